@@ -1,0 +1,180 @@
+#include "TSqlDatabase.h"
+
+#include "TUnicodeFold.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+QString fromSqliteText(const void* data, int bytes) {
+  return QString::fromUtf8(static_cast<const char*>(data), bytes);
+}
+
+int unocaseCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
+  return TUnicodeFold::compare(fromSqliteText(a, aBytes), fromSqliteText(b, bBytes));
+}
+
+void ufoldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const QByteArray folded =
+      TUnicodeFold::fold(QString::fromUtf8(text, sqlite3_value_bytes(argv[0]))).toUtf8();
+  sqlite3_result_text64(context, folded.constData(), static_cast<sqlite3_uint64>(folded.size()),
+                        SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int commitHook(void* counter) {
+  ++*static_cast<quint64*>(counter);
+  return 0;  // let the commit go ahead
+}
+
+int progressHandler(void* check) {
+  const auto& cancelled = *static_cast<std::function<bool()>*>(check);
+  return cancelled && cancelled() ? 1 : 0;
+}
+
+}  // namespace
+
+TSqlDatabase::TSqlDatabase() = default;
+
+TSqlDatabase::~TSqlDatabase() { close(); }
+
+TStatus TSqlDatabase::statusFrom(int rc, sqlite3* db, const QString& context) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return TStatus::ok();
+  QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  if (!context.isEmpty()) message = context + QStringLiteral(": ") + message;
+  const int extended = db ? sqlite3_extended_errcode(db) : rc;
+  switch (extended) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      return TStatus::exists(message);
+    default:
+      break;
+  }
+  switch (rc & 0xFF) {
+    case SQLITE_INTERRUPT:
+      return TStatus::cancelled(message);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return TStatus::corrupt(message);
+    case SQLITE_READONLY:
+      return TStatus::readOnly(message);
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return TStatus::ioError(message);
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+      return TStatus::invalid(message);
+    default:
+      return TStatus::failed(message);
+  }
+}
+
+TStatus TSqlDatabase::open(const QString& path, OpenMode mode) {
+  close();
+  int flags = SQLITE_OPEN_EXRESCODE;
+  switch (mode) {
+    case OpenMode::ReadWriteCreate:
+      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= SQLITE_OPEN_READWRITE;
+      break;
+    case OpenMode::ReadOnly:
+      flags |= SQLITE_OPEN_READONLY;
+      break;
+  }
+  mPath = path;
+  return finishOpen(sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, nullptr));
+}
+
+TStatus TSqlDatabase::openInMemory() {
+  close();
+  mPath.clear();
+  return finishOpen(sqlite3_open_v2(":memory:", &mDb,
+                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+                                    nullptr));
+}
+
+TStatus TSqlDatabase::finishOpen(int rc) {
+  if (rc != SQLITE_OK) {
+    TStatus status = statusFrom(rc, mDb, mPath);
+    close();
+    return status;
+  }
+  sqlite3_extended_result_codes(mDb, 1);
+  sqlite3_create_collation_v2(mDb, "UNOCASE", SQLITE_UTF8, nullptr, unocaseCollation, nullptr);
+  sqlite3_create_function_v2(mDb, "ufold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                             ufoldFunction, nullptr, nullptr, nullptr);
+  sqlite3_commit_hook(mDb, commitHook, &mCommits);
+  return exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+void TSqlDatabase::close() {
+  mCache.clear();  // statements must go before the connection
+  if (mDb) {
+    sqlite3_close_v2(mDb);
+    mDb = nullptr;
+  }
+}
+
+TStatus TSqlDatabase::exec(const QString& sql) {
+  if (!mDb) return TStatus::failed(QStringLiteral("The database is not open"));
+  const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+  return statusFrom(rc, mDb);
+}
+
+TSqlStatement TSqlDatabase::prepare(const QString& sql, TStatus* status) {
+  if (!mDb) {
+    if (status) *status = TStatus::failed(QStringLiteral("The database is not open"));
+    return {};
+  }
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray utf8 = sql.toUtf8();
+  const int rc = sqlite3_prepare_v3(mDb, utf8.constData(), static_cast<int>(utf8.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (status) *status = statusFrom(rc, mDb);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    return {};
+  }
+  return {mDb, stmt};
+}
+
+TSqlStatement* TSqlDatabase::cached(const QString& sql, TStatus* status) {
+  auto it = mCache.find(sql);
+  if (it == mCache.end()) {
+    TStatus prepared;
+    TSqlStatement stmt = prepare(sql, &prepared);
+    if (status) *status = prepared;
+    if (!prepared) return nullptr;
+    it = mCache.emplace(sql, std::make_unique<TSqlStatement>(std::move(stmt))).first;
+  } else if (status) {
+    *status = TStatus::ok();
+  }
+  it->second->reset();
+  return it->second.get();
+}
+
+qint64 TSqlDatabase::lastInsertRowId() const { return mDb ? sqlite3_last_insert_rowid(mDb) : 0; }
+
+int TSqlDatabase::changes() const { return mDb ? sqlite3_changes(mDb) : 0; }
+
+int TSqlDatabase::lastExtendedCode() const { return mDb ? sqlite3_extended_errcode(mDb) : 0; }
+
+bool TSqlDatabase::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+
+void TSqlDatabase::setCancelCheck(std::function<bool()> cancelled, int everySteps) {
+  mCancelled = std::move(cancelled);
+  if (!mDb) return;
+  if (mCancelled)
+    sqlite3_progress_handler(mDb, everySteps, progressHandler, &mCancelled);
+  else
+    sqlite3_progress_handler(mDb, 0, nullptr, nullptr);
+}

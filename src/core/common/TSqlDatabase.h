@@ -1,0 +1,99 @@
+#pragma once
+
+#include "TSqlStatement.h"
+#include "TStatus.h"
+
+#include <QHash>
+
+#include <unordered_map>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+// One SQLite connection, opened with the program's extensions registered:
+//  - collation UNOCASE: compares names that users type without regard to case,
+//    with full Unicode case folding ("É" = "é"); SQLite's NOCASE folds ASCII only;
+//  - function ufold(text): the folded form, for lookups and unique keys.
+//
+// Errors come back as TStatus. A unique-key violation is TStatus::Code::Exists,
+// recognised by SQLite's extended result code, never by its message text.
+//
+// A connection is used by one thread at a time; a thread that reads the
+// catalog opens its own connection.
+class TSqlDatabase {
+public:
+  enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+
+  TSqlDatabase();
+  ~TSqlDatabase();
+  TSqlDatabase(const TSqlDatabase&) = delete;
+  TSqlDatabase& operator=(const TSqlDatabase&) = delete;
+
+  TStatus open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+  TStatus openInMemory();
+  void close();
+  bool isOpen() const { return mDb != nullptr; }
+  QString path() const { return mPath; }
+
+  // Runs one or more statements that take no values (schema, pragmas).
+  TStatus exec(const QString& sql);
+
+  // Prepares a statement; on failure the returned statement is invalid and
+  // status tells why.
+  TSqlStatement prepare(const QString& sql, TStatus* status = nullptr);
+
+  // A statement prepared once per connection and reused (reset before it is
+  // handed out). For hot paths. Null when it cannot be prepared.
+  TSqlStatement* cached(const QString& sql, TStatus* status = nullptr);
+
+  // Prepares, binds the values in order, and runs to the end.
+  template <class... Args>
+  TStatus execute(const QString& sql, const Args&... args) {
+    TStatus status;
+    TSqlStatement stmt = prepare(sql, &status);
+    if (!status) return status;
+    stmt.bindAll(args...);
+    return stmt.exec();
+  }
+
+  // The first column of the first row, or the fallback when there is no row.
+  template <class... Args>
+  QVariant queryValue(const QString& sql, const Args&... args) {
+    TSqlStatement stmt = prepare(sql);
+    if (!stmt.isValid()) return {};
+    stmt.bindAll(args...);
+    return stmt.next() ? stmt.value(0) : QVariant();
+  }
+
+  qint64 lastInsertRowId() const;
+  int changes() const;
+  // The extended result code of the last failed call on this connection.
+  int lastExtendedCode() const;
+  bool inTransaction() const;
+
+  // How many transactions were committed on this connection (a statement
+  // outside a transaction commits one of its own).
+  quint64 commitCount() const { return mCommits; }
+
+  // Long statements call this every so many steps; when it returns true, the
+  // statement stops and fails with TStatus::Code::Cancelled. Pass an empty
+  // function to remove it.
+  void setCancelCheck(std::function<bool()> cancelled, int everySteps = 1000);
+
+  sqlite3* handle() const { return mDb; }
+
+  // Maps an SQLite result code to a TStatus with the connection's message.
+  static TStatus statusFrom(int rc, sqlite3* db, const QString& context = {});
+
+private:
+  TStatus finishOpen(int rc);
+
+  sqlite3* mDb = nullptr;
+  QString mPath;
+  quint64 mCommits = 0;
+  std::function<bool()> mCancelled;
+  std::unordered_map<QString, std::unique_ptr<TSqlStatement>> mCache;
+};

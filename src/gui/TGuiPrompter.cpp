@@ -1,0 +1,63 @@
+#include "TGuiPrompter.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString titleOr(const QString& title) {
+  return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+}  // namespace
+
+TPrompter::Reply TGuiPrompter::show(const TPrompt& prompt) {
+  QMessageBox box(mParent);
+  box.setWindowTitle(titleOr(prompt.title));
+  box.setText(prompt.text);
+  switch (prompt.kind) {
+    case TPrompt::Kind::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case TPrompt::Kind::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case TPrompt::Kind::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case TPrompt::Kind::Confirmation:
+      box.setIcon(QMessageBox::Question);
+      break;
+  }
+  QAbstractButton* ok = nullptr;
+  QAbstractButton* yes = nullptr;
+  QAbstractButton* no = nullptr;
+  QAbstractButton* all = nullptr;
+  QAbstractButton* cancel = nullptr;
+  if (prompt.buttons & TPrompt::Ok) ok = box.addButton(QMessageBox::Ok);
+  if (prompt.buttons & TPrompt::Yes) yes = box.addButton(QMessageBox::Yes);
+  if (prompt.buttons & TPrompt::All) all = box.addButton(QMessageBox::YesToAll);
+  if (prompt.buttons & TPrompt::No) no = box.addButton(QMessageBox::No);
+  if (prompt.buttons & TPrompt::Cancel) cancel = box.addButton(QMessageBox::Cancel);
+  if (prompt.defaultAnswer == TModalResult::No && no) box.setDefaultButton(qobject_cast<QPushButton*>(no));
+  if (prompt.defaultAnswer == TModalResult::Cancel && cancel)
+    box.setDefaultButton(qobject_cast<QPushButton*>(cancel));
+  box.exec();
+  const QAbstractButton* clicked = box.clickedButton();
+  if (clicked && clicked == ok) return Reply::Ok;
+  if (clicked && clicked == yes) return Reply::Yes;
+  if (clicked && clicked == all) return Reply::All;
+  if (clicked && clicked == no) return Reply::No;
+  // Closing the box counts as Cancel, or as No when there is no Cancel button.
+  return cancel || !no ? Reply::Cancel : Reply::No;
+}
+
+int TGuiPrompter::showChoice(const QString& title, const QString& text, const QStringList& options,
+                             int defaultIndex) {
+  bool ok = false;
+  const QString chosen =
+      QInputDialog::getItem(mParent, titleOr(title), text, options, defaultIndex, false, &ok);
+  return ok ? static_cast<int>(options.indexOf(chosen)) : -1;
+}

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# run_e2e.sh BIN_DIR WORK_DIR
+# Starts tallyframe under Xvfb with a fresh home, waits for the main window,
+# saves WORK_DIR/screenshot.png, hands a file over from a second start, then
+# asks the program to quit and checks that it ended cleanly.
+set -euo pipefail
+bin=$1
+work=$2
+fail() { echo "e2e: $*" >&2; exit 1; }
+
+# Inside the X server from here on.
+if [ -z "${TF_E2E_IN_X:-}" ]; then
+  rm -rf "$work"
+  mkdir -p "$work/home/runtime" "$work/pictures" "$work/tmp"
+  chmod 700 "$work/home/runtime"
+  export TF_E2E_IN_X=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
+export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
+unset QT_QPA_PLATFORM
+
+"$bin/tallyframe" >"$work/first.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+win=
+for _ in $(seq 1 150); do
+  win=$(xdotool search --onlyvisible --name '^Tallyframe Manager$' 2>/dev/null | head -n1 || true)
+  [ -n "$win" ] && break
+  kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/first.log")"
+  sleep 0.2
+done
+[ -n "$win" ] || fail "no main window appeared"
+sleep 1
+import -window root "$work/screenshot.png" || fail "no screenshot"
+echo "e2e: screenshot in $work/screenshot.png"
+
+# A second start hands its argument to the first and ends at once.
+printf 'x' >"$work/pictures/handed.jpg"
+timeout 20 "$bin/tallyframe" "$work/pictures/handed.jpg" || fail "second start did not end cleanly"
+grep -q "handed.jpg" "$work/first.log" || fail "first instance did not receive the hand-over"
+count=$(xdotool search --onlyvisible --name '^Tallyframe Manager$' | wc -l)
+[ "$count" -eq 1 ] || fail "expected one main window, saw $count"
+
+kill -TERM $pid
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program did not quit"
+wait $pid || fail "the program quit with status $?"
+trap - EXIT
+leftover=$(find "$TMPDIR" -mindepth 1 | head -n 5)
+[ -z "$leftover" ] || fail "temporary files left behind: $leftover"
+echo "e2e: passed"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/TProgress.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Small helpers for tests that work on real files.
+namespace TestFiles {
+
+// Writes bytes to a file, creating its folders; fails the test on error.
+void write(const QString& path, const QByteArray& bytes);
+QByteArray read(const QString& path);
+
+}  // namespace TestFiles
+
+// A temporary folder whose path ends with "/".
+class TTestDir {
+public:
+  TTestDir();
+  QString path() const { return mDir.path() + u'/'; }
+  QString file(const QString& name) const { return path() + name; }
+
+private:
+  QTemporaryDir mDir;
+};
+
+// Records what a long operation reported; can cancel after a number of updates.
+class TRecordingProgress final : public TProgress {
+public:
+  explicit TRecordingProgress(int cancelAfterUpdates = -1) : mCancelAfter(cancelAfterUpdates) {}
+  QList<State> states;
+
+protected:
+  void render(const State& state) override {
+    states.append(state);
+    if (mCancelAfter >= 0 && states.size() >= mCancelAfter) requestCancel();
+  }
+
+private:
+  int mCancelAfter;
+};

@@ -1,0 +1,48 @@
+#ifdef TF_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+#endif
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#ifndef TF_TEST_WIDGETS
+using TestApplication = QGuiApplication;
+#endif
+
+namespace {
+
+// Every test program gets its own home inside the build tree, so tests never
+// touch the user's settings, catalogs or trash, and programs running in
+// parallel never touch each other's.
+void isolate(const char* argv0) {
+  const QString home = QStringLiteral(TF_BINARY_DIR "/test-home/") + QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+  QDir().mkpath(home + QStringLiteral("/runtime"));
+  QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto set = [](const char* name, const QString& value) { qputenv(name, value.toLocal8Bit()); };
+  set("HOME", home);
+  set("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
+  set("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+  set("XDG_CACHE_HOME", home + QStringLiteral("/.cache"));
+  set("XDG_STATE_HOME", home + QStringLiteral("/.local/state"));
+  set("XDG_RUNTIME_DIR", home + QStringLiteral("/runtime"));
+  set("TALLYFRAME_DATA_DIR", QStringLiteral(TF_DATA_DIR));
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+}  // namespace
+
+// Tests run under the same kind of application object as the program, so
+// that QImage, fonts and QStandardPaths behave as they do there.
+int main(int argc, char** argv) {
+  isolate(argv[0]);
+  ::testing::InitGoogleTest(&argc, argv);
+  TestApplication app(argc, argv);
+  TestApplication::setOrganizationName(QStringLiteral("Vexlor"));
+  TestApplication::setApplicationName(QStringLiteral("tallyframe"));
+  return RUN_ALL_TESTS();
+}
