@@ -72,7 +72,11 @@ bool TKnownFormatList::read(const TSdlFile& file, const QString& path, TPrompter
   mFalseExtensions = file.value(u"Other", u"False_Extensions").trimmed();
   mAutoThumb = file.value(u"Other", u"Auto_Thumb");
   for (int i = 1; i <= kMaxFormats; ++i) {
-    const QString value = file.value(u"Formats", QStringLiteral("Format%1").arg(i));
+    const QString key = QStringLiteral("Format%1").arg(i);
+    // A list without "END" ends at its last key rather than asking about
+    // every number up to the limit.
+    if (!file.contains(u"Formats", key)) break;
+    const QString value = file.value(u"Formats", key);
     if (value.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0) break;
     const QList<QStringView> fields = QStringView(value).split(u'#');
     VKLType category = VKLType::Unsupported;

@@ -32,7 +32,8 @@ public:
   // The false extensions used when the file names none.
   static const QString kDefaultFalseExtensions;
 
-  // Reads the file at path. A missing file shows the reinstall message and
+  // Reads the file at path: Format1, Format2, ... of [Formats] up to the
+  // first "END" value or missing number, at most kMaxFormats. A missing file shows the reinstall message and
   // leaves the list empty; a bad entry asks whether to go on (No stops,
   // Yes skips the entry). multimediaExtensions is the "*.ext;" list of sound
   // and video extensions the player handles. Returns false when the file
