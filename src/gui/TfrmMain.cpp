@@ -1,6 +1,7 @@
 #include "TfrmMain.h"
 
 #include "TMainMessageEvent.h"
+#include "TSplash.h"
 #include "common/TTempFolder.h"
 
 #include <QAbstractEventDispatcher>
@@ -92,11 +93,22 @@ void TfrmMain::showEvent(QShowEvent* event) {
   }
 }
 
+void TfrmMain::startUpProgress(int percent) {
+  if (mSplash) mSplash->setProgress(percent);
+}
+
 void TfrmMain::setup() {
   if (mCommandLine.action == TCommandLine::Action::Uninstall) {
     notAvailable(QStringLiteral("/UNINSTALL"));
-    close();
+    terminate();
     return;
+  }
+  startUpProgress(50);
+  startUpProgress(100);
+  if (mSplash) {
+    mSplash->finish(this);
+    mSplash->deleteLater();
+    mSplash = nullptr;
   }
   setupApplicationDisplay();
 }

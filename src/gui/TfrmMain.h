@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class TSplash;
 
 // The main window: the Database, Folders and Favorites tabs, the viewer pane,
 // the menus and the status bar with its progress gauge. It owns the window
@@ -33,6 +34,11 @@ public:
   void setPrompter(TPrompter& prompter) { mPrompter = &prompter; }
   TMainFlags& flags() { return mFlags; }
   const TCommandLine& commandLine() const { return mCommandLine; }
+
+  // The splash window that start-up moves forward; the window frees it when
+  // start-up is done.
+  void setSplash(TSplash* splash) { mSplash = splash; }
+  void startUpProgress(int percent);
 
   // The start-up steps after the first show; queued by the first show event.
   void setup();
@@ -80,6 +86,7 @@ private:
   QStringList mArguments;
   TCommandLine mCommandLine;
   bool mSetupQueued = false;
+  TSplash* mSplash = nullptr;
   bool mInIdle = false;
   int mDialogDepth = 0;
   QTimer mCatalogSaveTimer;

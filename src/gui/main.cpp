@@ -1,3 +1,4 @@
+#include "TSplash.h"
 #include "TfrmMain.h"
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
@@ -31,6 +32,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "tallyframe: %s\n", qPrintable(listening.message()));
 
   TfrmMain window(arguments);
+  auto* splash = new TSplash;
+  splash->show();
+  window.setSplash(splash);
+  window.startUpProgress(5);
+  window.startUpProgress(10);
+  window.startUpProgress(40);
   QObject::connect(&instance, &TSingleInstance::argumentsReceived, &window, &TfrmMain::receiveArguments);
   TQuitSignals quitSignals;
   QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &window, &TfrmMain::terminate);
