@@ -82,8 +82,9 @@ bool readEntry(const TSettingEntry& entry, const QString& text, TSettings& setti
       entry.field);
 }
 
-QString entryText(const TSettingEntry& entry, const TSettings& settings) {
-  if (entry.rule == TDefaultRule::ProgramVersion) return QStringLiteral(TF_VERSION);
+}  // namespace
+
+QString TSettingsIo::textOf(const TSettingEntry& entry, const TSettings& settings) {
   return std::visit(
       [&](auto member) -> QString {
         using Field = std::remove_cvref_t<decltype(settings.*member)>;
@@ -103,12 +104,22 @@ QString entryText(const TSettingEntry& entry, const TSettings& settings) {
       entry.field);
 }
 
+namespace {
+
+QString entryText(const TSettingEntry& entry, const TSettings& settings) {
+  if (entry.rule == TDefaultRule::ProgramVersion) return QStringLiteral(TF_VERSION);
+  return TSettingsIo::textOf(entry, settings);
+}
+
 void readFlags(const TSettingsStore& store, const QString& group, const QStringList& names,
                bool* flags) {
   const QHash<QString, QString> stored = storedNames(store, group);
   for (qsizetype i = 0; i < names.size(); ++i) {
-    const QString name = stored.value(names[i].toLower());
-    if (!name.isEmpty()) flags[i] = TSettingsStore::parseBool(store.readString(group, name), flags[i]);
+    // A name with "/" ("Quick Move/Copy") is kept one level down in the file
+    // and is not among the group's own names; it is found by its exact spelling.
+    const QString name = stored.value(names[i].toLower(), names[i]);
+    if (store.contains(group, name))
+      flags[i] = TSettingsStore::parseBool(store.readString(group, name), flags[i]);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "common/TStatus.h"
 
 class TKeyring;
+struct TSettingEntry;
 class TSettingsStore;
 
 // Reads and writes TSettings through the one table of TSettingsTable, in the
@@ -26,6 +27,9 @@ public:
   // written only while the secondary display window exists.
   static TStatus write(TSettingsStore& store, const TSettings& settings, TKeyring* keyring,
                        bool secondaryWindowOpen = false);
+
+  // One value in its stored text form ("True", "42", "#rrggbb", ...).
+  static QString textOf(const TSettingEntry& entry, const TSettings& settings);
 
   // The detail grid's layout. Reading starts from the given layout (its
   // columns name what to look for) and keeps its values for anything missing.
