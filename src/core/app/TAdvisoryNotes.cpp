@@ -7,18 +7,23 @@
 #include <QFile>
 #include <QRegularExpression>
 
-TAdvisoryNotes::TAdvisoryNotes() { mPending.fill(true); }
+TAdvisoryNotes::TAdvisoryNotes() {
+  mPending.fill(true);
+}
 
-QString TAdvisoryNotes::defaultPath() { return TAppFolders::programData() + QStringLiteral("advice.sdl"); }
+QString TAdvisoryNotes::defaultPath() {
+  return TAppFolders::programData() + QStringLiteral("advice.sdl");
+}
 
 TStatus TAdvisoryNotes::load(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
-    return TStatus::notFound(QCoreApplication::translate("TAdvisoryNotes", "Cannot read the usage tips file %1: %2")
-                                 .arg(path, file.errorString()));
+    return TStatus::notFound(
+        QCoreApplication::translate("TAdvisoryNotes", "Cannot read the usage tips file %1: %2")
+            .arg(path, file.errorString()));
   if (file.size() > kMaxFileSize)
-    return TStatus::invalid(QCoreApplication::translate("TAdvisoryNotes", "The usage tips file %1 is too large")
-                                .arg(path));
+    return TStatus::invalid(
+        QCoreApplication::translate("TAdvisoryNotes", "The usage tips file %1 is too large").arg(path));
   parse(TTextFile::decode(file.read(kMaxFileSize)));
   return TStatus::ok();
 }
@@ -31,7 +36,8 @@ void TAdvisoryNotes::parse(const QString& content) {
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-      inWarnings = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Warnings"), Qt::CaseInsensitive) == 0;
+      inWarnings =
+          line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("Warnings"), Qt::CaseInsensitive) == 0;
       continue;
     }
     const qsizetype equals = line.indexOf(u'=');
@@ -46,9 +52,13 @@ void TAdvisoryNotes::parse(const QString& content) {
   }
 }
 
-QString TAdvisoryNotes::title(int note) const { return valid(note) ? mTitles[static_cast<size_t>(note)] : QString(); }
+QString TAdvisoryNotes::title(int note) const {
+  return valid(note) ? mTitles[static_cast<size_t>(note)] : QString();
+}
 
-QString TAdvisoryNotes::text(int note) const { return valid(note) ? mTexts[static_cast<size_t>(note)] : QString(); }
+QString TAdvisoryNotes::text(int note) const {
+  return valid(note) ? mTexts[static_cast<size_t>(note)] : QString();
+}
 
 bool TAdvisoryNotes::shouldShow(int note, const TSettings& settings, bool slideshowRunning) const {
   if (!valid(note)) return false;
@@ -64,4 +74,6 @@ void TAdvisoryNotes::markShown(int note, bool showAgain, TSettings& settings) {
   settings.noteVisible[n] = showAgain;
 }
 
-void TAdvisoryNotes::setAllVisible(TSettings& settings, bool visible) { settings.noteVisible.fill(visible); }
+void TAdvisoryNotes::setAllVisible(TSettings& settings, bool visible) {
+  settings.noteVisible.fill(visible);
+}

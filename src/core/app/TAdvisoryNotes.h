@@ -13,7 +13,7 @@
 // it has not been shown in this run yet. During a slideshow only the
 // slideshow and multishow notes appear. GUI thread only.
 class TAdvisoryNotes {
-public:
+ public:
   static constexpr int kSlideshowNote = 1;
   static constexpr int kMultishowNote = 7;
   // A data file larger than this is refused rather than read.
@@ -41,7 +41,7 @@ public:
   // "Set all Usage Tips to be displayed" and "Disable the display of all Usage Tips".
   static void setAllVisible(TSettings& settings, bool visible);
 
-private:
+ private:
   static bool valid(int note) { return note >= 0 && note < TSettings::kNoteCount; }
 
   std::array<bool, TSettings::kNoteCount> mPending;

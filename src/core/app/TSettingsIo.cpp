@@ -12,7 +12,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TSettingsIo", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("TSettingsIo", text);
+}
 
 // Stored names by their lower-case spelling, so a value is found whatever
 // case a hand edit gave it.
@@ -111,8 +113,7 @@ QString entryText(const TSettingEntry& entry, const TSettings& settings) {
   return TSettingsIo::textOf(entry, settings);
 }
 
-void readFlags(const TSettingsStore& store, const QString& group, const QStringList& names,
-               bool* flags) {
+void readFlags(const TSettingsStore& store, const QString& group, const QStringList& names, bool* flags) {
   const QHash<QString, QString> stored = storedNames(store, group);
   for (qsizetype i = 0; i < names.size(); ++i) {
     // A name with "/" ("Quick Move/Copy") is kept one level down in the file
@@ -152,8 +153,8 @@ TSettings TSettingsIo::read(const TSettingsStore& store, const TSettingsContext&
   for (const TSettingEntry& entry : TSettingsTable::entries()) {
     if (entry.access == TSettingAccess::WriteOnly && entry.rule != TDefaultRule::ProgramVersion) continue;
     if (entry.access == TSettingAccess::Keyring) {
-      if (context.keyring != nullptr) settings.*std::get<QString TSettings::*>(entry.field) =
-          context.keyring->read(entry.key());
+      if (context.keyring != nullptr)
+        settings.*std::get<QString TSettings::*>(entry.field) = context.keyring->read(entry.key());
       continue;
     }
     const QString name = stored.value(entry.key().toLower());

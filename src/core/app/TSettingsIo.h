@@ -16,7 +16,7 @@ class TSettingsStore;
 // user sees. Names are matched without regard to case when reading, so a hand-
 // edited file still counts. Use from one thread at a time.
 class TSettingsIo {
-public:
+ public:
   // Every value of the main group, the advisory-note flags and the toolbars,
   // with defaults for this context; the window placement is limited to the screen.
   static TSettings read(const TSettingsStore& store, const TSettingsContext& context);

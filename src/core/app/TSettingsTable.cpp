@@ -166,7 +166,8 @@ std::vector<TSettingEntry> buildEntries() {
 
       // Interface and layout.
       flag("SimpleUserInteface", &S::simpleUserInterface, false, P::Interface)
-          .strictly().withRule(R::FirstRunAnswer),
+          .strictly()
+          .withRule(R::FirstRunAnswer),
       number("TabLayout", &S::tabLayout, 0, P::Interface),
       number("VKLLayout", &S::vklLayout, 1, P::Interface),
       flag("LargeToolbarImages", &S::largeToolbarImages, true, P::Interface).withRule(R::WideScreen),
@@ -234,7 +235,9 @@ const TSettingEntry* find(QStringView name) {
   return nullptr;
 }
 
-QString noteValueName(int note) { return QStringLiteral("Warning_%1_Visible").arg(note); }
+QString noteValueName(int note) {
+  return QStringLiteral("Warning_%1_Visible").arg(note);
+}
 
 const std::array<TToolbarEntry, TSettings::kToolbarCount>& toolbars() {
   static const std::array<TToolbarEntry, TSettings::kToolbarCount> list{{
@@ -282,8 +285,7 @@ TSettings defaults(const TSettingsContext& context) {
           } else if constexpr (std::is_same_v<Field, int>) {
             field = std::get<int>(entry.defaultValue);
             if (entry.rule == R::Scaled) field = context.screen.scaled(field);
-            if (entry.rule == R::RecordCache)
-              field = context.catalogFileCount >= 5000 ? 5000 : 999999;
+            if (entry.rule == R::RecordCache) field = context.catalogFileCount >= 5000 ? 5000 : 999999;
           } else if constexpr (std::is_same_v<Field, QString>) {
             field = QString::fromLatin1(std::get<const char*>(entry.defaultValue));
             if (entry.rule == R::Pictures) field = TAppFolders::pictures();

@@ -14,8 +14,21 @@
 // The Options page that edits a value; None for internal state, Main for a
 // command of the main window, Catalog for the catalog store's own page.
 enum class TOptionsPage {
-  None, Main, FileDisplay, FileFunctions, Database, Database2, Security, Thumbnails,
-  Display, Interface, Slideshow, Save, Other, Advanced, Catalog,
+  None,
+  Main,
+  FileDisplay,
+  FileFunctions,
+  Database,
+  Database2,
+  Security,
+  Thumbnails,
+  Display,
+  Interface,
+  Slideshow,
+  Save,
+  Other,
+  Advanced,
+  Catalog,
 };
 
 // How a value travels: read at start and written back (ReadWrite), only read,
@@ -42,8 +55,8 @@ enum class TDefaultRule {
 // the screen (window placement) or the window's panels (TWindowPlacement).
 enum class TClampRule { None, Range, Screen, Panel };
 
-using TSettingField = std::variant<bool TSettings::*, std::optional<bool> TSettings::*,
-                                   int TSettings::*, QString TSettings::*, QColor TSettings::*>;
+using TSettingField = std::variant<bool TSettings::*, std::optional<bool> TSettings::*, int TSettings::*,
+                                   QString TSettings::*, QColor TSettings::*>;
 // A colour default is given as "#rrggbb" text.
 using TSettingValue = std::variant<bool, int, const char*>;
 
@@ -62,13 +75,37 @@ struct TSettingEntry {
   int minimum = 0;
   int maximum = 0;
 
-  TSettingEntry readOnly() const { auto e = *this; e.access = TSettingAccess::ReadOnly; return e; }
-  TSettingEntry writeOnly() const { auto e = *this; e.access = TSettingAccess::WriteOnly; return e; }
-  TSettingEntry inKeyring() const { auto e = *this; e.access = TSettingAccess::Keyring; return e; }
-  TSettingEntry strictly() const { auto e = *this; e.strict = true; return e; }
-  TSettingEntry withRule(TDefaultRule r) const { auto e = *this; e.rule = r; return e; }
+  TSettingEntry readOnly() const {
+    auto e = *this;
+    e.access = TSettingAccess::ReadOnly;
+    return e;
+  }
+  TSettingEntry writeOnly() const {
+    auto e = *this;
+    e.access = TSettingAccess::WriteOnly;
+    return e;
+  }
+  TSettingEntry inKeyring() const {
+    auto e = *this;
+    e.access = TSettingAccess::Keyring;
+    return e;
+  }
+  TSettingEntry strictly() const {
+    auto e = *this;
+    e.strict = true;
+    return e;
+  }
+  TSettingEntry withRule(TDefaultRule r) const {
+    auto e = *this;
+    e.rule = r;
+    return e;
+  }
   TSettingEntry clamped(TClampRule c, int lo = 0, int hi = 0) const {
-    auto e = *this; e.clamp = c; e.minimum = lo; e.maximum = hi; return e;
+    auto e = *this;
+    e.clamp = c;
+    e.minimum = lo;
+    e.maximum = hi;
+    return e;
   }
   QString key() const { return QLatin1StringView(name); }
 };

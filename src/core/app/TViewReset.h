@@ -14,17 +14,17 @@ class TPrompter;
 // here; the window side is done by callbacks the main window provides (an
 // unset callback is skipped). GUI thread only.
 class TViewReset {
-public:
+ public:
   // The window-side steps of resetting the whole view, in the order they run.
   struct Actions {
-    std::function<void()> resetHeaderPanel;        // the current mode's header panel
-    std::function<void()> showToolbars;            // leave full screen or refresh the toolbars
+    std::function<void()> resetHeaderPanel;  // the current mode's header panel
+    std::function<void()> showToolbars;      // leave full screen or refresh the toolbars
     std::function<QSize()> windowSize;
     std::function<void(QSize)> resizeWindow;
     std::function<TWindowPlacement::Panels()> measurePanels;
-    std::function<void()> applyPanels;             // lay the panels out from the settings
+    std::function<void()> applyPanels;  // lay the panels out from the settings
     std::function<void()> recomputeColumnWidths;
-    std::function<void()> enableDataSources;       // reattach the catalog's views
+    std::function<void()> enableDataSources;  // reattach the catalog's views
   };
 
   // What the Reset Settings command may undo, checked in this order; each pair
@@ -42,8 +42,15 @@ public:
     std::function<void()> leaveFullScreen;
   };
 
-  enum class Outcome { ClosedZoomWindow, CancelledSearch, LeftFileGridFullScreen, StoppedSlideshow,
-                       LeftFullScreen, ResetView, Declined };
+  enum class Outcome {
+    ClosedZoomWindow,
+    CancelledSearch,
+    LeftFileGridFullScreen,
+    StoppedSlideshow,
+    LeftFullScreen,
+    ResetView,
+    Declined
+  };
 
   // Toolbars to their defaults, a tiny window enlarged, the mode areas and the
   // left panel back to their default sizes for the current layout.

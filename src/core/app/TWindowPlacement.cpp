@@ -4,7 +4,9 @@
 
 namespace {
 
-int limit(int value, int minimum, int maximum) { return std::max(std::min(value, maximum), minimum); }
+int limit(int value, int minimum, int maximum) {
+  return std::max(std::min(value, maximum), minimum);
+}
 
 }  // namespace
 

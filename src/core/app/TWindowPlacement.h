@@ -7,7 +7,7 @@
 // screen that has since shrunk comes back, and panels stay inside the window.
 // Limits are applied maximum first, then minimum. Pure functions; any thread.
 class TWindowPlacement {
-public:
+ public:
   // Sizes the main window measures once it is laid out; the panel limits and
   // the panel defaults depend on them.
   struct Panels {
@@ -15,7 +15,7 @@ public:
     int leftPanelWidth = 0;        // 0: the file-grid width is the left panel's width
     int keywordToolbarHeight = 0;  // client height of the keyword toolbar
     int searchPanelHeight = 0;
-    int usableHeight = 0;          // the window height the mode areas may use
+    int usableHeight = 0;  // the window height the mode areas may use
   };
 
   // Limits VKLeft, VKTop, VKWidth and VKHeight to the screen.

@@ -14,7 +14,7 @@
 // as absent for the rest of the run. GUI thread only. Tests subclass it to
 // stand in for a keyring.
 class TKeyring {
-public:
+ public:
   explicit TKeyring(QString service = QStringLiteral("Tallyframe Manager"));
   virtual ~TKeyring() = default;
 
@@ -25,7 +25,7 @@ public:
   // Stores the secret under key; an empty secret removes it.
   virtual TStatus write(const QString& key, const QString& secret);
 
-private:
+ private:
   QString mService;
   bool mFailed = false;
 };

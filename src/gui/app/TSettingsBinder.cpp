@@ -24,15 +24,17 @@ QComboBox* TSettingsBinder::choice(QFormLayout* layout, const QString& label, co
   combo->addItems(items);
   layout->addRow(label, combo);
   // A stored index the list does not have shows as no choice and is kept.
-  mBindings.push_back({[=](const TSettings& s) { combo->setCurrentIndex(s.*field < combo->count() ? s.*field : -1); },
-                       [=](TSettings& s) {
-                         if (combo->currentIndex() >= 0) s.*field = combo->currentIndex();
-                       }});
+  mBindings.push_back(
+      {[=](const TSettings& s) { combo->setCurrentIndex(s.*field < combo->count() ? s.*field : -1); },
+       [=](TSettings& s) {
+         if (combo->currentIndex() >= 0) s.*field = combo->currentIndex();
+       }});
   return combo;
 }
 
 QSpinBox* TSettingsBinder::number(QFormLayout* layout, const QString& label, const char* name,
-                                  int TSettings::*field, int minimum, int maximum, const QString& specialText) {
+                                  int TSettings::*field, int minimum, int maximum,
+                                  const QString& specialText) {
   auto* spin = new QSpinBox;
   spin->setObjectName(QLatin1String(name));
   spin->setRange(minimum, maximum);
@@ -48,8 +50,8 @@ QLineEdit* TSettingsBinder::text(QFormLayout* layout, const QString& label, cons
   auto* edit = new QLineEdit;
   edit->setObjectName(QLatin1String(name));
   layout->addRow(label, edit);
-  mBindings.push_back({[=](const TSettings& s) { edit->setText(s.*field); },
-                       [=](TSettings& s) { s.*field = edit->text(); }});
+  mBindings.push_back(
+      {[=](const TSettings& s) { edit->setText(s.*field); }, [=](TSettings& s) { s.*field = edit->text(); }});
   return edit;
 }
 

@@ -20,7 +20,7 @@ class QVBoxLayout;
 // find it), filled by load() and read back by apply(). Controls with rules of
 // their own are wired by the dialog itself. GUI thread only.
 class TSettingsBinder {
-public:
+ public:
   QCheckBox* check(QVBoxLayout* layout, const QString& caption, const char* name, bool TSettings::*field,
                    bool inverse = false);
   // A drop-down whose item index is the value.
@@ -33,7 +33,7 @@ public:
   void load(const TSettings& settings) const;
   void apply(TSettings& settings) const;
 
-private:
+ private:
   struct Binding {
     std::function<void(const TSettings&)> load;
     std::function<void(TSettings&)> apply;

@@ -105,7 +105,8 @@ void TdlgOptions::loadSpecial() {
   mBeeps->setCurrentIndex(!s.beepOnError && !s.beepOnAction ? 0 : (s.beepOnAction ? 2 : 1));
 
   mCustomColour = s.backgroundColour;
-  const int background = s.backgroundColour == QColor(Qt::black) ? 0 : (s.backgroundColour == grayBackground() ? 1 : 2);
+  const int background =
+      s.backgroundColour == QColor(Qt::black) ? 0 : (s.backgroundColour == grayBackground() ? 1 : 2);
   mBackground->button(background)->setChecked(true);
 
   mSlideshowOrder->setCurrentIndex(std::max(0, mSlideshowOrder->findData(s.slideshowMode)));
@@ -141,7 +142,7 @@ void TdlgOptions::applySpecial(TSettings& s) const {
                        : mBackground->checkedId() == 1 ? grayBackground()
                                                        : mCustomColour;
   s.slideshowMode = mSlideshowOrder->currentData().toString();
-  s.convertEmailFiles = mEmailConvert->currentIndex() == 0 ? -1
+  s.convertEmailFiles = mEmailConvert->currentIndex() == 0   ? -1
                         : mEmailConvert->currentIndex() == 1 ? 0
                                                              : mEmailOverKB->value();
   s.convertEmailSizeX = mEmailReduce->isChecked() ? mEmailWidth->value() : -1;
@@ -152,9 +153,9 @@ void TdlgOptions::applySpecial(TSettings& s) const {
 bool TdlgOptions::confirmBackgroundMusic() {
   auto* music = findChild<QCheckBox*>(QStringLiteral("BGMusicEnabled"));
   if (!music->isChecked() || !mHooks.backgroundMusicCount || mHooks.backgroundMusicCount() > 0) return true;
-  const TModalResult answer = mPrompter.confirm(
-      tr("You have selected the option to play background music during a slideshow, but have not selected any "
-         "files to play!  Do you want to do this now?"));
+  const TModalResult answer = mPrompter.confirm(tr(
+      "You have selected the option to play background music during a slideshow, but have not selected any "
+      "files to play!  Do you want to do this now?"));
   if (answer == TModalResult::Yes) {
     if (mHooks.openBackgroundMusicList) mHooks.openBackgroundMusicList();
     return false;
@@ -167,7 +168,8 @@ bool TdlgOptions::checkStartFolder() {
   if (mStartFolder->checkedId() != 1) return true;
   const QFileInfo folder(mStartFolderPath->text().trimmed());
   if (!mStartFolderPath->text().trimmed().isEmpty() && folder.isDir()) return true;
-  mPrompter.warning(tr("The folder that you have entered as the default folder for Browse mode is not valid."));
+  mPrompter.warning(
+      tr("The folder that you have entered as the default folder for Browse mode is not valid."));
   showPage(tr("File Functions"));
   mStartFolderPath->setFocus();
   return false;
@@ -177,12 +179,13 @@ void TdlgOptions::runFollowUps(const TSettings& before) {
   if (mSettings.simpleUserInterface != before.simpleUserInterface && mHooks.switchInterface)
     mHooks.switchInterface(mSettings.simpleUserInterface);
   if (mSettings.tableSharing != before.tableSharing)
-    mPrompter.information(tr("Changes to Database sharing will not take effect until you restart Tallyframe Manager"));
+    mPrompter.information(
+        tr("Changes to Database sharing will not take effect until you restart Tallyframe Manager"));
   if (mSettings.dbThumbSetting == 0 && before.dbThumbSetting != 0) {
-    const TModalResult answer = mPrompter.confirm(
-        tr("You are no longer using database thumbnail storage, do you want to delete all the thumbnails that are "
-           "currently in your database?"),
-        TPrompt::Ok | TPrompt::Cancel);
+    const TModalResult answer = mPrompter.confirm(tr("You are no longer using database thumbnail storage, do "
+                                                     "you want to delete all the thumbnails that are "
+                                                     "currently in your database?"),
+                                                  TPrompt::Ok | TPrompt::Cancel);
     if (answer == TModalResult::Yes && mHooks.deleteCatalogThumbnails) mHooks.deleteCatalogThumbnails();
   }
   if (!mSettings.backgroundImage.isEmpty() && mSettings.backgroundImage != before.backgroundImage &&

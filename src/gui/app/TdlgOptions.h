@@ -24,7 +24,7 @@ class TPrompter;
 // TdlgOptions2 on the same settings object. GUI thread only.
 class TdlgOptions : public QDialog {
   Q_OBJECT
-public:
+ public:
   // What the main window does for the dialog.
   struct Hooks {
     // Files in the background-music list; unset when it cannot be told.
@@ -51,7 +51,7 @@ public:
   // A fixed grey for the "Gray with Shadow" background choice.
   static QColor grayBackground() { return QColor(0xa0, 0xa0, 0xa0); }
 
-private:
+ private:
   QVBoxLayout* newPage(const QString& title);
   void buildFileDisplayPage();
   void buildFileFunctionsPage();
@@ -83,7 +83,7 @@ private:
   QComboBox* mThumbStorage = nullptr;
   QComboBox* mDiskCache = nullptr;
   QComboBox* mBeeps = nullptr;
-  QButtonGroup* mBackground = nullptr;   // 0 default, 1 grey, 2 custom
+  QButtonGroup* mBackground = nullptr;  // 0 default, 1 grey, 2 custom
   QColor mCustomColour;
   QComboBox* mSlideshowOrder = nullptr;
   QComboBox* mEmailConvert = nullptr;

@@ -17,9 +17,10 @@ TdlgOptions2::TdlgOptions2(TSettings& settings, QWidget* parent) : QDialog(paren
   mRecordLimit = new QComboBox;
   mRecordLimit->setObjectName(QStringLiteral("DBRecordCache"));
   mRecordLimit->setEditable(true);
-  mRecordLimit->addItems({QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("1000"), QStringLiteral("2000"),
-                          QStringLiteral("2500"), QStringLiteral("5000"), QStringLiteral("7500"),
-                          QStringLiteral("10000"), QStringLiteral("15000"), QStringLiteral("20000")});
+  mRecordLimit->addItems({QStringLiteral("100"), QStringLiteral("500"), QStringLiteral("1000"),
+                          QStringLiteral("2000"), QStringLiteral("2500"), QStringLiteral("5000"),
+                          QStringLiteral("7500"), QStringLiteral("10000"), QStringLiteral("15000"),
+                          QStringLiteral("20000")});
   connect(mLimitRecords, &QCheckBox::toggled, mRecordLimit, &QWidget::setEnabled);
   limitRow->addWidget(mLimitRecords);
   limitRow->addWidget(mRecordLimit);
@@ -31,17 +32,23 @@ TdlgOptions2::TdlgOptions2(TSettings& settings, QWidget* parent) : QDialog(paren
     const char* name;
     bool TSettings::*field;
   } checks[] = {
-      {QT_TR_NOOP("Always load every record of search results"), "CacheAllSearchRec", &TSettings::cacheAllSearchRec},
-      {QT_TR_NOOP("Do not display all database files, only allow searches"), "DBSearchOnly", &TSettings::dbSearchOnly},
+      {QT_TR_NOOP("Always load every record of search results"), "CacheAllSearchRec",
+       &TSettings::cacheAllSearchRec},
+      {QT_TR_NOOP("Do not display all database files, only allow searches"), "DBSearchOnly",
+       &TSettings::dbSearchOnly},
       {QT_TR_NOOP("Dynamically update folder list when modified by another program"), "DynamicUpdate",
        &TSettings::dynamicUpdate},
       {QT_TR_NOOP("Double check CD-ROM Errors"), "DoubleCheck_CDROM", &TSettings::doubleCheckCDROM},
-      {QT_TR_NOOP("Use dialog to add keywords in right-click menu"), "RCAddKeywordDlg", &TSettings::rcAddKeywordDlg},
+      {QT_TR_NOOP("Use dialog to add keywords in right-click menu"), "RCAddKeywordDlg",
+       &TSettings::rcAddKeywordDlg},
       {QT_TR_NOOP("Selecting new image cancels loading of current image"), "CanCancelLoading",
        &TSettings::canCancelLoading},
-      {QT_TR_NOOP("Use short (8.3) filenames when launching"), "Launch16bitNames", &TSettings::launch16bitNames},
-      {QT_TR_NOOP("Flash application before Video Capture"), "FlashAppBeforeVidCap", &TSettings::flashAppBeforeVidCap},
-      {QT_TR_NOOP("Use lossless rotation and cropping for JPEG images"), "LosslessSupport", &TSettings::losslessSupport},
+      {QT_TR_NOOP("Use short (8.3) filenames when launching"), "Launch16bitNames",
+       &TSettings::launch16bitNames},
+      {QT_TR_NOOP("Flash application before Video Capture"), "FlashAppBeforeVidCap",
+       &TSettings::flashAppBeforeVidCap},
+      {QT_TR_NOOP("Use lossless rotation and cropping for JPEG images"), "LosslessSupport",
+       &TSettings::losslessSupport},
       {QT_TR_NOOP("Always display the Crop dialog when performing cropping"), "AlwaysShowDlgCrop",
        &TSettings::alwaysShowDlgCrop},
       {QT_TR_NOOP("Use default Windows code for moving/copying of files (slower)"), "UseWindowsMoveCopy",

@@ -13,7 +13,7 @@ class QComboBox;
 // save of the settings does. GUI thread only.
 class TdlgOptions2 : public QDialog {
   Q_OBJECT
-public:
+ public:
   // Catalog view with every record loaded at once.
   static constexpr int kLoadAll = 999999;
   // What an unreadable record limit becomes.
@@ -23,7 +23,7 @@ public:
 
   void applyAndAccept();
 
-private:
+ private:
   TSettings& mSettings;
   TSettingsBinder mBinder;
   QCheckBox* mLimitRecords = nullptr;

@@ -25,7 +25,8 @@ QFormLayout* addForm(QVBoxLayout* page) {
   return form;
 }
 
-QButtonGroup* addRadios(QVBoxLayout* layout, QObject* owner, const QStringList& captions, const QString& name) {
+QButtonGroup* addRadios(QVBoxLayout* layout, QObject* owner, const QStringList& captions,
+                        const QString& name) {
   auto* group = new QButtonGroup(owner);
   group->setObjectName(name);
   for (int i = 0; i < captions.size(); ++i) {
@@ -51,7 +52,8 @@ void TdlgOptions::buildFileDisplayPage() {
   mBinder.check(page, tr("Hide System Files"), "ShowSystemFiles", &TSettings::showSystemFiles, true);
   mBinder.check(page, tr("Hide Shortcut Files"), "ShowShortcuts", &TSettings::showShortcuts, true);
   mBinder.check(page, tr("Hide Thumbnail Files (*_thb.*)"), "ShowTHBFiles", &TSettings::showTHBFiles, true);
-  mBinder.check(page, tr("Hide file extensions in the thumbnail view"), "HideFileExt", &TSettings::hideFileExt);
+  mBinder.check(page, tr("Hide file extensions in the thumbnail view"), "HideFileExt",
+                &TSettings::hideFileExt);
   mBinder.check(page, tr("Show only images/icons when in Small Thumbs display mode"), "IconInfoButtonOnly",
                 &TSettings::iconInfoButtonOnly);
   mBinder.check(page, tr("Display thumbnails as buttons"), "ThumbnailButtons", &TSettings::thumbnailButtons);
@@ -61,10 +63,10 @@ void TdlgOptions::buildFileDisplayPage() {
   mBinder.choice(form, tr("File size display:"), "FileSizeDetailLevel", &TSettings::fileSizeDetailLevel,
                  {tr("Low (Always shown in KB)"), tr("Normal (Shown in KB if over 1KB)"),
                   tr("Detailed (Shown in bytes unless over 1MB)")});
-  mBinder.number(form, tr("Small thumbs column width:"), "IconInfoColumnWidth", &TSettings::iconInfoColumnWidth,
+  mBinder.number(form, tr("Small thumbs column width:"), "IconInfoColumnWidth",
+                 &TSettings::iconInfoColumnWidth, -1, 100000, tr("Default"));
+  mBinder.number(form, tr("File names column width:"), "FilenameColumnWidth", &TSettings::filenameColumnWidth,
                  -1, 100000, tr("Default"));
-  mBinder.number(form, tr("File names column width:"), "FilenameColumnWidth", &TSettings::filenameColumnWidth, -1,
-                 100000, tr("Default"));
   page->addStretch();
 }
 
@@ -80,7 +82,8 @@ void TdlgOptions::buildFileFunctionsPage() {
   mStartFolderPath->setObjectName(QStringLiteral("LastDir"));
   auto* browse = new QPushButton(tr("Browse..."));
   connect(browse, &QPushButton::clicked, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"), mStartFolderPath->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Select Folder"), mStartFolderPath->text());
     if (folder.isEmpty()) return;
     mStartFolderPath->setText(folder);
     mStartFolder->button(1)->setChecked(true);
@@ -89,11 +92,14 @@ void TdlgOptions::buildFileFunctionsPage() {
   pathRow->addWidget(browse);
   start->addLayout(pathRow);
 
-  mBinder.check(page, tr("Allow in-place folder renaming"), "DirectoryRenaming", &TSettings::directoryRenaming);
+  mBinder.check(page, tr("Allow in-place folder renaming"), "DirectoryRenaming",
+                &TSettings::directoryRenaming);
   mBinder.check(page, tr("Confirm file deletion"), "ConfirmDeleteFile", &TSettings::confirmDeleteFile);
-  mBinder.check(page, tr("Move deleted files to the trash"), "MoveToRecycleBin", &TSettings::moveToRecycleBin);
+  mBinder.check(page, tr("Move deleted files to the trash"), "MoveToRecycleBin",
+                &TSettings::moveToRecycleBin);
   mBinder.check(page, tr("Confirm drag-and-drop actions"), "ConfirmDragDrop", &TSettings::confirmDragDrop);
-  mBinder.check(page, tr("Confirm Quick Move/Copy"), "ConfirmQuickMoveFiles", &TSettings::confirmQuickMoveFiles);
+  mBinder.check(page, tr("Confirm Quick Move/Copy"), "ConfirmQuickMoveFiles",
+                &TSettings::confirmQuickMoveFiles);
 
   auto* rename = new QVBoxLayout(addGroup(page, tr("When a file of the same name exists")));
   mRenamePlace = addRadios(rename, this, {tr("Before the filename add:"), tr("After the filename add:")},
@@ -108,8 +114,8 @@ void TdlgOptions::buildDatabasePages() {
   QVBoxLayout* page = newPage(tr("Database"));
   mBinder.check(page, tr("Always do the default DB record action without prompting"),
                 "AlwaysDoDefaultDBRecordAction", &TSettings::alwaysDoDefaultDBRecordAction);
-  mBinder.check(page, tr("Confirm insertion of files into database (when not using Wizard)"), "ConfirmFileInsert",
-                &TSettings::confirmFileInsert);
+  mBinder.check(page, tr("Confirm insertion of files into database (when not using Wizard)"),
+                "ConfirmFileInsert", &TSettings::confirmFileInsert);
   mBinder.check(page, tr("Prompt for a drive name when adding new source folders"), "PromptForCDName",
                 &TSettings::promptForCDName);
   mBinder.check(page, tr("Add Artist and Genre Tags from MP3 files as DB Keywords"), "AddMP3Tags2DB",
@@ -150,7 +156,8 @@ void TdlgOptions::buildSecurityAndThumbnailPages() {
 
   QVBoxLayout* page = newPage(tr("Thumbnails"));
   QFormLayout* form = addForm(page);
-  mBinder.number(form, tr("Thumbnail width:"), "ThumbnailWidth", &TSettings::thumbnailWidth, -1, 2000, tr("Default"));
+  mBinder.number(form, tr("Thumbnail width:"), "ThumbnailWidth", &TSettings::thumbnailWidth, -1, 2000,
+                 tr("Default"));
   mBinder.number(form, tr("Thumbnail height:"), "ThumbnailHeight", &TSettings::thumbnailHeight, -1, 2000,
                  tr("Default"));
   mDiskCache = new QComboBox;
@@ -162,7 +169,8 @@ void TdlgOptions::buildSecurityAndThumbnailPages() {
   for (int i = 0; i < cacheNames.size(); ++i) mDiskCache->addItem(cacheNames[i], cacheSizes[i]);
   form->addRow(tr("Thumbnail storage:"), mDiskCache);
   mBinder.check(page, tr("Store cached thumbnails as JPEG"), "JPEGThumbnails", &TSettings::jpegThumbnails);
-  mBinder.check(page, tr("Display High Quality Thumbnails"), "ThumbQualityHigh", &TSettings::thumbQualityHigh);
+  mBinder.check(page, tr("Display High Quality Thumbnails"), "ThumbQualityHigh",
+                &TSettings::thumbQualityHigh);
   mBinder.check(page, tr("Pre-cache Thumbnails"), "PreCacheThumbs", &TSettings::preCacheThumbs);
   page->addStretch();
 }
@@ -170,18 +178,19 @@ void TdlgOptions::buildSecurityAndThumbnailPages() {
 void TdlgOptions::buildDisplayPage() {
   QVBoxLayout* page = newPage(tr("Display"));
   QFormLayout* form = addForm(page);
-  mBinder.choice(form, tr("Image pre-loading:"), "ImagePreloading", &TSettings::imagePreloading,
-                 {tr("Never pre-load images"), tr("Only pre-load during a slideshow"), tr("Always pre-load images")});
+  mBinder.choice(
+      form, tr("Image pre-loading:"), "ImagePreloading", &TSettings::imagePreloading,
+      {tr("Never pre-load images"), tr("Only pre-load during a slideshow"), tr("Always pre-load images")});
   mBinder.choice(form, tr("Zoom quality:"), "ImageZoomQuality", &TSettings::imageZoomQuality,
-                 {tr("Low Quality - FASTEST"), tr("Medium (Delayed)"), tr("Medium "), tr("High Quality (Delayed)"),
-                  tr("High Quality - SLOWEST")});
+                 {tr("Low Quality - FASTEST"), tr("Medium (Delayed)"), tr("Medium "),
+                  tr("High Quality (Delayed)"), tr("High Quality - SLOWEST")});
   mBinder.choice(form, tr("Transitions:"), "TransMode", &TSettings::transMode,
                  {tr("Never display Transition Effects"), tr("Only display during a Slideshow"),
                   tr("During a Slideshow or in Full-Screen"), tr("Always display Transition Effects")});
   mBinder.number(form, tr("Transition duration (ms):"), "TransDuration", &TSettings::transDuration, 0, 60000);
   mBinder.text(form, tr("Transition effects:"), "TransSelection", &TSettings::transSelection);
-  mBinder.check(page, tr("Resize new image windows to fit image"), "NewWindowFullSize", &TSettings::newWindowFullSize,
-                true);
+  mBinder.check(page, tr("Resize new image windows to fit image"), "NewWindowFullSize",
+                &TSettings::newWindowFullSize, true);
   mBinder.check(page, tr("Show icon in Windows task bar for each new window"), "ShowNewWindowIcon",
                 &TSettings::showNewWindowIcon);
   mBinder.check(page, tr("Always display images launched from Explorer Full-Screen"), "Launch2FS",
@@ -196,12 +205,13 @@ void TdlgOptions::buildDisplayPage() {
 void TdlgOptions::buildInterfacePage() {
   QVBoxLayout* page = newPage(tr("Interface"));
   mBinder.check(page, tr("Simplified User Interface"), "SimpleUserInteface", &TSettings::simpleUserInterface);
-  mBinder.check(page, tr("Display large toolbar buttons"), "LargeToolbarImages", &TSettings::largeToolbarImages);
+  mBinder.check(page, tr("Display large toolbar buttons"), "LargeToolbarImages",
+                &TSettings::largeToolbarImages);
   mBinder.check(page, tr("Display titles on toolbars"), "ToolbarTitles", &TSettings::toolbarTitles);
   QFormLayout* form = addForm(page);
   mBinder.choice(form, tr("Tabs:"), "TabLayout", &TSettings::tabLayout,
-                 {tr("Tabs on Left, Caption and Image"), tr("Tabs on Left, Image Only"), tr("Tabs at Top, Caption Only"),
-                  tr("Tabs at Top, Image Only")});
+                 {tr("Tabs on Left, Caption and Image"), tr("Tabs on Left, Image Only"),
+                  tr("Tabs at Top, Caption Only"), tr("Tabs at Top, Image Only")});
   mBinder.number(form, tr("Screen layout:"), "VKLLayout", &TSettings::vklLayout, 1, 6);
   mBinder.text(form, tr("Toolbar background picture:"), "BackgroundImage", &TSettings::backgroundImage);
   mBeeps = new QComboBox;
@@ -251,18 +261,23 @@ void TdlgOptions::buildSlideshowPage() {
   mBinder.check(page, tr("Highlight current Multishow Image"), "ShowPositionInMultiShow",
                 &TSettings::showPositionInMultiShow);
   mBinder.check(page, tr("Show slideshows full screen"), "HideAllDuringSS", &TSettings::hideAllDuringSS);
-  mBinder.check(page, tr("Hide flyover tools during a slideshow"), "HideFlyoversInSS", &TSettings::hideFlyoversInSS);
-  mBinder.check(page, tr("Show a tray icon during a slideshow"), "ShowSSTrayIcon", &TSettings::showSSTrayIcon);
-  mBinder.check(page, tr("Play Background Music during Slideshow"), "BGMusicEnabled", &TSettings::bgMusicEnabled);
-  mBinder.check(page, tr("Play background music in random order"), "BGMusicRandom", &TSettings::bgMusicRandom);
+  mBinder.check(page, tr("Hide flyover tools during a slideshow"), "HideFlyoversInSS",
+                &TSettings::hideFlyoversInSS);
+  mBinder.check(page, tr("Show a tray icon during a slideshow"), "ShowSSTrayIcon",
+                &TSettings::showSSTrayIcon);
+  mBinder.check(page, tr("Play Background Music during Slideshow"), "BGMusicEnabled",
+                &TSettings::bgMusicEnabled);
+  mBinder.check(page, tr("Play background music in random order"), "BGMusicRandom",
+                &TSettings::bgMusicRandom);
   page->addStretch();
 }
 
 void TdlgOptions::buildSaveAndOtherPages() {
   QVBoxLayout* save = newPage(tr("Save"));
-  mBinder.number(addForm(save), tr("JPEG quality (%):"), "DefaultJPEGQuality", &TSettings::defaultJPEGQuality, 1, 100);
-  mBinder.check(save, tr("Always use this setting when saving JPEG's (No confirmation)"), "UseDefaultJPEGComp",
-                &TSettings::useDefaultJPEGComp);
+  mBinder.number(addForm(save), tr("JPEG quality (%):"), "DefaultJPEGQuality", &TSettings::defaultJPEGQuality,
+                 1, 100);
+  mBinder.check(save, tr("Always use this setting when saving JPEG's (No confirmation)"),
+                "UseDefaultJPEGComp", &TSettings::useDefaultJPEGComp);
   mBinder.check(save, tr("Display advanced image save dialog"), "AdvancedSave", &TSettings::advancedSave);
   mBinder.check(save, tr("Confirm before saving Favorites list changes"), "ConfirmBookmarkSaves",
                 &TSettings::confirmBookmarkSaves);

@@ -9,11 +9,12 @@ namespace {
 
 TEST(TAdvisoryNotes, ParsesTheWarningsSectionOnly) {
   TAdvisoryNotes notes;
-  notes.parse(QStringLiteral("[Other]\r\nWarning_1=wrong section\r\n"
-                             "[warnings]\r\n"
-                             "warning_1_title = Slideshows \r\n"
-                             "Warning_1=First line^Second = line\r\n"
-                             "; a comment\r\nnot a pair\r\nWarning_55=out of range\r\nWarning_x=bad\r\n"));
+  notes.parse(
+      QStringLiteral("[Other]\r\nWarning_1=wrong section\r\n"
+                     "[warnings]\r\n"
+                     "warning_1_title = Slideshows \r\n"
+                     "Warning_1=First line^Second = line\r\n"
+                     "; a comment\r\nnot a pair\r\nWarning_55=out of range\r\nWarning_x=bad\r\n"));
   EXPECT_EQ(notes.title(1), "Slideshows");
   EXPECT_EQ(notes.text(1), "First line\nSecond = line");
   EXPECT_TRUE(notes.text(55).isEmpty());
@@ -44,8 +45,8 @@ TEST(TAdvisoryNotes, ShownOncePerRunAndUntilSwitchedOff) {
 TEST(TAdvisoryNotes, ShippedFileHasEveryNoteTheProgramShows) {
   TAdvisoryNotes notes;
   ASSERT_TRUE(notes.load(TAdvisoryNotes::defaultPath()).isOk());
-  for (int note : {1, 7, 9, 10, 12, 14, 17, 18, 19, 21, 23, 24, 25, 27, 33, 35, 36, 37, 38, 39, 40, 41, 42,
-                   44, 45, 46, 47, 48, 50, 51, 52, 54}) {
+  for (int note : {1,  7,  9,  10, 12, 14, 17, 18, 19, 21, 23, 24, 25, 27, 33, 35,
+                   36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 50, 51, 52, 54}) {
     EXPECT_FALSE(notes.title(note).isEmpty()) << note;
     EXPECT_FALSE(notes.text(note).isEmpty()) << note;
   }

@@ -13,11 +13,14 @@ namespace {
 
 // A keyring that keeps secrets in memory.
 class TMemoryKeyring final : public TKeyring {
-public:
+ public:
   bool isAvailable() const override { return true; }
   QString read(const QString& key) override { return secrets.value(key); }
   TStatus write(const QString& key, const QString& secret) override {
-    if (secret.isEmpty()) secrets.remove(key); else secrets.insert(key, secret);
+    if (secret.isEmpty())
+      secrets.remove(key);
+    else
+      secrets.insert(key, secret);
     return TStatus::ok();
   }
   QHash<QString, QString> secrets;
@@ -39,14 +42,18 @@ TSettings everyValueChanged() {
         [&](auto member) {
           auto& field = settings.*member;
           using Field = std::remove_cvref_t<decltype(field)>;
-          if constexpr (std::is_same_v<Field, bool>) field = !field;
-          else if constexpr (std::is_same_v<Field, std::optional<bool>>) field = (i % 2 == 0);
+          if constexpr (std::is_same_v<Field, bool>)
+            field = !field;
+          else if constexpr (std::is_same_v<Field, std::optional<bool>>)
+            field = (i % 2 == 0);
           else if constexpr (std::is_same_v<Field, int>)
             field = entry.clamp == TClampRule::Range ? entry.minimum + 1 : 150 + i;
           else if constexpr (std::is_same_v<Field, QString>)
-            field = entry.rule == TDefaultRule::SlideshowMode ? QStringLiteral("Random")
-                                                              : QStringLiteral("%1, with ^ and = %2").arg(entry.name).arg(i);
-          else field = QColor(0x12, 0x34, i % 256);
+            field = entry.rule == TDefaultRule::SlideshowMode
+                        ? QStringLiteral("Random")
+                        : QStringLiteral("%1, with ^ and = %2").arg(entry.name).arg(i);
+          else
+            field = QColor(0x12, 0x34, i % 256);
         },
         entry.field);
   }
@@ -71,7 +78,7 @@ TEST(TSettingsIo, EveryWrittenValueReadsBackEqual) {
   for (const TSettingEntry& entry : TSettingsTable::entries()) {
     if (entry.access == TSettingAccess::ReadOnly || entry.access == TSettingAccess::WriteOnly) continue;
     const QString expected = entry.rule == TDefaultRule::ProgramVersion ? QStringLiteral(TF_VERSION)
-                                                                      : TSettingsIo::textOf(entry, written);
+                                                                        : TSettingsIo::textOf(entry, written);
     EXPECT_EQ(TSettingsIo::textOf(entry, read), expected) << entry.name;
   }
   EXPECT_EQ(read.noteVisible, written.noteVisible);
@@ -133,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FalseExtension", "", ".vkl"}, ReadCase{"FalseExtension", nullptr, ".vkl"},
         ReadCase{"FalseExtension", ".pkd", ".pkd"}, ReadCase{"DelimitCharacter", "", "#"},
         ReadCase{"SlideshowMode", "random", "Random"}, ReadCase{"SlideshowMode", "sideways", "Down"},
-        ReadCase{"BackgroundColour", "#80FF00", "#80ff00"}, ReadCase{"BackgroundColour", "clBtnFace", "#000000"},
+        ReadCase{"BackgroundColour", "#80FF00", "#80ff00"},
+        ReadCase{"BackgroundColour", "clBtnFace", "#000000"},
         // Defaults that depend on the catalog.
         ReadCase{"DBRecordCache", nullptr, "999999", 1080, 4999},
         ReadCase{"DBRecordCache", nullptr, "5000", 1080, 5000},
@@ -165,7 +173,10 @@ TEST(TSettingsIo, DeletedMainKeyGivesFirstStart) {
   EXPECT_TRUE(store.names(QStringLiteral("Databases")).isEmpty());
   int asked = 0;
   TSettingsContext context;
-  context.askSimpleInterface = [&] { ++asked; return false; };
+  context.askSimpleInterface = [&] {
+    ++asked;
+    return false;
+  };
   TSettings settings = TSettingsIo::read(store, context);
   EXPECT_TRUE(settings.isFirstStart());
   EXPECT_EQ(asked, 1);
@@ -207,11 +218,13 @@ TEST(TSettingsIo, WithoutKeyringThePasswordIsNotStoredAnywhere) {
   qunsetenv("DBUS_SESSION_BUS_ADDRESS");
   TKeyring desktop;  // no session bus in the test home: no keyring
   EXPECT_FALSE(desktop.isAvailable());
-  EXPECT_EQ(desktop.write(QStringLiteral("ZipChecksum"), QStringLiteral("pw")).code(), TStatus::Code::NotFound);
+  EXPECT_EQ(desktop.write(QStringLiteral("ZipChecksum"), QStringLiteral("pw")).code(),
+            TStatus::Code::NotFound);
 
   TTestDir dir;
   TFileSettingsStore store(dir.file(QStringLiteral("Q8.conf")));
-  store.writeString({}, QStringLiteral("ZipChecksum"), QStringLiteral("101102103"));  // left by an older version
+  store.writeString({}, QStringLiteral("ZipChecksum"),
+                    QStringLiteral("101102103"));  // left by an older version
   TSettings settings = TSettingsTable::defaults();
   settings.zipPassword = QStringLiteral("secret");
   ASSERT_TRUE(TSettingsIo::write(store, settings, &desktop).isOk());

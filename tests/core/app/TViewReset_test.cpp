@@ -1,5 +1,5 @@
-#include "app/TSettingsTable.h"
 #include "app/TViewReset.h"
+#include "app/TSettingsTable.h"
 
 #include "TScriptedPrompter.h"
 
@@ -20,10 +20,15 @@ class TViewResetCommand : public ::testing::TestWithParam<UndoCase> {};
 TEST_P(TViewResetCommand, UndoesTheFirstThingThatApplies) {
   const UndoCase& c = GetParam();
   QStringList done;
-  const auto applies = [&](int bit) { return std::function<bool()>([&c, bit] { return (c.applying & bit) != 0; }); };
-  const auto record = [&](const char* what) { return std::function<void()>([&done, what] { done << what; }); };
-  TViewReset::Undo undo{applies(1), record("zoom"), applies(2), record("search"), applies(4), record("grid"),
-                        applies(8), record("slideshow"), applies(16), record("fullscreen")};
+  const auto applies = [&](int bit) {
+    return std::function<bool()>([&c, bit] { return (c.applying & bit) != 0; });
+  };
+  const auto record = [&](const char* what) {
+    return std::function<void()>([&done, what] { done << what; });
+  };
+  TViewReset::Undo undo{applies(1),  record("zoom"),      applies(2), record("search"),
+                        applies(4),  record("grid"),      applies(8), record("slideshow"),
+                        applies(16), record("fullscreen")};
   TScriptedPrompter prompter;
   EXPECT_EQ(TViewReset::resetSettingsCommand(undo, prompter, record("reset")), c.expected);
   EXPECT_EQ(done.size(), 1);

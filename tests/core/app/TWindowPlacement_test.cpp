@@ -1,5 +1,5 @@
-#include "app/TSettingsTable.h"
 #include "app/TWindowPlacement.h"
+#include "app/TSettingsTable.h"
 
 #include <gtest/gtest.h>
 

@@ -16,10 +16,8 @@ TEST(TdlgOptions2, RecordLimitIsShownAndApplied) {
     const char* typed;  // null: leave the text as shown
     int expected;
   } cases[] = {
-      {999999, false, false, nullptr, 999999},
-      {999999, false, true, "2500", 2500},
-      {5000, true, true, nullptr, 5000},
-      {5000, true, true, "lots", 1000},
+      {999999, false, false, nullptr, 999999}, {999999, false, true, "2500", 2500},
+      {5000, true, true, nullptr, 5000},       {5000, true, true, "lots", 1000},
       {5000, true, false, nullptr, 999999},
   };
   for (const auto& c : cases) {

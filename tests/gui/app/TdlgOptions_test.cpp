@@ -140,29 +140,33 @@ TEST(TdlgOptions, BackgroundMusicWithFilesIsNotQuestioned) {
 }
 
 struct StartFolderCase {
-  int choice;           // 0 remember, 1 default to.., 2 pictures
-  const char* folder;   // relative to a test folder; null: a folder that does not exist
+  int choice;          // 0 remember, 1 default to.., 2 pictures
+  const char* folder;  // relative to a test folder; null: a folder that does not exist
   bool accepted;
 };
 
 TEST(TdlgOptions, FoldersModeStartupDirectory) {
   TTestDir dir;
   TestFiles::write(dir.file(QStringLiteral("start/keep.txt")), "x");
-  const StartFolderCase cases[] = {{1, nullptr, false}, {1, "start", true}, {2, nullptr, true}, {0, nullptr, true}};
+  const StartFolderCase cases[] = {
+      {1, nullptr, false}, {1, "start", true}, {2, nullptr, true}, {0, nullptr, true}};
   for (const StartFolderCase& c : cases) {
     TSettings settings = TSettingsTable::defaults();
     settings.lastDir = QStringLiteral("/old/");
     settings.saveLastDirectory = c.choice != 0;
     TScriptedPrompter prompter;
     TdlgOptions dialog(settings, prompter);
-    child<QRadioButton>(dialog, QStringLiteral("StartFolder%1").arg(c.choice).toLatin1().constData())->setChecked(true);
-    const QString folder = c.folder != nullptr ? dir.file(QLatin1String(c.folder)) : dir.file(QStringLiteral("gone"));
+    child<QRadioButton>(dialog, QStringLiteral("StartFolder%1").arg(c.choice).toLatin1().constData())
+        ->setChecked(true);
+    const QString folder =
+        c.folder != nullptr ? dir.file(QLatin1String(c.folder)) : dir.file(QStringLiteral("gone"));
     child<QLineEdit>(dialog, "LastDir")->setText(folder);
 
     EXPECT_EQ(dialog.applyAndAccept(), c.accepted) << c.choice;
     if (!c.accepted) {
       EXPECT_EQ(prompter.messages(),
-                QStringList{"The folder that you have entered as the default folder for Browse mode is not valid."});
+                QStringList{
+                    "The folder that you have entered as the default folder for Browse mode is not valid."});
       EXPECT_EQ(settings.lastDir, "/old/");
     } else if (c.choice == 0) {
       EXPECT_TRUE(settings.saveLastDirectory);
@@ -186,7 +190,8 @@ TEST(TdlgOptions, RenameSuffixBeforeTheNameGetsACaret) {
     settings.renameSuffix = QLatin1String(c.stored);
     TScriptedPrompter prompter;
     TdlgOptions dialog(settings, prompter);
-    EXPECT_TRUE(child<QRadioButton>(dialog, c.place == 0 ? "RenamePlace0" : "RenamePlace1")->isChecked()) << c.stored;
+    EXPECT_TRUE(child<QRadioButton>(dialog, c.place == 0 ? "RenamePlace0" : "RenamePlace1")->isChecked())
+        << c.stored;
     auto* text = child<QLineEdit>(dialog, "RenameSuffix");
     EXPECT_EQ(text->text(), QLatin1String(c.shownText));
     text->setText(QLatin1String(c.typed));
@@ -222,8 +227,9 @@ TEST(TdlgOptions, InterfaceSharingAndThumbnailChangesRunTheirFollowUps) {
     EXPECT_TRUE(settings.simpleUserInterface);
     EXPECT_TRUE(settings.tableSharing);
     EXPECT_EQ(settings.dbThumbSetting, 0);
-    EXPECT_EQ(prompter.messages(), QStringList{"Changes to Database sharing will not take effect until you restart "
-                                               "Tallyframe Manager"});
+    EXPECT_EQ(prompter.messages(),
+              QStringList{"Changes to Database sharing will not take effect until you restart "
+                          "Tallyframe Manager"});
     const QStringList expected = answer == Reply::Ok ? QStringList{"simple", "delete thumbnails", "write"}
                                                      : QStringList{"simple", "write"};
     EXPECT_EQ(calls, expected);
