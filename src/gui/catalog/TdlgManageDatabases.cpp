@@ -64,39 +64,32 @@ QString TdlgManageDatabases::chooseDestination() {
   return mChooseFolder(this, tr("Please select the destination folder"), QString());
 }
 
-bool TdlgManageDatabases::moveTo() {
-  const QString target = chooseDestination();
-  if (target.isEmpty() ||
-      mData.prompter().confirm(tr("Are you sure you want to move the database in the folder, %1, to the folder, %2?")
-                                   .arg(mCatalog, target),
-                               TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
-    return false;
-  if (const TStatus status = TCatalogTransfer::move(mCatalog, target); !status) {
-    mData.prompter().warning(tr("Tallyframe encountered an error while transferring your database.  Please free up some "
-                                "space on the destination drive and try again.") +
-                             QStringLiteral("\n\n") + status.message());
-    return false;
-  }
-  mCatalog = TCatalogFile::normalizeDirectory(target);
-  mChosen->setText(mCatalog);
-  return true;
-}
+bool TdlgManageDatabases::moveTo() { return transfer(true); }
 
-bool TdlgManageDatabases::copyTo() {
+bool TdlgManageDatabases::copyTo() { return transfer(false); }
+
+bool TdlgManageDatabases::transfer(bool move) {
   const QString target = chooseDestination();
+  const QString question =
+      move ? tr("Are you sure you want to move the database in the folder, %1, to the folder, %2?")
+           : tr("Are you sure you want to copy the database in the folder, %1, to the folder, %2?");
   if (target.isEmpty() ||
-      mData.prompter().confirm(tr("Are you sure you want to copy the database in the folder, %1, to the folder, %2?")
-                                   .arg(mCatalog, target),
-                               TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
+      mData.prompter().confirm(question.arg(mCatalog, target), TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
     return false;
-  if (const TStatus status = TCatalogTransfer::copy(mCatalog, target); !status) {
+  const TStatus status = move ? TCatalogTransfer::move(mCatalog, target) : TCatalogTransfer::copy(mCatalog, target);
+  if (!status) {
     mData.prompter().warning(tr("Tallyframe encountered an error while transferring your database.  Please free up some "
                                 "space on the destination drive and try again.") +
                              QStringLiteral("\n\n") + status.message());
     return false;
   }
-  mData.prompter().information(
-      tr("It is advised that you rename this database the next time you open it (under Database settings)"));
+  if (move) {
+    mCatalog = TCatalogFile::normalizeDirectory(target);
+    mChosen->setText(mCatalog);
+  } else {
+    mData.prompter().information(
+        tr("It is advised that you rename this database the next time you open it (under Database settings)"));
+  }
   return true;
 }
 

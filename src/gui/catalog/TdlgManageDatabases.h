@@ -25,6 +25,7 @@ public:
 
 private:
   QString chooseDestination();
+  bool transfer(bool move);
 
   TdmCatalogData& mData;
   TFolderChooser mChooseFolder = chooseFolderWithDialog;
