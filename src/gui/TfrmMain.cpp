@@ -2,7 +2,19 @@
 
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
+#include "catalog/TDatabaseSettingsPage.h"
+#include "app/TSettingsIo.h"
+#include "app/TWindowPlacement.h"
+#include "app/TdlgInterfaceChoice.h"
+#include "app/TdlgOptions.h"
+#include "app/TdlgOptions2.h"
+#include "catalog/TdlgDatabaseInfo.h"
+#include "catalog/TdlgManageDatabases.h"
+#include "catalog/TCatalogFile.h"
+#include "catalog/TdlgCreateOpenDatabase.h"
+#include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
+#include "platform/TSettingsStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -13,6 +25,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -104,6 +117,11 @@ void TfrmMain::setup() {
     return;
   }
   startUpProgress(50);
+  if (mStore) {
+    readSettings();
+    startUpProgress(90);
+    applyPlacement();
+  }
   startUpProgress(100);
   if (mSplash) {
     mSplash->finish(this);
@@ -261,6 +279,7 @@ void TfrmMain::receiveArguments(const QStringList& arguments) {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   TMainState::TCloseQuestions questions;
+  questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
     event->ignore();
     return;
@@ -275,12 +294,196 @@ void TfrmMain::formClose() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   mCatalogSaveTimer.stop();
   TTempFolder::cleanup();
+  if (mStore) {
+    // Remember the placement unless the window is maximised or minimised.
+    mSettings.vkMax = isMaximized();
+    if (!isMaximized() && !isMinimized()) {
+      const QRect frame = geometry();
+      mSettings.vkLeft = frame.x();
+      mSettings.vkTop = frame.y();
+      mSettings.vkWidth = frame.width();
+      mSettings.vkHeight = frame.height();
+    }
+    writeSettings();
+  }
+  if (mCatalog) {
+    // Settings go first; the catalog is saved next, and the user may retry.
+    while (mCatalog->active() && !mCatalog->saveDatabase()) {
+      QApplication::restoreOverrideCursor();
+      const TModalResult again = mPrompter->confirm(
+          tr("Your database may not have been saved to disk.  Do you want to try again?"),
+          TPrompt::Ok | TPrompt::Cancel);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      if (again != TModalResult::Yes) break;
+    }
+    mCatalog->shutdown();
+  }
   QApplication::restoreOverrideCursor();
 }
 
 void TfrmMain::saveCatalogOnTimer() {
   mCatalogSaveTimer.stop();
+  // A dialog or a long loop may be in the middle of catalog work.
+  if (mCatalog && !mFlags.busy && !mFlags.dialogShown) mCatalog->autoSave();
   mCatalogSaveTimer.start();
+}
+
+void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
+  mStore = &store;
+  mCatalog = &catalog;
+  buildDatabaseMenu();
+  connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
+    mCatalogSaveTimer.start();
+    updateCaption();
+    rebuildReopenMenu();
+  });
+  connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
+    mCatalogSaveTimer.stop();
+    updateCaption();
+  });
+  if (mCatalog->active()) {
+    mCatalogSaveTimer.start();
+    updateCaption();
+  }
+}
+
+void TfrmMain::updateCaption() {
+  if (mCatalog && mCatalog->active()) {
+    const TDBRecord& record = mCatalog->dbRecord();
+    setWindowTitle(tr("%1 - Database: %2 (%3)")
+                       .arg(QStringLiteral("Q8"), record.name, QDir::toNativeSeparators(record.directory)));
+  } else {
+    setWindowTitle(tr("Tallyframe Manager"));
+  }
+}
+
+bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
+  beginDialogDisplay();
+  const bool done = command();
+  endDialogDisplay();
+  return done;
+}
+
+void TfrmMain::buildDatabaseMenu() {
+  mDatabaseMenu->clear();
+  mDatabaseMenu->addAction(tr("&Create/Open Database..."), this, [this] {
+    runCatalogCommand([this] {
+      QString name;
+      QString directory;
+      if (!TdlgCreateOpenDatabase::prompt(*mCatalog, name, true, directory, this)) return false;
+      return mCatalog->openDatabase(directory);
+    });
+  });
+  mReopenMenu = mDatabaseMenu->addMenu(tr("&Re-open"));
+  rebuildReopenMenu();
+  mDatabaseMenu->addSeparator();
+  mDatabaseMenu->addAction(tr("Database &Info..."), this, [this] {
+    runCatalogCommand([this] {
+      TdlgDatabaseInfo dialog(*mCatalog, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  QAction* manage = mDatabaseMenu->addAction(tr("&Manage Databases..."), this, [this] {
+    runCatalogCommand([this] {
+      TdlgManageDatabases dialog(*mCatalog, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  manage->setObjectName(QStringLiteral("actManageDatabases"));
+  mDatabaseMenu->addSeparator();
+  mDatabaseMenu->addAction(tr("R&epair Database"), this, [this] {
+    runCatalogCommand([this] { return mCatalog->repairDatabase(true); });
+  });
+  mDatabaseMenu->addAction(tr("&Optimise Database"), this, [this] {
+    runCatalogCommand([this] { return mCatalog->optimiseDatabase(true); });
+  });
+  mDatabaseMenu->addSeparator();
+  mDatabaseMenu->addAction(tr("O&ptions..."), this, [this] { showOptions(false); });
+  mDatabaseMenu->addAction(tr("&Advanced Options..."), this, [this] { showOptions(true); });
+}
+
+void TfrmMain::rebuildReopenMenu() {
+  if (!mReopenMenu || !mCatalog) return;
+  mReopenMenu->clear();
+  for (const QString& name : mCatalog->recentDatabases()) {
+    QAction* item = mReopenMenu->addAction(name);
+    item->setToolTip(name);
+    connect(item, &QAction::triggered, this, [this, name] {
+      runCatalogCommand([this, name] {
+        const QString directory = mCatalog->loadDBLocationInReg(name);
+        if (directory.isEmpty() || !TCatalogFile::databaseExistsInDirectory(directory)) {
+          mPrompter->information(tr("%1 cannot locate the database, %2.  Please use Database|Open Database to load it.")
+                                     .arg(QStringLiteral("Q8"), name));
+          mCatalog->removeFromRecentDatabaseDirectoriesList(name);
+          rebuildReopenMenu();
+          return false;
+        }
+        return mCatalog->openDatabase(directory);
+      });
+    });
+  }
+  // The current catalog is always the first item, so the menu is of use from the second on.
+  mReopenMenu->setEnabled(mCatalog->recentDatabases().size() > 2);
+}
+
+void TfrmMain::showOptions(bool advanced) {
+  beginDialogDisplay();
+  if (advanced) {
+    TdlgOptions2 dialog(mSettings, this);
+    if (dialog.exec() == QDialog::Accepted) writeSettings();
+  } else {
+    TdlgOptions::Hooks hooks;
+    hooks.writeSettings = [this] { writeSettings(); };
+    TdlgOptions dialog(mSettings, *mPrompter, hooks, this);
+    if (mCatalog && mCatalog->active())
+      dialog.addPage(new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog), tr("Database Settings"));
+    dialog.exec();
+  }
+  endDialogDisplay();
+}
+
+void TfrmMain::readSettings() {
+  TSettingsContext context;
+  if (const QScreen* screen = this->screen()) {
+    context.screen.width = screen->geometry().width();
+    context.screen.height = screen->geometry().height();
+    context.screen.dpi = qRound(screen->logicalDotsPerInch());
+  }
+  if (mCatalog && mCatalog->active()) {
+    context.catalogFileCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file")).toInt();
+    context.catalogKeywordCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
+  }
+  context.askSimpleInterface = [this] {
+    if (mSplash) mSplash->hide();
+    return TdlgInterfaceChoice::askSimpleInterface(this);
+  };
+  context.keyring = mKeyring.isAvailable() ? &mKeyring : nullptr;
+  mSettings = TSettingsIo::read(*mStore, context);
+}
+
+void TfrmMain::applyPlacement() {
+  if (mSettings.vkHeight > 0) setGeometry(mSettings.vkLeft, mSettings.vkTop, mSettings.vkWidth, mSettings.vkHeight);
+  if (mSettings.vkMax) showMaximized();
+  // Display modes 1 and 2 live on the Database tab, 3 on Folders, 4 on Favorites.
+  switch (mSettings.mode) {
+    case 3:
+      mTabs->setCurrentIndex(kTabFolders);
+      break;
+    case 4:
+      mTabs->setCurrentIndex(kTabFavorites);
+      break;
+    default:
+      mTabs->setCurrentIndex(kTabDatabase);
+      break;
+  }
+}
+
+void TfrmMain::writeSettings() {
+  if (!mStore) return;
+  if (mCatalog && mCatalog->active()) mSettings.dbPath = mCatalog->dbRecord().directory;
+  const TStatus written =
+      TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr);
+  if (!written) mPrompter->warning(written.message());
 }
 
 void TfrmMain::notAvailable(const QString& what) {

@@ -3,15 +3,21 @@
 #include "TGuiPrompter.h"
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
+#include "app/TSettings.h"
+#include "platform/TKeyring.h"
 
 #include <QMainWindow>
 #include <QTimer>
+
+#include <functional>
 
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class TSettingsStore;
 class TSplash;
+class TdmCatalogData;
 
 // The main window: the Database, Folders and Favorites tabs, the viewer pane,
 // the menus and the status bar with its progress gauge. It owns the window
@@ -34,6 +40,11 @@ public:
   void setPrompter(TPrompter& prompter) { mPrompter = &prompter; }
   TMainFlags& flags() { return mFlags; }
   const TCommandLine& commandLine() const { return mCommandLine; }
+
+  // Connects the window to the settings file and the open catalog; called
+  // once, before the window is shown. Without it the window runs bare (tests).
+  void attach(TSettingsStore& store, TdmCatalogData& catalog);
+  const TSettings& settings() const { return mSettings; }
 
   // The splash window that start-up moves forward; the window frees it when
   // start-up is done.
@@ -75,6 +86,14 @@ protected:
 
 private:
   void buildMenus();
+  void buildDatabaseMenu();
+  void rebuildReopenMenu();
+  void readSettings();
+  void applyPlacement();
+  void writeSettings();
+  void updateCaption();
+  void showOptions(bool advanced);
+  bool runCatalogCommand(const std::function<bool()>& command);
   void handleMessage(const TPostedMessage& message);
   void formClose();
   void notAvailable(const QString& what);
@@ -90,10 +109,15 @@ private:
   bool mInIdle = false;
   int mDialogDepth = 0;
   QTimer mCatalogSaveTimer;
+  TSettingsStore* mStore = nullptr;
+  TdmCatalogData* mCatalog = nullptr;
+  TSettings mSettings;
+  TKeyring mKeyring;
 
   QTabWidget* mTabs = nullptr;
   QLabel* mViewer = nullptr;
   QLabel* mStatusText = nullptr;
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
+  QMenu* mReopenMenu = nullptr;
 };

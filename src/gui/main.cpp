@@ -1,10 +1,16 @@
+#include "TGuiProgress.h"
 #include "TSplash.h"
 #include "TfrmMain.h"
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
+#include "catalog/TCatalogFile.h"
+#include "catalog/TdlgCreateOpenDatabase.h"
+#include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
 #include "platform/TQuitSignals.h"
+#include "platform/TSettingsStore.h"
 #include "platform/TSingleInstance.h"
+#include "search/TdmTempDB.h"
 
 #include <QApplication>
 
@@ -36,8 +42,30 @@ int main(int argc, char* argv[]) {
   splash->show();
   window.setSplash(splash);
   window.startUpProgress(5);
+
+  TdmTempDB tempDb;
+  if (!tempDb.status()) {
+    window.prompter().error(QObject::tr("Error encountered on start up") + QStringLiteral("\n") +
+                            tempDb.status().message());
+    return 2;
+  }
   window.startUpProgress(10);
+
+  TFileSettingsStore settings;
+  TGuiProgress progress(&window, window.statusGauge());
+  TdmCatalogData catalog(settings, window.prompter(), progress);
+  catalog.setPathPrompt([&](QString& name, bool showOpen, QString& directory) {
+    return TdlgCreateOpenDatabase::prompt(catalog, name, showOpen, directory, &window);
+  });
+  // First start: the default catalog is made, with its example entries.
+  const TCatalogPaths paths = TCatalogPaths::standard();
+  if (TdmCatalogData::resolveStartDirectory(arguments, settings, paths) == paths.defaultCatalog() &&
+      !TCatalogFile::databaseExistsInDirectory(paths.defaultCatalog()))
+    (void)catalog.createDatabase(paths.defaultCatalog(), QStringLiteral("VKL Default"), true);
+  if (!catalog.dmCatalogDataCreate(arguments)) return 0;
+  window.attach(settings, catalog);
   window.startUpProgress(40);
+
   QObject::connect(&instance, &TSingleInstance::argumentsReceived, &window, &TfrmMain::receiveArguments);
   TQuitSignals quitSignals;
   QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &window, &TfrmMain::terminate);
