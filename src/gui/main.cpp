@@ -59,10 +59,11 @@ int main(int argc, char* argv[]) {
   });
   // First start: the default catalog is made, with its example entries.
   const TCatalogPaths paths = TCatalogPaths::standard();
-  if (TdmCatalogData::resolveStartDirectory(arguments, settings, paths) == paths.defaultCatalog() &&
+  const QStringList startSwitches = commandLine.startSwitches();
+  if (TdmCatalogData::resolveStartDirectory(startSwitches, settings, paths) == paths.defaultCatalog() &&
       !TCatalogFile::databaseExistsInDirectory(paths.defaultCatalog()))
     (void)catalog.createDatabase(paths.defaultCatalog(), QStringLiteral("VKL Default"), true);
-  if (!catalog.dmCatalogDataCreate(arguments)) return 0;
+  if (!catalog.dmCatalogDataCreate(startSwitches)) return 0;
   window.attach(settings, catalog);
   window.startUpProgress(40);
 

@@ -97,6 +97,13 @@ TCommandLine TCommandLine::parse(const QStringList& arguments,
   return line;
 }
 
+QStringList TCommandLine::startSwitches() const {
+  QStringList switches;
+  if (log) switches << QStringLiteral("/LOG");
+  if (!catalogDir.isEmpty()) switches << QStringLiteral("/db:") + catalogDir;
+  return switches;
+}
+
 TCommandLine TCommandLine::parse(const QStringList& arguments) {
   return parse(arguments, [](const QString& name) { return QFileInfo::exists(name); });
 }

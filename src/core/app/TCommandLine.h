@@ -39,6 +39,10 @@ struct TCommandLine {
   bool debug = false;
   QStringList errors;  // arguments that could not be understood
 
+  // The switches that the catalog's start-up reads ("/LOG", "/db:DIR"),
+  // rebuilt from what was understood, so no file path is taken for one.
+  QStringList startSwitches() const;
+
   // Unattended runs show no dialog and end with a status.
   bool unattended() const { return action == Action::Update || action == Action::Backup; }
 

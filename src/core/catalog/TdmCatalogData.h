@@ -52,8 +52,10 @@ public:
   TProgress& progress() { return mProgress; }
 
   // --- Start-up (TdmCatalogData_startup.cpp) -----------------------------
-  // The catalog folder to open at start: a "/db:" first argument (trimmed,
-  // any letter case), else "DBPath" ("%" = the program folder), else the
+  // The start switches are the program's sorted command line: "/LOG" and
+  // "/db:DIR" (see TCommandLine::startSwitches), never raw arguments.
+  // The catalog folder to open at start: a "/db:" switch (trimmed, any
+  // letter case), else "DBPath" ("%" = the program folder), else the
   // program folder when it holds a catalog, else the default folder.
   static QString resolveStartDirectory(const QStringList& arguments, const TSettingsStore& settings,
                                        const TCatalogPaths& paths);

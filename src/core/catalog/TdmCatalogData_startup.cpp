@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
+
 using namespace TCatalogSettingNames;
 
 TCatalogPaths TCatalogPaths::standard() {
@@ -30,11 +32,11 @@ QString TdmCatalogData::expandDirectory(const QString& directory, const TCatalog
 QString TdmCatalogData::resolveStartDirectory(const QStringList& arguments, const TSettingsStore& settings,
                                               const TCatalogPaths& paths) {
   QString dir;
-  const QString first = arguments.isEmpty() ? QString() : arguments.first().trimmed();
-  if (first.startsWith(QLatin1String("/db:"), Qt::CaseInsensitive))
-    dir = first.mid(4).trimmed();
-  else
-    dir = settings.readString({}, QString::fromLatin1(kDBPath));
+  for (const QString& argument : arguments) {
+    const QString trimmed = argument.trimmed();
+    if (trimmed.startsWith(QLatin1String("/db:"), Qt::CaseInsensitive)) dir = trimmed.mid(4).trimmed();
+  }
+  if (dir.isEmpty()) dir = settings.readString({}, QString::fromLatin1(kDBPath));
   if (dir.trimmed().isEmpty())
     dir = TCatalogFile::databaseExistsInDirectory(paths.programFolder) ? paths.programFolder : paths.defaultCatalog();
   return expandDirectory(dir, paths);
@@ -53,8 +55,10 @@ void TdmCatalogData::readStartSettings() {
 }
 
 bool TdmCatalogData::dmCatalogDataCreate(const QStringList& arguments) {
-  if (!arguments.isEmpty() && arguments.first().trimmed().compare(QLatin1String("/LOG"), Qt::CaseInsensitive) == 0 &&
-      TAppFolders::ensure(mPaths.state)) {
+  const bool logging = std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+    return argument.trimmed().compare(QLatin1String("/LOG"), Qt::CaseInsensitive) == 0;
+  });
+  if (logging && TAppFolders::ensure(mPaths.state)) {
     // The log goes to the user's state folder: the program folder is not writable.
     mLogFile = mPaths.state + QStringLiteral("log.txt");
     QFile::remove(mLogFile);

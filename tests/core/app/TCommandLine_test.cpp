@@ -65,3 +65,9 @@ TEST(TCommandLine, UnattendedRuns) {
   EXPECT_TRUE(TCommandLine::parse({"/BACKUP"}, none).unattended());
   EXPECT_FALSE(TCommandLine::parse({"/SLIDESHOW"}, none).unattended());
 }
+
+TEST(TCommandLine, StartSwitchesComeOnlyFromUnderstoodArguments) {
+  const auto exists = [](const QString& name) { return name == "/home/u/db:x/p.png"; };
+  EXPECT_EQ(TCommandLine::parse({"/home/u/db:x/p.png"}, exists).startSwitches(), QStringList());
+  EXPECT_EQ(TCommandLine::parse({"--db", "/c/", "--log"}, exists).startSwitches(), (QStringList{"/LOG", "/db:/c/"}));
+}
