@@ -2,19 +2,8 @@
 
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
-#include "catalog/TDatabaseSettingsPage.h"
-#include "app/TSettingsIo.h"
-#include "app/TWindowPlacement.h"
-#include "app/TdlgInterfaceChoice.h"
-#include "app/TdlgOptions.h"
-#include "app/TdlgOptions2.h"
-#include "catalog/TdlgDatabaseInfo.h"
-#include "catalog/TdlgManageDatabases.h"
-#include "catalog/TCatalogFile.h"
-#include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
-#include "platform/TSettingsStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -25,16 +14,14 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 
 namespace {
 
 constexpr int kCatalogSaveIntervalMs = 5 * 60 * 1000;
-
-enum Tab { kTabDatabase = 0, kTabFolders = 1, kTabFavorites = 2 };
 
 }  // namespace
 
@@ -87,6 +74,23 @@ void TfrmMain::buildMenus() {
   QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
+  mMainToolbar = addToolBar(tr("Main"));
+  mMainToolbar->setObjectName(QStringLiteral("tbMain"));
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* toolbars = view->addMenu(tr("Toolbars"));
+  QAction* mainBar = mMainToolbar->toggleViewAction();
+  toolbars->addAction(mainBar);
+  QAction* statusBarSwitch = toolbars->addAction(tr("Status Bar"));
+  statusBarSwitch->setCheckable(true);
+  statusBarSwitch->setChecked(true);
+  connect(statusBarSwitch, &QAction::toggled, statusBar(), &QWidget::setVisible);
+  // The menu bar can be hidden; Ctrl+M brings it back.
+  QAction* menuBarSwitch = toolbars->addAction(tr("Menu"));
+  menuBarSwitch->setCheckable(true);
+  menuBarSwitch->setChecked(true);
+  menuBarSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  addAction(menuBarSwitch);
+  connect(menuBarSwitch, &QAction::toggled, menuBar(), &QWidget::setVisible);
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("&About..."), this, [this] {
     beginDialogDisplay();
@@ -119,6 +123,7 @@ void TfrmMain::setup() {
   startUpProgress(50);
   if (mStore) {
     readSettings();
+    applyToolbars();
     startUpProgress(90);
     applyPlacement();
   }
@@ -304,6 +309,9 @@ void TfrmMain::formClose() {
       mSettings.vkWidth = frame.width();
       mSettings.vkHeight = frame.height();
     }
+    mSettings.toolbarVisible[0] = mMainToolbar->isVisible();
+    mSettings.toolbarVisible[1] = statusBar()->isVisible();
+    mSettings.toolbarVisible[2] = menuBar()->isVisible();
     writeSettings();
   }
   if (mCatalog) {
@@ -326,164 +334,6 @@ void TfrmMain::saveCatalogOnTimer() {
   // A dialog or a long loop may be in the middle of catalog work.
   if (mCatalog && !mFlags.busy && !mFlags.dialogShown) mCatalog->autoSave();
   mCatalogSaveTimer.start();
-}
-
-void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
-  mStore = &store;
-  mCatalog = &catalog;
-  buildDatabaseMenu();
-  connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
-    mCatalogSaveTimer.start();
-    updateCaption();
-    rebuildReopenMenu();
-  });
-  connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
-    mCatalogSaveTimer.stop();
-    updateCaption();
-  });
-  if (mCatalog->active()) {
-    mCatalogSaveTimer.start();
-    updateCaption();
-  }
-}
-
-void TfrmMain::updateCaption() {
-  if (mCatalog && mCatalog->active()) {
-    const TDBRecord& record = mCatalog->dbRecord();
-    setWindowTitle(tr("%1 - Database: %2 (%3)")
-                       .arg(QStringLiteral("Q8"), record.name, QDir::toNativeSeparators(record.directory)));
-  } else {
-    setWindowTitle(tr("Tallyframe Manager"));
-  }
-}
-
-bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
-  beginDialogDisplay();
-  const bool done = command();
-  endDialogDisplay();
-  return done;
-}
-
-void TfrmMain::buildDatabaseMenu() {
-  mDatabaseMenu->clear();
-  mDatabaseMenu->addAction(tr("&Create/Open Database..."), this, [this] {
-    runCatalogCommand([this] {
-      QString name;
-      QString directory;
-      if (!TdlgCreateOpenDatabase::prompt(*mCatalog, name, true, directory, this)) return false;
-      return mCatalog->openDatabase(directory);
-    });
-  });
-  mReopenMenu = mDatabaseMenu->addMenu(tr("&Re-open"));
-  rebuildReopenMenu();
-  mDatabaseMenu->addSeparator();
-  mDatabaseMenu->addAction(tr("Database &Info..."), this, [this] {
-    runCatalogCommand([this] {
-      TdlgDatabaseInfo dialog(*mCatalog, this);
-      return dialog.exec() == QDialog::Accepted;
-    });
-  });
-  QAction* manage = mDatabaseMenu->addAction(tr("&Manage Databases..."), this, [this] {
-    runCatalogCommand([this] {
-      TdlgManageDatabases dialog(*mCatalog, this);
-      return dialog.exec() == QDialog::Accepted;
-    });
-  });
-  manage->setObjectName(QStringLiteral("actManageDatabases"));
-  mDatabaseMenu->addSeparator();
-  mDatabaseMenu->addAction(tr("R&epair Database"), this, [this] {
-    runCatalogCommand([this] { return mCatalog->repairDatabase(true); });
-  });
-  mDatabaseMenu->addAction(tr("&Optimise Database"), this, [this] {
-    runCatalogCommand([this] { return mCatalog->optimiseDatabase(true); });
-  });
-  mDatabaseMenu->addSeparator();
-  mDatabaseMenu->addAction(tr("O&ptions..."), this, [this] { showOptions(false); });
-  mDatabaseMenu->addAction(tr("&Advanced Options..."), this, [this] { showOptions(true); });
-}
-
-void TfrmMain::rebuildReopenMenu() {
-  if (!mReopenMenu || !mCatalog) return;
-  mReopenMenu->clear();
-  for (const QString& name : mCatalog->recentDatabases()) {
-    QAction* item = mReopenMenu->addAction(name);
-    item->setToolTip(name);
-    connect(item, &QAction::triggered, this, [this, name] {
-      runCatalogCommand([this, name] {
-        const QString directory = mCatalog->loadDBLocationInReg(name);
-        if (directory.isEmpty() || !TCatalogFile::databaseExistsInDirectory(directory)) {
-          mPrompter->information(tr("%1 cannot locate the database, %2.  Please use Database|Open Database to load it.")
-                                     .arg(QStringLiteral("Q8"), name));
-          mCatalog->removeFromRecentDatabaseDirectoriesList(name);
-          rebuildReopenMenu();
-          return false;
-        }
-        return mCatalog->openDatabase(directory);
-      });
-    });
-  }
-  // The current catalog is always the first item, so the menu is of use from the second on.
-  mReopenMenu->setEnabled(mCatalog->recentDatabases().size() > 2);
-}
-
-void TfrmMain::showOptions(bool advanced) {
-  beginDialogDisplay();
-  if (advanced) {
-    TdlgOptions2 dialog(mSettings, this);
-    if (dialog.exec() == QDialog::Accepted) writeSettings();
-  } else {
-    TdlgOptions::Hooks hooks;
-    hooks.writeSettings = [this] { writeSettings(); };
-    TdlgOptions dialog(mSettings, *mPrompter, hooks, this);
-    if (mCatalog && mCatalog->active())
-      dialog.addPage(new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog), tr("Database Settings"));
-    dialog.exec();
-  }
-  endDialogDisplay();
-}
-
-void TfrmMain::readSettings() {
-  TSettingsContext context;
-  if (const QScreen* screen = this->screen()) {
-    context.screen.width = screen->geometry().width();
-    context.screen.height = screen->geometry().height();
-    context.screen.dpi = qRound(screen->logicalDotsPerInch());
-  }
-  if (mCatalog && mCatalog->active()) {
-    context.catalogFileCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file")).toInt();
-    context.catalogKeywordCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
-  }
-  context.askSimpleInterface = [this] {
-    if (mSplash) mSplash->hide();
-    return TdlgInterfaceChoice::askSimpleInterface(this);
-  };
-  context.keyring = mKeyring.isAvailable() ? &mKeyring : nullptr;
-  mSettings = TSettingsIo::read(*mStore, context);
-}
-
-void TfrmMain::applyPlacement() {
-  if (mSettings.vkHeight > 0) setGeometry(mSettings.vkLeft, mSettings.vkTop, mSettings.vkWidth, mSettings.vkHeight);
-  if (mSettings.vkMax) showMaximized();
-  // Display modes 1 and 2 live on the Database tab, 3 on Folders, 4 on Favorites.
-  switch (mSettings.mode) {
-    case 3:
-      mTabs->setCurrentIndex(kTabFolders);
-      break;
-    case 4:
-      mTabs->setCurrentIndex(kTabFavorites);
-      break;
-    default:
-      mTabs->setCurrentIndex(kTabDatabase);
-      break;
-  }
-}
-
-void TfrmMain::writeSettings() {
-  if (!mStore) return;
-  if (mCatalog && mCatalog->active()) mSettings.dbPath = mCatalog->dbRecord().directory;
-  const TStatus written =
-      TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr);
-  if (!written) mPrompter->warning(written.message());
 }
 
 void TfrmMain::notAvailable(const QString& what) {

@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
+class QToolBar;
 class TSettingsStore;
 class TSplash;
 class TdmCatalogData;
@@ -30,6 +31,9 @@ class TdmCatalogData;
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 public:
+  // The pages of the left panel, in order.
+  enum Tab { kTabDatabase = 0, kTabFolders = 1, kTabFavorites = 2 };
+
   explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
@@ -90,6 +94,7 @@ private:
   void rebuildReopenMenu();
   void readSettings();
   void applyPlacement();
+  void applyToolbars();
   void writeSettings();
   void updateCaption();
   void showOptions(bool advanced);
@@ -120,4 +125,5 @@ private:
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
+  QToolBar* mMainToolbar = nullptr;
 };

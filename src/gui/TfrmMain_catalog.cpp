@@ -1,0 +1,118 @@
+// The main window's side of the catalog: attaching it, the caption, the
+// Database menu and its Re-open list.
+#include "TfrmMain.h"
+
+#include "catalog/TCatalogFile.h"
+#include "catalog/TdlgCreateOpenDatabase.h"
+#include "catalog/TdlgDatabaseInfo.h"
+#include "catalog/TdlgManageDatabases.h"
+#include "catalog/TdmCatalogData.h"
+
+#include <QDir>
+#include <QIcon>
+#include <QMenu>
+#include <QToolBar>
+
+void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
+  mStore = &store;
+  mCatalog = &catalog;
+  buildDatabaseMenu();
+  connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
+    mCatalogSaveTimer.start();
+    updateCaption();
+    rebuildReopenMenu();
+  });
+  connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
+    mCatalogSaveTimer.stop();
+    updateCaption();
+  });
+  if (mCatalog->active()) {
+    mCatalogSaveTimer.start();
+    updateCaption();
+  }
+}
+
+void TfrmMain::updateCaption() {
+  if (mCatalog && mCatalog->active()) {
+    const TDBRecord& record = mCatalog->dbRecord();
+    setWindowTitle(tr("%1 - Database: %2 (%3)")
+                       .arg(QStringLiteral("Q8"), record.name, QDir::toNativeSeparators(record.directory)));
+  } else {
+    setWindowTitle(tr("Tallyframe Manager"));
+  }
+}
+
+bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
+  beginDialogDisplay();
+  const bool done = command();
+  endDialogDisplay();
+  return done;
+}
+
+void TfrmMain::buildDatabaseMenu() {
+  mDatabaseMenu->clear();
+  QAction* createOpen = mDatabaseMenu->addAction(tr("&Create/Open Database..."), this, [this] {
+    runCatalogCommand([this] {
+      QString name;
+      QString directory;
+      if (!TdlgCreateOpenDatabase::prompt(*mCatalog, name, true, directory, this)) return false;
+      return mCatalog->openDatabase(directory);
+    });
+  });
+  createOpen->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+  mMainToolbar->addAction(createOpen);
+  mReopenMenu = mDatabaseMenu->addMenu(tr("&Re-open"));
+  rebuildReopenMenu();
+  mDatabaseMenu->addSeparator();
+  QAction* info = mDatabaseMenu->addAction(tr("Database &Info..."), this, [this] {
+    runCatalogCommand([this] {
+      TdlgDatabaseInfo dialog(*mCatalog, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  info->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
+  mMainToolbar->addAction(info);
+  QAction* manage = mDatabaseMenu->addAction(tr("&Manage Databases..."), this, [this] {
+    runCatalogCommand([this] {
+      TdlgManageDatabases dialog(*mCatalog, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  manage->setObjectName(QStringLiteral("actManageDatabases"));
+  mDatabaseMenu->addSeparator();
+  mDatabaseMenu->addAction(tr("R&epair Database"), this, [this] {
+    runCatalogCommand([this] { return mCatalog->repairDatabase(true); });
+  });
+  mDatabaseMenu->addAction(tr("&Optimise Database"), this, [this] {
+    runCatalogCommand([this] { return mCatalog->optimiseDatabase(true); });
+  });
+  mDatabaseMenu->addSeparator();
+  QAction* options = mDatabaseMenu->addAction(tr("O&ptions..."), this, [this] { showOptions(false); });
+  options->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
+  mMainToolbar->addAction(options);
+  mDatabaseMenu->addAction(tr("&Advanced Options..."), this, [this] { showOptions(true); });
+}
+
+void TfrmMain::rebuildReopenMenu() {
+  if (!mReopenMenu || !mCatalog) return;
+  mReopenMenu->clear();
+  for (const QString& name : mCatalog->recentDatabases()) {
+    QAction* item = mReopenMenu->addAction(name);
+    item->setToolTip(name);
+    connect(item, &QAction::triggered, this, [this, name] {
+      runCatalogCommand([this, name] {
+        const QString directory = mCatalog->loadDBLocationInReg(name);
+        if (directory.isEmpty() || !TCatalogFile::databaseExistsInDirectory(directory)) {
+          mPrompter->information(tr("%1 cannot locate the database, %2.  Please use Database|Open Database to load it.")
+                                     .arg(QStringLiteral("Q8"), name));
+          mCatalog->removeFromRecentDatabaseDirectoriesList(name);
+          rebuildReopenMenu();
+          return false;
+        }
+        return mCatalog->openDatabase(directory);
+      });
+    });
+  }
+  // The current catalog is always the first item, so the menu is of use from the second on.
+  mReopenMenu->setEnabled(mCatalog->recentDatabases().size() > 2);
+}
