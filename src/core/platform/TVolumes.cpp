@@ -101,10 +101,11 @@ TVolumeInfo TSystemVolumes::volumeOf(const QString& folder) const {
   QString majorMinor;
   // The last mount whose point is the folder or one of its parents wins:
   // later mounts hide earlier ones.
-  while (!table.atEnd()) {
+  // Files under /proc report a size of 0, so the table is read to its end at once.
+  const QList<QByteArray> lines = table.readAll().split('\n');
+  for (const QByteArray& line : lines) {
     QString mountPoint, device, fileSystem, numbers;
-    if (!parseMountInfoLine(QString::fromUtf8(table.readLine()).trimmed(), mountPoint, device, fileSystem, numbers))
-      continue;
+    if (!parseMountInfoLine(QString::fromUtf8(line).trimmed(), mountPoint, device, fileSystem, numbers)) continue;
     if (!mountPoint.endsWith(u'/')) mountPoint += u'/';
     if (!path.startsWith(mountPoint) || mountPoint.size() < info.mountPoint.size()) continue;
     info.readable = true;
