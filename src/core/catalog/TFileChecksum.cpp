@@ -14,10 +14,11 @@
 
 namespace {
 
-// Large reads keep the system-call cost far below the cost of the reading
-// itself; the XOR does not care where one read ends and the next begins as
-// long as every read starts on a word boundary.
-constexpr std::size_t kReadSize = 1 << 20;
+// Reads small enough that each block is still in the processor's cache when
+// it is XORed, large enough that system calls cost little. The XOR does not
+// care where one read ends and the next begins as long as every read starts
+// on a word boundary.
+constexpr std::size_t kReadSize = 128 * 1024;
 
 class TFd {
 public:
