@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+
+#include <exiv2/exiv2.hpp>
 
 class FileRecords : public RecordsFixture {};
 
@@ -167,4 +170,33 @@ TEST_F(FileRecords, TheRecordActionNumberingsNeverMix) {
   ASSERT_TRUE(data().doActionForExistingDBRecord(record, home.file(QStringLiteral("r/b.jpg")), TDBRecordAction::Move));
   EXPECT_EQ(settings.readInt({}, QString::fromLatin1(TRecordSettingNames::kDefaultDBRecordAction), -1), 1);
   EXPECT_EQ(data().fileEntry(record.FileID)->Filename, QStringLiteral("b.jpg"));
+}
+
+TEST_F(FileRecords, IptcCaptionAndKeywordsComeWithAPicture) {
+  const QString name = home.file(QStringLiteral("iptc/tagged.jpg"));
+  ASSERT_TRUE(QDir().mkpath(home.file(QStringLiteral("iptc"))));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(name, "JPEG"));
+  {
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(name).toStdString());
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Caption"] = "Boats\rat dusk";
+    Exiv2::Value::AutoPtr keyword = Exiv2::Value::create(Exiv2::string);
+    for (const char* word : {"Harbour", "Night"}) {
+      keyword->read(word);
+      iptc.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), keyword.get());
+    }
+    image->setIptcData(iptc);
+    image->writeMetadata();
+  }
+  setting(TRecordSettingNames::kAddPhotoShopDesc, true);
+  const qint64 id = insert(name);
+  QStringList names;
+  for (const auto& row : data().fileKeywords(id)) names << row.KeywordName;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Harbour"), QStringLiteral("Night")}));
+  EXPECT_EQ(data().getDescription(id), QStringLiteral("Boats at dusk"));
+  // A damaged picture has no tags and is still catalogued.
+  const QString broken = file(QStringLiteral("iptc/broken.jpg"), "\xFF\xD8\xFF\xED garbage");
+  EXPECT_GT(insert(broken), 0);
 }
