@@ -1,6 +1,7 @@
 // File entries: insertion with every automatic step, lookup, removal, and the
 // per-file description, date and custom fields.
 #include "TCatalogSchema.h"
+#include "TCatalogSql.h"
 #include "TFileChecksum.h"
 #include "TFileTags.h"
 #include "TRecordSettingNames.h"
@@ -371,13 +372,12 @@ TStatus TdmCatalogData::returnToNormalStorage(qint64 fileID) {
 }
 
 TStatus TdmCatalogData::deleteFileRows(qint64 fileID) {
-  TSqlTransaction tx(mDb);
-  if (!tx.status()) return tx.status();
-  for (const char* sql : {"DELETE FROM vkl_link WHERE FileID = ?", "DELETE FROM vkl_file_blob WHERE FileID = ?",
-                          "DELETE FROM vkl_file_thumb WHERE FileID = ?",
-                          "DELETE FROM vkl_file_attachment WHERE FileID = ?", "DELETE FROM vkl_file WHERE FileID = ?"})
-    if (TStatus status = mDb.execute(QString::fromLatin1(sql), fileID); !status) return status;
-  return tx.commit();
+  return TCatalogSql::runTogether(mDb,
+                                  {"DELETE FROM vkl_link WHERE FileID = ?", "DELETE FROM vkl_file_blob WHERE FileID = ?",
+                                   "DELETE FROM vkl_file_thumb WHERE FileID = ?",
+                                   "DELETE FROM vkl_file_attachment WHERE FileID = ?",
+                                   "DELETE FROM vkl_file WHERE FileID = ?"},
+                                  fileID);
 }
 
 bool TdmCatalogData::removeFileRecord_FileID(qint64 fileID) {

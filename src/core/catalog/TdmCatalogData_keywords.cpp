@@ -1,6 +1,7 @@
 // Keywords and keyword groups: creation, lookup, assignment, renaming with
 // merging, deletion, default keywords of folders, and the keyword tree data.
 #include "TCatalogSchema.h"
+#include "TCatalogSql.h"
 #include "TRecordSettingNames.h"
 #include "TdmCatalogData.h"
 #include "common/TPrompter.h"
@@ -254,13 +255,12 @@ bool TdmCatalogData::copyKeywords(qint64 fromFileID, qint64 toFileID) {
 
 bool TdmCatalogData::deleteKeywordID(qint64 keywordID) {
   if (keywordName(keywordID).isEmpty()) return false;
-  TSqlTransaction tx(mDb);
-  TStatus status = tx.status();
   // Default keywords go too: a folder must not hand out a keyword that is gone.
-  for (const char* sql : {"DELETE FROM vkl_link WHERE KeywordID = ?", "DELETE FROM vkl_dfkw WHERE KeywordID = ?",
-                          "DELETE FROM vkl_keyw WHERE KeywordID = ?"})
-    if (status) status = mDb.execute(QString::fromLatin1(sql), keywordID);
-  if (status) status = tx.commit();
+  const TStatus status = TCatalogSql::runTogether(
+      mDb,
+      {"DELETE FROM vkl_link WHERE KeywordID = ?", "DELETE FROM vkl_dfkw WHERE KeywordID = ?",
+       "DELETE FROM vkl_keyw WHERE KeywordID = ?"},
+      keywordID);
   keywordsChanged();
   linksChanged();
   return status.isOk();
@@ -269,17 +269,13 @@ bool TdmCatalogData::deleteKeywordID(qint64 keywordID) {
 bool TdmCatalogData::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID) {
   // A file that has both keeps one link to the new keyword; the old links go
   // with the old keyword.
-  TSqlTransaction tx(mDb);
-  TStatus status = tx.status();
-  if (status)
-    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
-                                        "SELECT FileID, ?2 FROM vkl_link WHERE KeywordID = ?1"),
-                         oldKeywordID, newKeywordID);
-  if (status)
-    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_dfkw (PathID, KeywordID) "
-                                        "SELECT PathID, ?2 FROM vkl_dfkw WHERE KeywordID = ?1"),
-                         oldKeywordID, newKeywordID);
-  if (status) status = tx.commit();
+  const TStatus status =
+      TCatalogSql::runTogether(mDb,
+                               {"INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                "SELECT FileID, ?2 FROM vkl_link WHERE KeywordID = ?1",
+                                "INSERT OR IGNORE INTO vkl_dfkw (PathID, KeywordID) "
+                                "SELECT PathID, ?2 FROM vkl_dfkw WHERE KeywordID = ?1"},
+                               oldKeywordID, newKeywordID);
   linksChanged();
   return status.isOk();
 }
@@ -327,12 +323,9 @@ bool TdmCatalogData::deleteKeywordGroup(qint64 groupID) {
     mPrompter.warning(tr("Error: Unable to locate Group"));
     return false;
   }
-  TSqlTransaction tx(mDb);
-  TStatus status = tx.status();
-  if (status)
-    status = mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordGroupID = -1 WHERE KeywordGroupID = ?"), groupID);
-  if (status) status = mDb.execute(QStringLiteral("DELETE FROM vkl_kygp WHERE GroupID = ?"), groupID);
-  if (status) status = tx.commit();
+  const TStatus status = TCatalogSql::runTogether(
+      mDb, {"UPDATE vkl_keyw SET KeywordGroupID = -1 WHERE KeywordGroupID = ?", "DELETE FROM vkl_kygp WHERE GroupID = ?"},
+      groupID);
   keywordsChanged();
   emit groupCacheStale();
   if (!status) {
