@@ -1,12 +1,20 @@
+#include "TGuiPrompter.h"
+#include "TGuiProgress.h"
 #include "TSplash.h"
 #include "TfrmMain.h"
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
+#include "catalog/TCatalogFile.h"
+#include "catalog/TGuiRecordDialogs.h"
+#include "catalog/TdlgCreateOpenDatabase.h"
+#include "catalog/TdmCatalogData.h"
+#include "platform/TSettingsStore.h"
 #include "common/TTempFolder.h"
 #include "platform/TQuitSignals.h"
 #include "platform/TSingleInstance.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -38,11 +46,30 @@ int main(int argc, char* argv[]) {
   window.startUpProgress(5);
   window.startUpProgress(10);
   window.startUpProgress(40);
+  TFileSettingsStore settings;
+  TGuiPrompter prompter(&window);
+  TGuiProgress progress(&window, window.statusGauge());
+  TdmCatalogData catalog(settings, prompter, progress);
+  TGuiRecordDialogs recordDialogs(&window);
+  catalog.setRecordDialogs(&recordDialogs);
+  catalog.setPathPrompt([&](QString& name, bool showOpen, QString& directory) {
+    return TdlgCreateOpenDatabase::prompt(catalog, name, showOpen, directory, nullptr);
+  });
+  // First start: the default catalog is made, with its example entries.
+  const TCatalogPaths paths = TCatalogPaths::standard();
+  if (TdmCatalogData::resolveStartDirectory(arguments, settings, paths) == paths.defaultCatalog() &&
+      !TCatalogFile::databaseExistsInDirectory(paths.defaultCatalog()))
+    (void)catalog.createDatabase(paths.defaultCatalog(), QStringLiteral("VKL Default"), true);
+  if (!catalog.dmCatalogDataCreate(arguments)) return 0;
+  QTimer saveTimer;
+  QObject::connect(&saveTimer, &QTimer::timeout, &catalog, &TdmCatalogData::autoSave);
+  saveTimer.start(300000);
   QObject::connect(&instance, &TSingleInstance::argumentsReceived, &window, &TfrmMain::receiveArguments);
   TQuitSignals quitSignals;
   QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &window, &TfrmMain::terminate);
   window.show();
   const int rc = QApplication::exec();
+  catalog.shutdown();
   TTempFolder::cleanup();
   return rc;
 }

@@ -51,11 +51,17 @@ TdmCatalogData::TdmCatalogData(TSettingsStore& settings, TPrompter& prompter, TP
                                TCatalogPaths paths, QObject* parent)
     : QObject(parent), mSettings(settings), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
 
-TdmCatalogData::~TdmCatalogData() {
+TdmCatalogData::~TdmCatalogData() { (void)closeAll(); }
+
+void TdmCatalogData::shutdown() {
+  mApplicationClosing = true;
   if (mActive) {
+    (void)saveDatabase();
     saveDBLocation();
-    (void)closeAll();
   }
+  saveRecentDatabases();
+  deleteBackUpFiles();
+  (void)closeAll();
 }
 
 TStatus TdmCatalogData::checkDatabaseName(const QString& name) {

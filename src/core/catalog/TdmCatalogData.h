@@ -79,6 +79,10 @@ public:
 
   // --- Opening, creating, switching --------------------------------------
   bool loadDatabase(const QString& directory);
+  // At exit: saves the catalog, writes "DBPath" and the Re-open list, removes
+  // leftovers of interrupted work, and closes. The command line does not call
+  // it, so scripts never change which catalog the program opens.
+  void shutdown();
   bool openDatabase(const QString& directory);
   bool createDatabase(const QString& directory, const QString& name, bool addExamples);
   bool openAll();
@@ -134,6 +138,8 @@ public:
 
   // --- Maintenance (TdmCatalogData_maintenance.cpp) ----------------------
   bool repairDatabase(bool ask);
+  // Repairs the catalog of a folder that is not open (the command line).
+  bool repairDatabaseIn(const QString& directory);
   bool optimiseDatabase(bool ask);
   void deleteBackUpFiles();
   bool emptyTheTable(const QString& table);

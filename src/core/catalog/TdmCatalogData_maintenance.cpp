@@ -109,6 +109,13 @@ bool TdmCatalogData::repairDatabase(bool ask) {
   return true;
 }
 
+bool TdmCatalogData::repairDatabaseIn(const QString& directory) {
+  (void)closeAll();
+  mRecord = TDBRecord{};
+  mRecord.directory = TCatalogFile::normalizeDirectory(directory);
+  return repairDatabase(false);
+}
+
 bool TdmCatalogData::optimiseDatabase(bool ask) {
   if (!mActive) return false;
   if (ask && mPrompter.confirm(tr("Do you want to optimize your database to reclaim disk space used by the "

@@ -1,6 +1,9 @@
 #include "RecordsFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 class Duplicates : public RecordsFixture {
 protected:
@@ -10,11 +13,22 @@ protected:
 };
 
 TEST_F(Duplicates, IdenticalFilesInTwoFoldersFormOneGroup) {
-  const qint64 a = insert(file(QStringLiteral("one/a.jpg"), "same bytes"));
-  const qint64 b = insert(file(QStringLiteral("two/b.jpg"), "same bytes"));
-  (void)insert(file(QStringLiteral("two/other.jpg"), "other bytes"));
-  (void)insert(file(QStringLiteral("two/empty.jpg"), ""));
-  (void)insert(file(QStringLiteral("one/empty.jpg"), ""));
+  // A file deleted here goes to the wastebasket of the test's home, so it
+  // lives on the home's file system.
+  QTemporaryDir local(QDir::homePath() + QStringLiteral("/duplicates-XXXXXX"));
+  ASSERT_TRUE(local.isValid());
+  const auto at = [&](const char* name, const QByteArray& bytes) {
+    const QString path = local.filePath(QString::fromLatin1(name));
+    TestFiles::write(path, bytes);
+    return path;
+  };
+  const QString first = at("one/a.jpg", "same bytes");
+  const QString second = at("two/b.jpg", "same bytes");
+  const qint64 a = insert(first);
+  const qint64 b = insert(second);
+  (void)insert(at("two/other.jpg", "other bytes"));
+  (void)insert(at("two/empty.jpg", ""));
+  (void)insert(at("one/empty.jpg", ""));
   ASSERT_TRUE(data().createCheckSums());
   EXPECT_EQ(data().duplicateGroups(), (QList<QList<qint64>>{{a, b}}));
 
@@ -22,13 +36,19 @@ TEST_F(Duplicates, IdenticalFilesInTwoFoldersFormOneGroup) {
   dialogs.duplicateAnswers = {answer(TModalResult::No, true)};
   ASSERT_TRUE(data().findDuplicateFiles());
   ASSERT_EQ(dialogs.duplicates.size(), 1);
-  EXPECT_EQ(dialogs.duplicates[0].first, home.file(QStringLiteral("one/a.jpg")));
+  EXPECT_EQ(dialogs.duplicates[0].first, first);
   EXPECT_TRUE(dialogs.duplicates[0].lowerLine.contains(QStringLiteral("Resembles this file")));
   EXPECT_TRUE(dialogs.duplicates[0].deleteChecked);
   EXPECT_FALSE(data().fileEntry(a).has_value());
   EXPECT_TRUE(data().fileEntry(b).has_value());
-  EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("one/a.jpg"))));
-  EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("two/b.jpg"))));
+  EXPECT_FALSE(QFileInfo::exists(first));
+  EXPECT_TRUE(QFileInfo::exists(second));
+  // In the wastebasket, not somewhere else.
+  const QDir info(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/info"));
+  bool trashed = false;
+  for (const QString& entry : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files))
+    trashed = trashed || TestFiles::read(info.filePath(entry)).contains(first.toUtf8());
+  EXPECT_TRUE(trashed);
 }
 
 TEST_F(Duplicates, AfterNoTheGroupGoesOnWithTheKeptEntry) {
