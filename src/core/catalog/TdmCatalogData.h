@@ -346,6 +346,8 @@ private:
   void pathsChanged();
   void keywordsChanged();
   void linksChanged();
+  // Ends a removal of links or default keywords: marks the views, reports a failure.
+  bool keywordsRemoved(const TStatus& status);
   bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
   qint64 insertFileRow(TFileRecord& record);
   TStatus returnToNormalStorage(qint64 fileID);

@@ -28,6 +28,13 @@ void TdmCatalogData::linksChanged() {
   emit linkViewsStale();
 }
 
+bool TdmCatalogData::keywordsRemoved(const TStatus& status) {
+  linksChanged();
+  if (status) return true;
+  mPrompter.warning(tr("Error encountered removing keywords!"));
+  return false;
+}
+
 // --- Reading ---------------------------------------------------------------------
 
 namespace {
@@ -224,12 +231,7 @@ bool TdmCatalogData::removeMultipleKeywords(const QList<qint64>& keywordIDs, con
     if (status) status = writeKeywordAssigned(fileID, fileIDHasKeyword(fileID));
   }
   if (status) status = tx.commit();
-  linksChanged();
-  if (!status) {
-    mPrompter.warning(tr("Error encountered removing keywords!"));
-    return false;
-  }
-  return true;
+  return keywordsRemoved(status);
 }
 
 bool TdmCatalogData::deleteFileIDFromLinks(qint64 fileID) {
@@ -379,12 +381,7 @@ bool TdmCatalogData::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathI
         status = mDb.execute(QStringLiteral("DELETE FROM vkl_dfkw WHERE PathID = ? AND KeywordID = ?"), pathID, keywordID);
   }
   if (status) status = tx.commit();
-  linksChanged();
-  if (!status) {
-    mPrompter.warning(tr("Error encountered removing keywords!"));
-    return false;
-  }
-  return true;
+  return keywordsRemoved(status);
 }
 
 void TdmCatalogData::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
