@@ -4,6 +4,7 @@
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
+#include "formats/TFormatRegistry.h"
 #include "platform/TKeyring.h"
 
 #include <QMainWindow>
@@ -49,6 +50,7 @@ public:
   // once, before the window is shown. Without it the window runs bare (tests).
   void attach(TSettingsStore& store, TdmCatalogData& catalog);
   const TSettings& settings() const { return mSettings; }
+  const TFormatRegistry& formats() const { return mFormats; }
 
   // The splash window that start-up moves forward; the window frees it when
   // start-up is done.
@@ -117,6 +119,7 @@ private:
   TSettingsStore* mStore = nullptr;
   TdmCatalogData* mCatalog = nullptr;
   TSettings mSettings;
+  TFormatRegistry mFormats;
   TKeyring mKeyring;
 
   QTabWidget* mTabs = nullptr;

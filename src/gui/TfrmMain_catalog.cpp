@@ -16,6 +16,7 @@
 void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
+  mCatalog->setFormatRegistry(&mFormats);
   buildDatabaseMenu();
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
     mCatalogSaveTimer.start();

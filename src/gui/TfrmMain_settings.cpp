@@ -9,6 +9,8 @@
 #include "app/TdlgOptions2.h"
 #include "catalog/TDatabaseSettingsPage.h"
 #include "catalog/TdmCatalogData.h"
+#include "platform/TAppFolders.h"
+#include "platform/TSettingsStore.h"
 
 #include <QMenuBar>
 #include <QScreen>
@@ -49,6 +51,9 @@ void TfrmMain::readSettings() {
   };
   context.keyring = mKeyring.isAvailable() ? &mKeyring : nullptr;
   mSettings = TSettingsIo::read(*mStore, context);
+  // The format records; a damaged one offers to rebuild the defaults.
+  (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
+                               mSettings.isFirstStart());
 }
 
 void TfrmMain::applyToolbars() {
@@ -79,7 +84,11 @@ void TfrmMain::applyPlacement() {
 void TfrmMain::writeSettings() {
   if (!mStore) return;
   if (mCatalog && mCatalog->active()) mSettings.dbPath = mCatalog->dbRecord().directory;
-  const TStatus written =
-      TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr);
+  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr);
+  // The format registry owns the format records: its values go last.
+  if (written) {
+    mFormats.writeSettings(*mStore);
+    written = mStore->sync();
+  }
   if (!written) mPrompter->warning(written.message());
 }

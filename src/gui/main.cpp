@@ -4,6 +4,7 @@
 #include "app/TCommandLine.h"
 #include "app/TMainState.h"
 #include "catalog/TCatalogFile.h"
+#include "catalog/TGuiRecordDialogs.h"
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[]) {
   TFileSettingsStore settings;
   TGuiProgress progress(&window, window.statusGauge());
   TdmCatalogData catalog(settings, window.prompter(), progress);
+  TGuiRecordDialogs recordDialogs(&window);
+  catalog.setRecordDialogs(&recordDialogs);
   catalog.setPathPrompt([&](QString& name, bool showOpen, QString& directory) {
     return TdlgCreateOpenDatabase::prompt(catalog, name, showOpen, directory, &window);
   });

@@ -1,0 +1,171 @@
+// tallyframe-cli add | files | describe | duplicates
+#include "TCliCommand.h"
+#include "commands/TCliSession.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+bool wantsHelp(TCliContext& context, const QStringList& arguments, const char* usage) {
+  if (!arguments.contains(QStringLiteral("--help"))) return false;
+  context.out << usage;
+  return true;
+}
+
+QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
+  return QJsonObject{{QStringLiteral("FileID"), entry.FileID},
+                     {QStringLiteral("Filename"), entry.Filename},
+                     {QStringLiteral("PathID"), entry.PathID},
+                     {QStringLiteral("Path"), entry.Path},
+                     {QStringLiteral("OriginalExtension"), entry.OriginalExtension},
+                     {QStringLiteral("VKLFileType"), entry.VKLFileType},
+                     {QStringLiteral("FileDate"), entry.FileDate.toString(Qt::ISODate)},
+                     {QStringLiteral("FileSize"), entry.FileSize},
+                     {QStringLiteral("StorageMethod"), entry.StorageMethod},
+                     {QStringLiteral("KeywordAssigned"), entry.KeywordAssigned},
+                     {QStringLiteral("FileChecksum"), entry.FileChecksum},
+                     {QStringLiteral("Description"), entry.Description}};
+}
+
+const char kAddUsage[] =
+    "Usage: tallyframe-cli [--catalog DIR] add FILE...\n\n"
+    "Catalogues single files. A file's folder becomes a source folder when it\n"
+    "is not one yet. Exit status: 0 all added (or already there), 1 some failed, 2 failed.\n";
+
+int add(TCliContext& context, const QStringList& arguments) {
+  if (wantsHelp(context, arguments, kAddUsage)) return kExitDone;
+  const QStringList files = arguments.mid(1);
+  if (files.isEmpty()) {
+    context.error(QStringLiteral("add needs at least one FILE"));
+    return kExitFailed;
+  }
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  TdmCatalogData& data = session.data();
+  int failed = 0;
+  for (const QString& argument : files) {
+    const QString name = TCliSession::absolute(argument);
+    const QFileInfo info(name);
+    if (!info.isFile()) {
+      context.error(QStringLiteral("%1 is not a file").arg(argument));
+      ++failed;
+      continue;
+    }
+    // Naming a file on the command line is consent to catalogue its folder.
+    const QString folder = data.fixpath(info.path(), true);
+    qint64 pathID = data.pathToPathID(folder);
+    if (pathID < 0) pathID = data.insertpath(folder);
+    const bool inserted = pathID > 0 && data.insertFileIntoDB(name, pathID, true, true);
+    const qint64 fileID = data.fullNameToFileID(name);
+    if (!inserted || fileID < 0) {
+      context.error(QStringLiteral("%1 was not added").arg(argument));
+      ++failed;
+    } else if (!context.json) {
+      context.out << fileID << '\t' << name << '\n';
+    }
+  }
+  if (failed == 0) return kExitDone;
+  return failed == files.size() ? kExitFailed : kExitSomeFailed;
+}
+
+const char kFilesUsage[] =
+    "Usage: tallyframe-cli [--catalog DIR] [--json] files\n\n"
+    "Lists every catalogued file: FileID, size, date and full name.\n";
+
+int files(TCliContext& context, const QStringList& arguments) {
+  if (wantsHelp(context, arguments, kFilesUsage)) return kExitDone;
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  const QList<TdmCatalogData::TFileEntry> entries = session.data().fileEntries();
+  if (context.json) {
+    QJsonArray array;
+    for (const auto& entry : entries) array.append(entryJson(entry));
+    context.printJson(QJsonDocument(array));
+  } else {
+    for (const auto& entry : entries)
+      context.out << entry.FileID << '\t' << entry.FileSize << '\t' << entry.FileDate.toString(Qt::ISODate) << '\t'
+                  << entry.fullName() << '\n';
+  }
+  return kExitDone;
+}
+
+const char kDescribeUsage[] =
+    "Usage: tallyframe-cli [--catalog DIR] describe FILE --text TEXT [--append]\n\n"
+    "Sets (or with --append, extends) the description of a catalogued file;\n"
+    "an empty TEXT clears it.\n";
+
+int describe(TCliContext& context, const QStringList& arguments) {
+  if (wantsHelp(context, arguments, kDescribeUsage)) return kExitDone;
+  QString file;
+  QString text;
+  bool haveText = false;
+  bool append = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == u"--text" && i + 1 < arguments.size()) {
+      text = arguments[++i];
+      haveText = true;
+    } else if (arguments[i] == u"--append") {
+      append = true;
+    } else if (file.isEmpty() && !arguments[i].startsWith(QLatin1String("--"))) {
+      file = arguments[i];
+    } else {
+      context.error(QStringLiteral("describe: unexpected argument %1").arg(arguments[i]));
+      return kExitFailed;
+    }
+  }
+  if (file.isEmpty() || !haveText) {
+    context.error(QStringLiteral("describe needs FILE and --text TEXT"));
+    return kExitFailed;
+  }
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  const qint64 fileID = session.data().fullNameToFileID(TCliSession::absolute(file));
+  if (fileID < 0) {
+    context.error(QStringLiteral("%1 is not in the catalog").arg(file));
+    return kExitFailed;
+  }
+  return session.data().assignDescriptionToFileid(fileID, text, append) ? kExitDone : kExitFailed;
+}
+
+const char kDuplicatesUsage[] =
+    "Usage: tallyframe-cli [--catalog DIR] [--json] duplicates\n\n"
+    "Fills in missing checksums, then lists groups of catalogued files whose\n"
+    "contents are byte for byte the same. Nothing is removed or deleted.\n";
+
+int duplicates(TCliContext& context, const QStringList& arguments) {
+  if (wantsHelp(context, arguments, kDuplicatesUsage)) return kExitDone;
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  TdmCatalogData& data = session.data();
+  if (!data.createCheckSums()) {
+    context.error(QStringLiteral("the checksums could not be computed"));
+    return kExitFailed;
+  }
+  const QList<QList<qint64>> groups = data.duplicateGroups();
+  if (context.json) {
+    QJsonArray array;
+    for (const auto& group : groups) {
+      QJsonArray members;
+      for (const qint64 id : group)
+        if (const auto entry = data.fileEntry(id)) members.append(entryJson(*entry));
+      array.append(members);
+    }
+    context.printJson(QJsonDocument(array));
+    return kExitDone;
+  }
+  for (qsizetype g = 0; g < groups.size(); ++g) {
+    if (g > 0) context.out << '\n';
+    for (const qint64 id : groups[g]) context.out << id << '\t' << data.fileIDToFullName(id) << '\n';
+  }
+  if (groups.isEmpty()) context.out << "No duplicate files were found in the current database!\n";
+  return kExitDone;
+}
+
+const TCliCommand kAdd("add", "catalogue single files", add);
+const TCliCommand kFiles("files", "list the catalogued files", files);
+const TCliCommand kDescribe("describe", "set the description of a catalogued file", describe);
+const TCliCommand kDuplicates("duplicates", "list groups of catalogued files with the same content", duplicates);
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "catalog/TFileChecksum.h"
+
+#include "TestFiles.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The checksum as defined, one byte at a time: little-endian 32-bit words,
+// the last word padded with zero high-order bytes.
+quint32 reference(const QByteArray& bytes) {
+  quint32 result = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    result ^= static_cast<quint32>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
+  return result;
+}
+
+QByteArray pattern(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) % 251);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(TFileChecksum, MatchesTheWordXorForEverySizeAroundWordsAndBlocks) {
+  TTestDir dir;
+  for (const qsizetype size : {0, 1, 3, 4, 5, 4096, 4097, (1 << 20) + 3, 3 * (1 << 20)}) {
+    const QByteArray bytes = pattern(size);
+    TestFiles::write(dir.file(QStringLiteral("f")), bytes);
+    EXPECT_EQ(static_cast<quint32>(TFileChecksum::generate(dir.file(QStringLiteral("f")))), reference(bytes))
+        << "size " << size;
+  }
+  // Five bytes: the first four as a word, XOR the fifth as a word of its own.
+  TestFiles::write(dir.file(QStringLiteral("five")), QByteArray("\x01\x02\x03\x04\x05", 5));
+  EXPECT_EQ(TFileChecksum::generate(dir.file(QStringLiteral("five"))), 0x04030201 ^ 0x05);
+  EXPECT_EQ(TFileChecksum::generate(dir.file(QStringLiteral("missing"))), 0);
+  EXPECT_EQ(TFileChecksum::generate(dir.path()), 0);  // a folder
+}
+
+TEST(TFileChecksum, CoversFilesOfTwoGibibytesAndMore) {
+  TTestDir dir;
+  const QString name = dir.file(QStringLiteral("big"));
+  QFile big(name);
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  // Sparse: only the bytes past 2 GiB are non-zero, at an odd offset.
+  const qint64 offset = (qint64(1) << 31) + 5;
+  ASSERT_TRUE(big.seek(offset));
+  ASSERT_EQ(big.write("\xAA\xBB\xCC", 3), 3);
+  big.close();
+  // Offset 5 within its word: bytes at positions 1, 2 and 3 of two words.
+  const quint32 expected = (0xAAu << 8) ^ (0xBBu << 16) ^ (0xCCu << 24);
+  EXPECT_EQ(static_cast<quint32>(TFileChecksum::generate(name)), expected);
+}
+
+TEST(TFileChecksum, EqualChecksumsDoNotMakeEqualContent) {
+  TTestDir dir;
+  const QByteArray bytes = pattern(40);
+  TestFiles::write(dir.file(QStringLiteral("a")), bytes);
+  TestFiles::write(dir.file(QStringLiteral("padded")), bytes + QByteArray(4, '\0'));
+  QByteArray swapped = bytes;
+  std::swap_ranges(swapped.begin(), swapped.begin() + 4, swapped.begin() + 4);
+  TestFiles::write(dir.file(QStringLiteral("swapped")), swapped);
+  TestFiles::write(dir.file(QStringLiteral("copy")), bytes);
+  const QString a = dir.file(QStringLiteral("a"));
+  for (const char* other : {"padded", "swapped"}) {
+    EXPECT_EQ(TFileChecksum::generate(a), TFileChecksum::generate(dir.file(QString::fromLatin1(other))));
+    EXPECT_FALSE(TFileChecksum::sameContent(a, dir.file(QString::fromLatin1(other)))) << other;
+  }
+  EXPECT_TRUE(TFileChecksum::sameContent(a, dir.file(QStringLiteral("copy"))));
+  EXPECT_FALSE(TFileChecksum::sameFile(a, dir.file(QStringLiteral("copy"))));
+  ASSERT_TRUE(QFile::link(a, dir.file(QStringLiteral("link"))));
+  EXPECT_TRUE(TFileChecksum::sameFile(a, dir.file(QStringLiteral("link"))));
+  EXPECT_TRUE(TFileChecksum::sameFile(a, dir.path() + QStringLiteral("./a")));
+}

@@ -1,0 +1,123 @@
+#include "RecordsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+class Duplicates : public RecordsFixture {
+protected:
+  static TRecordDialogs::DuplicateAnswer answer(TModalResult result, bool deleteFile = false) {
+    return {result, deleteFile, false};
+  }
+};
+
+TEST_F(Duplicates, IdenticalFilesInTwoFoldersFormOneGroup) {
+  // A file deleted here goes to the wastebasket of the test's home, so it
+  // lives on the home's file system.
+  QTemporaryDir local(QDir::homePath() + QStringLiteral("/duplicates-XXXXXX"));
+  ASSERT_TRUE(local.isValid());
+  const auto at = [&](const char* name, const QByteArray& bytes) {
+    const QString path = local.filePath(QString::fromLatin1(name));
+    TestFiles::write(path, bytes);
+    return path;
+  };
+  const QString first = at("one/a.jpg", "same bytes");
+  const QString second = at("two/b.jpg", "same bytes");
+  const qint64 a = insert(first);
+  const qint64 b = insert(second);
+  (void)insert(at("two/other.jpg", "other bytes"));
+  (void)insert(at("two/empty.jpg", ""));
+  (void)insert(at("one/empty.jpg", ""));
+  ASSERT_TRUE(data().createCheckSums());
+  EXPECT_EQ(data().duplicateGroups(), (QList<QList<qint64>>{{a, b}}));
+
+  // No: the lower FileID's entry goes; the box was ticked, so its file goes too.
+  dialogs.duplicateAnswers = {answer(TModalResult::No, true)};
+  ASSERT_TRUE(data().findDuplicateFiles());
+  ASSERT_EQ(dialogs.duplicates.size(), 1);
+  EXPECT_EQ(dialogs.duplicates[0].first, first);
+  EXPECT_TRUE(dialogs.duplicates[0].lowerLine.contains(QStringLiteral("Resembles this file")));
+  EXPECT_TRUE(dialogs.duplicates[0].deleteChecked);
+  EXPECT_FALSE(data().fileEntry(a).has_value());
+  EXPECT_TRUE(data().fileEntry(b).has_value());
+  EXPECT_FALSE(QFileInfo::exists(first));
+  EXPECT_TRUE(QFileInfo::exists(second));
+  // In the wastebasket, not somewhere else.
+  const QDir info(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/info"));
+  bool trashed = false;
+  for (const QString& entry : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files))
+    trashed = trashed || TestFiles::read(info.filePath(entry)).contains(first.toUtf8());
+  EXPECT_TRUE(trashed);
+}
+
+TEST_F(Duplicates, AfterNoTheGroupGoesOnWithTheKeptEntry) {
+  const qint64 a = insert(file(QStringLiteral("one/a.jpg"), "same"));
+  const qint64 b = insert(file(QStringLiteral("two/b.jpg"), "same"));
+  const qint64 c = insert(file(QStringLiteral("three/c.jpg"), "same"));
+  dialogs.duplicateAnswers = {answer(TModalResult::No), answer(TModalResult::Yes)};
+  ASSERT_TRUE(data().findDuplicateFiles());
+  ASSERT_EQ(dialogs.duplicates.size(), 2);
+  EXPECT_EQ(dialogs.duplicates[1].first, home.file(QStringLiteral("two/b.jpg")));
+  EXPECT_EQ(dialogs.duplicates[1].second, home.file(QStringLiteral("three/c.jpg")));
+  EXPECT_FALSE(data().fileEntry(a).has_value());
+  EXPECT_TRUE(data().fileEntry(b) && data().fileEntry(c));
+}
+
+TEST_F(Duplicates, TwoEntriesForOneFileAreReferencesNeverDeleted) {
+  const QString real = file(QStringLiteral("real/a.jpg"), "bytes");
+  ASSERT_TRUE(QFile::link(home.file(QStringLiteral("real")), home.file(QStringLiteral("alias"))));
+  const qint64 first = insert(real);
+  const qint64 second = insert(home.file(QStringLiteral("alias/a.jpg")));
+  ASSERT_GT(second, first);
+  dialogs.duplicateAnswers = {answer(TModalResult::No, true)};
+  ASSERT_TRUE(data().findDuplicateFiles());
+  ASSERT_EQ(dialogs.duplicates.size(), 1);
+  EXPECT_EQ(dialogs.duplicates[0].upperLine, QStringLiteral("The following reference in your database:"));
+  EXPECT_FALSE(dialogs.duplicates[0].deleteChecked);
+  EXPECT_FALSE(dialogs.duplicates[0].deleteAllowed);
+  EXPECT_FALSE(data().fileEntry(first).has_value());
+  EXPECT_EQ(TestFiles::read(real), QByteArray("bytes"));
+}
+
+TEST_F(Duplicates, EqualChecksumsWithOtherBytesAreNeverOffered) {
+  (void)insert(file(QStringLiteral("one/a.jpg"), QByteArray("abcd")));
+  (void)insert(file(QStringLiteral("two/b.jpg"), QByteArray("abcd\0\0\0\0", 8)));
+  ASSERT_TRUE(data().createCheckSums());
+  EXPECT_EQ(count("SELECT count(DISTINCT FileChecksum) FROM vkl_file"), 1);
+  EXPECT_TRUE(data().duplicateGroups().isEmpty());
+  ASSERT_TRUE(data().findDuplicateFiles());
+  EXPECT_TRUE(dialogs.duplicates.isEmpty());
+  EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("No duplicate files were found")));
+  // Even when asked directly, the file with other bytes is not deleted.
+  dialogs.duplicateAnswers = {answer(TModalResult::No, true)};
+  EXPECT_EQ(data().showDuplicateFileDialog(home.file(QStringLiteral("one/a.jpg")), home.file(QStringLiteral("two/b.jpg")), true),
+            TModalResult::No);
+  EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("one/a.jpg"))));
+}
+
+TEST_F(Duplicates, InsertingADuplicateAsks) {
+  setting(TRecordSettingNames::kCheckCheckSumOnInsert, true);
+  (void)insert(file(QStringLiteral("one/a.jpg"), "same"));
+  dialogs.duplicateAnswers = {answer(TModalResult::No)};
+  const QString copy = file(QStringLiteral("two/b.jpg"), "same");
+  (void)data().insertpath(home.file(QStringLiteral("two/")));
+  EXPECT_FALSE(data().insertFileIntoDB(copy));
+  EXPECT_TRUE(data().insertionRejectedAsDuplicate());
+  EXPECT_EQ(dialogs.duplicates[0].upperLine, QStringLiteral("The following file already exists in your database:"));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 1);
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  dialogs.duplicateAnswers = {answer(TModalResult::Yes)};
+  EXPECT_TRUE(data().insertFileIntoDB(copy));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 2);
+}
+
+TEST_F(Duplicates, RebuildRecomputesEveryChecksum) {
+  const QString name = file(QStringLiteral("one/a.jpg"), "abcdefgh");
+  const qint64 id = insert(name);
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET FileChecksum = 42")));
+  ASSERT_TRUE(data().rebuildChecksums());
+  EXPECT_EQ(data().fileEntry(id)->FileChecksum, data().generateFileCheckSum(name));
+  EXPECT_EQ(data().findDuplicateFile(data().generateFileCheckSum(name)), name);
+  EXPECT_TRUE(data().findDuplicateFile(data().generateFileCheckSum(name), id).isEmpty());
+}

@@ -1,0 +1,134 @@
+#include "RecordsFixture.h"
+
+class PathRecords : public RecordsFixture {};
+
+TEST_F(PathRecords, NormalisesPathsWithLabelsAndTheWildcard) {
+  struct Case {
+    const char* path;
+    bool trailing;
+    const char* wildcard;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"  /x/Pics ", true, "", "/x/Pics/"},
+      {"/x/Pics/", false, "", "/x/Pics"},
+      {"/", false, "", "/"},
+      {"", true, "", ""},
+      {"!Holiday CD!/media/cd/Pics", false, "", "/media/cd/Pics"},
+      {"%/Pics", true, "/media/cd", "/media/cd/Pics/"},
+      {"%/Pics", false, "/media/cd/", "/media/cd/Pics"},
+      {"%", false, "/media/cd", "/media/cd"},
+      {"%/Pics", false, "", "%/Pics"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TdmCatalogData::fixpathWith(QString::fromLatin1(c.path), c.trailing, QString::fromLatin1(c.wildcard)),
+              QString::fromLatin1(c.expected))
+        << c.path;
+
+  data().setWildcard(QStringLiteral("/media/cd/"));
+  EXPECT_EQ(data().storedPathForm(QStringLiteral("/media/cd/Pics/")), QStringLiteral("%/Pics"));
+  EXPECT_EQ(data().storedPathForm(QStringLiteral("/media/cdrom/Pics")), QStringLiteral("/media/cdrom/Pics"));
+  const qint64 id = data().insertpath(QStringLiteral("/media/cd/Pics"));
+  EXPECT_EQ(data().pathIDToPath(id), QStringLiteral("%/Pics"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("%/Pics")), id);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/cd/Pics/")), id);
+}
+
+TEST_F(PathRecords, FoldersAreToldApartByCaseAndByRemovableVolume) {
+  const qint64 upper = data().insertpath(QStringLiteral("/x/Pics"));
+  const qint64 lower = data().insertpath(QStringLiteral("/x/pics"));
+  EXPECT_NE(upper, lower);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/Pics/")), upper);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/pics/")), lower);
+
+  // The same path on two sticks: two rows, each found while its stick is in.
+  volumes.volumes[QStringLiteral("/media/stick/")] = TFakeVolumes::removable(QStringLiteral("AAAA-1111"), QStringLiteral("ONE"));
+  const qint64 first = data().insertpath(QStringLiteral("/media/stick/Photos"));
+  EXPECT_EQ(data().insertpath(QStringLiteral("/media/stick/Photos"), {}, 0, true), -2);
+  volumes.volumes[QStringLiteral("/media/stick/")] = TFakeVolumes::removable(QStringLiteral("BBBB-2222"), QStringLiteral("TWO"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos"), {}, false), -1);
+  const qint64 second = data().insertpath(QStringLiteral("/media/stick/Photos"), {}, 0, true);
+  EXPECT_GT(second, first);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos"), {}, false), second);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos"), QStringLiteral("AAAA-1111"), false), first);
+
+  // A fixed volume is found by path alone, whatever its label says now.
+  TVolumeInfo fixed;
+  fixed.readable = true;
+  fixed.label = QStringLiteral("Old");
+  volumes.volumes[QStringLiteral("/data/")] = fixed;
+  const qint64 onFixed = data().insertpath(QStringLiteral("/data/Pics"));
+  volumes.volumes[QStringLiteral("/data/")].label = QStringLiteral("New");
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/data/Pics"), {}, false), onFixed);
+
+  // Rows of older versions with a trailing separator are still found.
+  ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_path (Path, VolumeName) VALUES ('/old/Pics/', '')")));
+  EXPECT_GT(data().pathToPathID(QStringLiteral("/old/Pics"), {}, false), 0);
+}
+
+TEST_F(PathRecords, CachedLookupsNeverOutliveAChange) {
+  const qint64 id = data().insertpath(QStringLiteral("/x/Pics"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/Pics")), id);
+  ASSERT_TRUE(data().removeMultipleEmptySourceDirectories({id}));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/Pics")), -1);
+  const qint64 again = data().insertpath(QStringLiteral("/x/Pics"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/Pics")), again);
+}
+
+TEST_F(PathRecords, RenameAndRelocateMatchWholeFolderNamesOnly) {
+  const qint64 photos = data().insertpath(QStringLiteral("/x/Photos"));
+  const qint64 year = data().insertpath(QStringLiteral("/x/Photos/2003"));
+  const qint64 photos2 = data().insertpath(QStringLiteral("/x/Photos2"));
+  prompter.expect(QStringLiteral("/x/Photos, to /y/Pictures?"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("/x/Photos/2003, to /y/Pictures/2003?"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(data().renamePathReferenceInDB(QStringLiteral("/x/Photos/"), QStringLiteral("/y/Pictures"), false));
+  EXPECT_EQ(data().pathIDToPath(photos), QStringLiteral("/y/Pictures"));
+  EXPECT_EQ(data().pathIDToPath(year), QStringLiteral("/y/Pictures/2003"));
+  EXPECT_EQ(data().pathIDToPath(photos2), QStringLiteral("/x/Photos2"));
+
+  // Cancel changes nothing, not even the rows already answered.
+  prompter.expect(QStringLiteral("/y/Pictures, to /z"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("/y/Pictures/2003, to /z/2003"), TPrompter::Reply::Cancel);
+  EXPECT_FALSE(data().renamePathReferenceInDB(QStringLiteral("/y/Pictures"), QStringLiteral("/z"), true));
+  EXPECT_EQ(data().pathIDToPath(photos), QStringLiteral("/y/Pictures"));
+
+  prompter.expect(QStringLiteral("relocate the folder, /x/Photos2, to /w/Photos2"), TPrompter::Reply::Yes);
+  EXPECT_EQ(data().batchRelocate(QStringLiteral("/x/Photos2"), QStringLiteral("/w/Photos2")), QList<qint64>{photos2});
+  EXPECT_EQ(data().pathIDToPath(photos2), QStringLiteral("/w/Photos2"));
+  EXPECT_EQ(data().pathIDToPath(photos), QStringLiteral("/y/Pictures"));
+}
+
+TEST_F(PathRecords, ChangingIntoAnotherSourceFolderMovesEntriesAndDefaults) {
+  const QString a = file(QStringLiteral("a/one.jpg"));
+  const qint64 fileID = insert(a);
+  const qint64 oldPath = data().pathToPathID(home.file(QStringLiteral("a/")));
+  const qint64 newPath = data().insertpath(home.file(QStringLiteral("b/")));
+  const qint64 keyword = data().insertnewKeyword_ID(QStringLiteral("Beach"), {}, false);
+  ASSERT_TRUE(data().addDefaultKeywordsToPathID(oldPath, keyword));
+  ASSERT_TRUE(data().changeSourceDirectory(oldPath, home.file(QStringLiteral("b"))));
+  EXPECT_EQ(data().fileEntry(fileID)->PathID, newPath);
+  EXPECT_TRUE(data().pathIDToPath(oldPath).isEmpty());
+  ASSERT_EQ(data().defaultKeywords(newPath).size(), 1);
+}
+
+TEST_F(PathRecords, AFolderIsRemovedOnlyWithoutEntries) {
+  const QString a = file(QStringLiteral("a/one.jpg"));
+  const qint64 fileID = insert(a);
+  const qint64 pathID = data().fileEntry(fileID)->PathID;
+  EXPECT_TRUE(data().removeMultipleEmptySourceDirectories({pathID}));
+  EXPECT_EQ(data().pathIDToPath(pathID), data().storedPathForm(home.file(QStringLiteral("a"))));
+  EXPECT_EQ(data().getFileCountofPathID(pathID), 1);
+
+  // A stored entry whose content cannot go back to disk keeps itself and its folder.
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), fileID));
+  EXPECT_FALSE(data().deleteSourceDirectory(pathID, false, true));
+  EXPECT_TRUE(data().fileEntry(fileID).has_value());
+  EXPECT_FALSE(data().pathIDToPath(pathID).isEmpty());
+
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?"), fileID));
+  prompter.expect(QStringLiteral("delete the reference to the source folder"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(data().deleteSourceDirectoryAndSubFolders(home.path()));
+  EXPECT_FALSE(data().fileEntry(fileID).has_value());
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_path"), 0);
+  EXPECT_TRUE(QFileInfo::exists(a));
+}
