@@ -1,23 +1,44 @@
 #include "TfrmMain.h"
 
+#include "TMainMessageEvent.h"
+#include "TSplash.h"
+#include "common/TTempFolder.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+constexpr int kCatalogSaveIntervalMs = 5 * 60 * 1000;
+
+enum Tab { kTabDatabase = 0, kTabFolders = 1, kTabFavorites = 2 };
+
+}  // namespace
+
+TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent),
+      mGuiPrompter(this),
+      mArguments(arguments),
+      mCommandLine(TCommandLine::parse(arguments)) {
   setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(tr("Tallyframe Manager"));
+  setAcceptDrops(true);
   resize(1024, 700);
 
   auto* splitter = new QSplitter(this);
   mTabs = new QTabWidget(splitter);
   mTabs->setObjectName(QStringLiteral("pcMain"));
-  for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) {
-    auto* page = new QWidget(mTabs);
-    mTabs->addTab(page, name);
-  }
+  for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) mTabs->addTab(new QWidget(mTabs), name);
   mViewer = new QLabel(splitter);
   mViewer->setObjectName(QStringLiteral("pnlViewer"));
   mViewer->setAlignment(Qt::AlignCenter);
@@ -35,11 +56,233 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   mGauge->setVisible(false);
   statusBar()->addWidget(mStatusText, 1);
   statusBar()->addPermanentWidget(mGauge);
+
+  buildMenus();
+
+  mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
+  connect(&mCatalogSaveTimer, &QTimer::timeout, this, &TfrmMain::saveCatalogOnTimer);
+
+  // The idle handler: the event loop is about to wait, so nothing else is queued.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmMain::doIdle);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::buildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+  exit->setShortcut(QKeySequence::Quit);
+  mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->addAction(tr("&About..."), this, [this] {
+    beginDialogDisplay();
+    mPrompter->information(tr("Tallyframe Manager %1\nCatalogue, find, view and process your pictures.")
+                              .arg(QApplication::applicationVersion()),
+                          tr("About"));
+    endDialogDisplay();
+  });
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Setup opens dialogs, so it runs after the show, not inside it.
+  if (!mSetupQueued) {
+    mSetupQueued = true;
+    QTimer::singleShot(0, this, &TfrmMain::setup);
+  }
+}
+
+void TfrmMain::startUpProgress(int percent) {
+  if (mSplash) mSplash->setProgress(percent);
+}
+
+void TfrmMain::setup() {
+  if (mCommandLine.action == TCommandLine::Action::Uninstall) {
+    notAvailable(QStringLiteral("/UNINSTALL"));
+    terminate();
+    return;
+  }
+  startUpProgress(50);
+  startUpProgress(100);
+  if (mSplash) {
+    mSplash->finish(this);
+    mSplash->deleteLater();
+    mSplash = nullptr;
+  }
+  setupApplicationDisplay();
+}
+
+void TfrmMain::setupApplicationDisplay() {
+  mFlags.notReady = false;
+  for (const QString& error : mCommandLine.errors) mPrompter->warning(error, tr("Error encountered processing parameters"));
+  switch (mCommandLine.action) {
+    case TCommandLine::Action::ShowFile:
+      directShow(mCommandLine.file, true, true);
+      break;
+    case TCommandLine::Action::Update:
+      notAvailable(QStringLiteral("/UPDATE"));
+      break;
+    case TCommandLine::Action::Import:
+      notAvailable(QStringLiteral("/IMPORT"));
+      break;
+    default:
+      break;
+  }
+  mFlags.displayReady = true;
+}
+
+void TfrmMain::beginDialogDisplay() {
+  ++mDialogDepth;
+  mFlags.dialogShown = true;
+  // Every answer-for-all belongs to one command.
+  mPrompter->beginCommand();
+}
+
+void TfrmMain::endDialogDisplay() {
+  if (mDialogDepth > 0) --mDialogDepth;
+  mFlags.dialogShown = mDialogDepth > 0;
+}
+
+void TfrmMain::postMessage(int number, qint64 wParam, qint64 lParam) {
+  QCoreApplication::postEvent(this, new TMainMessageEvent({number, wParam, lParam}));
+}
+
+void TfrmMain::doIdle() {
+  if (mInIdle) return;
+  mInIdle = true;
+  const QString first = mArguments.value(0);
+  const TIdleOutcome outcome = TMainState::idle(mFlags, first);
+  for (const TPostedMessage& message : outcome.posts) postMessage(message.number, message.wParam, message.lParam);
+  if (outcome.runBackup) notAvailable(QStringLiteral("/BACKUP"));
+  if (!outcome.showFile.isEmpty()) directShow(outcome.showFile, true, true);
+  mInIdle = false;
+  if (outcome.terminate) terminate();
+}
+
+void TfrmMain::terminate() {
+  mFlags.terminateRequested = true;
+  close();
+}
+
+void TfrmMain::customEvent(QEvent* event) {
+  if (event->type() != TMainMessageEvent::eventType()) {
+    QMainWindow::customEvent(event);
+    return;
+  }
+  handleMessage(static_cast<TMainMessageEvent*>(event)->message());
+}
+
+void TfrmMain::handleMessage(const TPostedMessage& message) {
+  switch (message.number) {
+    case TMainMessage::kStartSlideshow:
+      notAvailable(message.wParam == 1 ? tr("Multishow") : tr("Slideshow"));
+      break;
+    case TMainMessage::kPendingAction:
+      mFlags.pendingAction = 0;
+      break;
+    case TMainMessage::kQuickMove:
+      mFlags.pendingMove.clear();
+      break;
+    case TMainMessage::kRefreshKeywordTrees:
+    case TMainMessage::kRefreshKeywordViews:
+      mFlags.keywordsDirty = false;
+      mFlags.groupsDirty = false;
+      break;
+    case TMainMessage::kCloseSecondaryWindows:
+      mFlags.closeWindowsRequested = false;
+      break;
+    case TMainMessage::kPreload:
+      mFlags.preloadPending = false;
+      break;
+    case TMainMessage::kPrecacheThumbnails:
+      mFlags.precacheWanted = false;
+      break;
+    default:
+      break;
+  }
+  emit messageHandled(message.number);
+}
+
+void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool launch) {
+  Q_UNUSED(launch)
+  mFlags.pendingFile.clear();
+  if (fileName.compare(QLatin1String("/debug"), Qt::CaseInsensitive) == 0) return;
+  const QFileInfo info(fileName);
+  if (!info.exists()) {
+    mPrompter->warning(tr("Error processing file, it may be corrupted or no longer be available."));
+    return;
+  }
+  // A file handed over while a dialog is up is dropped, not shown later.
+  if (onlyWithoutDialog && mFlags.dialogShown) return;
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  if (info.suffix().compare(QLatin1String("bkmk"), Qt::CaseInsensitive) == 0) {
+    mTabs->setCurrentIndex(kTabFavorites);
+  } else {
+    mTabs->setCurrentIndex(kTabFolders);
+    if (!info.isDir()) {
+      QImageReader reader(info.absoluteFilePath());
+      reader.setAutoTransform(true);
+      const QSize target = mViewer->size();
+      if (reader.canRead() && reader.size().isValid())
+        reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
+      const QImage image = reader.read();
+      if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
+    }
+  }
+  mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 
 void TfrmMain::receiveArguments(const QStringList& arguments) {
-  const QString joined = arguments.join(QLatin1Char(' '));
-  qInfo("tallyframe: received %s", qPrintable(joined));
-  mStatusText->setText(tr("Received: %1").arg(joined));
-  emit argumentsReceived(arguments);
+  qInfo("tallyframe: received %s", qPrintable(arguments.join(QLatin1Char(' '))));
+  const TMainState::THandover handover =
+      TMainState::handover(arguments, [](const QString& name) { return QFileInfo::exists(name); });
+  switch (handover.kind) {
+    case TMainState::THandover::Kind::Backup:
+      notAvailable(QStringLiteral("/BACKUP"));
+      break;
+    case TMainState::THandover::Kind::Slideshow:
+      postMessage(TMainMessage::kStartSlideshow, 0);
+      break;
+    case TMainState::THandover::Kind::Multishow:
+      postMessage(TMainMessage::kStartSlideshow, 1);
+      break;
+    case TMainState::THandover::Kind::ShowFile:
+      // Shown at the next idle moment, never inside a dialog or a long loop.
+      mFlags.pendingFile = handover.file;
+      break;
+    case TMainState::THandover::Kind::Nothing:
+      if (!arguments.isEmpty()) mPrompter->warning(tr("A file was launched but cannot be displayed"));
+      break;
+  }
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  TMainState::TCloseQuestions questions;
+  if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
+    event->ignore();
+    return;
+  }
+  if (!mFlags.secondInstance && !mFlags.notReady) formClose();
+  event->accept();
+}
+
+void TfrmMain::formClose() {
+  mFlags.idleSuspended = true;
+  beginDialogDisplay();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  mCatalogSaveTimer.stop();
+  TTempFolder::cleanup();
+  QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::saveCatalogOnTimer() {
+  mCatalogSaveTimer.stop();
+  mCatalogSaveTimer.start();
+}
+
+void TfrmMain::notAvailable(const QString& what) {
+  mPrompter->information(tr("%1 is not available in this version.").arg(what));
 }

@@ -1,32 +1,99 @@
 #pragma once
 
+#include "TGuiPrompter.h"
+#include "app/TCommandLine.h"
+#include "app/TMainState.h"
+
 #include <QMainWindow>
+#include <QTimer>
 
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QTabWidget;
+class TSplash;
 
-// The main window: the Database, Folders and Favorites tabs, the viewer pane
-// and the status bar with its progress gauge. It owns the window state only;
-// commands live in the core. GUI thread only.
+// The main window: the Database, Folders and Favorites tabs, the viewer pane,
+// the menus and the status bar with its progress gauge. It owns the window
+// state (the shared flags, the command line, the idle work); commands live in
+// the core. GUI thread only.
+//
+// Deferred work never runs inside the event handler that asked for it: the
+// handler sets a flag, the idle pass (run whenever the event queue is empty)
+// turns flags into posted messages, and customEvent() carries them out.
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TfrmMain(QWidget* parent = nullptr);
+  explicit TfrmMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+  ~TfrmMain() override;
 
   QTabWidget* tabs() const { return mTabs; }
   QProgressBar* statusGauge() const { return mGauge; }
+  TPrompter& prompter() { return *mPrompter; }
+  // Lets tests answer the window's questions.
+  void setPrompter(TPrompter& prompter) { mPrompter = &prompter; }
+  TMainFlags& flags() { return mFlags; }
+  const TCommandLine& commandLine() const { return mCommandLine; }
+
+  // The splash window that start-up moves forward; the window frees it when
+  // start-up is done.
+  void setSplash(TSplash* splash) { mSplash = splash; }
+  void startUpProgress(int percent);
+
+  // The start-up steps after the first show; queued by the first show event.
+  void setup();
+  // The last start-up steps and the command-line argument.
+  void setupApplicationDisplay();
+
+  // Brackets every command that shows a dialog or runs a long loop.
+  void beginDialogDisplay();
+  void endDialogDisplay();
+
+  // Posts one of the window's own messages; it is handled after the current event.
+  void postMessage(int number, qint64 wParam = 0, qint64 lParam = 0);
+
+  // Shows a file given from outside (command line, second start, drop).
+  void directShow(const QString& fileName, bool onlyWithoutDialog, bool launch);
+
+  // One pass of idle work; normally run by the event loop when it has nothing to do.
+  void doIdle();
+
+  // Ends the program at once: no closing questions (signals, unattended runs).
+  void terminate();
 
 signals:
-  // A second start handed its arguments over.
-  void argumentsReceived(const QStringList& arguments);
+  void messageHandled(int number);
 
 public slots:
+  // A second start handed its arguments over.
   void receiveArguments(const QStringList& arguments);
 
+protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void customEvent(QEvent* event) override;
+
 private:
+  void buildMenus();
+  void handleMessage(const TPostedMessage& message);
+  void formClose();
+  void notAvailable(const QString& what);
+  void saveCatalogOnTimer();
+
+  TGuiPrompter mGuiPrompter;
+  TPrompter* mPrompter = &mGuiPrompter;
+  TMainFlags mFlags;
+  QStringList mArguments;
+  TCommandLine mCommandLine;
+  bool mSetupQueued = false;
+  TSplash* mSplash = nullptr;
+  bool mInIdle = false;
+  int mDialogDepth = 0;
+  QTimer mCatalogSaveTimer;
+
   QTabWidget* mTabs = nullptr;
   QLabel* mViewer = nullptr;
   QLabel* mStatusText = nullptr;
   QProgressBar* mGauge = nullptr;
+  QMenu* mDatabaseMenu = nullptr;
 };
