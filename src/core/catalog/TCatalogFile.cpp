@@ -1,0 +1,111 @@
+#include "TCatalogFile.h"
+
+#include "TCatalogSchema.h"
+#include "common/TSqlDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace TCatalogFile {
+
+namespace {
+
+// How long a shared catalog waits for another user's lock before it fails.
+constexpr int kBusyTimeoutMs = 10000;
+// How many problems integrityCheck() reports.
+constexpr int kMaxProblems = 20;
+
+const QStringList kJournalSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                      QStringLiteral("-journal")};
+
+TStatus migrate(TSqlDatabase& db, bool readOnly) {
+  const int version = db.queryValue(QStringLiteral("PRAGMA user_version")).toInt();
+  if (version > TCatalogSchema::kVersion)
+    return TStatus::invalid(
+        QStringLiteral("The catalog was written by a newer version of the program (schema %1)").arg(version));
+  if (version == TCatalogSchema::kVersion || readOnly) return TStatus::ok();
+  // Version 0 is a file made before the version was recorded, or a new one:
+  // creating what is missing brings both to the current layout.
+  return TCatalogSchema::createCatalogTables(db);
+}
+
+}  // namespace
+
+QString dataFilePath(const QString& directory) {
+  return normalizeDirectory(directory) + QString::fromLatin1(TCatalogSchema::kDataFile);
+}
+
+QString normalizeDirectory(const QString& directory) {
+  if (directory.isEmpty()) return {};
+  QString path = QDir::cleanPath(QDir(directory).absolutePath());
+  if (!path.endsWith(u'/')) path += u'/';
+  return path;
+}
+
+bool databaseExistsInDirectory(const QString& directory) {
+  if (directory.trimmed().isEmpty()) return false;
+  return QFileInfo(dataFilePath(directory)).isFile();
+}
+
+TStatus open(TSqlDatabase& db, const QString& directory, const Options& options) {
+  const QString file = dataFilePath(directory);
+  if (!options.create && !QFileInfo(file).isFile())
+    return TStatus::notFound(QStringLiteral("%1 holds no catalog").arg(normalizeDirectory(directory)));
+  return openFile(db, file, options);
+}
+
+TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) {
+  using Mode = TSqlDatabase::OpenMode;
+  const Mode mode = options.readOnly ? Mode::ReadOnly : options.create ? Mode::ReadWriteCreate : Mode::ReadWrite;
+  if (TStatus status = db.open(file, mode); !status) return status;
+
+  QStringList pragmas;
+  if (options.shared)
+    pragmas << QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs);
+  if (!options.readOnly) {
+    pragmas << (options.shared ? QStringLiteral("PRAGMA journal_mode = DELETE")
+                               : QStringLiteral("PRAGMA journal_mode = WAL"));
+    pragmas << QStringLiteral("PRAGMA synchronous = FULL");
+  }
+  for (const QString& pragma : pragmas) {
+    if (TStatus status = db.exec(pragma); !status) {
+      db.close();
+      return status;
+    }
+  }
+  // Reading the schema is the first real access: a file that is not a catalog
+  // at all fails here rather than on the first query.
+  TStatus status = migrate(db, options.readOnly);
+  if (status && options.create) status = TCatalogSchema::createCatalogTables(db);
+  if (status && !db.queryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
+                               QString::fromLatin1(TCatalogSchema::kFileTable))
+                      .toBool())
+    status = TStatus::corrupt(QStringLiteral("%1 has no file table").arg(file));
+  if (!status) db.close();
+  return status;
+}
+
+TStatus integrityCheck(TSqlDatabase& db) {
+  TStatus status;
+  TSqlStatement stmt = db.prepare(QStringLiteral("PRAGMA integrity_check(%1)").arg(kMaxProblems), &status);
+  if (!status) return status;
+  QStringList problems;
+  while (stmt.next()) problems << stmt.text(0);
+  if (!stmt.status()) return stmt.status();
+  if (problems == QStringList{QStringLiteral("ok")}) return TStatus::ok();
+  return TStatus::corrupt(problems.join(u'\n'));
+}
+
+QStringList catalogFiles(const QString& directory) {
+  const QString dir = normalizeDirectory(directory);
+  const QString data = QString::fromLatin1(TCatalogSchema::kDataFile);
+  QStringList names{data};
+  for (const QString& suffix : kJournalSuffixes) names << data + suffix;
+  names << QString::fromLatin1(TCatalogSchema::kCustomFieldFile);
+  QStringList present;
+  for (const QString& name : names)
+    if (QFileInfo(dir + name).isFile()) present << name;
+  return present;
+}
+
+}  // namespace TCatalogFile

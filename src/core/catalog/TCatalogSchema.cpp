@@ -1,0 +1,168 @@
+#include "TCatalogSchema.h"
+
+#include "common/TSqlDatabase.h"
+#include "common/TSqlTransaction.h"
+
+namespace TCatalogSchema {
+
+namespace {
+
+// Tables in creation order: Default-keyword, File (with its side tables), Info,
+// Keyword, Group, Link, Path. IF NOT EXISTS leaves existing tables as they are.
+const char* const kTableSql[] = {
+    "CREATE TABLE IF NOT EXISTS vkl_dfkw ("
+    " PathID INTEGER NOT NULL,"
+    " KeywordID INTEGER NOT NULL,"
+    " PRIMARY KEY (PathID, KeywordID))",
+
+    "CREATE TABLE IF NOT EXISTS vkl_file ("
+    " FileID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Filename TEXT NOT NULL DEFAULT '',"
+    " PathID INTEGER,"
+    " OriginalExtension TEXT,"
+    " VKLFileType INTEGER,"
+    " FileDate TEXT,"
+    " FileSize INTEGER,"
+    " StorageMethod INTEGER NOT NULL DEFAULT 0,"
+    " KeywordAssigned INTEGER NOT NULL DEFAULT 0,"
+    " FileChecksum INTEGER,"
+    " Description TEXT,"
+    " CustomFields TEXT,"
+    " AttachmentIsFile INTEGER NOT NULL DEFAULT 0,"
+    " ExtraInteger INTEGER,"
+    " ExtraBoolean1 INTEGER NOT NULL DEFAULT 0,"
+    " ExtraBoolean2 INTEGER NOT NULL DEFAULT 1)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_file_blob ("
+    " FileID INTEGER PRIMARY KEY REFERENCES vkl_file(FileID) ON DELETE CASCADE,"
+    " Blob BLOB)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_file_thumb ("
+    " FileID INTEGER PRIMARY KEY REFERENCES vkl_file(FileID) ON DELETE CASCADE,"
+    " Thumb BLOB)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_file_attachment ("
+    " FileID INTEGER PRIMARY KEY REFERENCES vkl_file(FileID) ON DELETE CASCADE,"
+    " Attachment BLOB)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_info ("
+    " DBName TEXT NOT NULL PRIMARY KEY COLLATE UNOCASE,"
+    " DBDescription TEXT,"
+    " Owner TEXT,"
+    " Checksum INTEGER,"
+    " DBRecord TEXT,"
+    " UseGroups INTEGER NOT NULL DEFAULT 0,"
+    " CreateDate TEXT,"
+    " LastOpenDate TEXT,"
+    " ExtraBoolean1 INTEGER NOT NULL DEFAULT 0,"
+    " ExtraBoolean2 INTEGER NOT NULL DEFAULT 0,"
+    " ExtraInteger INTEGER,"
+    " ExtraString TEXT)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_keyw ("
+    " KeywordID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " KeywordName TEXT NOT NULL COLLATE UNOCASE,"
+    " KeywordGroupID INTEGER NOT NULL DEFAULT 0)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_kygp ("
+    " GroupID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " GroupName TEXT NOT NULL COLLATE UNOCASE)",
+
+    "CREATE TABLE IF NOT EXISTS vkl_link ("
+    " FileID INTEGER NOT NULL,"
+    " KeywordID INTEGER NOT NULL,"
+    " PRIMARY KEY (FileID, KeywordID))",
+
+    "CREATE TABLE IF NOT EXISTS vkl_path ("
+    " PathID INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Path TEXT NOT NULL,"
+    " VolumeName TEXT,"
+    " DriveDisplayName TEXT)",
+};
+
+struct IndexDef {
+  const char* name;
+  const char* sql;
+};
+
+// Index names are unique within one SQLite file: the File table keeps the name
+// "ByPathID", the Default-keyword table's index of the same name carries its
+// table's name in front.
+const IndexDef kIndexes[] = {
+    {"vkl_dfkw_ByPathID", "CREATE INDEX IF NOT EXISTS vkl_dfkw_ByPathID ON vkl_dfkw(PathID)"},
+    {"ByFilename",
+     "CREATE INDEX IF NOT EXISTS ByFilename ON vkl_file(Filename COLLATE UNOCASE)"},
+    {"ByPathID", "CREATE INDEX IF NOT EXISTS ByPathID ON vkl_file(PathID)"},
+    {"ByVKLFileType",
+     "CREATE INDEX IF NOT EXISTS ByVKLFileType ON vkl_file(VKLFileType)"},
+    {"ByChecksum", "CREATE INDEX IF NOT EXISTS ByChecksum ON vkl_file(FileChecksum)"},
+    {"ByExtraBoolean1",
+     "CREATE INDEX IF NOT EXISTS ByExtraBoolean1 ON vkl_file(ExtraBoolean1)"},
+    {"ByKeywordName",
+     "CREATE UNIQUE INDEX IF NOT EXISTS ByKeywordName ON vkl_keyw(KeywordName COLLATE UNOCASE)"},
+    {"ByGroupName",
+     "CREATE UNIQUE INDEX IF NOT EXISTS ByGroupName ON vkl_kygp(GroupName COLLATE UNOCASE)"},
+    {"ByKeywordID", "CREATE INDEX IF NOT EXISTS ByKeywordID ON vkl_link(KeywordID)"},
+    {"ByFileID", "CREATE INDEX IF NOT EXISTS ByFileID ON vkl_link(FileID)"},
+    {"ByPath", "CREATE INDEX IF NOT EXISTS ByPath ON vkl_path(Path)"},
+    {"ByVolumeName",
+     "CREATE INDEX IF NOT EXISTS ByVolumeName ON vkl_path(VolumeName COLLATE UNOCASE)"},
+};
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+}  // namespace
+
+QStringList catalogTables() {
+  return {QString::fromLatin1(kInfoTable),    QString::fromLatin1(kFileTable),
+          QString::fromLatin1(kPathTable),    QString::fromLatin1(kLinkTable),
+          QString::fromLatin1(kKeywordTable), QString::fromLatin1(kGroupTable),
+          QString::fromLatin1(kDefaultKeywordTable)};
+}
+
+QStringList allTables() {
+  return {QString::fromLatin1(kDefaultKeywordTable), QString::fromLatin1(kFileTable),
+          QString::fromLatin1(kFileBlobTable),       QString::fromLatin1(kFileThumbTable),
+          QString::fromLatin1(kFileAttachmentTable), QString::fromLatin1(kInfoTable),
+          QString::fromLatin1(kKeywordTable),        QString::fromLatin1(kGroupTable),
+          QString::fromLatin1(kLinkTable),           QString::fromLatin1(kPathTable)};
+}
+
+QStringList indexNames() {
+  QStringList names;
+  for (const IndexDef& index : kIndexes) names << QString::fromLatin1(index.name);
+  return names;
+}
+
+TStatus createCatalogTables(TSqlDatabase& db) {
+  TSqlTransaction tx(db);
+  if (!tx.status()) return tx.status();
+  for (const char* sql : kTableSql)
+    if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
+  for (const IndexDef& index : kIndexes)
+    if (TStatus status = db.exec(QString::fromLatin1(index.sql)); !status) return status;
+  if (db.queryValue(QStringLiteral("PRAGMA user_version")).toInt() < kVersion)
+    if (TStatus status = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion)); !status)
+      return status;
+  return tx.commit();
+}
+
+QString dateText(const QDate& date) { return date.isValid() ? date.toString(kDateFormat) : QString(); }
+
+QString dateTimeText(const QDateTime& dateTime) {
+  return dateTime.isValid() ? dateTime.toString(kDateTimeFormat) : QString();
+}
+
+QDate parseDate(const QString& text) {
+  // A DateTime value in a Date field still gives its day.
+  return QDate::fromString(text.left(10), kDateFormat);
+}
+
+QDateTime parseDateTime(const QString& text) {
+  QDateTime value = QDateTime::fromString(text, kDateTimeFormat);
+  if (!value.isValid()) value = QDateTime(parseDate(text), QTime(0, 0));
+  return value;
+}
+
+}  // namespace TCatalogSchema

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/TStatus.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class TSqlDatabase;
+
+// The layout of a catalog: the one place that names its tables, fields and
+// indexes. Every query of the catalog takes its names from here.
+//
+// A catalog is one folder. All tables live in the SQLite file "vkl_file.dat";
+// the custom-field names live in "vkl_cust.txt" beside it. Table names are the
+// classic file names without ".dat" ("vkl_file", "vkl_path", ...); SQLite
+// compares them without regard to ASCII case, so "VKL_File" names the same table.
+//
+// Keys: FileID, PathID, KeywordID and GroupID are AUTOINCREMENT keys and are
+// never reused. Keyword and group names are unique without regard to case
+// (collation UNOCASE, Unicode folding). Link and default-keyword pairs are
+// primary keys, so a repeated pair fails with TStatus::Code::Exists.
+//
+// The big blobs of a file entry (Blob, Thumb, Attachment) live in side tables
+// keyed by FileID (deleted with their file row), so the rows that lists and
+// searches read stay small. Dates are ISO text: "yyyy-MM-dd" for a Date,
+// "yyyy-MM-ddTHH:mm:ss" (local time) for a DateTime. Booleans are 0/1.
+//
+// The schema version is kept in PRAGMA user_version; open() of TCatalogFile
+// migrates older catalogs to kVersion.
+namespace TCatalogSchema {
+
+inline constexpr int kVersion = 1;
+
+// Files of a catalog folder.
+inline constexpr char kDataFile[] = "vkl_file.dat";
+inline constexpr char kCustomFieldFile[] = "vkl_cust.txt";
+// The file that marks a catalog of an older generation, which cannot be opened.
+inline constexpr char kOldGenerationFile[] = "files.db";
+
+// Tables.
+inline constexpr char kFileTable[] = "vkl_file";
+inline constexpr char kPathTable[] = "vkl_path";
+inline constexpr char kLinkTable[] = "vkl_link";
+inline constexpr char kKeywordTable[] = "vkl_keyw";
+inline constexpr char kGroupTable[] = "vkl_kygp";
+inline constexpr char kInfoTable[] = "vkl_info";
+inline constexpr char kDefaultKeywordTable[] = "vkl_dfkw";
+// Side tables of the File table, one blob column each, keyed by FileID.
+inline constexpr char kFileBlobTable[] = "vkl_file_blob";
+inline constexpr char kFileThumbTable[] = "vkl_file_thumb";
+inline constexpr char kFileAttachmentTable[] = "vkl_file_attachment";
+
+// The seven catalog tables in the order repair, optimisation and locking walk them:
+// Info, File, Path, Link, Keyword, Group, Default-keyword.
+QStringList catalogTables();
+// Every table of the catalog, side tables included, in creation order.
+QStringList allTables();
+
+// Sizes of typed text fields; callers check them and report a clear message.
+// File and folder names are never cut, so they have no size here.
+inline constexpr int kOriginalExtensionSize = 5;
+inline constexpr int kVolumeNameSize = 30;
+inline constexpr int kDriveDisplayNameSize = 30;
+inline constexpr int kKeywordNameSize = 100;
+inline constexpr int kGroupNameSize = 100;
+inline constexpr int kDBNameSize = 20;
+inline constexpr int kDBDescriptionSize = 250;
+inline constexpr int kOwnerSize = 20;
+inline constexpr int kExtraStringSize = 100;
+
+// Creates, in one transaction, every table and index that is missing; tables
+// that exist keep their rows and their structure. Fails with the engine's
+// error (disk full, no write access), leaving the file as it was.
+TStatus createCatalogTables(TSqlDatabase& db);
+
+// The names of the indexes the schema declares, for checks and tests.
+QStringList indexNames();
+
+// Date and time as the catalog stores them.
+QString dateText(const QDate& date);
+QString dateTimeText(const QDateTime& dateTime);
+QDate parseDate(const QString& text);
+QDateTime parseDateTime(const QString& text);
+
+}  // namespace TCatalogSchema

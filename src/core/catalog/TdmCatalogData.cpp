@@ -1,0 +1,336 @@
+#include "TdmCatalogData.h"
+
+#include "TCatalogFile.h"
+#include "TCatalogPassword.h"
+#include "TCatalogSchema.h"
+#include "common/TPrompter.h"
+#include "common/TProgress.h"
+#include "common/TTextFile.h"
+#include "common/TUnicodeFold.h"
+#include "platform/TSettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+// While the catalog is read-only, the engine itself refuses every change to
+// its tables except the Info row, so no command can slip past the check.
+int readOnlyAuthorizer(void*, int action, const char* table, const char*, const char* database,
+                       const char*) {
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      if (database && qstrcmp(database, "main") != 0) return SQLITE_OK;  // temporary tables
+      if (table && (qstricmp(table, TCatalogSchema::kInfoTable) == 0 || qstrnicmp(table, "sqlite_", 7) == 0))
+        return SQLITE_OK;
+      return SQLITE_DENY;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+      return SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+}  // namespace
+
+TdmCatalogData::TdmCatalogData(TSettingsStore& settings, TPrompter& prompter, TProgress& progress,
+                               TCatalogPaths paths, QObject* parent)
+    : QObject(parent), mSettings(settings), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
+
+TdmCatalogData::~TdmCatalogData() { (void)closeAll(); }
+
+void TdmCatalogData::shutdown() {
+  mApplicationClosing = true;
+  if (mActive) {
+    (void)saveDatabase();
+    saveDBLocation();
+  }
+  saveRecentDatabases();
+  deleteBackUpFiles();
+  (void)closeAll();
+}
+
+TStatus TdmCatalogData::checkDatabaseName(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return TStatus::invalid(tr("Please enter a name for the database"));
+  if (trimmed.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+    return TStatus::invalid(tr("The name 'Default' cannot be used please select a new name."));
+  if (trimmed.size() > TCatalogSchema::kDBNameSize)
+    return TStatus::invalid(tr("The name of a database can have at most %1 characters.").arg(TCatalogSchema::kDBNameSize));
+  // The name is a value name under the Databases key, where a slash would
+  // start a sub-key.
+  if (trimmed.contains(u'/') || trimmed.contains(u'\\'))
+    return TStatus::invalid(tr("The name of a database cannot contain '/' or '\\'."));
+  return TStatus::ok();
+}
+
+TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
+  TCatalogFile::Options options;
+  options.create = create;
+  options.shared = mTableSharing;
+  mFileTableReadOnly = false;
+  TStatus status = TCatalogFile::open(mDb, directory, options);
+  if (!status && !create && (status.code() == TStatus::Code::ReadOnly || status.code() == TStatus::Code::IoError) &&
+      QFileInfo(TCatalogFile::dataFilePath(directory)).isReadable()) {
+    // A catalog on a read-only medium still opens, for reading.
+    options.readOnly = true;
+    status = TCatalogFile::open(mDb, directory, options);
+    mFileTableReadOnly = status.isOk();
+  }
+  if (status && !mFileTableReadOnly && !QFileInfo(TCatalogFile::dataFilePath(directory)).isWritable()) {
+    mDb.close();
+    options.readOnly = true;
+    status = TCatalogFile::open(mDb, directory, options);
+    mFileTableReadOnly = status.isOk();
+  }
+  return status;
+}
+
+bool TdmCatalogData::openAll() {
+  if (mActive) return true;
+  TStatus status = mDb.isOpen() ? TStatus::ok() : openConnection(mRecord.directory, false);
+  mOpenStatus = status;
+  if (!status) {
+    log(QStringLiteral("Opening %1 failed: %2").arg(mRecord.directory, status.message()));
+    return false;
+  }
+  applyReadOnlyGuard();
+  mActive = true;
+  emit catalogOpened();
+  return true;
+}
+
+bool TdmCatalogData::closeAll() {
+  const bool wasActive = mActive;
+  mActive = false;
+  if (mDb.isOpen() && !mFileTableReadOnly && !mTableSharing)
+    (void)mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  mDb.close();
+  if (wasActive) emit catalogClosed();
+  return true;
+}
+
+void TdmCatalogData::applyReadOnlyGuard() {
+  if (!mDb.isOpen()) return;
+  sqlite3_set_authorizer(mDb.handle(), mRecord.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
+}
+
+bool TdmCatalogData::loadDatabase(const QString& directory) {
+  if (mApplicationClosing) return false;
+  QString dir = expandDirectory(directory, mPaths);
+  mDialogName.clear();
+
+  if (!dir.isEmpty() && !TCatalogFile::databaseExistsInDirectory(dir) &&
+      QFileInfo::exists(dir + QString::fromLatin1(TCatalogSchema::kOldGenerationFile))) {
+    mPrompter.information(tr("The folder, %1 does not contain a version 5.0 database!").arg(dir));
+    if (mPrompter.confirm(tr("Do you want to create or browse for a v5.0 database?")) != TModalResult::Yes)
+      return false;
+  }
+  while (dir.isEmpty() || !TCatalogFile::databaseExistsInDirectory(dir)) {
+    if (!mPathPrompt) {
+      if (!dir.isEmpty()) mPrompter.warning(tr("The folder, %1 does not contain a database.").arg(dir));
+      return false;
+    }
+    QString name;
+    QString chosen;
+    if (!mPathPrompt(name, true, chosen) || chosen.isEmpty()) return false;
+    dir = TCatalogFile::normalizeDirectory(chosen);
+    mDialogName = name;
+  }
+
+  (void)closeAll();
+  mRecord = TDBRecord{};
+  mRecord.directory = dir;
+  mCustomFields.clear();
+
+  bool opened = openAll();
+  if (!opened) {
+    const TStatus status = mOpenStatus;
+    if (status.code() == TStatus::Code::Corrupt &&
+        mPrompter.confirm(tr("Tallyframe encountered an error while trying to load your database files.  "
+                             "Do you want Tallyframe to attempt to repair your database?  Otherwise you "
+                             "will may need to restore your database from back up.  See the help file for "
+                             "more information.")) == TModalResult::Yes) {
+      // A repaired catalog is usable at once: open it again.
+      opened = repairDatabase(false) && openAll();
+    }
+    if (!opened) {
+      if (status.code() != TStatus::Code::Corrupt)
+        mPrompter.warning(tr("Tallyframe encountered an error while trying to load your database files.  "
+                             "You may need to restore your database from back up.  See the help file for "
+                             "more information") + QStringLiteral("\n\n") + status.message());
+      return false;
+    }
+  }
+  if (const TStatus fields = loadCustomFields(); !fields) {
+    mPrompter.warning(tr("Tallyframe encountered an error while trying to load your database files.  "
+                         "You may need to restore your database from back up.  See the help file for "
+                         "more information") + QStringLiteral("\n\n") + fields.message());
+    (void)closeAll();
+    return false;
+  }
+  if (mApplicationClosing || !mActive) return false;
+  loadDBSettings();
+  if (!mDialogName.isEmpty() && mDialogName != mRecord.name) {
+    mRecord.name = mDialogName;
+    mChanged = true;
+  }
+  mRecord.directory = dir;
+  return true;
+}
+
+bool TdmCatalogData::openDatabase(const QString& directory) {
+  if (mActive) (void)saveDatabase();
+  const QString dir = expandDirectory(directory, mPaths);
+  if (mActive && !dir.isEmpty()) {
+    const QFileInfo current(mRecord.directory);
+    const QFileInfo wanted(dir);
+    if (current.exists() && current.canonicalFilePath() == wanted.canonicalFilePath()) return true;
+  }
+  if (!loadDatabase(dir)) return false;
+  addToRecentDatabaseDirectoriesList(mRecord.name);
+  resetDatabaseSettings();
+  saveDBLocation();
+  saveDBLocationInReg(mRecord.name, mRecord.directory);
+  return true;
+}
+
+bool TdmCatalogData::createDatabase(const QString& directory, const QString& name, bool addExamples) {
+  const QString dir = expandDirectory(directory, mPaths);
+  if (const TStatus nameOk = checkDatabaseName(name); !nameOk) {
+    mPrompter.information(nameOk.message());
+    return false;
+  }
+  if (TCatalogFile::databaseExistsInDirectory(dir)) {
+    mPrompter.information(tr("A database cannot be created in the folder, %1, because it already contains "
+                             "a Tallyframe database!").arg(dir));
+    return false;
+  }
+  const QString failure = tr("An error was encountered while trying to create a database in the folder, %1!  "
+                             "Ensure you have sufficient disk space and write-access to this folder.").arg(dir);
+  if (dir.isEmpty() || !QDir().mkpath(dir)) {
+    mPrompter.warning(failure);
+    return false;
+  }
+  (void)closeAll();
+  mRecord = TDBRecord{};
+  mRecord.directory = dir;
+  mCustomFields.clear();
+  if (const TStatus status = openConnection(dir, true); !status || !openAll()) {
+    mPrompter.warning(failure + QStringLiteral("\n\n") + status.message());
+    (void)closeAll();
+    return false;
+  }
+  const QString oldName = mRecord.name;
+  mRecord.createDate = QDateTime::currentDateTime();
+  mRecord.lastOpenDate = mRecord.createDate;
+  mRecord.volumeBySerial = true;
+  mRecord.thumbnailsStored = false;
+  (void)setDatabaseName(name.trimmed(), oldName);
+  // The Info row is written now: a crash before the first save must not leave
+  // a catalog without its settings.
+  if (const TStatus status = writeInfoRow(true); !status) {
+    mPrompter.warning(failure + QStringLiteral("\n\n") + status.message());
+    (void)closeAll();
+    return false;
+  }
+  mChanged = false;
+  if (addExamples) (void)doAddExampleEntries();
+  return true;
+}
+
+// --- Read-only mode -------------------------------------------------------
+
+void TdmCatalogData::setDBReadOnly(bool readOnly) {
+  if (mFileTableReadOnly) readOnly = true;
+  if (mRecord.readOnly == readOnly) return;
+  mRecord.readOnly = readOnly;
+  applyReadOnlyGuard();
+  emit keywordListsStale();
+}
+
+TStatus TdmCatalogData::setReadOnlyPassword(const QString& password, const QString& currentPassword) {
+  // Changing the password of a catalog that is read-only behind it would
+  // otherwise lift the protection without knowing it.
+  if (mRecord.readOnly && hasReadOnlyPassword() && !checkReadOnlyPassword(currentPassword))
+    return TStatus::readOnly(tr("You failed to enter the correct password to read-enable this database"));
+  if (password.isEmpty()) {
+    mRecord.readOnlyPassword.clear();
+  } else {
+    const QString hashed = TCatalogPassword::hash(password);
+    if (hashed.isEmpty()) return TStatus::failed(tr("The password could not be stored."));
+    mRecord.readOnlyPassword = hashed;
+  }
+  mChanged = true;
+  return TStatus::ok();
+}
+
+bool TdmCatalogData::checkReadOnlyPassword(const QString& password) const {
+  return TCatalogPassword::verify(mRecord.readOnlyPassword, password);
+}
+
+bool TdmCatalogData::dbEditingCheck(const QString& command) {
+  if (!mActive) {
+    mPrompter.information(tr("There is no database open so %1 cannot be performed!").arg(command));
+    return false;
+  }
+  if (mRecord.readOnly) {
+    mPrompter.information(tr("The current database is marked read-only so %1 cannot be performed!").arg(command) +
+                          QStringLiteral("\n\n") + tr("See Database|Database Info... for more information"));
+    return false;
+  }
+  return true;
+}
+
+// --- Custom-field names ---------------------------------------------------
+
+TStatus TdmCatalogData::addCustomField(const QString& name) {
+  if (name.trimmed().isEmpty()) return TStatus::invalid(tr("A custom field needs a name."));
+  const auto position = std::lower_bound(mCustomFields.begin(), mCustomFields.end(), name,
+                                         [](const QString& a, const QString& b) { return TUnicodeFold::compare(a, b) < 0; });
+  if (position != mCustomFields.end() && TUnicodeFold::equal(*position, name))
+    return TStatus::exists(tr("There is already a custom field called %1.").arg(*position));
+  mCustomFields.insert(position, name);
+  mChanged = true;
+  return TStatus::ok();
+}
+
+bool TdmCatalogData::removeCustomField(const QString& name) {
+  const qsizetype index = mCustomFields.indexOf(name);
+  if (index < 0) return false;
+  mCustomFields.removeAt(index);
+  mChanged = true;
+  return true;
+}
+
+TStatus TdmCatalogData::loadCustomFields() {
+  mCustomFields.clear();
+  const QString path = mRecord.directory + QString::fromLatin1(TCatalogSchema::kCustomFieldFile);
+  if (!QFileInfo::exists(path)) return TStatus::ok();
+  QStringList lines;
+  if (TStatus status = TTextFile::readLines(path, lines); !status) return status;
+  // A repeated name in the file is dropped rather than making the catalog unopenable.
+  for (const QString& line : lines)
+    if (!line.trimmed().isEmpty()) (void)addCustomField(line);
+  return TStatus::ok();
+}
+
+TStatus TdmCatalogData::saveCustomFields() {
+  const QString path = mRecord.directory + QString::fromLatin1(TCatalogSchema::kCustomFieldFile);
+  if (mCustomFields.isEmpty() && !QFileInfo::exists(path)) return TStatus::ok();
+  return TTextFile::writeLines(path, mCustomFields);
+}

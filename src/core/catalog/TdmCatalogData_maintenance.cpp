@@ -1,0 +1,223 @@
+// TdmCatalogData: repair, optimisation, backup files, emptying a table and
+// the refresh of cached lookups.
+#include "TCatalogFile.h"
+#include "TCatalogSalvage.h"
+#include "TCatalogSchema.h"
+#include "TdmCatalogData.h"
+#include "common/TPrompter.h"
+#include "common/TProgress.h"
+#include "common/TSqlDatabase.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// Shown after a failed repair; the page explains restoring from a backup.
+const char kSupportPage[] = "https://tallyframe.example/support/repair";
+
+// Puts a finished file in place of the catalog file in one step: at every
+// moment the folder holds either the old catalog or the new one.
+TStatus replaceFile(const QString& from, const QString& to) {
+  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    return TStatus::ioError(QStringLiteral("Cannot replace %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
+  return TStatus::ok();
+}
+
+// Keeps the damaged file (and its write-ahead log, which belongs to it) as
+// "<file>.damaged-<time>", so nothing of the user's is ever deleted.
+TStatus keepDamagedFile(const QString& file) {
+  const QString kept = file + QStringLiteral(".damaged-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(file, kept))
+    return TStatus::ioError(QStringLiteral("Cannot keep a copy of %1").arg(file));
+  if (QFileInfo::exists(file + QStringLiteral("-wal")))
+    (void)replaceFile(file + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
+  QFile::remove(file + QStringLiteral("-shm"));
+  QFile::remove(file + QStringLiteral("-journal"));
+  return TStatus::ok();
+}
+
+}  // namespace
+
+TStatus TdmCatalogData::salvageInto(const QString& directory) {
+  const QString file = TCatalogFile::dataFilePath(directory);
+  const QString fresh = file + QStringLiteral(".repair");
+  QFile::remove(fresh);
+  TSqlDatabase source;
+  TCatalogFile::Options sourceOptions;
+  sourceOptions.shared = mTableSharing;
+  if (TStatus status = TCatalogFile::openFile(source, file, sourceOptions); !status) {
+    // Even the layout cannot be read; the salvage below still tries table by table.
+    if (TStatus raw = source.open(file, TSqlDatabase::OpenMode::ReadWrite); !raw) return raw;
+  }
+  if (TCatalogFile::integrityCheck(source)) return TStatus::ok();
+
+  TSqlDatabase target;
+  TCatalogFile::Options targetOptions;
+  targetOptions.create = true;
+  if (TStatus status = TCatalogFile::openFile(target, fresh, targetOptions); !status) return status;
+  TCatalogSalvage::Report report;
+  TStatus status = TCatalogSalvage::salvage(source, target, mProgress, report);
+  if (status) status = TCatalogFile::integrityCheck(target);
+  if (status) status = target.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  target.close();
+  source.close();
+  if (status) status = keepDamagedFile(file);
+  if (status) status = replaceFile(fresh, file);
+  if (!status) QFile::remove(fresh);
+  QFile::remove(fresh + QStringLiteral("-wal"));
+  QFile::remove(fresh + QStringLiteral("-shm"));
+  log(QStringLiteral("Repair: %1 rows kept; damaged tables: %2")
+          .arg(report.rowsCopied)
+          .arg(report.damagedTables.join(QStringLiteral(", "))));
+  return status;
+}
+
+bool TdmCatalogData::repairDatabase(bool ask) {
+  if (ask && mPrompter.confirm(tr("Do you want to repair your database to fix any corruption caused by an "
+                                  "incomplete system shutdown?")) != TModalResult::Yes)
+    return false;
+  const QString dir = mRecord.directory;
+  if (dir.isEmpty()) return false;
+  const bool wasActive = mActive;
+  if (wasActive) (void)saveDatabase();
+  (void)closeAll();
+  const TStatus status = salvageInto(dir);
+  mProgress.hide();
+  if (!status) {
+    mPrompter.warning(tr("The following error was encountered while repairing your database:") +
+                      QStringLiteral("\n\n") + status.message() + QStringLiteral("\n\n") +
+                      tr("Please consult our support page at %1 to download an external repair tool.")
+                          .arg(QString::fromLatin1(kSupportPage)));
+    return false;
+  }
+  mPrompter.information(tr("Repair of your database has been completed!"));
+  // A catalog repaired from the menu is usable at once.
+  if (wasActive) return loadDatabase(dir);
+  return true;
+}
+
+bool TdmCatalogData::repairDatabaseIn(const QString& directory) {
+  (void)closeAll();
+  mRecord = TDBRecord{};
+  mRecord.directory = TCatalogFile::normalizeDirectory(directory);
+  return repairDatabase(false);
+}
+
+bool TdmCatalogData::optimiseDatabase(bool ask) {
+  if (!mActive) return false;
+  if (ask && mPrompter.confirm(tr("Do you want to optimize your database to reclaim disk space used by the "
+                                  "database stored files that you have removed?")) != TModalResult::Yes)
+    return false;
+  const QString title = tr("Optimizing Tables");
+  const QString dir = mRecord.directory;
+  const QString file = TCatalogFile::dataFilePath(dir);
+  const QString compact = file + QStringLiteral(".optimise");
+  const bool shared = mTableSharing;
+  // A local catalog is written afresh into a compact copy that then replaces
+  // it; a shared one, which others hold open, is compacted in place. Either
+  // way a file grows towards the size of the live pages: that is the progress.
+  const QString growing = shared ? file + QStringLiteral("-journal") : compact;
+  const qint64 expected = qMax<qint64>(1, mDb.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong() *
+                                              (mDb.queryValue(QStringLiteral("PRAGMA page_count")).toLongLong() -
+                                               mDb.queryValue(QStringLiteral("PRAGMA freelist_count")).toLongLong()));
+  const bool wasReadOnly = mRecord.readOnly;
+  (void)saveDatabase();
+  (void)closeAll();
+  QFile::remove(compact);
+
+  mProgress.update(title, title, 0, 100);
+  TStatus status;
+  std::atomic<bool> done{false};
+  // The work runs on its own connection and thread, so that the progress
+  // window can let input through without running inside an SQLite callback.
+  std::thread worker([&] {
+    TSqlDatabase db;
+    TCatalogFile::Options options;
+    options.shared = shared;
+    status = TCatalogFile::openFile(db, file, options);
+    if (status) status = shared ? db.exec(QStringLiteral("VACUUM")) : db.execute(QStringLiteral("VACUUM INTO ?"), compact);
+    db.close();
+    if (status && !shared) {
+      TSqlDatabase check;
+      status = TCatalogFile::openFile(check, compact, {});
+      if (status) status = TCatalogFile::integrityCheck(check);
+    }
+    done = true;
+  });
+  qint64 shown = 0;
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const qint64 percent = qMin<qint64>(99, QFileInfo(growing).size() * 100 / expected);
+    if (percent > shown) shown = percent;
+    mProgress.update(title, title, shown, 100);
+  }
+  worker.join();
+
+  if (status && !shared) {
+    // Every committed change is in the compact copy, so the old journal files
+    // go with the old file.
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    status = replaceFile(compact, file);
+  }
+  QFile::remove(compact);
+  mRecord.directory = dir;
+  (void)openAll();
+  mRecord.readOnly = false;
+  setDBReadOnly(wasReadOnly);
+  mProgress.update(title, title, 100, 100);
+  mProgress.hide();
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered while optimizing your database: ") + QStringLiteral("\n\n") +
+                      status.message());
+    return false;
+  }
+  emit filesRefreshRequested(true);
+  return true;
+}
+
+void TdmCatalogData::deleteBackUpFiles() {
+  if (mRecord.directory.isEmpty() || !QFileInfo(mRecord.directory).isDir()) return;
+  QDir dir(mRecord.directory);
+  const QStringList leftovers =
+      dir.entryList({QStringLiteral("vkl_file.dat.optimise*"), QStringLiteral("vkl_file.dat.repair*")}, QDir::Files);
+  for (const QString& name : leftovers) dir.remove(name);
+}
+
+bool TdmCatalogData::emptyTheTable(const QString& table) {
+  if (!mActive || !TCatalogSchema::allTables().contains(table, Qt::CaseInsensitive)) return false;
+  if (const TStatus status = mDb.exec(QStringLiteral("DELETE FROM \"%1\"").arg(table.toLower())); !status) {
+    mPrompter.warning(tr("Table could not be cleared.  The database may be in use on another system.") +
+                      QStringLiteral("\n\n") + status.message());
+    return false;
+  }
+  mChanged = true;
+  return true;
+}
+
+void TdmCatalogData::refreshPathFieldCache() { emit pathCacheStale(); }
+
+void TdmCatalogData::refreshGroupFieldCache() { emit groupCacheStale(); }
+
+void TdmCatalogData::resetDatabaseSettings() {
+  emit keywordListsStale();
+  emit pathCacheStale();
+}
+
+void TdmCatalogData::updateDatabase(bool refreshFiles, bool reopenSearch) {
+  if (!mActive || (!refreshFiles && !reopenSearch)) return;
+  emit filesRefreshRequested(reopenSearch);
+}

@@ -1,0 +1,95 @@
+#include "CliRunner.h"
+#include "TestFiles.h"
+
+#include "common/TSqlDatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject json(const CliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
+
+// Overwrites the first page of an index with garbage: the rows stay readable,
+// the file is damaged.
+void damageIndex(const QString& file, const char* index) {
+  qint64 page = 0;
+  qint64 pageSize = 0;
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(db.open(file).isOk());
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isOk());
+    page = db.queryValue(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"), QString::fromLatin1(index)).toLongLong();
+    pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek((page - 1) * pageSize));
+  f.write(QByteArray(static_cast<int>(pageSize), '\x5a'));
+}
+
+TEST(CliCatalog, CreateInfoCheckDamageRepair) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("c"));
+  CliResult r = runCli({"catalog", "create", cat, "--name", "Test", "--examples"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+  r = runCli({"--catalog", cat, "catalog", "info", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  QJsonObject info = json(r);
+  EXPECT_EQ(info.value(QStringLiteral("DBName")).toString(), QStringLiteral("Test"));
+  EXPECT_EQ(info.value(QStringLiteral("SourceFolders")).toInt(), 1);
+  EXPECT_EQ(info.value(QStringLiteral("Files")).toInt(), 5);
+  EXPECT_EQ(info.value(QStringLiteral("Keywords")).toInt(), 5);
+  EXPECT_EQ(info.value(QStringLiteral("Groups")).toInt(), 1);
+  EXPECT_FALSE(info.value(QStringLiteral("ReadOnly")).toBool());
+  EXPECT_FALSE(info.value(QStringLiteral("ReadOnlyPassword")).toBool());
+  EXPECT_FALSE(info.value(QStringLiteral("CreateDate")).toString().isEmpty());
+
+  r = runCli({"--catalog", cat, "catalog", "check"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.out.contains(QStringLiteral("is sound"))) << r.out.toStdString();
+
+  damageIndex(cat + QStringLiteral("/vkl_file.dat"), "ByFilename");
+  r = runCli({"--catalog", cat, "--json", "catalog", "check"});
+  EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+  EXPECT_FALSE(json(r).value(QStringLiteral("Sound")).toBool());
+
+  r = runCli({"--catalog", cat, "catalog", "repair"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(runCli({"--catalog", cat, "catalog", "check"}).exitCode, 0);
+  info = json(runCli({"--catalog", cat, "--json", "catalog", "info"}));
+  EXPECT_EQ(info.value(QStringLiteral("Files")).toInt(), 5);
+  EXPECT_EQ(info.value(QStringLiteral("Keywords")).toInt(), 5);
+  EXPECT_EQ(QDir(cat).entryList({QStringLiteral("vkl_file.dat.damaged-*")}, QDir::Files).size(), 1);
+
+  r = runCli({"--catalog", cat, "catalog", "optimise"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(json(runCli({"--catalog", cat, "--json", "catalog", "info"})).value(QStringLiteral("Files")).toInt(), 5);
+}
+
+TEST(CliCatalog, Refusals) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("c"));
+  ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "One"}).exitCode, 0);
+  const struct {
+    QStringList arguments;
+    const char* message;
+  } cases[] = {
+      {{"catalog", "create", dir.file(QStringLiteral("d")), "--name", "default"}, "'Default' cannot be used"},
+      {{"catalog", "create", cat, "--name", "Two"}, "already contains a Tallyframe database"},
+      {{"catalog", "create", cat}, "needs a folder and --name"},
+      {{"--catalog", dir.file(QStringLiteral("none")), "catalog", "info"}, "No catalog could be opened"},
+      {{"--catalog", dir.file(QStringLiteral("none")), "catalog", "check"}, "holds no catalog"},
+      {{"catalog", "frobnicate"}, "unknown subcommand"},
+  };
+  for (const auto& c : cases) {
+    const CliResult r = runCli(c.arguments);
+    EXPECT_EQ(r.exitCode, 2) << c.arguments.join(u' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+  }
+}
+
+}  // namespace
