@@ -93,6 +93,9 @@ const IndexDef kIndexes[] = {
     {"ByFilename",
      "CREATE INDEX IF NOT EXISTS ByFilename ON vkl_file(Filename COLLATE UNOCASE)"},
     {"ByPathID", "CREATE INDEX IF NOT EXISTS ByPathID ON vkl_file(PathID)"},
+    // File names compare exactly (Linux): this serves "which entry has this
+    // name in this folder", which the case-folding ByFilename cannot.
+    {"ByPathIDFilename", "CREATE INDEX IF NOT EXISTS ByPathIDFilename ON vkl_file(PathID, Filename)"},
     {"ByVKLFileType",
      "CREATE INDEX IF NOT EXISTS ByVKLFileType ON vkl_file(VKLFileType)"},
     {"ByChecksum", "CREATE INDEX IF NOT EXISTS ByChecksum ON vkl_file(FileChecksum)"},

@@ -31,7 +31,8 @@ class TSqlDatabase;
 // migrates older catalogs to kVersion.
 namespace TCatalogSchema {
 
-inline constexpr int kVersion = 1;
+// 2: index ByPathIDFilename for exact name lookups.
+inline constexpr int kVersion = 2;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

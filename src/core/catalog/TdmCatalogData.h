@@ -2,17 +2,28 @@
 
 #include "TCatalogPaths.h"
 #include "TDBRecord.h"
+#include "TDBRecordAction.h"
+#include "TFileRecord.h"
+#include "TKeywordTree.h"
+#include "TRecordDialogs.h"
 #include "common/TSqlDatabase.h"
 #include "common/TStatus.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+class TFormatRegistry;
 class TPrompter;
 class TProgress;
 class TSettingsStore;
+class TVolumes;
 
 // The one owner of the open catalog: its SQLite connection, its settings
 // (DBRecord), its custom-field names, the list of known catalogs, and the
@@ -137,6 +148,173 @@ public:
   void resetDatabaseSettings();
   void updateDatabase(bool refreshFiles, bool reopenSearch);
 
+  // ======================================================================
+  // Catalog records. Every change commits when it is made; operations that
+  // write several rows do so in one transaction, so a failure leaves the
+  // catalog as it was. Messages are the program's fixed texts, shown through
+  // the prompter; results follow the program's conventions (false, -1, an
+  // empty text, or 6/7/2).
+
+  // Collaborators; the module works without them (system volumes, prompter
+  // questions, a registry with nothing switched on) until they are set.
+  void setFormatRegistry(const TFormatRegistry* registry) { mFormats = registry; }
+  void setVolumes(const TVolumes* volumes) { mVolumes = volumes; }
+  void setRecordDialogs(TRecordDialogs* dialogs) { mDialogs = dialogs; }
+  TSettingsStore& settings() { return mSettings; }
+
+  // --- Source folders (TdmCatalogData_paths.cpp) -------------------------
+  struct TSourceFolder {
+    qint64 PathID = -1;
+    QString Path;        // as stored ("%" form, no trailing "/")
+    QString folder;      // expanded, with a trailing "/"
+    QString VolumeName;
+    QString DriveDisplayName;
+  };
+  // The leading folder that "%" stands for ("CDRomDrive"), without a trailing "/".
+  QString wildcard() const;
+  void setWildcard(const QString& value);
+  // Normalises a folder for use: trims, drops a "!label!" head, puts the
+  // wildcard back for "%", and adds or removes the trailing "/".
+  QString fixpath(const QString& path, bool trailingSlash) const;
+  static QString fixpathWith(const QString& path, bool trailingSlash, const QString& wildcard);
+  // The stored form: no trailing "/", the wildcard folder replaced by "%".
+  QString storedPathForm(const QString& folder) const;
+  bool isRemovableFolder(const QString& folder) const;
+  // The volume's identity (UUID, or label when the catalog's serial flag is
+  // off), at most 30 characters; defaultValue when it cannot be read.
+  QString volumeIdentifier(const QString& folder, const QString& defaultValue) const;
+  QString volumeDisplayName(const QString& folder) const;
+
+  qint64 pathToPathID(const QString& folder, const QString& volume = {}, bool useCache = true,
+                      bool checkVolume = true);
+  // Appends a folder (or rewrites row editPathID): its PathID, -1 on error,
+  // -2 when refuseExisting and it is known already.
+  qint64 insertpath(const QString& folder, const QString& displayName = {}, qint64 editPathID = 0,
+                    bool refuseExisting = false);
+  QString pathIDToPath(qint64 pathID);
+  // The folder of a PathID, expanded, with a trailing "/"; empty when unknown.
+  QString pathIDToFolder(qint64 pathID);
+  QList<TSourceFolder> sourceFolders();
+  qint64 checkInsertPath(qint64 pathID, QString& fullName, bool offerMove);
+  int updateFileOrPathReference(qint64 fileID, const QString& newName, const QString& newFolder);
+  int updateFullNameReference(qint64 fileID, const QString& newFullName, bool resetStorage);
+  bool updateDBFileName(qint64 fileID, const QString& newFullName, const QString& oldFullName);
+  bool renamePathReferenceInDB(const QString& oldFolder, const QString& newFolder, bool moved);
+  bool changeSourceDirectory(qint64 pathID, const QString& newFolder);
+  bool updateFilesPathID(qint64 oldPathID, qint64 newPathID);
+  // The PathIDs that were relocated; empty when none (or cancelled).
+  QList<qint64> batchRelocate(const QString& oldFolder, const QString& newFolder);
+  bool checkForDBFileInNewFolder(qint64 pathID, const QString& newFolder, bool isCdRom);
+  qint64 getFileCountofPathID(qint64 pathID);
+  bool deleteSourceDirectory(qint64 pathID, bool returnToNormalStorage, bool reportErrors);
+  bool deleteSourceDirectoryAndSubFolders(const QString& folder);
+  bool removeMultipleEmptySourceDirectories(const QList<qint64>& pathIDs);
+  bool convertSourceDirectories(const QString& oldPrefix, const QString& newPrefix);
+
+  // --- File entries (TdmCatalogData_files.cpp) ---------------------------
+  // One File row as lists and the command line read it.
+  struct TFileEntry {
+    qint64 FileID = -1;
+    QString Filename;
+    qint64 PathID = -1;
+    QString Path;  // expanded folder with a trailing "/"
+    QString OriginalExtension;
+    int VKLFileType = 0;
+    QDateTime FileDate;
+    qint64 FileSize = 0;
+    int StorageMethod = 0;
+    bool KeywordAssigned = false;
+    qint32 FileChecksum = 0;
+    QString Description;
+    QString CustomFields;
+    QString fullName() const { return Path + Filename; }
+  };
+  std::optional<TFileEntry> fileEntry(qint64 fileID);
+  QList<TFileEntry> fileEntries();
+
+  void setFileRecordByFileName(TFileRecord& record, const QString& fullName, bool lookup);
+  void setRecordDBValues(TFileRecord& record);
+  bool insertFileIntoDB(const QString& fullName, qint64 pathID = -1, bool reportUnsupported = true,
+                        bool checkFormat = true);
+  bool insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported = true, bool checkFormat = true);
+  bool insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates);
+  // Whether the last insertion was dropped because the user refused a duplicate.
+  bool insertionRejectedAsDuplicate() const { return mRejectedAsDuplicate; }
+  bool confirminsertfile(TFileRecord& record, bool offerAll);
+  bool removeFileFromDB(const QString& fullName);
+  bool removeFileRecord_FileID(qint64 fileID);
+  qint64 locateByFilenamePathID(const QString& name, qint64 pathID);
+  qint64 fullNameToFileID(const QString& fullName, int* storageMethod = nullptr);
+  QString fileIDToFullName(qint64 fileID);
+  QString getDescription(qint64 fileID);
+  bool assignDescriptionToFileid(qint64 fileID, const QString& text, bool append);
+  bool assignDescriptionToFileRecord(TFileRecord& record, const QString& text, bool append);
+  bool assignFileDateToFileID(qint64 fileID, const QDateTime& date);
+  using TFieldGrid = QList<QPair<QString, QString>>;
+  // Refuses names and values with "=" (in names) or line breaks; false stops a batch.
+  bool assignFieldsToFileID(qint64 fileID, const TFieldGrid& grid);
+  bool assignFieldsToFileRecord(TFileRecord& record, const TFieldGrid& grid);
+  TFieldGrid getCurrentFields(qint64 fileID, bool namesOnly);
+  bool copyDBRecord(qint64 fileID, const QString& newFullName);
+  std::optional<TDBRecordAction> getActionForExistingDBRecord(const TFileRecord& record, const QString& newFullName);
+  bool doActionForExistingDBRecord(TFileRecord& record, const QString& newFullName, TDBRecordAction action);
+
+  // --- Checksums and duplicates (TdmCatalogData_checksums.cpp) -----------
+  static qint32 generateFileCheckSum(const QString& fileName);
+  bool createCheckSums();
+  bool rebuildChecksums();
+  // The full name of an entry with that checksum (other than excludeFileID).
+  QString findDuplicateFile(qint32 checksum, qint64 excludeFileID = -1);
+  // Entries whose files have byte-for-byte the same content, lowest FileID
+  // first in each group; checksum 0 never takes part.
+  QList<QList<qint64>> duplicateGroups();
+  bool findDuplicateFiles();
+  TModalResult showDuplicateFileDialog(const QString& first, const QString& second, bool bothCatalogued);
+  void resetDuplicateDialogMemory();
+
+  // --- Keywords and groups (TdmCatalogData_keywords.cpp) -----------------
+  struct TKeywordRow {
+    qint64 KeywordID = -1;
+    QString KeywordName;
+    qint64 KeywordGroupID = 0;
+    QString KeywordGroup;  // empty without a group
+  };
+  QList<TKeywordRow> keywords();
+  QList<TKeywordRow> fileKeywords(qint64 fileID);
+  QList<TKeywordRow> defaultKeywords(qint64 pathID);
+  QStringList groupNames();
+  QString keywordName(qint64 keywordID);
+  QString groupName(qint64 groupID);
+  qint64 keywordToKeywordID(const QString& name);
+  qint64 keywordToKeywordID_CanCreate(const QString& name, const QString& group);
+  bool insertnewKeyword(const QString& name, const QString& group, bool ask);
+  qint64 insertnewKeyword_ID(const QString& name, const QString& group, bool ask);
+  qint64 groupToGroupID(const QString& name);
+  // The new GroupID, or -1 (a duplicate is reported when asked).
+  qint64 insertGroup(const QString& name, bool reportDuplicate);
+  bool assignKeywordIDToFileID(qint64 fileID, qint64 keywordID);
+  bool addKeywordIDToFile(TFileRecord& record, qint64 keywordID);
+  bool addKeywordToFile(TFileRecord& record, const QString& name, const QString& group);
+  // One keyword to many files, in one transaction.
+  bool assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID);
+  bool fileIDHasKeyword(qint64 fileID);
+  bool setKeywordsAssignedTag(qint64 fileID, bool recompute);
+  bool removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs);
+  bool deleteFileIDFromLinks(qint64 fileID);
+  bool deleteKeywordID(qint64 keywordID);
+  bool replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID);
+  bool renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge);
+  bool deleteKeywordGroup(qint64 groupID);
+  bool renameKeywordGroup(qint64 groupID, const QString& newName);
+  bool addDefaultKeywordsToPathID(qint64 pathID, qint64 keywordID);
+  bool removeDefaultsKeywordsFromPathID(const QList<qint64>& pathIDs, const QList<qint64>& keywordIDs);
+  void addDefaultKeywordsToFile(qint64 fileID, qint64 pathID);
+  bool copyKeywords(qint64 fromFileID, qint64 toFileID);
+  TKeywordTree keywordTree(const QList<TKeywordRow>& rows, bool useGroups);
+  // Mirrors KeywordAssigned into ExtraBoolean1 while the unassigned view
+  // hides assigned files at once.
+  void setUnassignedViewInstant(bool on) { mMirrorAssigned = on; }
+
 signals:
   void catalogOpened();
   void catalogClosed();
@@ -149,6 +327,8 @@ signals:
   void keywordListsStale();
   // The file lists should be read again; reopenSearch: run the live search again.
   void filesRefreshRequested(bool reopenSearch);
+  // Keyword assignments or default keywords changed.
+  void linkViewsStale();
 
 private:
   TStatus openConnection(const QString& directory, bool create);
@@ -159,6 +339,19 @@ private:
   void readStartSettings();
   void loadRecentDatabases();
   TStatus salvageInto(const QString& directory);
+
+  // Catalog records' helpers.
+  const TVolumes& volumes() const;
+  TRecordDialogs& recordDialogs();
+  void pathsChanged();
+  void keywordsChanged();
+  void linksChanged();
+  bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
+  qint64 insertFileRow(TFileRecord& record);
+  TStatus returnToNormalStorage(qint64 fileID);
+  TStatus deleteFileRows(qint64 fileID);
+  TStatus writeKeywordAssigned(qint64 fileID, bool value);
+  bool deleteFirstDuplicate(const QString& first, const QString& second);
 
   TSettingsStore& mSettings;
   TPrompter& mPrompter;
@@ -179,4 +372,20 @@ private:
   bool mTableSharing = false;
   bool mTemperamental = false;
   bool mFileTableReadOnly = false;
+
+  const TFormatRegistry* mFormats = nullptr;
+  const TVolumes* mVolumes = nullptr;
+  TRecordDialogs* mDialogs = nullptr;
+  std::unique_ptr<TRecordDialogs> mPrompterDialogs;
+  // The last folder lookup; cleared by every change to the Path table.
+  struct {
+    QString path;
+    QString volume;
+    qint64 pathID = -1;
+  } mDirectoryCache;
+  bool mRejectedAsDuplicate = false;
+  bool mMirrorAssigned = false;
+  // The duplicate question's memory within one command.
+  bool mDuplicateDelete = false;
+  std::optional<TModalResult> mDuplicateForAll;
 };

@@ -1,0 +1,119 @@
+#include "TFileChecksum.h"
+
+#include <QFile>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Large reads keep the system-call cost far below the cost of the reading
+// itself; the XOR does not care where one read ends and the next begins as
+// long as every read starts on a word boundary.
+constexpr std::size_t kReadSize = 1 << 20;
+
+class TFd {
+public:
+  explicit TFd(const QString& name) : mFd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC)) {}
+  ~TFd() {
+    if (mFd >= 0) ::close(mFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int get() const { return mFd; }
+  bool ok() const { return mFd >= 0; }
+
+private:
+  int mFd;
+};
+
+// Reads until the buffer is full or the file ends; -1 on an error.
+ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+namespace TFileChecksum {
+
+std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint32_t seed) {
+  // Eight bytes at a time: the XOR of little-endian 64-bit words folds into
+  // the XOR of their two 32-bit halves.
+  std::uint64_t wide = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    wide ^= word;
+  }
+  if constexpr (std::endian::native == std::endian::big) wide = __builtin_bswap64(wide);
+  std::uint32_t result = seed ^ static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
+  // The rest: at most one whole word and a tail of 1-3 bytes, zero-padded.
+  for (std::size_t shift = 0; i < size; ++i, shift = (shift + 8) % 32)
+    result ^= static_cast<std::uint32_t>(data[i]) << shift;
+  return result;
+}
+
+std::int32_t generate(const QString& fileName) {
+  TFd fd(fileName);
+  if (!fd.ok()) return 0;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
+  std::uint32_t result = 0;
+  for (;;) {
+    const ssize_t n = readFull(fd.get(), buffer.get(), kReadSize);
+    if (n < 0) return 0;
+    if (n == 0) break;
+    result = accumulate(buffer.get(), static_cast<std::size_t>(n), result);
+    if (static_cast<std::size_t>(n) < kReadSize) break;
+  }
+  return static_cast<std::int32_t>(result);
+}
+
+bool sameContent(const QString& first, const QString& second) {
+  TFd a(first);
+  TFd b(second);
+  if (!a.ok() || !b.ok()) return false;
+  struct stat infoA {};
+  struct stat infoB {};
+  if (::fstat(a.get(), &infoA) != 0 || ::fstat(b.get(), &infoB) != 0) return false;
+  if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode) || infoA.st_size != infoB.st_size) return false;
+  std::vector<unsigned char> bufferA(kReadSize);
+  std::vector<unsigned char> bufferB(kReadSize);
+  for (;;) {
+    const ssize_t na = readFull(a.get(), bufferA.data(), kReadSize);
+    const ssize_t nb = readFull(b.get(), bufferB.data(), kReadSize);
+    if (na < 0 || nb < 0 || na != nb) return false;
+    if (na == 0) return true;
+    if (std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(na)) != 0) return false;
+  }
+}
+
+bool sameFile(const QString& first, const QString& second) {
+  struct stat infoA {};
+  struct stat infoB {};
+  if (::stat(QFile::encodeName(first).constData(), &infoA) != 0) return false;
+  if (::stat(QFile::encodeName(second).constData(), &infoB) != 0) return false;
+  return infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+}  // namespace TFileChecksum

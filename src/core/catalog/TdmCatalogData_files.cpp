@@ -1,0 +1,565 @@
+// File entries: insertion with every automatic step, lookup, removal, and the
+// per-file description, date and custom fields.
+#include "TCatalogSchema.h"
+#include "TFileChecksum.h"
+#include "TFileTags.h"
+#include "TRecordSettingNames.h"
+#include "TdmCatalogData.h"
+#include "common/TPrompter.h"
+#include "common/TSafeFile.h"
+#include "common/TSqlTransaction.h"
+#include "formats/TFormatRegistry.h"
+#include "platform/TSettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kMain;
+
+// The folder (with "/") and the name of a full file name.
+QPair<QString, QString> splitFullName(const QString& fullName) {
+  const qsizetype slash = fullName.lastIndexOf(u'/');
+  if (slash < 0) return {QString(), fullName};
+  return {fullName.left(slash + 1), fullName.mid(slash + 1)};
+}
+
+QString upperExtension(const QString& name) {
+  const QString suffix = QFileInfo(name).suffix();
+  return suffix.isEmpty() ? QString() : u'.' + suffix.toUpper();
+}
+
+// Words of a file name that make keywords: only from names of two words or
+// more, without short words, a few fillers and plain numbers.
+QStringList fileNameWords(const QString& fileName) {
+  const QStringList words = QFileInfo(fileName).completeBaseName().split(u' ', Qt::SkipEmptyParts);
+  QStringList result;
+  if (words.size() < 2) return result;
+  static const QStringList kSkipped = {QStringLiteral("FROM"), QStringLiteral("THE"), QStringLiteral("AND")};
+  for (const QString& word : words) {
+    bool number = false;
+    (void)word.toLongLong(&number);
+    if (word.size() < 3 || number || kSkipped.contains(word.toUpper())) continue;
+    result << word;
+  }
+  return result;
+}
+
+const TFormatRegistry& noFormats() {
+  static const TFormatRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+// --- Reading entries ---------------------------------------------------------------
+
+std::optional<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntry(qint64 fileID) {
+  TSqlStatement* stmt = mDb.cached(QStringLiteral(
+      "SELECT f.FileID, f.Filename, f.PathID, p.Path, f.OriginalExtension, f.VKLFileType, f.FileDate, f.FileSize,"
+      " f.StorageMethod, f.KeywordAssigned, f.FileChecksum, f.Description, f.CustomFields"
+      " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID = ?"));
+  if (!stmt) return std::nullopt;
+  stmt->bind(1, fileID);
+  std::optional<TFileEntry> entry;
+  if (stmt->next()) {
+    entry = TFileEntry{stmt->int64(0),
+                       stmt->text(1),
+                       stmt->int64(2),
+                       stmt->isNull(3) ? QString() : fixpath(stmt->text(3), true),
+                       stmt->text(4),
+                       stmt->toInt(5),
+                       TCatalogSchema::parseDateTime(stmt->text(6)),
+                       stmt->int64(7),
+                       stmt->toInt(8),
+                       stmt->int64(9) != 0,
+                       static_cast<qint32>(stmt->int64(10)),
+                       stmt->text(11),
+                       stmt->text(12)};
+  }
+  stmt->reset();
+  return entry;
+}
+
+QList<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntries() {
+  QList<TFileEntry> entries;
+  TSqlStatement stmt = mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file ORDER BY FileID"));
+  QList<qint64> ids;
+  while (stmt.next()) ids << stmt.int64(0);
+  for (const qint64 id : ids)
+    if (std::optional<TFileEntry> entry = fileEntry(id)) entries.append(*entry);
+  return entries;
+}
+
+qint64 TdmCatalogData::locateByFilenamePathID(const QString& name, qint64 pathID) {
+  // File names compare exactly: "a.JPG" and "a.jpg" are two files.
+  const QVariant id = mDb.queryValue(
+      QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND Filename = ? ORDER BY FileID LIMIT 1"), pathID,
+      name);
+  return id.isValid() ? id.toLongLong() : -1;
+}
+
+qint64 TdmCatalogData::fullNameToFileID(const QString& fullName, int* storageMethod) {
+  const auto [folder, name] = splitFullName(fullName);
+  const qint64 pathID = pathToPathID(folder);
+  const qint64 fileID = pathID < 0 ? -1 : locateByFilenamePathID(name, pathID);
+  if (storageMethod) {
+    const std::optional<TFileEntry> entry = fileID < 0 ? std::nullopt : fileEntry(fileID);
+    *storageMethod = entry ? entry->StorageMethod : -1;
+  }
+  return fileID;
+}
+
+QString TdmCatalogData::fileIDToFullName(qint64 fileID) {
+  const std::optional<TFileEntry> entry = fileEntry(fileID);
+  return entry && !entry->Path.isEmpty() ? entry->fullName() : QString();
+}
+
+void TdmCatalogData::setFileRecordByFileName(TFileRecord& record, const QString& fullName, bool lookup) {
+  const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
+  const auto [folder, name] = splitFullName(fullName);
+  record.FileName = name;
+  record.Path = fixpath(folder, true);
+  record.FullName = record.Path + name;
+  record.vklType = formats.getvkltype(name);
+  record.FalseExtension = formats.IsFileFalseExt(false, name);
+  record.IsNewDocument = false;
+  record.Changed = false;
+  record.FileID = TFileRecord::kNotLookedUp;
+  record.PathID = TFileRecord::kNotLookedUp;
+  record.StorageMethod = TFileRecord::kNotLookedUp;
+  record.InDatabase = false;
+  if (lookup) setRecordDBValues(record);
+}
+
+void TdmCatalogData::setRecordDBValues(TFileRecord& record) {
+  if (record.FileID != TFileRecord::kNotLookedUp &&
+      !(record.PathID == TFileRecord::kNotLookedUp && record.StorageMethod != 1))
+    return;
+  record.InDatabase = false;
+  record.StorageMethod = -1;
+  record.FileID = -1;
+  record.PathID = pathToPathID(record.Path);
+  if (record.PathID < 0) return;
+  const qint64 fileID = locateByFilenamePathID(record.FileName, record.PathID);
+  const std::optional<TFileEntry> entry = fileID < 0 ? std::nullopt : fileEntry(fileID);
+  if (!entry) return;
+  record.InDatabase = true;
+  record.FileID = entry->FileID;
+  record.OriginalExtension = entry->OriginalExtension;
+  record.StorageMethod = entry->StorageMethod;
+}
+
+// --- Insertion ---------------------------------------------------------------------
+
+bool TdmCatalogData::insertFileIntoDB(const QString& fullName, qint64 pathID, bool reportUnsupported,
+                                      bool checkFormat) {
+  TFileRecord record;
+  setFileRecordByFileName(record, fullName, false);
+  record.FileID = -1;
+  record.StorageMethod = -1;
+  record.PathID = pathID > 0 ? pathID : -1;
+  return insertFileIntoDB_Record(record, reportUnsupported, checkFormat);
+}
+
+bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported, bool checkFormat) {
+  using namespace TRecordSettingNames;
+  const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
+  mRejectedAsDuplicate = false;
+
+  if (checkFormat && !formats.checkformatsupported(record.FileName, true, TFormatRegistry::kCanCatalog)) {
+    if (!reportUnsupported) return false;
+    const QString text =
+        tr("The file, %1, is not a supported type, so will not be inserted.").arg(record.FullName) +
+        QStringLiteral("\n\n") +
+        tr("You can specify the types of files that %1 supports and whether they can be inserted into the database "
+           "under File|Supported Formats.").arg(QStringLiteral("Tallyframe")) +
+        QStringLiteral("\n\n") + tr("Press Cancel if you wish to stop processing of all files.");
+    return mPrompter.confirm(text, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
+  }
+
+  // The folder; moving the file into a source folder may change its name.
+  QString fullName = record.FullName;
+  const qint64 pathID = checkInsertPath(record.PathID > 0 ? record.PathID : -1, fullName, true);
+  if (pathID < 0 || fullName.isEmpty()) return true;
+  if (fullName != record.FullName) {
+    const qint64 keepPath = pathID;
+    setFileRecordByFileName(record, fullName, false);
+    record.PathID = keepPath;
+  }
+  record.PathID = pathID;
+
+  if (locateByFilenamePathID(record.FileName, pathID) >= 0) {
+    mPrompter.warning(tr("The file, %1, has already been entered into the database.").arg(record.FullName));
+    return true;
+  }
+
+  // One-time hints.
+  const QString warningGroup = QString::fromLatin1(kWarningGroup);
+  const bool isMp3 = QFileInfo(record.FileName).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
+  if (isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
+      !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
+    mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
+    if (mPrompter.confirm(tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
+                             "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
+                             "into your database.  Do you want to enable this feature now?")) == TModalResult::Yes)
+      mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
+  } else if (!isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), true) &&
+             !mSettings.readBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), false)) {
+    mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
+    if (mPrompter.confirm(tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
+                             "inserting as keywords (e.g. If you were inserting the image, "
+                             "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
+                             "Boxster would be automatically assigned as keywords to the image).") +
+                          QStringLiteral("\n\n") + tr("Do you want to enable this feature now?")) == TModalResult::Yes)
+      mSettings.writeBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), true);
+  }
+
+  // Tags.
+  QStringList mp3Tags;
+  if (isMp3 && mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
+    TFileTags::Id3 id3;
+    if (TFileTags::readId3(record.FullName, id3)) mp3Tags = {id3.artist, id3.genre, id3.album, id3.year};
+  }
+  TFileTags::Iptc iptc;
+  if (record.vklType == VKLType::Image && mSettings.readBool(kMain, QString::fromLatin1(kAddPhotoShopDesc), false))
+    iptc = TFileTags::readIptc(record.FullName);
+
+  const qint64 fileID = insertFileRow(record);
+  if (fileID < 0) return false;
+  record.FileID = fileID;
+  record.InDatabase = true;
+  record.StorageMethod = 0;
+  record.OriginalExtension = upperExtension(record.FileName);
+
+  (void)addAutomaticKeywords(record, iptc.keywords, mp3Tags);
+  if (!iptc.caption.isEmpty()) (void)assignDescriptionToFileid(fileID, iptc.caption, false);
+  return true;
+}
+
+qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
+  const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
+  // A category that is not catalogued is left out without a word.
+  if (formats.GetDefaultStorageMethod(record.vklType) < 0) return -1;
+  const TStatus status = mDb.execute(
+      QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, StorageMethod,"
+                     " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2)"
+                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1)"),
+      record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)));
+  if (!status) {
+    mPrompter.warning(tr("Error encountered while inserting the file, %1, into the database: %2")
+                          .arg(record.FullName, status.message()));
+    return -1;
+  }
+  const qint64 fileID = mDb.lastInsertRowId();
+  mChanged = true;
+  if (!insertFileDetailsIntoDB(fileID, record.FullName, true)) return -1;
+  addDefaultKeywordsToFile(fileID, record.PathID);
+  return fileID;
+}
+
+bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
+  using namespace TRecordSettingNames;
+  if (!fileEntry(fileID)) return true;
+  const QFileInfo file(fullName);
+  const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
+  const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
+  const qint32 checksum = (checkOnInsert || createOnInsert) ? generateFileCheckSum(fullName) : 0;
+
+  if (checkDuplicates && checkOnInsert && checksum != 0) {
+    // The checksum only names candidates; a duplicate has the same bytes.
+    QString duplicate;
+    TSqlStatement stmt = mDb.prepare(
+        QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
+    stmt.bindAll(checksum, fileID);
+    QList<qint64> candidates;
+    while (stmt.next()) candidates << stmt.int64(0);
+    for (const qint64 candidate : candidates) {
+      const QString name = fileIDToFullName(candidate);
+      if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
+        duplicate = name;
+        break;
+      }
+    }
+    if (!duplicate.isEmpty()) {
+      const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
+      if (answer != TModalResult::Yes) {
+        (void)deleteFileRows(fileID);
+        mRejectedAsDuplicate = answer == TModalResult::No;
+        return false;
+      }
+    }
+  }
+
+  const QVariant date = file.exists() ? QVariant(TCatalogSchema::dateTimeText(file.lastModified())) : QVariant();
+  const TStatus status =
+      mDb.execute(QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
+                  date, checksum, file.exists() ? file.size() : qint64(0), fileID);
+  if (!status) mPrompter.warning(tr("An error was encountered writing file details to the database for %1!").arg(fullName));
+  return true;
+}
+
+bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords,
+                                          const QStringList& mp3Tags) {
+  using namespace TRecordSettingNames;
+  const auto on = [this](const char* name) { return mSettings.readBool(kMain, QString::fromLatin1(name), false); };
+  // Each kind stops at its first failure.
+  const auto addAll = [&](const QStringList& names, const QStringList& groups) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+      if (names[i].trimmed().isEmpty()) continue;
+      if (!addKeywordToFile(record, names[i].trimmed(), groups.value(i))) return false;
+    }
+    return true;
+  };
+  bool ok = true;
+  if (on(kAddFoldersAsKeywords)) ok &= addAll(record.Path.split(u'/', Qt::SkipEmptyParts), {});
+  if (on(kAddFilenameAsKeywords)) ok &= addAll(fileNameWords(record.FileName), {});
+  if (on(kAddFiledateAsKeyword)) {
+    const std::optional<TFileEntry> entry = fileEntry(record.FileID);
+    if (entry && entry->FileDate.isValid())
+      ok &= addAll({QLocale().toString(entry->FileDate.date(), QStringLiteral("MMMM yyyy"))}, {QStringLiteral("Date")});
+  }
+  if (!mp3Tags.isEmpty())
+    ok &= addAll(mp3Tags, {QStringLiteral("Artist"), QStringLiteral("Genre"), QStringLiteral("Album"),
+                           QStringLiteral("Year")});
+  if (!iptcKeywords.isEmpty()) ok &= addAll(iptcKeywords, {});
+  return ok;
+}
+
+bool TdmCatalogData::confirminsertfile(TFileRecord& record, bool offerAll) {
+  if (record.FileID >= 0) return true;
+  if (mSettings.readBool(kMain, QString::fromLatin1(TRecordSettingNames::kConfirmFileInsert), true) &&
+      mPrompter.confirm(tr("The file, %1, is not referenced by your database.  If you want to add keywords or a "
+                           "description to this file, a reference to it needs to be added to the database.  Do you "
+                           "want to do this now?").arg(record.FullName),
+                        TPrompt::Ok | TPrompt::Cancel, offerAll ? QStringLiteral("InsertFile") : QString()) !=
+          TModalResult::Yes)
+    return false;
+  record.FileID = -1;
+  record.PathID = -1;
+  if (!insertFileIntoDB_Record(record, true, true)) return false;
+  return record.FileID >= 0;
+}
+
+// --- Removal -----------------------------------------------------------------------
+
+TStatus TdmCatalogData::returnToNormalStorage(qint64 fileID) {
+  const std::optional<TFileEntry> entry = fileEntry(fileID);
+  if (!entry) return TStatus::notFound(tr("Error!  The file could not be located in the database!"));
+  if (entry->StorageMethod == 0) return TStatus::ok();
+  if (entry->Path.isEmpty()) return TStatus::notFound(tr("The folder of %1 is unknown.").arg(entry->Filename));
+  if (entry->StorageMethod == 1) {
+    const QVariant blob =
+        mDb.queryValue(QStringLiteral("SELECT Blob FROM vkl_file_blob WHERE FileID = ?"), fileID);
+    const QString target = entry->fullName();
+    // The stored bytes never replace a file of the same name.
+    if (!blob.isValid() || QFileInfo::exists(target))
+      return TStatus::exists(tr("The file, %1, could not be written back to its folder.").arg(target));
+    return TSafeFile::write(target, blob.toByteArray());
+  }
+  if (entry->StorageMethod == 2) {
+    const QString from = entry->fullName();
+    const QString to = entry->Path + QFileInfo(entry->Filename).completeBaseName() + entry->OriginalExtension;
+    if (QFileInfo::exists(to) || !QDir().rename(from, to))
+      return TStatus::ioError(tr("The file, %1, could not be renamed to %2.").arg(from, to));
+    return TStatus::ok();
+  }
+  return TStatus::invalid(tr("Unknown storage method %1.").arg(entry->StorageMethod));
+}
+
+TStatus TdmCatalogData::deleteFileRows(qint64 fileID) {
+  TSqlTransaction tx(mDb);
+  if (!tx.status()) return tx.status();
+  for (const char* sql : {"DELETE FROM vkl_link WHERE FileID = ?", "DELETE FROM vkl_file_blob WHERE FileID = ?",
+                          "DELETE FROM vkl_file_thumb WHERE FileID = ?",
+                          "DELETE FROM vkl_file_attachment WHERE FileID = ?", "DELETE FROM vkl_file WHERE FileID = ?"})
+    if (TStatus status = mDb.execute(QString::fromLatin1(sql), fileID); !status) return status;
+  return tx.commit();
+}
+
+bool TdmCatalogData::removeFileRecord_FileID(qint64 fileID) {
+  if (fileID < 0) return true;
+  const std::optional<TFileEntry> entry = fileEntry(fileID);
+  if (!entry) return false;
+  // Content kept in the catalog goes back to disk first; the entry is deleted
+  // only when that worked, so a failure loses nothing.
+  TStatus status;
+  {
+    TSqlTransaction tx(mDb);
+    status = tx.status();
+    if (status && entry->StorageMethod != 0) status = returnToNormalStorage(fileID);
+    if (status) status = deleteFileRows(fileID);
+    if (status) status = tx.commit();
+  }
+  mChanged = true;
+  emit linkViewsStale();
+  if (!status) {
+    mPrompter.warning(tr("Database error while attempting to delete a file record.") + QStringLiteral("\n\n") +
+                      status.message());
+    return false;
+  }
+  return true;
+}
+
+bool TdmCatalogData::removeFileFromDB(const QString& fullName) {
+  const qint64 fileID = fullNameToFileID(fullName);
+  return fileID < 0 || removeFileRecord_FileID(fileID);
+}
+
+// --- Description, date, custom fields ------------------------------------------------
+
+QString TdmCatalogData::getDescription(qint64 fileID) {
+  const std::optional<TFileEntry> entry = fileEntry(fileID);
+  return entry ? entry->Description : QString();
+}
+
+bool TdmCatalogData::assignDescriptionToFileid(qint64 fileID, const QString& text, bool append) {
+  const QString goOn = QStringLiteral("  ") + tr("Do you want to continue processing?");
+  const std::optional<TFileEntry> entry = fileEntry(fileID);
+  if (!entry)
+    return mPrompter.confirm(tr("Error!  The file could not be located in the database!") + goOn) == TModalResult::Yes;
+  QString description = text;
+  if (!text.isEmpty() && append && !entry->Description.isEmpty()) description = entry->Description + u'\n' + text;
+  const TStatus status =
+      mDb.execute(QStringLiteral("UPDATE vkl_file SET Description = ? WHERE FileID = ?"), description, fileID);
+  if (!status) {
+    const QString message = text.isEmpty()
+                                ? tr("An error was encountered while attempting to remove the description from this file!")
+                                : tr("An error was encountered while attempting to add the description to this file!");
+    return mPrompter.confirm(message + goOn) == TModalResult::Yes;
+  }
+  mChanged = true;
+  return true;
+}
+
+bool TdmCatalogData::assignDescriptionToFileRecord(TFileRecord& record, const QString& text, bool append) {
+  if (!confirminsertfile(record, true)) return false;
+  return assignDescriptionToFileid(record.FileID, text, append);
+}
+
+bool TdmCatalogData::assignFileDateToFileID(qint64 fileID, const QDateTime& date) {
+  const QString goOn = QStringLiteral("  ") + tr("Do you want to continue processing?");
+  if (!fileEntry(fileID))
+    return mPrompter.confirm(tr("Error!  The file could not be located in the database!") + goOn) == TModalResult::Yes;
+  const TStatus status = mDb.execute(QStringLiteral("UPDATE vkl_file SET FileDate = ? WHERE FileID = ?"),
+                                     TCatalogSchema::dateTimeText(date), fileID);
+  if (!status) return mPrompter.confirm(status.message() + goOn) == TModalResult::Yes;
+  mChanged = true;
+  return true;
+}
+
+bool TdmCatalogData::assignFieldsToFileID(qint64 fileID, const TFieldGrid& grid) {
+  const QString goOn = QStringLiteral("  ") + tr("Do you want to continue processing?");
+  QStringList lines;
+  for (const auto& [name, value] : grid) {
+    if (value.isEmpty()) continue;
+    // A field is one line "name=value": an "=" in the name or a line break
+    // anywhere would make it read back as another field.
+    const auto breaks = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
+    if (name.contains(u'=') || breaks(name) || breaks(value)) {
+      mPrompter.warning(tr("The custom field %1 cannot be stored: names cannot contain \"=\" and neither names nor "
+                           "values can contain line breaks.").arg(name));
+      return false;
+    }
+    lines << name + u'=' + value;
+  }
+  if (!fileEntry(fileID))
+    return mPrompter.confirm(tr("Error!  The file could not be located in the database!") + goOn) == TModalResult::Yes;
+  const TStatus status = mDb.execute(QStringLiteral("UPDATE vkl_file SET CustomFields = ? WHERE FileID = ?"),
+                                     lines.join(QStringLiteral("\r\n")), fileID);
+  if (!status)
+    return mPrompter.confirm(tr("An error was encountered writing your custom fields to the database.") + goOn) ==
+           TModalResult::Yes;
+  mChanged = true;
+  return true;
+}
+
+bool TdmCatalogData::assignFieldsToFileRecord(TFileRecord& record, const TFieldGrid& grid) {
+  if (!confirminsertfile(record, true)) return false;
+  return assignFieldsToFileID(record.FileID, grid);
+}
+
+TdmCatalogData::TFieldGrid TdmCatalogData::getCurrentFields(qint64 fileID, bool namesOnly) {
+  TFieldGrid grid;
+  QList<QPair<QString, QString>> stored;
+  if (const std::optional<TFileEntry> entry = fileEntry(fileID)) {
+    for (const QString& line : entry->CustomFields.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+      const qsizetype equals = line.indexOf(u'=');
+      if (equals > 0) stored.append({line.left(equals), line.mid(equals + 1)});
+    }
+  }
+  for (const QString& name : mCustomFields) {
+    QString value;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+      if (stored[i].first == name) {
+        value = stored.takeAt(i).second;
+        break;
+      }
+    }
+    grid.append({name, namesOnly ? QString() : value});
+  }
+  if (!namesOnly)
+    for (const auto& field : stored)
+      if (!field.second.isEmpty()) grid.append(field);
+  if (grid.isEmpty()) grid.append({QString(), QString()});
+  return grid;
+}
+
+// --- Copies and saved-as files ---------------------------------------------------------
+
+bool TdmCatalogData::copyDBRecord(qint64 fileID, const QString& newFullName) {
+  const std::optional<TFileEntry> source = fileEntry(fileID);
+  QString target = newFullName;
+  bool ok = source.has_value();
+  if (ok) {
+    const qint64 pathID = checkInsertPath(-1, target, false);
+    ok = pathID >= 0 && insertFileIntoDB(target, pathID, false, false);
+  }
+  const qint64 newID = ok ? fullNameToFileID(target) : -1;
+  ok = newID >= 0 && assignDescriptionToFileid(newID, source->Description, false) && copyKeywords(fileID, newID);
+  if (ok) return true;
+  return mPrompter.confirm(tr("An error was encountered copying the database reference to %1.  Do you want to "
+                              "continue copying your files?").arg(newFullName)) == TModalResult::Yes;
+}
+
+std::optional<TDBRecordAction> TdmCatalogData::getActionForExistingDBRecord(const TFileRecord& record,
+                                                                            const QString& newFullName) {
+  using namespace TRecordSettingNames;
+  const TDBRecordAction preselected =
+      TDBRecordActions::fromSetting(mSettings.readInt(kMain, QString::fromLatin1(kDefaultDBRecordAction), 0));
+  if (mSettings.readBool(kMain, QString::fromLatin1(kAlwaysDoDefaultDBRecordAction), false)) return preselected;
+  TRecordDialogs::RecordQuestion question;
+  question.text = tr("You are saving the file, %1, which is referenced by the database, to, %2.  What would you like "
+                     "to do with the database record for this file?").arg(record.FullName, newFullName);
+  question.preselected = preselected;
+  const TRecordDialogs::RecordAnswer answer = recordDialogs().askRecordAction(question);
+  if (!answer.accepted) return std::nullopt;
+  if (answer.always) mSettings.writeBool(kMain, QString::fromLatin1(kAlwaysDoDefaultDBRecordAction), true);
+  return answer.action;
+}
+
+bool TdmCatalogData::doActionForExistingDBRecord(TFileRecord& record, const QString& newFullName,
+                                                 TDBRecordAction action) {
+  mSettings.writeInt(kMain, QString::fromLatin1(TRecordSettingNames::kDefaultDBRecordAction),
+                     TDBRecordActions::toSetting(action));
+  switch (action) {
+    case TDBRecordAction::Move:
+      return updateFullNameReference(record.FileID, newFullName, true) == toInt(TModalResult::Yes);
+    case TDBRecordAction::Insert:
+      return insertFileIntoDB(newFullName);
+    case TDBRecordAction::Keep:
+      return true;
+    case TDBRecordAction::Remove:
+      return removeFileRecord_FileID(record.FileID);
+  }
+  return false;
+}
+
+TRecordDialogs& TdmCatalogData::recordDialogs() {
+  if (mDialogs) return *mDialogs;
+  if (!mPrompterDialogs) mPrompterDialogs = std::make_unique<TPrompterRecordDialogs>(mPrompter);
+  return *mPrompterDialogs;
+}

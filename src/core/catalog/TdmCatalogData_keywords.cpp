@@ -1,0 +1,431 @@
+// Keywords and keyword groups: creation, lookup, assignment, renaming with
+// merging, deletion, default keywords of folders, and the keyword tree data.
+#include "TCatalogSchema.h"
+#include "TRecordSettingNames.h"
+#include "TdmCatalogData.h"
+#include "common/TPrompter.h"
+#include "common/TSqlTransaction.h"
+#include "platform/TSettingsStore.h"
+
+#include <QHash>
+
+namespace {
+
+const QString kNoGroup = QStringLiteral("<none>");
+
+QString groupOrNone(const QString& group) { return group == kNoGroup ? QString() : group; }
+
+}  // namespace
+
+void TdmCatalogData::keywordsChanged() {
+  mChanged = true;
+  emit keywordListsStale();
+}
+
+void TdmCatalogData::linksChanged() {
+  mChanged = true;
+  emit linkViewsStale();
+}
+
+// --- Reading ---------------------------------------------------------------------
+
+namespace {
+
+QList<TdmCatalogData::TKeywordRow> readKeywordRows(TSqlDatabase& db, const QString& where, qint64 id) {
+  QList<TdmCatalogData::TKeywordRow> rows;
+  TSqlStatement stmt = db.prepare(
+      QStringLiteral("SELECT k.KeywordID, k.KeywordName, k.KeywordGroupID, g.GroupName FROM vkl_keyw k"
+                     " LEFT JOIN vkl_kygp g ON g.GroupID = k.KeywordGroupID ") +
+      where + QStringLiteral(" ORDER BY k.KeywordName COLLATE UNOCASE"));
+  if (!where.isEmpty()) stmt.bind(1, id);
+  while (stmt.next()) rows.append({stmt.int64(0), stmt.text(1), stmt.int64(2), stmt.text(3)});
+  return rows;
+}
+
+}  // namespace
+
+QList<TdmCatalogData::TKeywordRow> TdmCatalogData::keywords() { return readKeywordRows(mDb, {}, 0); }
+
+QList<TdmCatalogData::TKeywordRow> TdmCatalogData::fileKeywords(qint64 fileID) {
+  return readKeywordRows(mDb, QStringLiteral("WHERE k.KeywordID IN (SELECT KeywordID FROM vkl_link WHERE FileID = ?1)"),
+                         fileID);
+}
+
+QList<TdmCatalogData::TKeywordRow> TdmCatalogData::defaultKeywords(qint64 pathID) {
+  return readKeywordRows(mDb, QStringLiteral("WHERE k.KeywordID IN (SELECT KeywordID FROM vkl_dfkw WHERE PathID = ?1)"),
+                         pathID);
+}
+
+QStringList TdmCatalogData::groupNames() {
+  QStringList names;
+  TSqlStatement stmt = mDb.prepare(QStringLiteral("SELECT GroupName FROM vkl_kygp ORDER BY GroupName COLLATE UNOCASE"));
+  while (stmt.next()) names << stmt.text(0);
+  return names;
+}
+
+QString TdmCatalogData::keywordName(qint64 keywordID) {
+  return mDb.queryValue(QStringLiteral("SELECT KeywordName FROM vkl_keyw WHERE KeywordID = ?"), keywordID).toString();
+}
+
+QString TdmCatalogData::groupName(qint64 groupID) {
+  return mDb.queryValue(QStringLiteral("SELECT GroupName FROM vkl_kygp WHERE GroupID = ?"), groupID).toString();
+}
+
+qint64 TdmCatalogData::keywordToKeywordID(const QString& name) {
+  // The column's collation folds case, so the unique index serves the lookup.
+  const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordName = ?"), name);
+  return id.isValid() ? id.toLongLong() : -1;
+}
+
+qint64 TdmCatalogData::groupToGroupID(const QString& name) {
+  const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupName = ?"), name);
+  return id.isValid() ? id.toLongLong() : -1;
+}
+
+// --- Creating ----------------------------------------------------------------------
+
+qint64 TdmCatalogData::insertGroup(const QString& name, bool reportDuplicate) {
+  if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kGroupNameSize) {
+    mPrompter.warning(tr("A keyword group needs a name of 1 to %1 characters.").arg(TCatalogSchema::kGroupNameSize));
+    return -1;
+  }
+  const TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"), name);
+  if (!status) {
+    if (reportDuplicate && status.code() == TStatus::Code::Exists)
+      mPrompter.warning(tr("Error!  The Keyword Group, %1, is already in the database!").arg(name));
+    else if (status.code() != TStatus::Code::Exists)
+      mPrompter.warning(status.message());
+    return -1;
+  }
+  mChanged = true;
+  emit groupCacheStale();
+  emit keywordListsStale();
+  return mDb.lastInsertRowId();
+}
+
+qint64 TdmCatalogData::insertnewKeyword_ID(const QString& name, const QString& group, bool ask) {
+  if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kKeywordNameSize) {
+    mPrompter.warning(tr("A keyword needs a name of 1 to %1 characters.").arg(TCatalogSchema::kKeywordNameSize));
+    return -1;
+  }
+  const QString groupName = groupOrNone(group);
+  // The group and the keyword go in together: a refused keyword leaves no new group.
+  TSqlTransaction tx(mDb);
+  if (!tx.status()) return -1;
+  qint64 groupID = 0;
+  if (!groupName.isEmpty()) {
+    groupID = groupToGroupID(groupName);
+    if (groupID < 0) {
+      if (ask && mPrompter.confirm(tr("The keyword group, %1, does not exist do you want to create it?").arg(groupName),
+                                   TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes) {
+        mPrompter.information(tr("Keyword insertion cancelled"));
+        return -1;
+      }
+      groupID = insertGroup(groupName, true);
+      if (groupID < 0) return -1;
+    }
+  }
+  TStatus status =
+      mDb.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordGroupID) VALUES (?, ?)"), name, groupID);
+  const qint64 keywordID = mDb.lastInsertRowId();
+  if (status) status = tx.commit();
+  if (!status) {
+    if (status.code() == TStatus::Code::Exists)
+      mPrompter.warning(tr("Error!  The keyword, %1, is already in the database!").arg(name));
+    else
+      mPrompter.warning(status.message());
+    return -1;
+  }
+  keywordsChanged();
+  return keywordID;
+}
+
+bool TdmCatalogData::insertnewKeyword(const QString& name, const QString& group, bool ask) {
+  return insertnewKeyword_ID(name, group, ask) > 0;
+}
+
+qint64 TdmCatalogData::keywordToKeywordID_CanCreate(const QString& name, const QString& group) {
+  const qint64 id = keywordToKeywordID(name);
+  return id >= 0 ? id : insertnewKeyword_ID(name, group, false);
+}
+
+// --- Assigning ---------------------------------------------------------------------
+
+TStatus TdmCatalogData::writeKeywordAssigned(qint64 fileID, bool value) {
+  const bool mirror =
+      mMirrorAssigned && mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
+  const QString sql = mirror ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
+                             : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1 WHERE FileID = ?2");
+  TSqlStatement* stmt = mDb.cached(sql);
+  if (!stmt) return TStatus::failed(QStringLiteral("cannot prepare"));
+  stmt->bindAll(value, fileID);
+  return stmt->exec();
+}
+
+bool TdmCatalogData::assignKeywordIDToFileID(qint64 fileID, qint64 keywordID) {
+  // An existing pair is already what was asked for.
+  TSqlStatement* stmt = mDb.cached(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) VALUES (?, ?)"));
+  if (!stmt) return false;
+  stmt->bindAll(fileID, keywordID);
+  if (!stmt->exec()) return false;
+  linksChanged();
+  return true;
+}
+
+bool TdmCatalogData::addKeywordIDToFile(TFileRecord& record, qint64 keywordID) {
+  if (record.FileID < 0 && !confirminsertfile(record, true)) return false;
+  if (!fileEntry(record.FileID)) return false;
+  if (!assignKeywordIDToFileID(record.FileID, keywordID)) return false;
+  return setKeywordsAssignedTag(record.FileID, false);
+}
+
+bool TdmCatalogData::addKeywordToFile(TFileRecord& record, const QString& name, const QString& group) {
+  const qint64 keywordID = keywordToKeywordID_CanCreate(name, group);
+  return keywordID >= 0 && addKeywordIDToFile(record, keywordID);
+}
+
+bool TdmCatalogData::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID) {
+  if (keywordName(keywordID).isEmpty()) return false;
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  TSqlStatement* link = mDb.cached(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                                  "SELECT FileID, ?2 FROM vkl_file WHERE FileID = ?1"));
+  for (qsizetype i = 0; status && link && i < fileIDs.size(); ++i) {
+    link->bindAll(fileIDs[i], keywordID);
+    status = link->exec();
+    if (status && mDb.changes() > 0) status = writeKeywordAssigned(fileIDs[i], true);
+  }
+  if (!link) status = TStatus::failed(QStringLiteral("cannot prepare"));
+  if (status) status = tx.commit();
+  linksChanged();
+  return status.isOk();
+}
+
+bool TdmCatalogData::fileIDHasKeyword(qint64 fileID) {
+  return mDb.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_link WHERE FileID = ?)"), fileID).toBool();
+}
+
+bool TdmCatalogData::setKeywordsAssignedTag(qint64 fileID, bool recompute) {
+  const bool value = recompute ? fileIDHasKeyword(fileID) : true;
+  if (!writeKeywordAssigned(fileID, value)) return false;
+  mChanged = true;
+  return true;
+}
+
+bool TdmCatalogData::removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs) {
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  for (const qint64 fileID : fileIDs) {
+    for (const qint64 keywordID : keywordIDs) {
+      if (!status) break;
+      status = mDb.execute(QStringLiteral("DELETE FROM vkl_link WHERE FileID = ? AND KeywordID = ?"), fileID, keywordID);
+    }
+    if (status) status = writeKeywordAssigned(fileID, fileIDHasKeyword(fileID));
+  }
+  if (status) status = tx.commit();
+  linksChanged();
+  if (!status) {
+    mPrompter.warning(tr("Error encountered removing keywords!"));
+    return false;
+  }
+  return true;
+}
+
+bool TdmCatalogData::deleteFileIDFromLinks(qint64 fileID) {
+  const TStatus status = mDb.execute(QStringLiteral("DELETE FROM vkl_link WHERE FileID = ?"), fileID);
+  linksChanged();
+  return status.isOk();
+}
+
+bool TdmCatalogData::copyKeywords(qint64 fromFileID, qint64 toFileID) {
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  if (status)
+    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                        "SELECT ?, KeywordID FROM vkl_link WHERE FileID = ?"),
+                         toFileID, fromFileID);
+  if (status && fileIDHasKeyword(toFileID)) status = writeKeywordAssigned(toFileID, true);
+  if (status) status = tx.commit();
+  linksChanged();
+  return status.isOk();
+}
+
+// --- Deleting, renaming, merging ----------------------------------------------------------
+
+bool TdmCatalogData::deleteKeywordID(qint64 keywordID) {
+  if (keywordName(keywordID).isEmpty()) return false;
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  // Default keywords go too: a folder must not hand out a keyword that is gone.
+  for (const char* sql : {"DELETE FROM vkl_link WHERE KeywordID = ?", "DELETE FROM vkl_dfkw WHERE KeywordID = ?",
+                          "DELETE FROM vkl_keyw WHERE KeywordID = ?"})
+    if (status) status = mDb.execute(QString::fromLatin1(sql), keywordID);
+  if (status) status = tx.commit();
+  keywordsChanged();
+  linksChanged();
+  return status.isOk();
+}
+
+bool TdmCatalogData::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID) {
+  // A file that has both keeps one link to the new keyword; the old links go
+  // with the old keyword.
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  if (status)
+    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                        "SELECT FileID, ?2 FROM vkl_link WHERE KeywordID = ?1"),
+                         oldKeywordID, newKeywordID);
+  if (status)
+    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_dfkw (PathID, KeywordID) "
+                                        "SELECT PathID, ?2 FROM vkl_dfkw WHERE KeywordID = ?1"),
+                         oldKeywordID, newKeywordID);
+  if (status) status = tx.commit();
+  linksChanged();
+  return status.isOk();
+}
+
+bool TdmCatalogData::renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge) {
+  const QString oldName = keywordName(keywordID);
+  if (oldName.isEmpty()) return false;
+  if (newName == oldName) return true;
+  if (newName.trimmed().isEmpty() || newName.size() > TCatalogSchema::kKeywordNameSize) {
+    mPrompter.warning(tr("A keyword needs a name of 1 to %1 characters.").arg(TCatalogSchema::kKeywordNameSize));
+    return false;
+  }
+  const qint64 existing = keywordToKeywordID(newName);
+  if (existing >= 0 && existing != keywordID) {
+    if (askBeforeMerge &&
+        mPrompter.confirm(tr("The keyword, %1, already exists.  Do you want to merge the two keywords?").arg(newName)) !=
+            TModalResult::Yes)
+      return false;
+    TSqlTransaction tx(mDb);
+    bool ok = tx.status().isOk() && replaceKeywordID(keywordID, existing) && deleteKeywordID(keywordID);
+    ok = ok && tx.commit().isOk();
+    keywordsChanged();
+    linksChanged();
+    return ok;
+  }
+  const TStatus status =
+      mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordName = ? WHERE KeywordID = ?"), newName, keywordID);
+  keywordsChanged();
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered while attempting renaming this keyword!"));
+    return false;
+  }
+  linksChanged();
+  return true;
+}
+
+bool TdmCatalogData::deleteKeywordGroup(qint64 groupID) {
+  if (groupID == TKeywordNode::kOtherGroupID) {
+    mPrompter.information(tr("The keyword group you have selected to delete is a default group for keywords that have "
+                             "not been assigned to any group.  It cannot be deleted, but it will be automatically "
+                             "hidden if you remove all the keywords that it contains."));
+    return false;
+  }
+  if (groupName(groupID).isEmpty()) {
+    mPrompter.warning(tr("Error: Unable to locate Group"));
+    return false;
+  }
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  if (status)
+    status = mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordGroupID = -1 WHERE KeywordGroupID = ?"), groupID);
+  if (status) status = mDb.execute(QStringLiteral("DELETE FROM vkl_kygp WHERE GroupID = ?"), groupID);
+  if (status) status = tx.commit();
+  keywordsChanged();
+  emit groupCacheStale();
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered deleting your keyword group!"));
+    return false;
+  }
+  return true;
+}
+
+bool TdmCatalogData::renameKeywordGroup(qint64 groupID, const QString& newName) {
+  const QString oldName = groupName(groupID);
+  if (oldName.isEmpty()) {
+    mPrompter.warning(tr("Error: Unable to locate Group"));
+    return false;
+  }
+  if (newName == oldName) return true;
+  const qint64 existing = groupToGroupID(newName);
+  if (existing >= 0 && existing != groupID) {
+    mPrompter.information(tr("The keyword group, %1, already exists!  Please choose a different name!").arg(newName));
+    return false;
+  }
+  TStatus status = newName.trimmed().isEmpty() || newName.size() > TCatalogSchema::kGroupNameSize
+                       ? TStatus::invalid(QString())
+                       : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ? WHERE GroupID = ?"), newName, groupID);
+  keywordsChanged();
+  emit groupCacheStale();
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered while attempting renaming this keyword group!"));
+    return false;
+  }
+  return true;
+}
+
+// --- Default keywords ----------------------------------------------------------------
+
+bool TdmCatalogData::addDefaultKeywordsToPathID(qint64 pathID, qint64 keywordID) {
+  const TStatus status =
+      mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_dfkw (PathID, KeywordID) VALUES (?, ?)"), pathID, keywordID);
+  linksChanged();
+  return status.isOk();
+}
+
+bool TdmCatalogData::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathIDs, const QList<qint64>& keywordIDs) {
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  for (const qint64 pathID : pathIDs) {
+    if (keywordIDs.isEmpty() && status)
+      status = mDb.execute(QStringLiteral("DELETE FROM vkl_dfkw WHERE PathID = ?"), pathID);
+    for (const qint64 keywordID : keywordIDs)
+      if (status)
+        status = mDb.execute(QStringLiteral("DELETE FROM vkl_dfkw WHERE PathID = ? AND KeywordID = ?"), pathID, keywordID);
+  }
+  if (status) status = tx.commit();
+  linksChanged();
+  if (!status) {
+    mPrompter.warning(tr("Error encountered removing keywords!"));
+    return false;
+  }
+  return true;
+}
+
+void TdmCatalogData::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
+  TSqlTransaction tx(mDb);
+  if (!tx.status()) return;
+  TStatus status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                              "SELECT ?, KeywordID FROM vkl_dfkw WHERE PathID = ?"),
+                               fileID, pathID);
+  const bool any =
+      mDb.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"), pathID).toBool();
+  if (status && any) status = writeKeywordAssigned(fileID, true);
+  if (status && tx.commit() && any) linksChanged();
+}
+
+// --- The keyword tree ----------------------------------------------------------------------
+
+TKeywordTree TdmCatalogData::keywordTree(const QList<TKeywordRow>& rows, bool useGroups) {
+  TKeywordTree tree;
+  QHash<qint64, qsizetype> groupNodes;  // GroupID (or "Other") -> index in tree
+  for (const TKeywordRow& row : rows) {
+    TKeywordNode keyword{row.KeywordName, row.KeywordID, false, {}};
+    if (!useGroups) {
+      tree.append(keyword);
+      continue;
+    }
+    // A keyword whose group is 0, -1 or names no group has none.
+    const bool grouped = row.KeywordGroupID > 0 && !row.KeywordGroup.isEmpty();
+    const qint64 groupID = grouped ? row.KeywordGroupID : TKeywordNode::kOtherGroupID;
+    auto found = groupNodes.constFind(groupID);
+    if (found == groupNodes.constEnd()) {
+      found = groupNodes.insert(groupID, tree.size());
+      tree.append({grouped ? row.KeywordGroup : tr("Other"), groupID, true, {}});
+    }
+    tree[*found].children.append(keyword);
+  }
+  return tree;
+}
