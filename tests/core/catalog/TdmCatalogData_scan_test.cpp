@@ -1,46 +1,19 @@
-#include "CatalogFixture.h"
+#include "IntakeFixture.h"
 
-#include "catalog/TRecordSettingNames.h"
-#include "formats/TFormatRegistry.h"
-#include "formats/TKnownFormatList.h"
-#include "formats/TFormatSupport.h"
 #include "intake/TAddDirProcess.h"
 #include "intake/TMountTable.h"
 
 #include "../intake/TUnreadableFolder.h"
 
-#include <QBuffer>
-#include <QImage>
-
 #include <gtest/gtest.h>
-
-using namespace TRecordSettingNames;
 
 namespace {
 
-QByteArray pngBytes() {
-  QImage image(4, 4, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-// A catalog with the default format settings and a small tree of pictures.
-class ScanFixture : public CatalogFixture {
+// A small tree of pictures with what the scan must take and leave alone.
+class ScanFixture : public IntakeFixture {
 protected:
   void SetUp() override {
-    create();
-    settings.writeBool(QString::fromLatin1(kWarningGroup), QString::fromLatin1(kFolderKeywordsHint), false);
-    settings.writeBool(QString::fromLatin1(kWarningGroup), QString::fromLatin1(kMp3TagsHint), false);
-    TKnownFormatList known;
-    ASSERT_TRUE(known.read(paths.programData + QStringLiteral("formats.sdl"), prompter,
-                           TFormatSupport::multimediaExtensions()));
-    formats.GetDefaultSettings(known);
-    data().setFormatRegistry(&formats);
-    tree = home.file(QStringLiteral("pics"));
+    IntakeFixture::SetUp();
     const QByteArray png = pngBytes();
     TestFiles::write(tree + QStringLiteral("/a.png"), png);
     TestFiles::write(tree + QStringLiteral("/A.PNG"), png);  // another file: names are case-sensitive
@@ -78,8 +51,6 @@ protected:
     return options;
   }
 
-  TFormatRegistry formats;
-  QString tree;
 };
 
 }  // namespace

@@ -1,49 +1,23 @@
-#include "CatalogFixture.h"
+#include "IntakeFixture.h"
 
-#include "catalog/TRecordSettingNames.h"
-#include "formats/TFormatRegistry.h"
-#include "formats/TFormatSupport.h"
-#include "formats/TKnownFormatList.h"
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDeletion.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
-using namespace TRecordSettingNames;
-
 namespace {
 
-class WizardFixture : public CatalogFixture {
+class WizardFixture : public IntakeFixture {
 protected:
   void SetUp() override {
-    create();
-    settings.writeBool(QString::fromLatin1(kWarningGroup), QString::fromLatin1(kFolderKeywordsHint), false);
-    TKnownFormatList known;
-    ASSERT_TRUE(known.read(paths.programData + QStringLiteral("formats.sdl"), prompter,
-                           TFormatSupport::multimediaExtensions()));
-    formats.GetDefaultSettings(known);
-    data().setFormatRegistry(&formats);
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    tree = home.file(QStringLiteral("pics"));
-    TestFiles::write(tree + QStringLiteral("/one/a.png"), png);
-    TestFiles::write(tree + QStringLiteral("/two/b.png"), png);
-    TestFiles::write(tree + QStringLiteral("/three/c.png"), png);
+    IntakeFixture::SetUp();
+    for (const char* name : {"/one/a.png", "/two/b.png", "/three/c.png"})
+      TestFiles::write(tree + QString::fromLatin1(name), pngBytes());
   }
-  qint64 count(const char* sql) { return data().db().queryValue(QString::fromLatin1(sql)).toLongLong(); }
-
-  TFormatRegistry formats;
-  QString tree;
 };
 
 }  // namespace
