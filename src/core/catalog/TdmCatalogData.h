@@ -7,6 +7,8 @@
 #include "TKeywordTree.h"
 #include "TRecordDialogs.h"
 #include "common/TSqlDatabase.h"
+#include "intake/TFolderListing.h"
+#include "intake/TScanReport.h"
 #include "common/TStatus.h"
 
 #include <QDateTime>
@@ -19,7 +21,10 @@
 #include <memory>
 #include <optional>
 
+class TFileMask;
 class TFormatRegistry;
+class TMountTable;
+class TPathIdList;
 class TPrompter;
 class TProgress;
 class TSettingsStore;
@@ -317,6 +322,30 @@ public:
   // hides assigned files at once.
   void setUnassignedViewInstant(bool on) { mMirrorAssigned = on; }
 
+  // --- Folder scan (TdmCatalogData_scan.cpp) -----------------------------
+  // The five choices of one scan run, and the mount table it judges missing
+  // folders by (the system's when null; tests give their own).
+  struct TScanOptions {
+    bool addNew = true;
+    bool removeVanished = false;
+    bool keepMissingHardDiskFolders = false;
+    bool keepUnavailableRemovable = true;  // carried; unreachable removable folders are always kept
+    bool confirm = true;
+    const TMountTable* mounts = nullptr;
+  };
+  // Shows the list of entries a run is about to remove; true to remove them.
+  using DeletionListPrompt = std::function<bool(const QStringList& sortedNames)>;
+  void setDeletionListPrompt(DeletionListPrompt prompt) { mDeletionListPrompt = std::move(prompt); }
+  // Walks the source folders: refreshes sizes and dates of catalogued files,
+  // inserts new files of the mask in the folders of pathIDList (decimal
+  // PathIDs joined by ","; empty = all), and with removeVanished removes
+  // entries of vanished files. A folder that cannot be read, or whose disk
+  // is not mounted, is never taken for an empty one: its entries stay and the
+  // run deletes nothing. One transaction per folder. False when cancelled or
+  // when something failed (the report says what).
+  bool updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
+                         TScanReport* report = nullptr);
+
 signals:
   void catalogOpened();
   void catalogClosed();
@@ -389,6 +418,19 @@ private:
   } mDirectoryCache;
   bool mRejectedAsDuplicate = false;
   bool mMirrorAssigned = false;
+
+  // Folder scan helpers.
+  enum class ScanFolderState;
+  ScanFolderState scanFolderState(const QString& folder, const TFolderListing::Result& listing,
+                                  const TMountTable& mounts) const;
+  TStatus markFolderSeen(qint64 pathID, bool storedOnly);
+  bool scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
+                  qsizetype count, qint64 maximum, const TFileMask& mask, const TFileMask& falseExtensions,
+                  const TPathIdList& chosen, const TScanOptions& options, TScanReport& r, bool& errorFlag);
+  bool insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r);
+  bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
+  bool confirmDeletionList(const QStringList& names);
+  DeletionListPrompt mDeletionListPrompt;
   // The duplicate question's memory within one command.
   bool mDuplicateDelete = false;
   std::optional<TModalResult> mDuplicateForAll;

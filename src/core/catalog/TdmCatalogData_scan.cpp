@@ -1,0 +1,369 @@
+// The folder scan: brings the catalog in step with its source folders. Used
+// by the add-files wizard (new folders), "Add Folder to Database" and the
+// catalog update.
+#include "TdmCatalogData.h"
+
+#include "common/TProgress.h"
+#include "common/TPrompter.h"
+#include "common/TSqlTransaction.h"
+#include "formats/TFormatRegistry.h"
+#include "intake/TFileMask.h"
+#include "intake/TFolderListing.h"
+#include "intake/TMountTable.h"
+#include "intake/TPathIdList.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Progress is drawn at most once per this many files: every update lets the
+// front end process input, which costs more than the file itself.
+constexpr int kProgressEvery = 64;
+
+QString storedDate(qint64 mtimeMs) {
+  const QDateTime date =
+      mtimeMs > 0 ? QDateTime::fromMSecsSinceEpoch(mtimeMs) : QDateTime::currentDateTime();
+  return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// A catalogued file of the folder being scanned.
+struct Known {
+  qint64 fileID = -1;
+  qint64 size = -1;
+  bool hasDate = false;
+};
+
+}  // namespace
+
+// How a source folder looks to this run.
+enum class TdmCatalogData::ScanFolderState { Listed, Missing, KeptAbsent, Unavailable };
+
+TdmCatalogData::ScanFolderState TdmCatalogData::scanFolderState(const QString& folder,
+                                                                const TFolderListing::Result& listing,
+                                                                const TMountTable& mounts) const {
+  const TMountTable::Absence absence = mounts.absenceOf(folder);
+  // A removable volume that is not inserted: its entries are kept, as they
+  // always were for discs and cards that are put away.
+  if (absence.kind == TMountTable::Absence::RemovableVolumeAbsent) return ScanFolderState::KeptAbsent;
+  // The folder beneath an unmounted mount point says nothing about the files
+  // on that disk, whether it is there, empty, or missing.
+  if (absence.kind == TMountTable::Absence::UnmountedMountPoint) return ScanFolderState::Unavailable;
+  if (listing.status) return ScanFolderState::Listed;
+  if (listing.status.code() != TStatus::Code::NotFound) return ScanFolderState::Unavailable;
+  return isRemovableFolder(folder) ? ScanFolderState::KeptAbsent : ScanFolderState::Missing;
+}
+
+TStatus TdmCatalogData::markFolderSeen(qint64 pathID, bool storedOnly) {
+  return mDb.execute(storedOnly ? QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ? AND "
+                                                 "StorageMethod = 1")
+                                : QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ?"),
+                     pathID);
+}
+
+bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
+                                       TScanReport* report) {
+  TScanReport localReport;
+  TScanReport& r = report ? *report : localReport;
+  r = {};
+
+  TPathIdList chosen;
+  if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
+    mPrompter.warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + parsed.message());
+    return false;
+  }
+  const QList<TSourceFolder> folders = sourceFolders();
+  if (folders.isEmpty()) {
+    mPrompter.information(tr("You have not specified any source folders for your database, so there is nothing to be "
+                             "updated!"));
+    return true;
+  }
+
+  const qint64 maximum = options.removeVanished ? (options.confirm ? 220 : 200) : 100;
+  const QString title = tr("Updating Database");
+  const TFileMask fileMask(mask);
+  const TFileMask falseExtensions(mFormats ? mFormats->GetImageFormats(TFormatRegistry::kFalseExtensions) : QString());
+  const TMountTable mounts = options.mounts ? *options.mounts : TMountTable::system();
+  bool errorFlag = false;
+  QString errorText;
+  bool cancelled = !mProgress.update(title, tr("Commencing Database Update"), 0, maximum, TProgress::Animation::Scan);
+
+  if (!cancelled && options.removeVanished &&
+      !mDb.execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0")).isOk())
+    errorFlag = true;
+
+  // --- Folder pass ---------------------------------------------------------
+  const qsizetype n = folders.size();
+  for (qsizetype i = 0; i < n && !cancelled; ++i) {
+    const TSourceFolder& source = folders.at(i);
+    const QString folder = source.folder;  // with a trailing "/"
+    const qint64 pathID = source.PathID;
+    if (!mProgress.update(title, tr("Scanning existing folder, %1").arg(folder), i * 100 / n, maximum)) {
+      cancelled = true;
+      break;
+    }
+    if (source.DriveDisplayName.isEmpty()) {
+      const TStatus named = mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"),
+                                        volumeDisplayName(folder), pathID);
+      if (named) pathsChanged();
+      else mPrompter.warning(tr("Error encountered while inserting a volume name for this folder"));
+    }
+
+    const TFolderListing::Result listing = TFolderListing::read(folder, TFolderListing::kStatFiles);
+    switch (scanFolderState(folder, listing, mounts)) {
+      case ScanFolderState::Listed:
+        if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, r, errorFlag))
+          cancelled = true;
+        continue;
+      case ScanFolderState::Unavailable:
+        // Never taken for an empty folder: nothing of this run may be deleted.
+        r.unavailable.append(folder);
+        errorFlag = true;
+        if (!markFolderSeen(pathID, false)) errorFlag = true;
+        continue;
+      case ScanFolderState::KeptAbsent:
+        r.unavailable.append(folder);
+        if (!markFolderSeen(pathID, false)) errorFlag = true;
+        continue;
+      case ScanFolderState::Missing: break;
+    }
+
+    // The folder is gone from a disk that is there.
+    if (!options.removeVanished || options.keepMissingHardDiskFolders) {
+      if (!markFolderSeen(pathID, false)) errorFlag = true;
+      continue;
+    }
+    if (options.confirm &&
+        mPrompter.confirm(tr("The folder, %1, cannot be located.  Are you sure you want to remove all references to "
+                             "files in this folder from your database?")
+                              .arg(folder)) != TModalResult::Yes) {
+      if (!markFolderSeen(pathID, false)) errorFlag = true;
+      continue;
+    }
+    // Entries whose content lives inside the catalog are all that is left of
+    // those files: they stay, and so does their folder. The others are
+    // removed with the rest of the vanished entries.
+    const qint64 stored = mDb.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE PathID = ? AND "
+                                                        "StorageMethod = 1"),
+                                         pathID)
+                              .toLongLong();
+    if (stored > 0) {
+      if (!markFolderSeen(pathID, true)) errorFlag = true;
+    } else if (deleteSourceDirectory(pathID, false, true)) {
+      r.removedFolders.append(folder);
+    } else {
+      errorFlag = true;
+    }
+  }
+  emit filesRefreshRequested(false);
+
+  // --- Vanished entries ----------------------------------------------------
+  if (!cancelled && options.removeVanished) {
+    if (errorFlag) {
+      mPrompter.warning(tr("As an error was encountered while compiling the list of missing files, Tallyframe will "
+                           "not delete any records."));
+      errorText = tr("Some folders could not be read.");
+    } else {
+      cancelled = !removeVanishedEntries(maximum, options, r);
+    }
+  }
+
+  mProgress.hide();
+  r.cancelled = cancelled;
+  if (cancelled) {
+    mPrompter.information(tr("Database Update Cancelled!"));
+    return false;
+  }
+  if (!r.failed.isEmpty() && errorText.isEmpty()) errorText = r.failed.first().reason;
+  if (errorFlag || !r.failed.isEmpty()) {
+    if (!(options.removeVanished && errorFlag))
+      mPrompter.warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + errorText);
+    return false;
+  }
+  return true;
+}
+
+bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
+                                qsizetype count, qint64 maximum, const TFileMask& mask,
+                                const TFileMask& falseExtensions, const TPathIdList& chosen,
+                                const TScanOptions& options, TScanReport& r, bool& errorFlag) {
+  const qint64 pathID = source.PathID;
+  const QString title = tr("Updating Database");
+
+  // One query loads what the catalog knows of this folder. Names compare
+  // exactly: "a.JPG" and "a.jpg" are two files.
+  QHash<QString, Known> known;
+  {
+    TSqlStatement stmt = mDb.prepare(QStringLiteral(
+        "SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"));
+    stmt.bind(1, pathID);
+    while (stmt.next()) known.insert(stmt.text(1), {stmt.int64(0), stmt.isNull(2) ? -1 : stmt.int64(2), stmt.int64(3) != 0});
+    if (!stmt.status()) {
+      errorFlag = true;
+      r.failed.append({source.folder, stmt.status().message()});
+      return true;
+    }
+  }
+
+  // One transaction per folder: a killed run loses at most this folder's
+  // work, and the next run finds its files new again.
+  TSqlTransaction tx(mDb);
+  if (!tx.status()) {
+    errorFlag = true;
+    r.failed.append({source.folder, tx.status().message()});
+    return true;
+  }
+  const bool mayAdd = options.addNew && chosen.admits(pathID);
+  const qsizetype c = std::max<qsizetype>(1, listing.entries.size());
+  bool go = true;
+  qsizetype e = 0;
+  for (const TDirEntry& entry : listing.entries) {
+    ++e;
+    if (entry.kind != TDirEntry::Kind::File) continue;
+    const QString fullName = source.folder + entry.name;
+    if (e % kProgressEvery == 0) {
+      const qint64 position = std::lround((static_cast<double>(e) / c + index) * 100.0 / count);
+      if (!mProgress.update(title, tr("Processing the file, %1").arg(fullName), position, maximum)) {
+        go = false;
+        break;
+      }
+    }
+    if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
+    if (mFormats && mFormats->IgnoreFileType(entry.name, false)) continue;
+
+    const auto it = known.constFind(entry.name);
+    if (it != known.constEnd()) {
+      // Catalogued already: seen, with its size and (when it had none) its date.
+      if (!options.removeVanished && it->size == entry.size && it->hasDate) continue;
+      TSqlStatement* update = mDb.cached(QStringLiteral(
+          "UPDATE vkl_file SET ExtraBoolean2 = 1, FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
+          "FileDate = '' THEN ? ELSE FileDate END WHERE FileID = ?"));
+      TStatus status = update ? update->bindAll(entry.size, storedDate(entry.mtimeMs), it->fileID).exec()
+                              : TStatus::failed(QStringLiteral("prepare"));
+      if (!status) {
+        errorFlag = true;
+        r.failed.append({fullName, status.message()});
+      } else if (it->size != entry.size || !it->hasDate) {
+        ++r.updated;
+      }
+      continue;
+    }
+    if (!mayAdd) continue;
+    if (!insertScannedFile(fullName, pathID, r)) {
+      go = false;
+      break;
+    }
+  }
+  // What was done stays, also when the run was cancelled half way.
+  if (const TStatus committed = tx.commit(); !committed) {
+    errorFlag = true;
+    r.failed.append({source.folder, committed.message()});
+  }
+  return go;
+}
+
+bool TdmCatalogData::insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r) {
+  const VKLType type = mFormats ? mFormats->getvkltype(fullName) : VKLType::Unsupported;
+  const bool falseExtension = mFormats && mFormats->IsFileFalseExt(false, fullName);
+  // A category the user keeps out of the catalog is no error: the file is
+  // passed over without a question for each one.
+  if (type != VKLType::Unsupported && mFormats->GetDefaultStorageMethod(type) < 0 && !falseExtension) {
+    r.skipped.append({fullName, tr("files of this type are not added to the catalog")});
+    return true;
+  }
+  const bool supported = type != VKLType::Unsupported || falseExtension;
+  if (insertFileIntoDB(fullName, pathID, true, true)) {
+    if (supported) ++r.added;
+    else r.skipped.append({fullName, tr("not a supported type")});
+    return true;
+  }
+  if (insertionRejectedAsDuplicate()) {
+    r.skipped.append({fullName, tr("the same file is catalogued already")});
+    return true;
+  }
+  // The insertion asked about an unsupported file and the user chose Cancel.
+  if (!supported) return false;
+  r.failed.append({fullName, tr("the entry could not be written")});
+  return mPrompter.confirm(tr("An error was encountered adding a reference to your database.  Do you want to "
+                              "continue processing?"),
+                           TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
+}
+
+bool TdmCatalogData::removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r) {
+  const QString title = tr("Updating Database");
+  if (options.confirm) {
+    QStringList names;
+    {
+      TSqlStatement stmt = mDb.prepare(QStringLiteral(
+          "SELECT f.Filename, p.Path FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
+          "WHERE f.ExtraBoolean2 = 0 AND f.StorageMethod <> 1"));
+      qint64 k = 0;
+      while (stmt.next()) {
+        names.append(fixpath(stmt.text(1), true) + stmt.text(0));
+        if (++k % 256 == 0 && !mProgress.update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
+          return false;
+      }
+    }
+    if (names.isEmpty()) return true;  // nothing vanished: the type refresh is not needed either
+    std::sort(names.begin(), names.end());
+    r.wouldRemove = names;
+    mProgress.update(title, tr("Scanning files for deletion"), 120, maximum);
+    if (!confirmDeletionList(names)) return true;
+  }
+
+  // Reference pass: stored file types follow the current format settings, and
+  // entries of vanished files go.
+  const qint64 base = options.confirm ? 120 : 100;
+  struct Row {
+    qint64 fileID;
+    QString name;
+    int type;
+    bool vanished;
+  };
+  QList<Row> rows;
+  {
+    TSqlStatement stmt = mDb.prepare(QStringLiteral(
+        "SELECT FileID, Filename, VKLFileType, ExtraBoolean2 = 0 AND StorageMethod <> 1 FROM vkl_file ORDER BY FileID"));
+    while (stmt.next()) rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0});
+  }
+  const qsizetype total = std::max<qsizetype>(1, rows.size());
+  TSqlTransaction tx(mDb);
+  for (qsizetype k = 0; k < rows.size(); ++k) {
+    const Row& row = rows.at(k);
+    if (k % kProgressEvery == 0 &&
+        !mProgress.update(title, tr("Checking database reference, %1").arg(row.name), base + k * 100 / total, maximum)) {
+      (void)tx.commit();
+      return false;
+    }
+    if (row.vanished) {
+      if (removeFileRecord_FileID(row.fileID)) {
+        ++r.removed;
+        continue;
+      }
+      r.failed.append({row.name, tr("the entry could not be removed")});
+      if (mPrompter.confirm(tr("An error was encountered while trying to delete the database reference for %1.  ")
+                                .arg(row.name)) != TModalResult::Yes) {
+        (void)tx.commit();
+        return false;
+      }
+      continue;
+    }
+    if (!mFormats) continue;
+    const int type = static_cast<int>(VKLTypeToFileType(mFormats->getvkltype(row.name)));
+    if (type == row.type) continue;
+    if (mDb.execute(QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type, row.fileID))
+      ++r.retyped;
+  }
+  if (const TStatus committed = tx.commit(); !committed) r.failed.append({QString(), committed.message()});
+  return true;
+}
+
+bool TdmCatalogData::confirmDeletionList(const QStringList& names) {
+  if (mDeletionListPrompt) return mDeletionListPrompt(names);
+  return mPrompter.confirm(tr("Are you sure you wish to remove these %1 references to files that no longer exist?")
+                               .arg(names.size()),
+                           TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes;
+}

@@ -1,0 +1,156 @@
+#include "TAddDirProcess.h"
+
+#include "TFolderDiscovery.h"
+
+#include "catalog/TdmCatalogData.h"
+#include "common/TProgress.h"
+#include "common/TPrompter.h"
+#include "formats/TFormatRegistry.h"
+#include "platform/TSettingsStore.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TdlgAddDir", text); }
+
+}  // namespace
+
+TAddDirProcess::TAddDirProcess(TdmCatalogData& catalog) : mCatalog(catalog) {}
+
+QList<TAddDirProcess::FormatChoice> TAddDirProcess::formatChoices(const TFormatRegistry& registry) {
+  const struct {
+    const char* caption;
+    VKLType category;
+  } order[] = {
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Images"), VKLType::Image},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Video files"), VKLType::Video},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Sound Files"), VKLType::Sound},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Common Windows files"), VKLType::Common},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Text files"), VKLType::Text},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "Custom User Formats"), VKLType::Custom},
+      {QT_TRANSLATE_NOOP("TdlgAddDir", "All other formats"), VKLType::Other},
+  };
+  QList<FormatChoice> choices;
+  for (const auto& line : order) {
+    const QString extensions = registry.GetFormatRecordbyVKLType(line.category).extensions;
+    if (!extensions.isEmpty()) choices.append({tr(line.caption), line.category, extensions});
+  }
+  return choices;
+}
+
+QString TAddDirProcess::scanMask(const QList<FormatChoice>& chosen) {
+  QString mask;
+  for (const FormatChoice& choice : chosen) {
+    if (choice.category == VKLType::Other) return QStringLiteral("*.*");
+    mask += choice.extensions;
+    if (!mask.endsWith(u';')) mask += u';';
+  }
+  return mask;
+}
+
+TAddDirProcess::Outcome TAddDirProcess::discover(const QString& startFolder, bool subFolders, const QString& mask,
+                                                 TProgress& progress) {
+  mStart = startFolder;
+  mSubFolders = subFolders;
+  mMask = mask;
+  mFolders.clear();
+  mPathIDs.clear();
+  mCreated.clear();
+  const TFolderDiscovery::Result found = TFolderDiscovery::discover(startFolder, subFolders, TFileMask(mask), progress);
+  if (found.status.code() == TStatus::Code::Cancelled) return Outcome::Cancelled;
+  if (found.status.code() == TStatus::Code::Invalid) {
+    mCatalog.prompter().information(found.status.message());
+    return Outcome::Failed;
+  }
+  mFolders = found.folders;
+  if (!mFolders.isEmpty()) return Outcome::Done;
+  const QString head = subFolders
+                           ? tr("No folders were found containing the file types that you specified.")
+                           : tr("The folder, %1, does not containing the file types that you specified.").arg(startFolder);
+  mCatalog.prompter().information(head + tr("  Please specify a new folder or search for different file types."));
+  return Outcome::NothingFound;
+}
+
+bool TAddDirProcess::drivePromptWanted(const QString& startFolder) const {
+  return mCatalog.settings().readBool({}, QStringLiteral("PromptForCDName"), true) &&
+         mCatalog.isRemovableFolder(startFolder);
+}
+
+QString TAddDirProcess::driveNameDefault(const QString& startFolder) const {
+  return mCatalog.volumeDisplayName(startFolder);
+}
+
+TAddDirProcess::Outcome TAddDirProcess::registerFolders(const QString& volumeName, bool keepKnown,
+                                                        TProgress& progress) {
+  QStringList kept;
+  const qsizetype n = mFolders.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QString& folder = mFolders.at(i);
+    (void)progress.update(tr("Setting folder"), tr("Setting folder, %1").arg(folder), i + 1, n);
+    qint64 pathID = mCatalog.insertpath(folder, volumeName, 0, true);
+    bool created = true;
+    if (pathID == -2 && keepKnown) {
+      pathID = mCatalog.pathToPathID(folder);
+      created = false;
+    }
+    if (pathID == -2) continue;
+    if (pathID < 0) {
+      progress.hide();
+      mCatalog.prompter().warning(tr("An error was encountered adding your folders to the database"));
+      mFolders = kept;
+      (void)removeFolders();
+      return Outcome::Failed;
+    }
+    kept.append(folder);
+    mPathIDs.append(pathID);
+    mCreated.append(created);
+  }
+  progress.hide();
+  mFolders = kept;
+  if (!mFolders.isEmpty()) return Outcome::Done;
+  mCatalog.prompter().information(tr("All the folders that were found have either been already entered into the "
+                                     "database or do not contain any of the file types you specified."));
+  return Outcome::AllKnown;
+}
+
+bool TAddDirProcess::skipFolders(QList<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  QList<qint64> removed;
+  for (int row : rows) {
+    if (row < 0 || row >= mFolders.size() || listsOutOfStep()) continue;
+    if (mCreated.value(row, true)) removed.append(mPathIDs.at(row));
+    mFolders.removeAt(row);
+    mPathIDs.removeAt(row);
+    mCreated.removeAt(row);
+  }
+  if (removed.isEmpty() || mCatalog.removeMultipleEmptySourceDirectories(removed)) return true;
+  mCatalog.prompter().warning(tr("An error was encountered removing the folders that you had selected"));
+  return false;
+}
+
+bool TAddDirProcess::removeFolders() {
+  QList<qint64> created;
+  for (qsizetype i = 0; i < mPathIDs.size(); ++i)
+    if (mCreated.value(i, true)) created.append(mPathIDs.at(i));
+  mFolders.clear();
+  mPathIDs.clear();
+  mCreated.clear();
+  if (created.isEmpty() || mCatalog.removeMultipleEmptySourceDirectories(created)) return true;
+  mCatalog.prompter().warning(tr("An error was encountered removing the folders that you had selected"));
+  return false;
+}
+
+bool TAddDirProcess::addFiles(TScanReport* report) {
+  TPathIdList list;
+  for (qint64 id : mPathIDs) list.append(id);
+  TdmCatalogData::TScanOptions options;
+  options.addNew = true;
+  options.removeVanished = false;
+  options.keepMissingHardDiskFolders = false;
+  options.keepUnavailableRemovable = false;
+  options.confirm = false;
+  return mCatalog.updateVKLDatabase(list.toString(), mMask, options, report);
+}

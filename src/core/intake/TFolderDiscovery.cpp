@@ -1,0 +1,42 @@
+#include "TFolderDiscovery.h"
+
+#include "TDiskScan.h"
+
+#include "common/TProgress.h"
+
+#include <QCoreApplication>
+
+TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, bool subFolders,
+                                                    const TFileMask& mask, TProgress& progress) {
+  Result result;
+  TDiskScan scan;
+  scan.setStartDirectory(startFolder);
+  scan.setFileMask(mask.text());
+  scan.setRecurseDirectories(subFolders);
+
+  const QString title = QCoreApplication::translate("TdlgAddDir", "Retrieving Folders...");
+  const QString checking = QCoreApplication::translate("TdlgAddDir", "Checking the folder, %1");
+  scan.onDirFound = [&](const QString& folder) {
+    if (!progress.update(title, checking.arg(folder), 0, TProgress::kNoBar, TProgress::Animation::Scan))
+      scan.stop();
+  };
+  // Files of a folder are reported together, right after the folder itself,
+  // so the folder just reported is the one that holds them.
+  scan.onFileFound = [&](const QString& fullName, const TDirEntry& entry) {
+    const QString folder = fullName.left(fullName.size() - entry.name.size() - 1);
+    const QString stored = folder.isEmpty() ? QStringLiteral("/") : folder;
+    if (result.folders.isEmpty() || result.folders.last() != stored) result.folders.append(stored);
+  };
+  scan.onDirUnavailable = [&](const QString& folder, const TStatus&) { result.unavailable.append(folder); };
+
+  result.status = scan.execute();
+  progress.hide();
+  if (result.status.code() == TStatus::Code::Cancelled) {
+    result.folders.clear();
+  } else if (!result.status && !subFolders) {
+    // The single folder could not be read: it simply holds nothing to add.
+    result.unavailable.append(scan.startDirectory());
+    if (result.status.code() != TStatus::Code::Invalid) result.status = TStatus::ok();
+  }
+  return result;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TFileMask.h"
+
+#include "common/TStatus.h"
+
+#include <QString>
+#include <QStringList>
+
+class TProgress;
+
+// Finds the folders of a tree that hold files of the chosen types: the first
+// step of adding a folder tree to the catalog. Only folders with at least one
+// matching file of their own are kept, in walk order (each folder before its
+// sub-folders). Dot-folders are not walked; folders that cannot be read are
+// skipped and named in unavailable.
+//
+// Progress: "Retrieving Folders..." / "Checking the folder, %s" for each folder
+// walked, without a bar; a cancel stops the walk and leaves no folders.
+//
+// Runs on the caller's thread.
+class TFolderDiscovery {
+public:
+  struct Result {
+    TStatus status;           // Invalid for an empty start or "/"; Cancelled
+    QStringList folders;      // without a trailing "/"
+    QStringList unavailable;  // folders whose listing failed
+  };
+
+  static Result discover(const QString& startFolder, bool subFolders, const TFileMask& mask,
+                         TProgress& progress);
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What one folder scan did, item by item, for the summary a front end prints.
+// Filled by the scan; read by the caller afterwards. A plain value.
+struct TScanReport {
+  struct Item {
+    QString name;    // a file's full name or a folder
+    QString reason;  // why it was skipped or failed
+  };
+
+  int added = 0;
+  int updated = 0;    // catalogued files whose size or date was refreshed
+  int removed = 0;    // entries of vanished files
+  int retyped = 0;    // entries whose stored file type was corrected
+  QList<Item> skipped;
+  QList<Item> failed;
+  QStringList unavailable;      // folders whose disk or listing was not there
+  QStringList removedFolders;   // source folders removed because they are gone
+  QStringList wouldRemove;      // the deletion list that was shown
+  bool cancelled = false;
+};

@@ -1,0 +1,138 @@
+#include "CliRunner.h"
+
+#include "TestFiles.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A folder of real pictures in a few sub-folders.
+void writePictures(const QString& root, int folders, int perFolder) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  for (int f = 0; f < folders; ++f)
+    for (int i = 0; i < perFolder; ++i) {
+      image.fill(QColor::fromHsv((f * 37 + i * 11) % 360, 200, 200));
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, i % 2 ? "PNG" : "JPG");
+      TestFiles::write(root + QStringLiteral("/album %1/pic %2.%3").arg(f).arg(i).arg(i % 2 ? "png" : "JPG"), bytes);
+    }
+}
+
+QString createCatalog(const TTestDir& home) {
+  const QString catalog = home.file(QStringLiteral("catalog"));
+  const CliResult created = runCli({"catalog", "create", catalog, "--name", "Test"});
+  EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+  return catalog;
+}
+
+// Every entry as "folder/name size", read straight from the catalog file.
+QStringList entries(const QString& catalog) {
+  QStringList rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(catalog + QStringLiteral("/vkl_file.dat")).constData(), &db,
+                      SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return rows;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "SELECT p.Path || '/' || f.Filename || ' ' || f.FileSize FROM vkl_file f "
+                     "JOIN vkl_path p ON p.PathID = f.PathID",
+                     -1, &stmt, nullptr);
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+    rows.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  rows.sort();
+  return rows;
+}
+
+}  // namespace
+
+TEST(CliIntake, AddsPicturesAndReportsAsJson) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pictures"));
+  writePictures(pictures, 2, 3);
+  TestFiles::write(pictures + QStringLiteral("/.thumbnails/x.png"), "x");
+  const QString catalog = createCatalog(home);
+
+  const CliResult added = runCli({"--catalog", catalog, "--json", "--yes", "add", pictures, "--keyword", "Family"});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  const QJsonObject report = QJsonDocument::fromJson(added.out.toUtf8()).object();
+  EXPECT_EQ(report.value(QStringLiteral("Added")).toInt(), 6) << added.out.toStdString();
+  EXPECT_EQ(report.value(QStringLiteral("Folders")).toArray().size(), 2);
+  EXPECT_EQ(entries(catalog).size(), 6);
+
+  const CliResult again = runCli({"--catalog", catalog, "add", pictures});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_TRUE(again.out.contains(QStringLiteral("Added: 0"))) << again.out.toStdString();
+
+  // Vanished files are listed, and removed only with --yes.
+  QFile::remove(pictures + QStringLiteral("/album 0/pic 0.JPG"));
+  const CliResult listed = runCli({"--catalog", catalog, "update", "--gone"});
+  EXPECT_EQ(listed.exitCode, 1);
+  EXPECT_TRUE(listed.err.contains(QStringLiteral("Would remove 1"))) << listed.err.toStdString();
+  EXPECT_EQ(entries(catalog).size(), 6);
+  const CliResult removed = runCli({"--catalog", catalog, "--yes", "update", "--gone"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+  EXPECT_EQ(entries(catalog).size(), 5);
+}
+
+TEST(CliIntake, RefusesBadArguments) {
+  TTestDir home;
+  const QString catalog = createCatalog(home);
+  struct Case {
+    QStringList arguments;
+    const char* inErr;
+  };
+  const QList<Case> cases = {
+      {{"add"}, "Usage"},
+      {{"add", home.file(QStringLiteral("missing"))}, "is not a folder"},
+      {{"add", home.path(), "--types", "pictures"}, "unknown type pictures"},
+      {{"update", "--folder", home.path()}, "is not a source folder"},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = runCli(QStringList{"--catalog", catalog} + c.arguments);
+    EXPECT_EQ(r.exitCode, 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
+  }
+}
+
+// A run killed in the middle leaves a catalog that the next run completes,
+// with the same entries as a run that was never interrupted.
+TEST(CliIntake, KilledRunFinishesOnTheNextWithoutDuplicates) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pictures"));
+  writePictures(pictures, 30, 20);
+  const QString whole = createCatalog(home);
+  ASSERT_EQ(runCli({"--catalog", whole, "--yes", "add", pictures}).exitCode, 0);
+  const QStringList expected = entries(whole);
+  ASSERT_EQ(expected.size(), 600);
+
+  TTestDir other;
+  const QString killed = createCatalog(other);
+  QProcess process;
+  process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"), {"--catalog", killed, "--yes", "add", pictures});
+  ASSERT_TRUE(process.waitForStarted());
+  // Wait until the run has written some entries, then kill it outright.
+  while (process.state() == QProcess::Running && entries(killed).isEmpty()) QThread::msleep(2);
+  process.kill();
+  process.waitForFinished();
+  const qsizetype partial = entries(killed).size();
+  SCOPED_TRACE(partial);
+
+  ASSERT_EQ(runCli({"--catalog", killed, "--yes", "add", pictures}).exitCode, 0);
+  EXPECT_EQ(entries(killed), expected);
+}

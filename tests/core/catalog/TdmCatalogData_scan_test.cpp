@@ -1,0 +1,198 @@
+#include "IntakeFixture.h"
+
+#include "intake/TAddDirProcess.h"
+#include "intake/TMountTable.h"
+
+#include "../intake/TUnreadableFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small tree of pictures with what the scan must take and leave alone.
+class ScanFixture : public IntakeFixture {
+protected:
+  void SetUp() override {
+    IntakeFixture::SetUp();
+    const QByteArray png = pngBytes();
+    TestFiles::write(tree + QStringLiteral("/a.png"), png);
+    TestFiles::write(tree + QStringLiteral("/A.PNG"), png);  // another file: names are case-sensitive
+    TestFiles::write(tree + QStringLiteral("/notes.zzz"), "not a picture");
+    TestFiles::write(tree + QStringLiteral("/sub/b.png"), png);
+    TestFiles::write(tree + QStringLiteral("/.thumbnails/t.png"), png);
+  }
+
+  // Runs the add of the wizard and the command line on a folder tree.
+  bool add(const QString& folder, bool subFolders = true, TScanReport* report = nullptr) {
+    TAddDirProcess process(data());
+    if (process.discover(folder, subFolders, TAddDirProcess::scanMask(TAddDirProcess::formatChoices(formats)),
+                         progress) != TAddDirProcess::Outcome::Done)
+      return false;
+    if (process.registerFolders(QString(), true, progress) != TAddDirProcess::Outcome::Done) return false;
+    return process.addFiles(report);
+  }
+
+  QStringList catalogued() {
+    QStringList names;
+    for (const auto& entry : data().fileEntries()) names.append(entry.fullName().mid(tree.size()));
+    names.sort();
+    return names;
+  }
+
+  bool update(const TdmCatalogData::TScanOptions& options, TScanReport* report = nullptr) {
+    return data().updateVKLDatabase(QString(), QStringLiteral("*.*"), options, report);
+  }
+
+  static TdmCatalogData::TScanOptions removeVanished(bool confirm = false) {
+    TdmCatalogData::TScanOptions options;
+    options.addNew = false;
+    options.removeVanished = true;
+    options.confirm = confirm;
+    return options;
+  }
+
+};
+
+}  // namespace
+
+TEST_F(ScanFixture, AddsNewFilesOnceWithExactNamesAndNoDotFolders) {
+  TScanReport report;
+  ASSERT_TRUE(add(tree, true, &report)) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(catalogued(), QStringList({"/A.PNG", "/a.png", "/sub/b.png"}));
+  EXPECT_EQ(report.added, 3);
+
+  // Again: nothing new, nothing doubled.
+  ASSERT_TRUE(add(tree));
+  EXPECT_EQ(catalogued().size(), 3);
+}
+
+TEST_F(ScanFixture, FalseExtensionImageIsPickedUpWithAnotherMask) {
+  TestFiles::write(tree + QStringLiteral("/sub/hidden") + formats.falseExtension(), pngBytes());
+  TestFiles::write(tree + QStringLiteral("/sub/clip.mp4"), "video");
+  TAddDirProcess process(data());
+  ASSERT_EQ(process.discover(tree + QStringLiteral("/sub"), false, QStringLiteral("*.mp4;"), progress),
+            TAddDirProcess::Outcome::Done);
+  ASSERT_EQ(process.registerFolders(QString(), false, progress), TAddDirProcess::Outcome::Done);
+  ASSERT_TRUE(process.addFiles());
+  EXPECT_TRUE(catalogued().contains(QStringLiteral("/sub/hidden") + formats.falseExtension()));
+  EXPECT_FALSE(catalogued().contains(QStringLiteral("/sub/b.png"))) << "the mask decides the rest";
+}
+
+TEST_F(ScanFixture, WizardRunRefreshesSizesEverywhereButInsertsOnlyInNewFolders) {
+  ASSERT_TRUE(add(tree, false));  // only the top folder
+  TestFiles::write(tree + QStringLiteral("/a.png"), pngBytes() + QByteArray(100, 'x'));
+  TestFiles::write(tree + QStringLiteral("/late.png"), pngBytes());  // new, but in an old folder
+  TScanReport report;
+  ASSERT_TRUE(add(tree + QStringLiteral("/sub"), true, &report));
+  EXPECT_EQ(catalogued(), QStringList({"/A.PNG", "/a.png", "/sub/b.png"}));
+  EXPECT_EQ(report.updated, 1);
+  for (const auto& entry : data().fileEntries())
+    if (entry.Filename == u"a.png") {
+      EXPECT_EQ(entry.FileSize, pngBytes().size() + 100);
+    }
+}
+
+TEST_F(ScanFixture, CommitsPerFolderNotPerFile) {
+  for (int i = 0; i < 40; ++i) TestFiles::write(tree + QStringLiteral("/sub/many%1.png").arg(i), pngBytes());
+  const quint64 before = data().db().commitCount();
+  ASSERT_TRUE(add(tree));
+  const quint64 commits = data().db().commitCount() - before;
+  EXPECT_LT(commits, 20u) << "44 files in 2 folders must not commit file by file";
+}
+
+TEST_F(ScanFixture, RemovesVanishedEntriesButKeepsStoredOnesAndAsksFirst) {
+  ASSERT_TRUE(add(tree));
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE Filename = 'b.png'")));
+  QFile::remove(tree + QStringLiteral("/a.png"));
+  QDir(tree + QStringLiteral("/sub")).removeRecursively();
+
+  QStringList shown;
+  data().setDeletionListPrompt([&](const QStringList& names) {
+    shown = names;
+    return true;
+  });
+  prompter.expect(QStringLiteral("cannot be located"), TPrompter::Reply::Yes);
+  TScanReport report;
+  ASSERT_TRUE(update(removeVanished(true), &report));
+  EXPECT_EQ(shown, QStringList({tree + QStringLiteral("/a.png")}));
+  EXPECT_EQ(catalogued(), QStringList({"/A.PNG", "/sub/b.png"})) << "content kept in the catalog is all that is left";
+  EXPECT_EQ(report.removed, 1);
+}
+
+TEST_F(ScanFixture, DeletionListRefusedOrEmptyChangesNothing) {
+  ASSERT_TRUE(add(tree));
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET VKLFileType = 2")));  // stale types
+  data().setDeletionListPrompt([](const QStringList&) {
+    ADD_FAILURE() << "nothing vanished: no list to show";
+    return false;
+  });
+  ASSERT_TRUE(update(removeVanished(true)));
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE VKLFileType = 2")).toInt(), 3)
+      << "an empty deletion list skips the type refresh";
+
+  QFile::remove(tree + QStringLiteral("/a.png"));
+  data().setDeletionListPrompt([](const QStringList&) { return false; });
+  ASSERT_TRUE(update(removeVanished(true)));
+  EXPECT_EQ(catalogued().size(), 3);
+
+  ASSERT_TRUE(update(removeVanished(false)));  // without confirmation the refresh always runs
+  EXPECT_EQ(catalogued().size(), 2);
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE VKLFileType = 2")).toInt(), 0);
+}
+
+TEST_F(ScanFixture, UnavailableFoldersDeleteNothing) {
+  ASSERT_TRUE(add(tree));
+  const QString sub = tree + QStringLiteral("/sub");
+  QFile::remove(tree + QStringLiteral("/a.png"));  // really gone, yet must stay while the run is in doubt
+
+  // A folder under a mount point that is not mounted: empty, or missing.
+  const TMountTable mounts = TMountTable::fromText("nas:/x " + QFile::encodeName(sub) + " nfs noauto 0 0\n", "");
+  TdmCatalogData::TScanOptions options = removeVanished(false);
+  options.mounts = &mounts;
+  QDir(sub).removeRecursively();
+  QDir().mkpath(sub);
+  TScanReport report;
+  EXPECT_FALSE(update(options, &report));
+  EXPECT_EQ(report.unavailable, QStringList({sub + u'/'}));
+  EXPECT_EQ(catalogued().size(), 3);
+  QDir(sub).removeRecursively();
+  EXPECT_FALSE(update(options));
+  EXPECT_EQ(catalogued().size(), 3);
+  EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("will not delete any records")));
+
+  // A folder whose listing fails.
+  QDir().mkpath(sub);
+  TUnreadableFolder locked(sub);
+  if (!locked.ok()) GTEST_SKIP() << "cannot make a folder unreadable here";
+  EXPECT_FALSE(update(removeVanished(false)));
+  EXPECT_EQ(catalogued().size(), 3);
+}
+
+TEST_F(ScanFixture, MissingFolderGoesButStoredContentStays) {
+  TestFiles::write(tree + QStringLiteral("/gone/x.png"), pngBytes());
+  TestFiles::write(tree + QStringLiteral("/kept/y.png"), pngBytes());
+  ASSERT_TRUE(add(tree));
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE Filename = 'y.png'")));
+  QDir(tree + QStringLiteral("/gone")).removeRecursively();
+  QDir(tree + QStringLiteral("/kept")).removeRecursively();
+  TScanReport report;
+  ASSERT_TRUE(update(removeVanished(false), &report)) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_FALSE(catalogued().contains(QStringLiteral("/gone/x.png")));
+  EXPECT_TRUE(catalogued().contains(QStringLiteral("/kept/y.png")));
+  EXPECT_GE(data().pathToPathID(tree + QStringLiteral("/kept")), 0) << "its folder record stays with it";
+  EXPECT_LT(data().pathToPathID(tree + QStringLiteral("/gone"), {}, false), 0);
+}
+
+TEST_F(ScanFixture, WizardOutcomesForEmptyAndKnownFolders) {
+  TAddDirProcess process(data());
+  const QString mask = TAddDirProcess::scanMask(TAddDirProcess::formatChoices(formats));
+  TestFiles::write(home.file(QStringLiteral("empty/readme.zzz")), "x");
+  EXPECT_EQ(process.discover(home.file(QStringLiteral("empty")), false, mask, progress),
+            TAddDirProcess::Outcome::NothingFound);
+  EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("does not containing the file types")));
+
+  ASSERT_TRUE(add(tree));
+  ASSERT_EQ(process.discover(tree, true, mask, progress), TAddDirProcess::Outcome::Done);
+  EXPECT_EQ(process.registerFolders(QString(), false, progress), TAddDirProcess::Outcome::AllKnown);
+  EXPECT_TRUE(prompter.messages().last().startsWith(QStringLiteral("All the folders that were found")));
+}
