@@ -11,10 +11,10 @@ endfunction()
 
 # With Ninja, moc's step is redone only when the headers it already knew of
 # change; a source file added to the target later (a new subsystem folder)
-# would be missed in an existing build tree. Depending on the generated
-# AUTOGEN settings file makes moc look again whenever the target changes.
+# would be missed in an existing build tree. Every configure run (which is
+# what adding a folder or a file causes) makes moc look again; moc itself
+# still skips the headers that did not change.
 function(tf_autogen_follows_sources target)
   get_target_property(binary_dir ${target} BINARY_DIR)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS
-               ${binary_dir}/CMakeFiles/${target}_autogen.dir/AutogenInfo.json)
+  file(REMOVE ${binary_dir}/${target}_autogen/timestamp)
 endfunction()
