@@ -99,7 +99,7 @@ TEST(CliIntake, RefusesBadArguments) {
   };
   const QList<Case> cases = {
       {{"add"}, "Usage"},
-      {{"add", home.file(QStringLiteral("missing"))}, "is not a folder"},
+      {{"add", home.file(QStringLiteral("missing"))}, "is not a file or folder"},
       {{"add", home.path(), "--types", "pictures"}, "unknown type pictures"},
       {{"update", "--folder", home.path()}, "is not a source folder"},
   };

@@ -19,7 +19,23 @@ TCliSession::~TCliSession() {
 
 QString TCliSession::absolute(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
-bool TCliSession::open() {
+bool TCliSession::TRunSettings::contains(const QString& group, const QString& name) const {
+  return (group.isEmpty() && mOverrides.contains(name)) || mBase.contains(group, name);
+}
+
+QString TCliSession::TRunSettings::readString(const QString& group, const QString& name,
+                                              const QString& defaultValue) const {
+  if (group.isEmpty() && mOverrides.contains(name)) return mOverrides.value(name);
+  return mBase.readString(group, name, defaultValue);
+}
+
+void TCliSession::TRunSettings::writeString(const QString& group, const QString& name, const QString& value) {
+  // A value changed for this run is not written over the user's own.
+  if (group.isEmpty() && mOverrides.contains(name)) return;
+  mBase.writeString(group, name, value);
+}
+
+bool TCliSession::open(bool editing) {
   // An unreadable setting falls back to the defaults without asking here.
   (void)mFormats.loadAtStartUp(mSettings, mContext.prompter,
                                TAppFolders::programData() + QStringLiteral("formats.sdl"), true);
@@ -32,5 +48,5 @@ bool TCliSession::open() {
     mContext.error(QStringLiteral("no catalog could be opened in %1").arg(directory));
     return false;
   }
-  return true;
+  return !editing || mData->dbEditingCheck(QStringLiteral("this command"));
 }

@@ -4,6 +4,8 @@
 #include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
 
+#include <QHash>
+
 #include <memory>
 
 struct TCliContext;
@@ -19,15 +21,41 @@ public:
   explicit TCliSession(TCliContext& context);
   ~TCliSession();
 
-  [[nodiscard]] bool open();
+  // Changes a setting of the main key for this command only; the settings
+  // file keeps its own value. Call before open().
+  void overrideSetting(const QString& name, const QString& value) { mSettings.override(name, value); }
+
+  // Opens the catalog; with editing, also refuses a read-only catalog (with
+  // the catalog's own message).
+  [[nodiscard]] bool open(bool editing = false);
   TdmCatalogData& data() { return *mData; }
+  const TFormatRegistry& formats() const { return mFormats; }
 
   // Resolves a file or folder argument to an absolute path.
   static QString absolute(const QString& path);
 
 private:
+  // The user's settings with a few values changed for this run only.
+  class TRunSettings final : public TSettingsStore {
+  public:
+    explicit TRunSettings(TSettingsStore& base) : mBase(base) {}
+    void override(const QString& name, const QString& value) { mOverrides.insert(name, value); }
+    bool contains(const QString& group, const QString& name) const override;
+    QString readString(const QString& group, const QString& name, const QString& defaultValue) const override;
+    void writeString(const QString& group, const QString& name, const QString& value) override;
+    void remove(const QString& group, const QString& name) override { mBase.remove(group, name); }
+    void removeGroup(const QString& group) override { mBase.removeGroup(group); }
+    QStringList names(const QString& group) const override { return mBase.names(group); }
+    TStatus sync() override { return mBase.sync(); }
+
+  private:
+    TSettingsStore& mBase;
+    QHash<QString, QString> mOverrides;
+  };
+
   TCliContext& mContext;
-  TFileSettingsStore mSettings;
+  TFileSettingsStore mFile;
+  TRunSettings mSettings{mFile};
   TFormatRegistry mFormats;
   std::unique_ptr<TdmCatalogData> mData;
 };

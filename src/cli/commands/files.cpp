@@ -1,4 +1,4 @@
-// tallyframe-cli add | files | describe | duplicates
+// tallyframe-cli files | describe | duplicates
 #include "TCliCommand.h"
 #include "commands/TCliSession.h"
 
@@ -27,47 +27,6 @@ QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
                      {QStringLiteral("KeywordAssigned"), entry.KeywordAssigned},
                      {QStringLiteral("FileChecksum"), entry.FileChecksum},
                      {QStringLiteral("Description"), entry.Description}};
-}
-
-const char kAddUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] add FILE...\n\n"
-    "Catalogues single files. A file's folder becomes a source folder when it\n"
-    "is not one yet. Exit status: 0 all added (or already there), 1 some failed, 2 failed.\n";
-
-int add(TCliContext& context, const QStringList& arguments) {
-  if (wantsHelp(context, arguments, kAddUsage)) return kExitDone;
-  const QStringList files = arguments.mid(1);
-  if (files.isEmpty()) {
-    context.error(QStringLiteral("add needs at least one FILE"));
-    return kExitFailed;
-  }
-  TCliSession session(context);
-  if (!session.open()) return kExitFailed;
-  TdmCatalogData& data = session.data();
-  int failed = 0;
-  for (const QString& argument : files) {
-    const QString name = TCliSession::absolute(argument);
-    const QFileInfo info(name);
-    if (!info.isFile()) {
-      context.error(QStringLiteral("%1 is not a file").arg(argument));
-      ++failed;
-      continue;
-    }
-    // Naming a file on the command line is consent to catalogue its folder.
-    const QString folder = data.fixpath(info.path(), true);
-    qint64 pathID = data.pathToPathID(folder);
-    if (pathID < 0) pathID = data.insertpath(folder);
-    const bool inserted = pathID > 0 && data.insertFileIntoDB(name, pathID, true, true);
-    const qint64 fileID = data.fullNameToFileID(name);
-    if (!inserted || fileID < 0) {
-      context.error(QStringLiteral("%1 was not added").arg(argument));
-      ++failed;
-    } else if (!context.json) {
-      context.out << fileID << '\t' << name << '\n';
-    }
-  }
-  if (failed == 0) return kExitDone;
-  return failed == files.size() ? kExitFailed : kExitSomeFailed;
 }
 
 const char kFilesUsage[] =
@@ -163,7 +122,6 @@ int duplicates(TCliContext& context, const QStringList& arguments) {
   return kExitDone;
 }
 
-const TCliCommand kAdd("add", "catalogue single files", add);
 const TCliCommand kFiles("files", "list the catalogued files", files);
 const TCliCommand kDescribe("describe", "set the description of a catalogued file", describe);
 const TCliCommand kDuplicates("duplicates", "list groups of catalogued files with the same content", duplicates);

@@ -1,14 +1,13 @@
-// tallyframe-cli add FOLDER... | update
+// tallyframe-cli add FILE|FOLDER... | update
 #include "TCliCommand.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "catalog/TdmCatalogData.h"
+#include "commands/TCliSession.h"
 #include "formats/TFormatRegistry.h"
 #include "intake/TAddDirProcess.h"
 #include "intake/TPathIdList.h"
 #include "intake/TScanReport.h"
-#include "platform/TAppFolders.h"
-#include "platform/TSettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +18,12 @@
 namespace {
 
 const char kAddUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] add FOLDER... [OPTIONS]\n\n"
+    "Usage: tallyframe-cli [--catalog DIR] [--json] add FILE|FOLDER... [OPTIONS]\n\n"
     "Adds the files of each folder tree to the catalog, as the add-files wizard does:\n"
     "every folder that holds files of the chosen types becomes a source folder and\n"
     "its new files are catalogued. Folders that are source folders already are\n"
-    "checked for new files.\n\n"
+    "checked for new files. A single FILE is catalogued by itself; its folder\n"
+    "becomes a source folder when it is not one yet.\n\n"
     "  --no-subfolders     only the folders themselves\n"
     "  --types LIST        image,video,sound,common,text,custom,other (default: all\n"
     "                      supported formats)\n"
@@ -44,56 +44,6 @@ const char kUpdateUsage[] =
     "Folders that cannot be read, or whose disk is not mounted, are never taken\n"
     "for empty: while one is unavailable nothing is removed.\n"
     "Exit status: 0 done, 1 some items failed or were not removed, 2 failed.\n";
-
-// Settings as the user keeps them, with a few values changed for this run only.
-class TRunSettings final : public TSettingsStore {
-public:
-  explicit TRunSettings(TSettingsStore& base) : mBase(base) {}
-  void override(const QString& name, const QString& value) { mOverrides.insert(name, value); }
-
-  bool contains(const QString& group, const QString& name) const override {
-    return (group.isEmpty() && mOverrides.contains(name)) || mBase.contains(group, name);
-  }
-  QString readString(const QString& group, const QString& name, const QString& defaultValue) const override {
-    if (group.isEmpty() && mOverrides.contains(name)) return mOverrides.value(name);
-    return mBase.readString(group, name, defaultValue);
-  }
-  void writeString(const QString& group, const QString& name, const QString& value) override {
-    if (group.isEmpty() && mOverrides.contains(name)) return;
-    mBase.writeString(group, name, value);
-  }
-  void remove(const QString& group, const QString& name) override { mBase.remove(group, name); }
-  void removeGroup(const QString& group) override { mBase.removeGroup(group); }
-  QStringList names(const QString& group) const override { return mBase.names(group); }
-  TStatus sync() override { return mBase.sync(); }
-
-private:
-  TSettingsStore& mBase;
-  QHash<QString, QString> mOverrides;
-};
-
-// An open catalog with the format settings loaded, for one command.
-struct Session {
-  TFileSettingsStore file;
-  TRunSettings settings{file};
-  TFormatRegistry formats;
-  std::unique_ptr<TdmCatalogData> data;
-
-  bool open(TCliContext& context) {
-    data = std::make_unique<TdmCatalogData>(settings, context.prompter, context.progress);
-    const QStringList arguments =
-        context.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + context.catalogDir};
-    const QString dir = TdmCatalogData::resolveStartDirectory(arguments, settings, TCatalogPaths::standard());
-    if (!data->dmCatalogDataCreate({QStringLiteral("/db:") + dir})) {
-      context.error(QStringLiteral("No catalog could be opened in %1").arg(dir));
-      return false;
-    }
-    (void)formats.loadAtStartUp(settings, context.prompter, TAppFolders::programData() + QStringLiteral("/formats.sdl"),
-                                false);
-    data->setFormatRegistry(&formats);
-    return data->dbEditingCheck(QStringLiteral("this command"));
-  }
-};
 
 QJsonArray itemsJson(const QList<TScanReport::Item>& items) {
   QJsonArray array;
@@ -131,8 +81,28 @@ int printReport(TCliContext& context, const TScanReport& r, bool ok, const QStri
   return someFailed ? kExitSomeFailed : kExitDone;
 }
 
+// Catalogues single files; naming a file on the command line is consent to
+// catalogue its folder.
+void addSingleFiles(TdmCatalogData& data, const QStringList& files, TScanReport& report) {
+  for (const QString& name : files) {
+    const QString folder = data.fixpath(QFileInfo(name).path(), true);
+    qint64 pathID = data.pathToPathID(folder);
+    if (pathID < 0) pathID = data.insertpath(folder);
+    const bool known = pathID > 0 && data.fullNameToFileID(name) >= 0;
+    if (known) {
+      report.skipped.append({name, QStringLiteral("already in the catalog")});
+    } else if (pathID > 0 && data.insertFileIntoDB(name, pathID, true, true) && data.fullNameToFileID(name) >= 0) {
+      ++report.added;
+    } else {
+      report.failed.append({name, QStringLiteral("was not added")});
+    }
+  }
+}
+
 int add(TCliContext& context, const QStringList& arguments) {
   QStringList folders;
+  QStringList files;
+  QList<TScanReport::Item> missing;
   QStringList types;
   QStringList keywords;
   bool subFolders = true;
@@ -153,24 +123,30 @@ int add(TCliContext& context, const QStringList& arguments) {
     else if (a.startsWith(QLatin1String("--"))) {
       context.error(QStringLiteral("add: unknown option %1 (see add --help)").arg(a));
       return kExitFailed;
-    } else folders.append(QFileInfo(a).absoluteFilePath());
-  }
-  if (folders.isEmpty()) {
-    context.err << kAddUsage;
-    return kExitFailed;
-  }
-  for (const QString& folder : folders) {
-    if (!QFileInfo(folder).isDir()) {
-      context.error(QStringLiteral("%1 is not a folder").arg(folder));
-      return kExitFailed;
+    } else {
+      const QString name = TCliSession::absolute(a);
+      if (QFileInfo(name).isDir()) {
+        folders.append(name);
+      } else if (QFileInfo(name).isFile()) {
+        files.append(name);
+      } else {
+        // Reported and counted; the other names are still added.
+        context.error(QStringLiteral("%1 is not a file or folder").arg(a));
+        missing.append({a, QStringLiteral("is not a file or folder")});
+      }
     }
   }
+  if (folders.isEmpty() && files.isEmpty()) {
+    if (missing.isEmpty()) context.err << kAddUsage;
+    return kExitFailed;
+  }
 
-  Session session;
-  if (checksums) session.settings.override(QStringLiteral("CreateCheckSumOnInsert"), QStringLiteral("True"));
-  if (!session.open(context)) return kExitFailed;
+  TCliSession session(context);
+  if (checksums) session.overrideSetting(QStringLiteral("CreateCheckSumOnInsert"), QStringLiteral("True"));
+  if (!session.open(true)) return kExitFailed;
+  TdmCatalogData& data = session.data();
 
-  const QList<TAddDirProcess::FormatChoice> all = TAddDirProcess::formatChoices(session.formats);
+  const QList<TAddDirProcess::FormatChoice> all = TAddDirProcess::formatChoices(session.formats());
   QList<TAddDirProcess::FormatChoice> chosen;
   const QHash<QString, VKLType> names = {{"image", VKLType::Image}, {"video", VKLType::Video},
                                          {"sound", VKLType::Sound}, {"common", VKLType::Common},
@@ -187,16 +163,18 @@ int add(TCliContext& context, const QStringList& arguments) {
   }
   if (types.isEmpty()) chosen = all;
   if (chosen.isEmpty()) {
-    session.data->prompter().information(QStringLiteral("You have not selected any file types to add!"));
+    data.prompter().information(QStringLiteral("You have not selected any file types to add!"));
     return kExitFailed;
   }
   const QString mask = TAddDirProcess::scanMask(chosen);
 
   TScanReport total;
+  total.failed = missing;
+  addSingleFiles(data, files, total);
   QStringList added;
   bool ok = true;
   for (const QString& folder : folders) {
-    TAddDirProcess process(*session.data);
+    TAddDirProcess process(data);
     const TAddDirProcess::Outcome found = process.discover(folder, subFolders, mask, context.progress);
     if (found == TAddDirProcess::Outcome::Cancelled || found == TAddDirProcess::Outcome::Failed) return kExitFailed;
     if (found != TAddDirProcess::Outcome::Done) continue;
@@ -208,8 +186,8 @@ int add(TCliContext& context, const QStringList& arguments) {
     }
     for (qsizetype i = 0; i < process.pathIDs().size(); ++i)
       for (const QString& keyword : keywords) {
-        const qint64 keywordID = session.data->keywordToKeywordID_CanCreate(keyword, QString());
-        if (keywordID < 0 || !session.data->addDefaultKeywordsToPathID(process.pathIDs().at(i), keywordID)) ok = false;
+        const qint64 keywordID = data.keywordToKeywordID_CanCreate(keyword, QString());
+        if (keywordID < 0 || !data.addDefaultKeywordsToPathID(process.pathIDs().at(i), keywordID)) ok = false;
       }
     TScanReport report;
     if (!process.addFiles(&report)) ok = false;
@@ -224,7 +202,7 @@ int add(TCliContext& context, const QStringList& arguments) {
       break;
     }
   }
-  (void)session.data->saveDatabase();
+  (void)data.saveDatabase();
   return printReport(context, total, ok, added);
 }
 
@@ -243,8 +221,8 @@ int update(TCliContext& context, const QStringList& arguments) {
     else if (a == u"--gone") gone = true;
     else if (a == u"--keep-missing") keepMissing = true;
     else if (a == u"--json") context.json = true;
-    else if (a == u"--folder" && i + 1 < arguments.size()) folders.append(QFileInfo(arguments[++i]).absoluteFilePath());
-    else if (a.startsWith(QLatin1String("--folder="))) folders.append(QFileInfo(a.mid(9)).absoluteFilePath());
+    else if (a == u"--folder" && i + 1 < arguments.size()) folders.append(TCliSession::absolute(arguments[++i]));
+    else if (a.startsWith(QLatin1String("--folder="))) folders.append(TCliSession::absolute(a.mid(9)));
     else {
       context.error(QStringLiteral("update: unexpected argument %1 (see update --help)").arg(a));
       return kExitFailed;
@@ -252,11 +230,12 @@ int update(TCliContext& context, const QStringList& arguments) {
   }
   if (!addNew && !gone) addNew = gone = true;
 
-  Session session;
-  if (!session.open(context)) return kExitFailed;
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TdmCatalogData& data = session.data();
   TPathIdList list;
   for (const QString& folder : folders) {
-    const qint64 pathID = session.data->pathToPathID(folder);
+    const qint64 pathID = data.pathToPathID(folder);
     if (pathID < 0) {
       context.error(QStringLiteral("%1 is not a source folder").arg(folder));
       return kExitFailed;
@@ -265,7 +244,7 @@ int update(TCliContext& context, const QStringList& arguments) {
   }
   // The deletion list is printed; it is acted on only with --yes.
   bool declined = false;
-  session.data->setDeletionListPrompt([&](const QStringList& names) {
+  data.setDeletionListPrompt([&](const QStringList& names) {
     if (!context.json) {
       context.err << (context.assumeYes ? "Removing" : "Would remove") << ' ' << names.size()
                   << " references to files that no longer exist:\n";
@@ -283,13 +262,13 @@ int update(TCliContext& context, const QStringList& arguments) {
   options.keepUnavailableRemovable = true;
   options.confirm = true;
   TScanReport report;
-  const bool ok = session.data->updateVKLDatabase(list.toString(), QStringLiteral("*.*"), options, &report);
-  (void)session.data->saveDatabase();
+  const bool ok = data.updateVKLDatabase(list.toString(), QStringLiteral("*.*"), options, &report);
+  (void)data.saveDatabase();
   const int rc = printReport(context, report, ok);
   return rc == kExitDone && declined ? kExitSomeFailed : rc;
 }
 
-const TCliCommand kAdd("add", "add folder trees to the catalog", add);
+const TCliCommand kAdd("add", "add files and folder trees to the catalog", add);
 const TCliCommand kUpdate("update", "bring the catalog in step with its source folders", update);
 
 }  // namespace
