@@ -119,6 +119,8 @@ private:
   TSettingsStore* mStore = nullptr;
   TdmCatalogData* mCatalog = nullptr;
   TSettings mSettings;
+  TSettings mSettingsAsRead;  // as last read or written, to write back only changes
+  bool mWriteAllSettings = false;
   TFormatRegistry mFormats;
   TKeyring mKeyring;
 

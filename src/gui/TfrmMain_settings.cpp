@@ -51,6 +51,9 @@ void TfrmMain::readSettings() {
   };
   context.keyring = mKeyring.isAvailable() ? &mKeyring : nullptr;
   mSettings = TSettingsIo::read(*mStore, context);
+  mSettingsAsRead = mSettings;
+  // A first start writes every value once, the answers of its questions among them.
+  mWriteAllSettings = mSettings.isFirstStart();
   // The format records; a damaged one offers to rebuild the defaults.
   (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
                                mSettings.isFirstStart());
@@ -84,7 +87,14 @@ void TfrmMain::applyPlacement() {
 void TfrmMain::writeSettings() {
   if (!mStore) return;
   if (mCatalog && mCatalog->active()) mSettings.dbPath = mCatalog->dbRecord().directory;
-  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr);
+  // Only what changed here is written: the core stores some values itself
+  // (one-time answers, hint flags) while the program runs.
+  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,
+                                       mWriteAllSettings ? nullptr : &mSettingsAsRead);
+  if (written) {
+    mSettingsAsRead = mSettings;
+    mWriteAllSettings = false;
+  }
   // The format registry owns the format records: its values go last.
   if (written) {
     mFormats.writeSettings(*mStore);

@@ -179,11 +179,15 @@ TSettings TSettingsIo::read(const TSettingsStore& store, const TSettingsContext&
 }
 
 TStatus TSettingsIo::write(TSettingsStore& store, const TSettings& settings, TKeyring* keyring,
-                           bool secondaryWindowOpen) {
+                           bool secondaryWindowOpen, const TSettings* asRead) {
   const QString main(TSettingsTable::kMainGroup);
   for (const TSettingEntry& entry : TSettingsTable::entries()) {
     if (entry.access == TSettingAccess::ReadOnly) continue;
     if (entry.field == TSettingField(&TSettings::mmLoop) && !secondaryWindowOpen) continue;
+    // The version mark is always written: it is what tells the next start is not the first.
+    if (asRead != nullptr && entry.rule != TDefaultRule::ProgramVersion &&
+        entryText(entry, settings) == entryText(entry, *asRead))
+      continue;
     if (entry.access == TSettingAccess::Keyring) {
       // The password never goes to the settings file, whatever put it there.
       store.remove(main, entry.key());
@@ -193,12 +197,16 @@ TStatus TSettingsIo::write(TSettingsStore& store, const TSettings& settings, TKe
     store.writeString(main, entry.key(), entryText(entry, settings));
   }
   const QString warnings(TSettingsTable::kWarningGroup);
-  for (int n = 0; n < TSettings::kNoteCount; ++n)
-    store.writeBool(warnings, TSettingsTable::noteValueName(n), settings.noteVisible[static_cast<size_t>(n)]);
+  for (size_t n = 0; n < TSettings::kNoteCount; ++n) {
+    if (asRead != nullptr && settings.noteVisible[n] == asRead->noteVisible[n]) continue;
+    store.writeBool(warnings, TSettingsTable::noteValueName(static_cast<int>(n)), settings.noteVisible[n]);
+  }
   const QString toolbars(TSettingsTable::kToolbarsGroup);
   const QStringList names = toolbarNames();
-  for (int n = 0; n < TSettings::kToolbarCount; ++n)
-    store.writeBool(toolbars, names[n], settings.toolbarVisible[static_cast<size_t>(n)]);
+  for (size_t n = 0; n < TSettings::kToolbarCount; ++n) {
+    if (asRead != nullptr && settings.toolbarVisible[n] == asRead->toolbarVisible[n]) continue;
+    store.writeBool(toolbars, names[static_cast<qsizetype>(n)], settings.toolbarVisible[n]);
+  }
   return synced(store);
 }
 

@@ -25,8 +25,11 @@ class TSettingsIo {
   // then makes them durable. The ZIP password goes to the keyring when there
   // is one and is never written to the settings file. The media loop value is
   // written only while the secondary display window exists.
+  // With asRead (the settings as they were read), only the values that differ
+  // from it are written, so a value another part of the program stored in the
+  // meantime (a one-time answer, a hint switched off) is not overwritten.
   static TStatus write(TSettingsStore& store, const TSettings& settings, TKeyring* keyring,
-                       bool secondaryWindowOpen = false);
+                       bool secondaryWindowOpen = false, const TSettings* asRead = nullptr);
 
   // One value in its stored text form ("True", "42", "#rrggbb", ...).
   static QString textOf(const TSettingEntry& entry, const TSettings& settings);

@@ -253,6 +253,22 @@ TEST(TSettingsIo, MediaLoopIsWrittenOnlyWithTheSecondaryWindow) {
   EXPECT_EQ(store.readString({}, QStringLiteral("MMLoop")), "True");
 }
 
+TEST(TSettingsIo, WritingBackKeepsWhatOthersStoredMeanwhile) {
+  TMemorySettingsStore store;
+  const TSettings asRead = TSettingsIo::read(store, bigScreen());
+  // While the program runs, the catalog stores a one-time answer and a hint flag.
+  store.writeBool({}, QStringLiteral("AddFoldersAsKeywords"), true);
+  store.writeBool(QStringLiteral("Warning"), TSettingsTable::noteValueName(46), false);
+  TSettings now = asRead;
+  now.confirmClosure = !asRead.confirmClosure;  // changed in Options
+  ASSERT_TRUE(TSettingsIo::write(store, now, nullptr, false, &asRead));
+  const TSettings again = TSettingsIo::read(store, bigScreen());
+  EXPECT_TRUE(again.addFoldersAsKeywords);
+  EXPECT_FALSE(again.noteVisible[46]);
+  EXPECT_EQ(again.confirmClosure, now.confirmClosure);
+  EXPECT_FALSE(again.isFirstStart()) << "the version mark is always written";
+}
+
 TEST(TSettingsIo, GridLayoutRoundTripsAndKeepsDefaultsForNewColumns) {
   TMemorySettingsStore store;
   TGridLayout layout;
