@@ -255,6 +255,7 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
       if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
     }
   }
+  mCurrentFile = info.isDir() ? QString() : info.absoluteFilePath();
   mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 

@@ -100,6 +100,17 @@ private:
   void writeSettings();
   void updateCaption();
   void showOptions(bool advanced);
+  void buildIntakeCommands(QMenu* menu);
+
+public:
+  // "Add Folder to Database": a source folder is checked for new files (or
+  // its new sub-folders added); another folder opens the add-files wizard.
+  bool addFolderToDatabase(const QString& folder);
+  // "Add to DB" / "Remove from DB" for the file shown in the viewer.
+  bool addCurrentFileToDatabase(bool add);
+  const QString& currentFile() const { return mCurrentFile; }
+
+private:
   bool runCatalogCommand(const std::function<bool()>& command);
   void handleMessage(const TPostedMessage& message);
   void formClose();
@@ -130,5 +141,6 @@ private:
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
+  QString mCurrentFile;  // the file shown in the viewer
   QToolBar* mMainToolbar = nullptr;
 };

@@ -87,6 +87,7 @@ void TfrmMain::buildDatabaseMenu() {
   mDatabaseMenu->addAction(tr("&Optimise Database"), this, [this] {
     runCatalogCommand([this] { return mCatalog->optimiseDatabase(true); });
   });
+  buildIntakeCommands(mDatabaseMenu);
   mDatabaseMenu->addSeparator();
   QAction* options = mDatabaseMenu->addAction(tr("O&ptions..."), this, [this] { showOptions(false); });
   options->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));

@@ -2,7 +2,12 @@
 #include "TestFiles.h"
 #include "TfrmMain.h"
 
+#include "catalog/TdmCatalogData.h"
+#include "platform/TSettingsStore.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -90,4 +95,68 @@ TEST(TfrmMain, TerminateClosesWithoutQuestions) {
   settle();
   window.terminate();
   EXPECT_FALSE(window.isVisible());
+}
+
+namespace {
+
+// A main window attached to a real catalog in a temporary folder, with the
+// settings of a second start (no first-start question).
+struct AttachedWindow {
+  TTestDir dir;
+  TMemorySettingsStore store;
+  TScriptedPrompter prompter;
+  TNullProgress progress;
+  TdmCatalogData catalog{store, prompter, progress};
+  TfrmMain window;
+
+  AttachedWindow() {
+    store.writeString({}, QStringLiteral("Version"), QStringLiteral("0.1.0"));
+    store.writeString({}, QStringLiteral("SimpleUserInteface"), QStringLiteral("False"));
+    // The one-time offer of folder names as keywords was answered before.
+    store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"), QStringLiteral("False"));
+    EXPECT_TRUE(catalog.createDatabase(dir.file(QStringLiteral("catalog/")), QStringLiteral("Test"), false));
+    window.setPrompter(prompter);
+    window.attach(store, catalog);
+    window.show();
+    settle();
+  }
+  QString picture(const QString& name) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QDir().mkpath(dir.file(QStringLiteral("pics")));
+    const QString path = dir.file(QStringLiteral("pics/") + name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST(TfrmMain, AttachedWindowShowsTheCatalogInItsCaption) {
+  AttachedWindow w;
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test (")));
+}
+
+TEST(TfrmMain, AddAndRemoveTheShownFile) {
+  AttachedWindow w;
+  const QString file = w.picture(QStringLiteral("a.png"));
+  w.window.directShow(file, false, false);
+  ASSERT_EQ(w.window.currentFile(), file);
+  w.prompter.expectChoice(QStringLiteral("which is not included in your source folders"), 0);
+  ASSERT_TRUE(w.window.addCurrentFileToDatabase(true)) << w.prompter.shown().join('\n').toStdString();
+  EXPECT_GE(w.catalog.fullNameToFileID(file), 1);
+  ASSERT_TRUE(w.window.addCurrentFileToDatabase(false));
+  EXPECT_LT(w.catalog.fullNameToFileID(file), 0);
+}
+
+TEST(TfrmMain, AddFolderChecksAKnownSourceFolderForNewFiles) {
+  AttachedWindow w;
+  const QString first = w.picture(QStringLiteral("a.png"));
+  w.window.directShow(first, false, false);
+  w.prompter.expectChoice(QStringLiteral("which is not included in your source folders"), 0);
+  ASSERT_TRUE(w.window.addCurrentFileToDatabase(true));  // the folder becomes a source folder
+  const QString second = w.picture(QStringLiteral("b.png"));
+  w.prompter.expect(QStringLiteral("has already been inserted into the database"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(w.window.addFolderToDatabase(w.dir.file(QStringLiteral("pics"))));
+  EXPECT_GE(w.catalog.fullNameToFileID(second), 1);
 }
