@@ -16,7 +16,8 @@ if [ -z "${TF_E2E_IN_X:-}" ]; then
   mkdir -p "$work/home/runtime" "$work/pictures" "$work/tmp"
   chmod 700 "$work/home/runtime"
   export TF_E2E_IN_X=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  # A random first display number keeps parallel runs from racing for the same one.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
