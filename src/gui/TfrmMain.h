@@ -99,7 +99,8 @@ private:
   void applyToolbars();
   void writeSettings();
   void updateCaption();
-  void showOptions(bool advanced);
+  // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
+  void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
 
 public:

@@ -68,6 +68,8 @@ void TfrmMain::buildDatabaseMenu() {
   QAction* info = mDatabaseMenu->addAction(tr("Database &Info..."), this, [this] {
     runCatalogCommand([this] {
       TdlgDatabaseInfo dialog(*mCatalog, this);
+      connect(&dialog, &TdlgDatabaseInfo::changeRequested, this,
+              [this] { showOptions(false, tr("Database Settings")); });
       return dialog.exec() == QDialog::Accepted;
     });
   });

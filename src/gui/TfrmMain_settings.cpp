@@ -18,7 +18,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-void TfrmMain::showOptions(bool advanced) {
+void TfrmMain::showOptions(bool advanced, const QString& page) {
   beginDialogDisplay();
   if (advanced) {
     TdlgOptions2 dialog(mSettings, this);
@@ -27,9 +27,12 @@ void TfrmMain::showOptions(bool advanced) {
     TdlgOptions::Hooks hooks;
     hooks.writeSettings = [this] { writeSettings(); };
     TdlgOptions dialog(mSettings, *mPrompter, hooks, this);
-    if (mCatalog && mCatalog->active())
-      dialog.addPage(new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog), tr("Database Settings"));
-    dialog.exec();
+    if (mCatalog && mCatalog->active()) {
+      auto* catalogPage = new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog);
+      dialog.addPage(catalogPage, tr("Database Settings"), [catalogPage] { return catalogPage->apply(); });
+    }
+    if (!page.isEmpty()) (void)dialog.showPage(page);
+    if (dialog.exec() == QDialog::Accepted) updateCaption();
   }
   endDialogDisplay();
 }
@@ -86,7 +89,6 @@ void TfrmMain::applyPlacement() {
 
 void TfrmMain::writeSettings() {
   if (!mStore) return;
-  if (mCatalog && mCatalog->active()) mSettings.dbPath = mCatalog->dbRecord().directory;
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.
   TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,

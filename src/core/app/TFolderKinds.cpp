@@ -1,5 +1,6 @@
 #include "TFolderKinds.h"
 
+#include "catalog/TExampleList.h"
 #include "common/TTempFolder.h"
 #include "platform/TAppFolders.h"
 
@@ -27,7 +28,7 @@ QString folder(TFolderKind kind) {
     case TFolderKind::Thumbnails:
       return TAppFolders::userData() + QStringLiteral("Thumbs/");
     case TFolderKind::Examples:
-      return TAppFolders::programData() + QStringLiteral("Example/");
+      return TAppFolders::programData() + QString::fromLatin1(TExampleList::kFolderName) + u'/';
     case TFolderKind::Shortcuts: {
       const QString data = QFileInfo(TAppFolders::userData().chopped(1)).path();
       return data + QStringLiteral("/applications/");

@@ -13,7 +13,7 @@ enum class TFolderKind : int {
   UserData = 4,        // ~/.local/share/tallyframe/
   Working = 5,         // the current working folder
   Thumbnails = 6,      // user data + "Thumbs/": the permanent thumbnail folder
-  Examples = 7,        // program data + "Example/"
+  Examples = 7,        // program data + "examples/": the example pictures
   Shortcuts = 8,       // where desktop launchers go
   Temporary = 9,       // the process's private temporary folder
   Pictures = 11,       // the user's pictures folder, else user data

@@ -203,9 +203,11 @@ std::vector<TSettingEntry> buildEntries() {
       number("Mode4Height", &S::mode4Height, 188).withRule(R::Scaled).clamped(TClampRule::Panel),
 
       // Catalog values and the version mark.
-      text("DBPath", &S::dbPath, "", P::Catalog),
+      // The catalog store writes its location itself, in its program-folder form.
+      text("DBPath", &S::dbPath, "", P::Catalog).readOnly(),
       flag("TableSharing", &S::tableSharing, false, P::Database),
-      flag("Temperamental", &S::temperamental, false, P::Catalog),
+      // Kept by the catalog's own settings page, which writes it at once.
+      flag("Temperamental", &S::temperamental, false, P::Catalog).readOnly(),
       text("Version", &S::version).withRule(R::ProgramVersion),
       flag("DoReset", &S::doReset, false).writeOnly(),
 

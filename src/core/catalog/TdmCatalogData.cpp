@@ -226,6 +226,9 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
     mPrompter.warning(failure);
     return false;
   }
+  // The catalog in use is saved before the new one takes its place, as a
+  // switch does: its settings and custom fields would be lost otherwise.
+  if (mActive) (void)saveDatabase();
   (void)closeAll();
   mRecord = TDBRecord{};
   mRecord.directory = dir;

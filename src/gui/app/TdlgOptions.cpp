@@ -71,7 +71,8 @@ QVBoxLayout* TdlgOptions::newPage(const QString& title) {
   return layout;
 }
 
-void TdlgOptions::addPage(QWidget* page, const QString& title) {
+void TdlgOptions::addPage(QWidget* page, const QString& title, std::function<bool()> apply) {
+  if (apply) mPageAppliers.push_back(std::move(apply));
   page->setObjectName(title);
   mPages->addWidget(page);
   mPageList->addItem(title);
@@ -196,6 +197,8 @@ void TdlgOptions::runFollowUps(const TSettings& before) {
 bool TdlgOptions::applyAndAccept() {
   // Everything that keeps the dialog open is asked before anything changes.
   if (!confirmBackgroundMusic() || !checkStartFolder()) return false;
+  for (const auto& applyPage : mPageAppliers)
+    if (!applyPage()) return false;
   const TSettings before = mSettings;
   mBinder.apply(mSettings);
   applySpecial(mSettings);

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -41,7 +42,9 @@ class TdlgOptions : public QDialog {
   TdlgOptions(TSettings& settings, TPrompter& prompter, Hooks hooks = {}, QWidget* parent = nullptr);
 
   // Adds a page of another module (such as "Database Settings") to the list.
-  void addPage(QWidget* page, const QString& title);
+  // On OK its apply runs before the dialog's own values are applied; false
+  // (the page has told the user why) keeps the dialog open.
+  void addPage(QWidget* page, const QString& title, std::function<bool()> apply = {});
   // Shows the page with that title; false when there is none.
   bool showPage(const QString& title);
 
@@ -72,6 +75,7 @@ class TdlgOptions : public QDialog {
   TPrompter& mPrompter;
   Hooks mHooks;
   TSettingsBinder mBinder;
+  std::vector<std::function<bool()>> mPageAppliers;
   QListWidget* mPageList = nullptr;
   QStackedWidget* mPages = nullptr;
 

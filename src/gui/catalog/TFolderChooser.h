@@ -10,5 +10,5 @@ class QWidget;
 // a scripted answer in tests. Returns an empty string when cancelled.
 using TFolderChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& start)>;
 
-// The desktop's folder dialog.
+// A folder dialog that shows what catalog the highlighted folder holds.
 QString chooseFolderWithDialog(QWidget* parent, const QString& caption, const QString& start);

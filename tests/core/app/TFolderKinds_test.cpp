@@ -2,6 +2,8 @@
 
 #include "platform/TAppFolders.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 TEST(TFolderKinds, EveryKindEndsWithSlashAndUserDataIsNeverTemporary) {
@@ -12,6 +14,8 @@ TEST(TFolderKinds, EveryKindEndsWithSlashAndUserDataIsNeverTemporary) {
   EXPECT_EQ(TFolderKinds::folder(TFolderKind::UserCatalogs), TAppFolders::userData() + "DB/");
   EXPECT_EQ(TFolderKinds::folder(TFolderKind::Thumbnails), TAppFolders::userData() + "Thumbs/");
   EXPECT_NE(TFolderKinds::folder(TFolderKind::UserData), TFolderKinds::folder(TFolderKind::Temporary));
+  // The example pictures a new catalog is filled from are really there.
+  EXPECT_TRUE(QFileInfo(TFolderKinds::folder(TFolderKind::Examples) + "blue-circle.png").isFile());
   EXPECT_TRUE(TFolderKinds::folder(10).isEmpty());
   EXPECT_TRUE(TFolderKinds::folder(-1).isEmpty());
 }

@@ -269,6 +269,17 @@ TEST(TSettingsIo, WritingBackKeepsWhatOthersStoredMeanwhile) {
   EXPECT_FALSE(again.isFirstStart()) << "the version mark is always written";
 }
 
+TEST(TSettingsIo, CatalogLocationIsLeftToTheCatalog) {
+  // The catalog keeps its folder in the program-folder form; writing every
+  // setting (a first start) must not replace it with the expanded folder.
+  TMemorySettingsStore store;
+  store.writeString({}, QStringLiteral("DBPath"), QStringLiteral("%catalogs/main/"));
+  TSettings settings = TSettingsIo::read(store, bigScreen());
+  settings.dbPath = QStringLiteral("/opt/tallyframe/catalogs/main/");
+  ASSERT_TRUE(TSettingsIo::write(store, settings, nullptr, false).isOk());
+  EXPECT_EQ(store.readString({}, QStringLiteral("DBPath")), QStringLiteral("%catalogs/main/"));
+}
+
 TEST(TSettingsIo, GridLayoutRoundTripsAndKeepsDefaultsForNewColumns) {
   TMemorySettingsStore store;
   TGridLayout layout;

@@ -174,4 +174,15 @@ TEST_F(CatalogLifecycle, SwitchingSavesTheOldCatalogAndRemembersTheNew) {
   EXPECT_TRUE(data().active());
 }
 
+TEST_F(CatalogLifecycle, CreatingAnotherCatalogSavesTheOneInUse) {
+  create(QStringLiteral("First"));
+  data().setDescription(QStringLiteral("Not yet saved"));
+  ASSERT_TRUE(data().addCustomField(QStringLiteral("Place")).isOk());
+  ASSERT_TRUE(data().createDatabase(catalogDir(QStringLiteral("two")), QStringLiteral("Second"), false));
+  restart();
+  ASSERT_TRUE(data().loadDatabase(catalogDir()));
+  EXPECT_EQ(data().dbRecord().description, QStringLiteral("Not yet saved"));
+  EXPECT_EQ(data().customFields(), QStringList{QStringLiteral("Place")});
+}
+
 }  // namespace

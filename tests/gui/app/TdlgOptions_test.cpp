@@ -271,4 +271,27 @@ TEST(TdlgOptions, AnotherModuleCanAddItsPage) {
   EXPECT_EQ(dialog.findChild<QStackedWidget*>()->currentWidget(), page);
 }
 
+TEST(TdlgOptions, AddedPageIsAppliedOnOkAndCanKeepTheDialogOpen) {
+  TSettings settings = TSettingsTable::defaults();
+  TScriptedPrompter prompter;
+  int written = 0;
+  TdlgOptions::Hooks hooks;
+  hooks.writeSettings = [&] { ++written; };
+  TdlgOptions dialog(settings, prompter, hooks);
+  bool accept = false;
+  int applied = 0;
+  dialog.addPage(new QLabel(QStringLiteral("catalog")), QStringLiteral("Database Settings"), [&] {
+    ++applied;
+    return accept;
+  });
+  // A page that refuses its values keeps the dialog open and nothing is written.
+  EXPECT_FALSE(dialog.applyAndAccept());
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(written, 0);
+  accept = true;
+  EXPECT_TRUE(dialog.applyAndAccept());
+  EXPECT_EQ(applied, 2);
+  EXPECT_EQ(written, 1);
+}
+
 }  // namespace

@@ -4,15 +4,19 @@
 #include "catalog/TdlgDatabaseInfo.h"
 #include "catalog/TdlgManageDatabases.h"
 #include "catalog/TCatalogFile.h"
+#include "catalog/TFolderChooser.h"
 #include "catalog/TdmCatalogData.h"
 #include "platform/TSettingsStore.h"
 
 #include "TScriptedPrompter.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,22 @@ TEST_F(CatalogDialogs, ManageRefusesTheOpenCatalogAndCopiesAnother) {
   EXPECT_TRUE(dialog.copyTo());
   EXPECT_TRUE(TCatalogFile::databaseExistsInDirectory(home.file(QStringLiteral("copy"))));
   EXPECT_TRUE(prompter.messages().last().startsWith(QStringLiteral("It is advised that you rename")));
+}
+
+TEST_F(CatalogDialogs, FolderDialogPreviewsTheCatalogOfTheHighlightedFolder) {
+  ASSERT_TRUE(data.createDatabase(home.file(QStringLiteral("cat")), QStringLiteral("Holiday"), false));
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;  // the dialog did not open: the check below fails
+    if (auto* preview = dialog->findChild<TDatabaseFolderPreview*>()) {
+      emit dialog->currentChanged(home.file(QStringLiteral("cat")));
+      shown = preview->text();
+    }
+    dialog->reject();
+  });
+  EXPECT_TRUE(chooseFolderWithDialog(nullptr, QStringLiteral("Choose"), home.path()).isEmpty());
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("This folder contains the following database:\nHoliday"))) << shown.toStdString();
 }
 
 TEST_F(CatalogDialogs, SettingsPageGuardsTheReadOnlyPassword) {
