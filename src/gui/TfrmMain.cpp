@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <utility>
+
 namespace {
 
 constexpr int kCatalogSaveIntervalMs = 5 * 60 * 1000;
@@ -174,6 +176,7 @@ void TfrmMain::postMessage(int number, qint64 wParam, qint64 lParam) {
 void TfrmMain::doIdle() {
   if (mInIdle) return;
   mInIdle = true;
+  if (mPendingHandover && !mFlags.dialogShown && !mFlags.idleSuspended) runPendingHandover();
   const QString first = mArguments.value(0);
   const TIdleOutcome outcome = TMainState::idle(mFlags, first);
   for (const TPostedMessage& message : outcome.posts) postMessage(message.number, message.wParam, message.lParam);
@@ -263,6 +266,17 @@ void TfrmMain::receiveArguments(const QStringList& arguments) {
   qInfo("tallyframe: received %s", qPrintable(arguments.join(QLatin1Char(' '))));
   const TMainState::THandover handover =
       TMainState::handover(arguments, [](const QString& name) { return QFileInfo::exists(name); });
+  if (handover.kind == TMainState::THandover::Kind::ShowFile) {
+    // Shown at the next idle moment, or dropped when a dialog is up then.
+    mFlags.pendingFile = handover.file;
+  } else if (handover.kind != TMainState::THandover::Kind::Nothing || !arguments.isEmpty()) {
+    // Everything else waits for an idle moment outside any dialog or long loop.
+    mPendingHandover = handover;
+  }
+}
+
+void TfrmMain::runPendingHandover() {
+  const TMainState::THandover handover = *std::exchange(mPendingHandover, std::nullopt);
   switch (handover.kind) {
     case TMainState::THandover::Kind::Backup:
       notAvailable(QStringLiteral("/BACKUP"));
@@ -274,11 +288,8 @@ void TfrmMain::receiveArguments(const QStringList& arguments) {
       postMessage(TMainMessage::kStartSlideshow, 1);
       break;
     case TMainState::THandover::Kind::ShowFile:
-      // Shown at the next idle moment, never inside a dialog or a long loop.
-      mFlags.pendingFile = handover.file;
-      break;
     case TMainState::THandover::Kind::Nothing:
-      if (!arguments.isEmpty()) mPrompter->warning(tr("A file was launched but cannot be displayed"));
+      mPrompter->warning(tr("A file was launched but cannot be displayed"));
       break;
   }
 }

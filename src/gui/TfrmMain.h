@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -114,6 +115,7 @@ public:
 private:
   bool runCatalogCommand(const std::function<bool()>& command);
   void handleMessage(const TPostedMessage& message);
+  void runPendingHandover();
   void formClose();
   void notAvailable(const QString& what);
   void saveCatalogOnTimer();
@@ -143,5 +145,6 @@ private:
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
   QString mCurrentFile;  // the file shown in the viewer
+  std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
 };

@@ -69,8 +69,26 @@ TEST(TfrmMain, MissingFileAndUnknownHandOverWarn) {
   settle();
   window.directShow("/no/such/file.jpg", true, true);
   window.receiveArguments({"/no/such/file.jpg"});
+  settle();
   EXPECT_EQ(prompter.messages(), (QStringList{"Error processing file, it may be corrupted or no longer be available.",
                                               "A file was launched but cannot be displayed"}));
+}
+
+TEST(TfrmMain, HandedOverSlideshowWaitsUntilTheDialogCloses) {
+  TfrmMain window;
+  TScriptedPrompter prompter;
+  window.setPrompter(prompter);
+  QList<int> handled;
+  QObject::connect(&window, &TfrmMain::messageHandled, [&](int number) { handled.append(number); });
+  window.show();
+  settle();
+  window.beginDialogDisplay();
+  window.receiveArguments({"/MULTISHOW"});
+  settle();
+  EXPECT_FALSE(handled.contains(TMainMessage::kStartSlideshow)) << "never inside the dialog";
+  window.endDialogDisplay();
+  settle();
+  EXPECT_TRUE(handled.contains(TMainMessage::kStartSlideshow));
 }
 
 TEST(TfrmMain, PostedMessagesAreHandledAfterTheCurrentEvent) {
