@@ -166,6 +166,8 @@ public:
   // questions, a registry with nothing switched on) until they are set.
   void setFormatRegistry(const TFormatRegistry* registry) { mFormats = registry; }
   void setVolumes(const TVolumes* volumes) { mVolumes = volumes; }
+  // The volumes set above; null while the system's are asked.
+  const TVolumes* volumeSource() const { return mVolumes; }
   void setRecordDialogs(TRecordDialogs* dialogs) { mDialogs = dialogs; }
   TSettingsStore& settings() { return mSettings; }
 
@@ -341,8 +343,11 @@ public:
   // PathIDs joined by ","; empty = all), and with removeVanished removes
   // entries of vanished files. A folder that cannot be read, or whose disk
   // is not mounted, is never taken for an empty one: its entries stay and the
-  // run deletes nothing. One transaction per folder. False when cancelled or
-  // when something failed (the report says what).
+  // run deletes nothing. Changes are committed in batches of a few thousand
+  // files or a fraction of a second, never file by file; a run that is
+  // killed loses at most the last batch, which the next run finds new
+  // again. False when cancelled or when something failed (the report says
+  // what).
   bool updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
                          TScanReport* report = nullptr);
 
@@ -421,12 +426,14 @@ private:
 
   // Folder scan helpers.
   enum class ScanFolderState;
+  class ScanBatch;
   ScanFolderState scanFolderState(const QString& folder, const TFolderListing::Result& listing,
                                   const TMountTable& mounts) const;
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
   bool scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                   qsizetype count, qint64 maximum, const TFileMask& mask, const TFileMask& falseExtensions,
-                  const TPathIdList& chosen, const TScanOptions& options, TScanReport& r, bool& errorFlag);
+                  const TPathIdList& chosen, const TScanOptions& options, ScanBatch& batch, TScanReport& r,
+                  bool& errorFlag);
   bool insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r);
   bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
   bool confirmDeletionList(const QStringList& names);

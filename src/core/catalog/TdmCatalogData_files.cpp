@@ -97,9 +97,9 @@ QList<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntries() {
 
 qint64 TdmCatalogData::locateByFilenamePathID(const QString& name, qint64 pathID) {
   // File names compare exactly: "a.JPG" and "a.jpg" are two files.
-  const QVariant id = mDb.queryValue(
-      QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND Filename = ? ORDER BY FileID LIMIT 1"), pathID,
-      name);
+  const QVariant id = TCatalogSql::valueCached(
+      mDb, QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND Filename = ? ORDER BY FileID LIMIT 1"),
+      pathID, name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
@@ -245,7 +245,8 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
   // A category that is not catalogued is left out without a word.
   if (formats.GetDefaultStorageMethod(record.vklType) < 0) return -1;
-  const TStatus status = mDb.execute(
+  const TStatus status = TCatalogSql::execCached(
+      mDb,
       QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, StorageMethod,"
                      " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2)"
                      " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1)"),
@@ -264,7 +265,8 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
 
 bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
   using namespace TRecordSettingNames;
-  if (!fileEntry(fileID)) return true;
+  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), fileID).isValid())
+    return true;
   const QFileInfo file(fullName);
   const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
   const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
@@ -296,9 +298,9 @@ bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullN
   }
 
   const QVariant date = file.exists() ? QVariant(TCatalogSchema::dateTimeText(file.lastModified())) : QVariant();
-  const TStatus status =
-      mDb.execute(QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
-                  date, checksum, file.exists() ? file.size() : qint64(0), fileID);
+  const TStatus status = TCatalogSql::execCached(
+      mDb, QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"), date,
+      checksum, file.exists() ? file.size() : qint64(0), fileID);
   if (!status) mPrompter.warning(tr("An error was encountered writing file details to the database for %1!").arg(fullName));
   return true;
 }
