@@ -386,6 +386,17 @@ private:
   bool keywordsRemoved(const TStatus& status);
   bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
   qint64 insertFileRow(TFileRecord& record);
+  // What insertion records of a file on disk: its time (null when the file
+  // cannot be read), size and, when the settings ask for one, checksum.
+  struct TFileDetails {
+    QVariant date;
+    qint64 size = 0;
+    qint32 checksum = 0;
+  };
+  TFileDetails fileDetails(const QString& fullName);
+  // Asks about a catalogued file with the same content when the settings
+  // want that check; false when the new entry was dropped for it.
+  bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);
   TStatus returnToNormalStorage(qint64 fileID);
   TStatus deleteFileRows(qint64 fileID);
   TStatus writeKeywordAssigned(qint64 fileID, bool value);

@@ -13,9 +13,12 @@
 #include "platform/TSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,12 +248,17 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
   // A category that is not catalogued is left out without a word.
   if (formats.GetDefaultStorageMethod(record.vklType) < 0) return -1;
+  // The row is written with its details at once: writing them afterwards
+  // would rewrite the row and its indexes for every file.
+  const TFileDetails details = fileDetails(record.FullName);
   const TStatus status = TCatalogSql::execCached(
       mDb,
       QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, StorageMethod,"
-                     " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2)"
-                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1)"),
-      record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)));
+                     " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2,"
+                     " FileDate, FileChecksum, FileSize)"
+                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1, ?, ?, ?)"),
+      record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)),
+      details.date, details.checksum, details.size);
   if (!status) {
     mPrompter.warning(tr("Error encountered while inserting the file, %1, into the database: %2")
                           .arg(record.FullName, status.message()));
@@ -258,49 +266,58 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   }
   const qint64 fileID = mDb.lastInsertRowId();
   mChanged = true;
-  if (!insertFileDetailsIntoDB(fileID, record.FullName, true)) return -1;
+  if (!keepDespiteDuplicate(fileID, record.FullName, details.checksum)) return -1;
   addDefaultKeywordsToFile(fileID, record.PathID);
   return fileID;
 }
 
-bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
+TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName) {
   using namespace TRecordSettingNames;
-  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), fileID).isValid())
-    return true;
-  const QFileInfo file(fullName);
+  TFileDetails details;
   const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
   const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
-  const qint32 checksum = (checkOnInsert || createOnInsert) ? generateFileCheckSum(fullName) : 0;
+  if (checkOnInsert || createOnInsert) details.checksum = generateFileCheckSum(fullName);
+  struct stat info {};
+  if (::stat(QFile::encodeName(fullName).constData(), &info) == 0) {
+    details.date = TCatalogSchema::fileTimeText(info.st_mtim.tv_sec);
+    details.size = info.st_size;
+  }
+  return details;
+}
 
-  if (checkDuplicates && checkOnInsert && checksum != 0) {
-    // The checksum only names candidates; a duplicate has the same bytes.
-    QString duplicate;
-    TSqlStatement stmt = mDb.prepare(
-        QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
-    stmt.bindAll(checksum, fileID);
-    QList<qint64> candidates;
-    while (stmt.next()) candidates << stmt.int64(0);
-    for (const qint64 candidate : candidates) {
-      const QString name = fileIDToFullName(candidate);
-      if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
-        duplicate = name;
-        break;
-      }
-    }
-    if (!duplicate.isEmpty()) {
-      const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
-      if (answer != TModalResult::Yes) {
-        (void)deleteFileRows(fileID);
-        mRejectedAsDuplicate = answer == TModalResult::No;
-        return false;
-      }
+bool TdmCatalogData::keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum) {
+  using namespace TRecordSettingNames;
+  if (checksum == 0 || !mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false)) return true;
+  // The checksum only names candidates; a duplicate has the same bytes.
+  QString duplicate;
+  TSqlStatement stmt =
+      mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
+  stmt.bindAll(checksum, fileID);
+  QList<qint64> candidates;
+  while (stmt.next()) candidates << stmt.int64(0);
+  for (const qint64 candidate : candidates) {
+    const QString name = fileIDToFullName(candidate);
+    if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
+      duplicate = name;
+      break;
     }
   }
+  if (duplicate.isEmpty()) return true;
+  const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
+  if (answer == TModalResult::Yes) return true;
+  (void)deleteFileRows(fileID);
+  mRejectedAsDuplicate = answer == TModalResult::No;
+  return false;
+}
 
-  const QVariant date = file.exists() ? QVariant(TCatalogSchema::dateTimeText(file.lastModified())) : QVariant();
+bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
+  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), fileID).isValid())
+    return true;
+  const TFileDetails details = fileDetails(fullName);
+  if (checkDuplicates && !keepDespiteDuplicate(fileID, fullName, details.checksum)) return false;
   const TStatus status = TCatalogSql::execCached(
-      mDb, QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"), date,
-      checksum, file.exists() ? file.size() : qint64(0), fileID);
+      mDb, QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
+      details.date, details.checksum, details.size, fileID);
   if (!status) mPrompter.warning(tr("An error was encountered writing file details to the database for %1!").arg(fullName));
   return true;
 }

@@ -1,6 +1,7 @@
 // The folder scan: brings the catalog in step with its source folders. Used
 // by the add-files wizard (new folders), "Add Folder to Database" and the
 // catalog update.
+#include "TCatalogSchema.h"
 #include "TCatalogSql.h"
 #include "TVolumeSnapshot.h"
 #include "TdmCatalogData.h"
@@ -34,9 +35,8 @@ constexpr int kBatchFiles = 4096;
 constexpr qint64 kBatchMs = 500;
 
 QString storedDate(qint64 mtimeMs) {
-  const QDateTime date =
-      mtimeMs > 0 ? QDateTime::fromMSecsSinceEpoch(mtimeMs) : QDateTime::currentDateTime();
-  return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+  return mtimeMs > 0 ? TCatalogSchema::fileTimeText(mtimeMs / 1000)
+                     : TCatalogSchema::dateTimeText(QDateTime::currentDateTime());
 }
 
 // A catalogued file of the folder being scanned.
