@@ -6,6 +6,7 @@
 #include "TFileRecord.h"
 #include "TKeywordTree.h"
 #include "TRecordDialogs.h"
+#include "TSettingsRunCache.h"
 #include "common/TSqlDatabase.h"
 #include "intake/TFolderListing.h"
 #include "intake/TScanReport.h"
@@ -402,6 +403,7 @@ private:
   TStatus writeKeywordAssigned(qint64 fileID, bool value);
   bool deleteFirstDuplicate(const QString& first, const QString& second);
 
+  TSettingsRunCache mSettingsCache;  // the store, kept still during a scan
   TSettingsStore& mSettings;
   TPrompter& mPrompter;
   TProgress& mProgress;

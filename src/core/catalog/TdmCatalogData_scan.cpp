@@ -117,6 +117,7 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
   TScanReport& r = report ? *report : localReport;
   r = {};
   const TVolumeSnapshot runVolumes(*this);
+  const TSettingsRunCache::Hold runSettings(mSettingsCache);
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
