@@ -1,12 +1,12 @@
 #include "TSettingsRunCache.h"
 
 const std::optional<QString>& TSettingsRunCache::kept(const QString& group, const QString& name) const {
-  const QString key = group + u'/' + name;
-  auto found = mKept.constFind(key);
-  if (found == mKept.constEnd()) {
+  QHash<QString, std::optional<QString>>& names = mKept[group];
+  auto found = names.constFind(name);
+  if (found == names.constEnd()) {
     std::optional<QString> value;
     if (mStore.contains(group, name)) value = mStore.readString(group, name);
-    found = mKept.insert(key, value);
+    found = names.insert(name, value);
   }
   return *found;
 }

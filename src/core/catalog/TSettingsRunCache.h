@@ -47,5 +47,5 @@ private:
 
   TSettingsStore& mStore;
   int mHolds = 0;
-  mutable QHash<QString, std::optional<QString>> mKept;  // "group/name"
+  mutable QHash<QString, QHash<QString, std::optional<QString>>> mKept;  // by group, then name
 };

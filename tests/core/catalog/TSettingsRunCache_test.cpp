@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <memory>
 
 // Outside a run every read is the store's; inside one a value read stays as
 // it was read, except what is written through the view itself.
@@ -14,7 +14,7 @@ TEST(SettingsRunCache, KeepsValuesOnlyWhileHeldAndSeesItsOwnWrites) {
   store.writeString({}, QStringLiteral("A"), QStringLiteral("2"));
   EXPECT_EQ(view.readString({}, QStringLiteral("A")), u"2") << "no hold: straight to the store";
   {
-    std::optional<TSettingsRunCache::Hold> hold(std::in_place, view);
+    auto hold = std::make_unique<TSettingsRunCache::Hold>(view);
     EXPECT_EQ(view.readString({}, QStringLiteral("A")), u"2");
     EXPECT_FALSE(view.contains({}, QStringLiteral("B")));
     EXPECT_EQ(view.readString({}, QStringLiteral("B"), QStringLiteral("default")), u"default");
