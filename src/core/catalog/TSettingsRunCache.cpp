@@ -1,14 +1,13 @@
 #include "TSettingsRunCache.h"
 
 const std::optional<QString>& TSettingsRunCache::kept(const QString& group, const QString& name) const {
-  QHash<QString, std::optional<QString>>& names = mKept[group];
-  auto found = names.constFind(name);
-  if (found == names.constEnd()) {
-    std::optional<QString> value;
-    if (mStore.contains(group, name)) value = mStore.readString(group, name);
-    found = names.insert(name, value);
-  }
-  return *found;
+  // A run reads a dozen names: a short list finds them faster than hashing.
+  for (const Kept& entry : mKept)
+    if (entry.name == name && entry.group == group) return entry.value;
+  std::optional<QString> value;
+  if (mStore.contains(group, name)) value = mStore.readString(group, name);
+  mKept.append({group, name, std::move(value)});
+  return mKept.last().value;
 }
 
 bool TSettingsRunCache::contains(const QString& group, const QString& name) const {

@@ -2,7 +2,7 @@
 
 #include "platform/TSettingsStore.h"
 
-#include <QHash>
+#include <QList>
 
 #include <optional>
 
@@ -47,5 +47,10 @@ private:
 
   TSettingsStore& mStore;
   int mHolds = 0;
-  mutable QHash<QString, QHash<QString, std::optional<QString>>> mKept;  // by group, then name
+  struct Kept {
+    QString group;
+    QString name;
+    std::optional<QString> value;
+  };
+  mutable QList<Kept> mKept;
 };
