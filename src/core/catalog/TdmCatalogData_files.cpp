@@ -31,9 +31,12 @@ QPair<QString, QString> splitFullName(const QString& fullName) {
   return {fullName.left(slash + 1), fullName.mid(slash + 1)};
 }
 
+// What follows the last "." of a file name (no folder), upper case, with the
+// dot; empty without one.
 QString upperExtension(const QString& name) {
-  const QString suffix = QFileInfo(name).suffix();
-  return suffix.isEmpty() ? QString() : u'.' + suffix.toUpper();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot < 0 || dot + 1 == name.size()) return {};
+  return name.sliced(dot).toUpper();
 }
 
 // Words of a file name that make keywords: only from names of two words or
@@ -203,7 +206,7 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
 
   // One-time hints.
   const QString warningGroup = QString::fromLatin1(kWarningGroup);
-  const bool isMp3 = QFileInfo(record.FileName).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
+  const bool isMp3 = upperExtension(record.FileName) == u".MP3";
   if (isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
       !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
     mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
