@@ -3,6 +3,9 @@
 #include "common/TSqlDatabase.h"
 #include "common/TSqlTransaction.h"
 
+#include <cstdio>
+#include <ctime>
+
 namespace TCatalogSchema {
 
 namespace {
@@ -155,6 +158,16 @@ QString dateText(const QDate& date) { return date.isValid() ? date.toString(kDat
 
 QString dateTimeText(const QDateTime& dateTime) {
   return dateTime.isValid() ? dateTime.toString(kDateTimeFormat) : QString();
+}
+
+QString fileTimeText(qint64 secondsSinceEpoch) {
+  const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm local{};
+  if (!localtime_r(&time, &local)) return dateTimeText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
+                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return QString::fromLatin1(text, n);
 }
 
 QDate parseDate(const QString& text) {

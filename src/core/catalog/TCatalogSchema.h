@@ -82,6 +82,10 @@ QStringList indexNames();
 // Date and time as the catalog stores them.
 QString dateText(const QDate& date);
 QString dateTimeText(const QDateTime& dateTime);
+// The same text for a file time in seconds since the epoch, in local time:
+// what dateTimeText gives for it, without the cost of a QDateTime, for
+// work that stores the time of every file of a tree.
+QString fileTimeText(qint64 secondsSinceEpoch);
 QDate parseDate(const QString& text);
 QDateTime parseDateTime(const QString& text);
 

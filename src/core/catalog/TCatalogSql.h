@@ -19,4 +19,27 @@ TStatus runTogether(TSqlDatabase& db, std::initializer_list<const char*> stateme
   return tx.commit();
 }
 
+// Runs a statement kept prepared on the connection (TSqlDatabase::cached),
+// with the values bound in order. For statements that run once per file.
+template <class... Args>
+TStatus execCached(TSqlDatabase& db, const QString& sql, const Args&... args) {
+  TStatus status;
+  TSqlStatement* stmt = db.cached(sql, &status);
+  if (!stmt) return status;
+  return stmt->bindAll(args...).exec();
+}
+
+// The first column of the first row of a kept statement, or an invalid value
+// when there is no row. The statement is reset at once, so it holds no read
+// lock on the catalog afterwards.
+template <class... Args>
+QVariant valueCached(TSqlDatabase& db, const QString& sql, const Args&... args) {
+  TSqlStatement* stmt = db.cached(sql);
+  if (!stmt) return {};
+  stmt->bindAll(args...);
+  QVariant value = stmt->next() ? stmt->value(0) : QVariant();
+  stmt->reset();
+  return value;
+}
+
 }  // namespace TCatalogSql

@@ -49,7 +49,7 @@ int readOnlyAuthorizer(void*, int action, const char* table, const char*, const 
 
 TdmCatalogData::TdmCatalogData(TSettingsStore& settings, TPrompter& prompter, TProgress& progress,
                                TCatalogPaths paths, QObject* parent)
-    : QObject(parent), mSettings(settings), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
+    : QObject(parent), mSettingsCache(settings), mSettings(mSettingsCache), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
 
 TdmCatalogData::~TdmCatalogData() { (void)closeAll(); }
 

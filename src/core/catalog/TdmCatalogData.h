@@ -6,6 +6,7 @@
 #include "TFileRecord.h"
 #include "TKeywordTree.h"
 #include "TRecordDialogs.h"
+#include "TSettingsRunCache.h"
 #include "common/TSqlDatabase.h"
 #include "intake/TFolderListing.h"
 #include "intake/TScanReport.h"
@@ -166,6 +167,8 @@ public:
   // questions, a registry with nothing switched on) until they are set.
   void setFormatRegistry(const TFormatRegistry* registry) { mFormats = registry; }
   void setVolumes(const TVolumes* volumes) { mVolumes = volumes; }
+  // The volumes set above; null while the system's are asked.
+  const TVolumes* volumeSource() const { return mVolumes; }
   void setRecordDialogs(TRecordDialogs* dialogs) { mDialogs = dialogs; }
   TSettingsStore& settings() { return mSettings; }
 
@@ -341,8 +344,11 @@ public:
   // PathIDs joined by ","; empty = all), and with removeVanished removes
   // entries of vanished files. A folder that cannot be read, or whose disk
   // is not mounted, is never taken for an empty one: its entries stay and the
-  // run deletes nothing. One transaction per folder. False when cancelled or
-  // when something failed (the report says what).
+  // run deletes nothing. Changes are committed in batches of a few thousand
+  // files or a fraction of a second, never file by file; a run that is
+  // killed loses at most the last batch, which the next run finds new
+  // again. False when cancelled or when something failed (the report says
+  // what).
   bool updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
                          TScanReport* report = nullptr);
 
@@ -381,11 +387,23 @@ private:
   bool keywordsRemoved(const TStatus& status);
   bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
   qint64 insertFileRow(TFileRecord& record);
+  // What insertion records of a file on disk: its time (null when the file
+  // cannot be read), size and, when the settings ask for one, checksum.
+  struct TFileDetails {
+    QVariant date;
+    qint64 size = 0;
+    qint32 checksum = 0;
+  };
+  TFileDetails fileDetails(const QString& fullName);
+  // Asks about a catalogued file with the same content when the settings
+  // want that check; false when the new entry was dropped for it.
+  bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);
   TStatus returnToNormalStorage(qint64 fileID);
   TStatus deleteFileRows(qint64 fileID);
   TStatus writeKeywordAssigned(qint64 fileID, bool value);
   bool deleteFirstDuplicate(const QString& first, const QString& second);
 
+  TSettingsRunCache mSettingsCache;  // the store, kept still during a scan
   TSettingsStore& mSettings;
   TPrompter& mPrompter;
   TProgress& mProgress;
@@ -421,12 +439,14 @@ private:
 
   // Folder scan helpers.
   enum class ScanFolderState;
+  class ScanBatch;
   ScanFolderState scanFolderState(const QString& folder, const TFolderListing::Result& listing,
                                   const TMountTable& mounts) const;
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
   bool scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                   qsizetype count, qint64 maximum, const TFileMask& mask, const TFileMask& falseExtensions,
-                  const TPathIdList& chosen, const TScanOptions& options, TScanReport& r, bool& errorFlag);
+                  const TPathIdList& chosen, const TScanOptions& options, ScanBatch& batch, TScanReport& r,
+                  bool& errorFlag);
   bool insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r);
   bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
   bool confirmDeletionList(const QStringList& names);

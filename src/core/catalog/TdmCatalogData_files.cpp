@@ -13,9 +13,12 @@
 #include "platform/TSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,9 +31,12 @@ QPair<QString, QString> splitFullName(const QString& fullName) {
   return {fullName.left(slash + 1), fullName.mid(slash + 1)};
 }
 
+// What follows the last "." of a file name (no folder), upper case, with the
+// dot; empty without one.
 QString upperExtension(const QString& name) {
-  const QString suffix = QFileInfo(name).suffix();
-  return suffix.isEmpty() ? QString() : u'.' + suffix.toUpper();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  if (dot < 0 || dot + 1 == name.size()) return {};
+  return name.sliced(dot).toUpper();
 }
 
 // Words of a file name that make keywords: only from names of two words or
@@ -97,9 +103,9 @@ QList<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntries() {
 
 qint64 TdmCatalogData::locateByFilenamePathID(const QString& name, qint64 pathID) {
   // File names compare exactly: "a.JPG" and "a.jpg" are two files.
-  const QVariant id = mDb.queryValue(
-      QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND Filename = ? ORDER BY FileID LIMIT 1"), pathID,
-      name);
+  const QVariant id = TCatalogSql::valueCached(
+      mDb, QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND Filename = ? ORDER BY FileID LIMIT 1"),
+      pathID, name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
@@ -200,7 +206,7 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
 
   // One-time hints.
   const QString warningGroup = QString::fromLatin1(kWarningGroup);
-  const bool isMp3 = QFileInfo(record.FileName).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
+  const bool isMp3 = upperExtension(record.FileName) == u".MP3";
   if (isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
       !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
     mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
@@ -245,11 +251,17 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
   // A category that is not catalogued is left out without a word.
   if (formats.GetDefaultStorageMethod(record.vklType) < 0) return -1;
-  const TStatus status = mDb.execute(
+  // The row is written with its details at once: writing them afterwards
+  // would rewrite the row and its indexes for every file.
+  const TFileDetails details = fileDetails(record.FullName);
+  const TStatus status = TCatalogSql::execCached(
+      mDb,
       QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, StorageMethod,"
-                     " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2)"
-                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1)"),
-      record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)));
+                     " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2,"
+                     " FileDate, FileChecksum, FileSize)"
+                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1, ?, ?, ?)"),
+      record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)),
+      details.date, details.checksum, details.size);
   if (!status) {
     mPrompter.warning(tr("Error encountered while inserting the file, %1, into the database: %2")
                           .arg(record.FullName, status.message()));
@@ -257,48 +269,58 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   }
   const qint64 fileID = mDb.lastInsertRowId();
   mChanged = true;
-  if (!insertFileDetailsIntoDB(fileID, record.FullName, true)) return -1;
+  if (!keepDespiteDuplicate(fileID, record.FullName, details.checksum)) return -1;
   addDefaultKeywordsToFile(fileID, record.PathID);
   return fileID;
 }
 
-bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
+TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName) {
   using namespace TRecordSettingNames;
-  if (!fileEntry(fileID)) return true;
-  const QFileInfo file(fullName);
+  TFileDetails details;
   const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
   const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
-  const qint32 checksum = (checkOnInsert || createOnInsert) ? generateFileCheckSum(fullName) : 0;
+  if (checkOnInsert || createOnInsert) details.checksum = generateFileCheckSum(fullName);
+  struct stat info {};
+  if (::stat(QFile::encodeName(fullName).constData(), &info) == 0) {
+    details.date = TCatalogSchema::fileTimeText(info.st_mtim.tv_sec);
+    details.size = info.st_size;
+  }
+  return details;
+}
 
-  if (checkDuplicates && checkOnInsert && checksum != 0) {
-    // The checksum only names candidates; a duplicate has the same bytes.
-    QString duplicate;
-    TSqlStatement stmt = mDb.prepare(
-        QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
-    stmt.bindAll(checksum, fileID);
-    QList<qint64> candidates;
-    while (stmt.next()) candidates << stmt.int64(0);
-    for (const qint64 candidate : candidates) {
-      const QString name = fileIDToFullName(candidate);
-      if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
-        duplicate = name;
-        break;
-      }
-    }
-    if (!duplicate.isEmpty()) {
-      const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
-      if (answer != TModalResult::Yes) {
-        (void)deleteFileRows(fileID);
-        mRejectedAsDuplicate = answer == TModalResult::No;
-        return false;
-      }
+bool TdmCatalogData::keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum) {
+  using namespace TRecordSettingNames;
+  if (checksum == 0 || !mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false)) return true;
+  // The checksum only names candidates; a duplicate has the same bytes.
+  QString duplicate;
+  TSqlStatement stmt =
+      mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
+  stmt.bindAll(checksum, fileID);
+  QList<qint64> candidates;
+  while (stmt.next()) candidates << stmt.int64(0);
+  for (const qint64 candidate : candidates) {
+    const QString name = fileIDToFullName(candidate);
+    if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
+      duplicate = name;
+      break;
     }
   }
+  if (duplicate.isEmpty()) return true;
+  const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
+  if (answer == TModalResult::Yes) return true;
+  (void)deleteFileRows(fileID);
+  mRejectedAsDuplicate = answer == TModalResult::No;
+  return false;
+}
 
-  const QVariant date = file.exists() ? QVariant(TCatalogSchema::dateTimeText(file.lastModified())) : QVariant();
-  const TStatus status =
-      mDb.execute(QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
-                  date, checksum, file.exists() ? file.size() : qint64(0), fileID);
+bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates) {
+  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), fileID).isValid())
+    return true;
+  const TFileDetails details = fileDetails(fullName);
+  if (checkDuplicates && !keepDespiteDuplicate(fileID, fullName, details.checksum)) return false;
+  const TStatus status = TCatalogSql::execCached(
+      mDb, QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
+      details.date, details.checksum, details.size, fileID);
   if (!status) mPrompter.warning(tr("An error was encountered writing file details to the database for %1!").arg(fullName));
   return true;
 }

@@ -385,15 +385,18 @@ bool TdmCatalogData::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathI
 }
 
 void TdmCatalogData::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
+  // Most folders have no default keywords: they cost one indexed look-up.
+  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"), pathID)
+           .toBool())
+    return;
   TSqlTransaction tx(mDb);
   if (!tx.status()) return;
-  TStatus status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
-                                              "SELECT ?, KeywordID FROM vkl_dfkw WHERE PathID = ?"),
-                               fileID, pathID);
-  const bool any =
-      mDb.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"), pathID).toBool();
-  if (status && any) status = writeKeywordAssigned(fileID, true);
-  if (status && tx.commit() && any) linksChanged();
+  TStatus status = TCatalogSql::execCached(mDb,
+                                           QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                                          "SELECT ?, KeywordID FROM vkl_dfkw WHERE PathID = ?"),
+                                           fileID, pathID);
+  if (status) status = writeKeywordAssigned(fileID, true);
+  if (status && tx.commit()) linksChanged();
 }
 
 // --- The keyword tree ----------------------------------------------------------------------

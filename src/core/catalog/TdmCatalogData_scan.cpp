@@ -1,6 +1,9 @@
 // The folder scan: brings the catalog in step with its source folders. Used
 // by the add-files wizard (new folders), "Add Folder to Database" and the
 // catalog update.
+#include "TCatalogSchema.h"
+#include "TCatalogSql.h"
+#include "TVolumeSnapshot.h"
 #include "TdmCatalogData.h"
 
 #include "common/TProgress.h"
@@ -13,10 +16,12 @@
 #include "intake/TPathIdList.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -24,10 +29,14 @@ namespace {
 // front end process input, which costs more than the file itself.
 constexpr int kProgressEvery = 64;
 
+// A batch of the run's changes ends after this many files or this long,
+// whichever comes first.
+constexpr int kBatchFiles = 4096;
+constexpr qint64 kBatchMs = 500;
+
 QString storedDate(qint64 mtimeMs) {
-  const QDateTime date =
-      mtimeMs > 0 ? QDateTime::fromMSecsSinceEpoch(mtimeMs) : QDateTime::currentDateTime();
-  return date.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+  return mtimeMs > 0 ? TCatalogSchema::fileTimeText(mtimeMs / 1000)
+                     : TCatalogSchema::dateTimeText(QDateTime::currentDateTime());
 }
 
 // A catalogued file of the folder being scanned.
@@ -41,6 +50,44 @@ struct Known {
 
 // How a source folder looks to this run.
 enum class TdmCatalogData::ScanFolderState { Listed, Missing, KeptAbsent, Unavailable };
+
+// The run's open transaction. A commit makes the catalog wait until the disk
+// has the data: once per file would cost more than the files themselves, and
+// once per folder still thousands of waits for a photo collection. So a batch
+// spans folders and ends after kBatchFiles files or kBatchMs. What a batch
+// wrote is complete entries only; a run killed half way loses at most its
+// last batch, and the next run finds those files new again.
+class TdmCatalogData::ScanBatch {
+public:
+  explicit ScanBatch(TSqlDatabase& db) : mDb(db) {}
+
+  // Opens a transaction unless one is open.
+  TStatus open() {
+    if (mTx) return TStatus::ok();
+    mTx.emplace(mDb);
+    if (const TStatus started = mTx->status(); !started) {
+      mTx.reset();
+      return started;
+    }
+    mFiles = 0;
+    mClock.start();
+    return TStatus::ok();
+  }
+  void fileWritten() { ++mFiles; }
+  bool due() const { return mTx && (mFiles >= kBatchFiles || mClock.hasExpired(kBatchMs)); }
+  TStatus commit() {
+    if (!mTx) return TStatus::ok();
+    const TStatus committed = mTx->commit();
+    mTx.reset();
+    return committed;
+  }
+
+private:
+  TSqlDatabase& mDb;
+  std::optional<TSqlTransaction> mTx;
+  int mFiles = 0;
+  QElapsedTimer mClock;
+};
 
 TdmCatalogData::ScanFolderState TdmCatalogData::scanFolderState(const QString& folder,
                                                                 const TFolderListing::Result& listing,
@@ -69,6 +116,8 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
   TScanReport localReport;
   TScanReport& r = report ? *report : localReport;
   r = {};
+  const TVolumeSnapshot runVolumes(*this);
+  const TSettingsRunCache::Hold runSettings(mSettingsCache);
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
@@ -96,6 +145,14 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     errorFlag = true;
 
   // --- Folder pass ---------------------------------------------------------
+  ScanBatch batch(mDb);
+  // What was done stays, also when the run is cancelled half way.
+  const auto commitBatch = [&](const QString& folder) {
+    if (const TStatus committed = batch.commit(); !committed) {
+      errorFlag = true;
+      r.failed.append({folder, committed.message()});
+    }
+  };
   const qsizetype n = folders.size();
   for (qsizetype i = 0; i < n && !cancelled; ++i) {
     const TSourceFolder& source = folders.at(i);
@@ -104,6 +161,12 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     if (!mProgress.update(title, tr("Scanning existing folder, %1").arg(folder), i * 100 / n, maximum)) {
       cancelled = true;
       break;
+    }
+    if (batch.due()) commitBatch(folder);
+    if (const TStatus opened = batch.open(); !opened) {
+      errorFlag = true;
+      r.failed.append({folder, opened.message()});
+      continue;
     }
     if (source.DriveDisplayName.isEmpty()) {
       const TStatus named = mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"),
@@ -115,7 +178,8 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     const TFolderListing::Result listing = TFolderListing::read(folder, TFolderListing::kStatFiles);
     switch (scanFolderState(folder, listing, mounts)) {
       case ScanFolderState::Listed:
-        if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, r, errorFlag))
+        if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, batch, r,
+                        errorFlag))
           cancelled = true;
         continue;
       case ScanFolderState::Unavailable:
@@ -136,6 +200,8 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
       if (!markFolderSeen(pathID, false)) errorFlag = true;
       continue;
     }
+    // No question keeps the catalog locked while it waits for an answer.
+    if (options.confirm) commitBatch(folder);
     if (options.confirm &&
         mPrompter.confirm(tr("The folder, %1, cannot be located.  Are you sure you want to remove all references to "
                              "files in this folder from your database?")
@@ -158,6 +224,7 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
       errorFlag = true;
     }
   }
+  commitBatch(QString());
   emit filesRefreshRequested(false);
 
   // --- Vanished entries ----------------------------------------------------
@@ -189,7 +256,7 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
 bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                                 qsizetype count, qint64 maximum, const TFileMask& mask,
                                 const TFileMask& falseExtensions, const TPathIdList& chosen,
-                                const TScanOptions& options, TScanReport& r, bool& errorFlag) {
+                                const TScanOptions& options, ScanBatch& batch, TScanReport& r, bool& errorFlag) {
   const qint64 pathID = source.PathID;
   const QString title = tr("Updating Database");
 
@@ -208,14 +275,6 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
     }
   }
 
-  // One transaction per folder: a killed run loses at most this folder's
-  // work, and the next run finds its files new again.
-  TSqlTransaction tx(mDb);
-  if (!tx.status()) {
-    errorFlag = true;
-    r.failed.append({source.folder, tx.status().message()});
-    return true;
-  }
   const bool mayAdd = options.addNew && chosen.admits(pathID);
   const qsizetype c = std::max<qsizetype>(1, listing.entries.size());
   bool go = true;
@@ -249,18 +308,23 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
       } else if (it->size != entry.size || !it->hasDate) {
         ++r.updated;
       }
+    } else if (mayAdd) {
+      if (!insertScannedFile(fullName, pathID, r)) {
+        go = false;
+        break;
+      }
+    } else {
       continue;
     }
-    if (!mayAdd) continue;
-    if (!insertScannedFile(fullName, pathID, r)) {
-      go = false;
+    batch.fileWritten();
+    if (!batch.due()) continue;
+    const TStatus committed = batch.commit();
+    const TStatus opened = committed ? batch.open() : committed;
+    if (!opened) {
+      errorFlag = true;
+      r.failed.append({source.folder, opened.message()});
       break;
     }
-  }
-  // What was done stays, also when the run was cancelled half way.
-  if (const TStatus committed = tx.commit(); !committed) {
-    errorFlag = true;
-    r.failed.append({source.folder, committed.message()});
   }
   return go;
 }
@@ -354,7 +418,8 @@ bool TdmCatalogData::removeVanishedEntries(qint64 maximum, const TScanOptions& o
     if (!mFormats) continue;
     const int type = static_cast<int>(VKLTypeToFileType(mFormats->getvkltype(row.name)));
     if (type == row.type) continue;
-    if (mDb.execute(QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type, row.fileID))
+    if (TCatalogSql::execCached(mDb, QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type,
+                                row.fileID))
       ++r.retyped;
   }
   if (const TStatus committed = tx.commit(); !committed) r.failed.append({QString(), committed.message()});

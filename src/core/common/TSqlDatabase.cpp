@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QString fromSqliteText(const void* data, int bytes) {
@@ -11,6 +13,18 @@ QString fromSqliteText(const void* data, int bytes) {
 }
 
 int unocaseCollation(void*, int aBytes, const void* a, int bBytes, const void* b) {
+  // Indexes compare names all the time and most names are ASCII: those are
+  // compared in place, folded as the full comparison folds them (to lower
+  // case). The first byte beyond ASCII hands the pair to the full comparison.
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  const int n = std::min(aBytes, bBytes);
+  const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  int i = 0;
+  for (; i < n && x[i] < 0x80 && y[i] < 0x80; ++i)
+    if (const int d = lower(x[i]) - lower(y[i]); d != 0) return d;
+  // One is a prefix of the other, whatever follows: the shorter comes first.
+  if (i == n) return aBytes - bBytes;
   return TUnicodeFold::compare(fromSqliteText(a, aBytes), fromSqliteText(b, bBytes));
 }
 

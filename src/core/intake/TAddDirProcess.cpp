@@ -2,9 +2,11 @@
 
 #include "TFolderDiscovery.h"
 
+#include "catalog/TVolumeSnapshot.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
+#include "common/TSqlTransaction.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
 
@@ -87,6 +89,15 @@ TAddDirProcess::Outcome TAddDirProcess::registerFolders(const QString& volumeNam
                                                         TProgress& progress) {
   QStringList kept;
   const qsizetype n = mFolders.size();
+  // One commit for all the folders: each of its own would make a tree of
+  // thousands of folders wait on the disk thousands of times.
+  const TVolumeSnapshot volumes(mCatalog);
+  TSqlTransaction tx(mCatalog.db());
+  if (!tx.status()) {
+    progress.hide();
+    mCatalog.prompter().warning(tr("An error was encountered adding your folders to the database"));
+    return Outcome::Failed;
+  }
   for (qsizetype i = 0; i < n; ++i) {
     const QString& folder = mFolders.at(i);
     (void)progress.update(tr("Setting folder"), tr("Setting folder, %1").arg(folder), i + 1, n);
@@ -98,6 +109,7 @@ TAddDirProcess::Outcome TAddDirProcess::registerFolders(const QString& volumeNam
     }
     if (pathID == -2) continue;
     if (pathID < 0) {
+      (void)tx.commit();
       progress.hide();
       mCatalog.prompter().warning(tr("An error was encountered adding your folders to the database"));
       mFolders = kept;
@@ -107,6 +119,15 @@ TAddDirProcess::Outcome TAddDirProcess::registerFolders(const QString& volumeNam
     kept.append(folder);
     mPathIDs.append(pathID);
     mCreated.append(created);
+  }
+  if (const TStatus committed = tx.commit(); !committed) {
+    // Nothing of this pass was kept.
+    progress.hide();
+    mCatalog.prompter().warning(tr("An error was encountered adding your folders to the database"));
+    mFolders.clear();
+    mPathIDs.clear();
+    mCreated.clear();
+    return Outcome::Failed;
   }
   progress.hide();
   mFolders = kept;

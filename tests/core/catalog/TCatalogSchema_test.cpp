@@ -4,7 +4,11 @@
 
 #include "TestFiles.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -141,3 +145,21 @@ TEST(CatalogSchemaCreate, RefusesFilesThatAreNotCatalogsOrAreNewer) {
 }
 
 }  // namespace
+
+// File times are formatted without a QDateTime on the way in; the text must be
+// the one a QDateTime gives, in zones with daylight saving and without.
+TEST(CatalogSchemaDates, FileTimeTextMatchesTheDateTimeText) {
+  const QByteArray savedZone = qgetenv("TZ");
+  const qint64 times[] = {0, 1, 951782400 /* 29 Feb 2000 */, 1679792400 /* a spring change in Europe */,
+                          1698541200 /* the autumn one */, 4102444799 /* the last second of 2099 */};
+  for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe"}) {
+    qputenv("TZ", zone);
+    tzset();
+    for (const qint64 t : times)
+      EXPECT_EQ(TCatalogSchema::fileTimeText(t), TCatalogSchema::dateTimeText(QDateTime::fromSecsSinceEpoch(t)))
+          << zone << " " << t;
+  }
+  if (savedZone.isNull()) qunsetenv("TZ");
+  else qputenv("TZ", savedZone);
+  tzset();
+}

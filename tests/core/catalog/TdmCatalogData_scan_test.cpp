@@ -100,6 +100,17 @@ TEST_F(ScanFixture, CommitsPerFolderNotPerFile) {
   EXPECT_LT(commits, 20u) << "44 files in 2 folders must not commit file by file";
 }
 
+TEST_F(ScanFixture, ManyFoldersShareTheirCommits) {
+  // A commit waits for the disk: a tree of many small folders must not pay
+  // that once per folder, neither registering the folders nor adding files.
+  for (int i = 0; i < 30; ++i) TestFiles::write(tree + QStringLiteral("/day%1/p.png").arg(i), pngBytes());
+  const quint64 before = data().db().commitCount();
+  ASSERT_TRUE(add(tree));
+  EXPECT_LE(data().db().commitCount() - before, 5u) << "32 folders";
+  EXPECT_FALSE(data().db().inTransaction()) << "every batch is committed by the end of the run";
+  EXPECT_EQ(catalogued().size(), 33);
+}
+
 TEST_F(ScanFixture, RemovesVanishedEntriesButKeepsStoredOnesAndAsksFirst) {
   ASSERT_TRUE(add(tree));
   ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE Filename = 'b.png'")));

@@ -38,6 +38,23 @@ TEST_F(TSqlDatabaseTest, UnicodeCaseFoldingInCollation) {
   EXPECT_FALSE(TUnicodeFold::equal(QStringLiteral("a"), QStringLiteral("b")));
 }
 
+// ASCII names are compared in place; the order must stay the one of the full
+// comparison, also where ASCII meets other letters.
+TEST_F(TSqlDatabaseTest, CollationOrderMatchesTheFullComparison) {
+  const QList<QPair<QString, QString>> pairs = {
+      {"beach", "BEACH"}, {"Beach", "beaches"}, {"Zeta", "alpha"}, {"_x", "Bx"},  // '_' sorts before letters
+      {"a[", "A_"},       {"", "a"},            {"abc", u"abç"_qs}, {u"Élan"_qs, "elan"},
+      {u"abé"_qs, "abf"}, {u"xÉ"_qs, u"Xé"_qs}, {"IMG_0001.JPG", "img_0001.jpg"}};
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& [a, b] : pairs) {
+    const int sql = db.queryValue("SELECT CASE WHEN ?1 < ?2 COLLATE UNOCASE THEN -1 WHEN ?1 = ?2 COLLATE UNOCASE "
+                                  "THEN 0 ELSE 1 END",
+                                  a, b)
+                        .toInt();
+    EXPECT_EQ(sql, sign(TUnicodeFold::compare(a, b))) << a.toStdString() << " / " << b.toStdString();
+  }
+}
+
 TEST_F(TSqlDatabaseTest, TransactionRollsBackUnlessCommitted) {
   {
     TSqlTransaction tx(db);

@@ -1,0 +1,26 @@
+#include "TVolumeSnapshot.h"
+
+#include "TdmCatalogData.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+TVolumeSnapshot::TVolumeSnapshot(TdmCatalogData& catalog)
+    : mCatalog(catalog), mPrevious(catalog.volumeSource()) {
+  if (!mPrevious) mCatalog.setVolumes(this);
+}
+
+TVolumeSnapshot::~TVolumeSnapshot() {
+  if (!mPrevious) mCatalog.setVolumes(nullptr);
+}
+
+TVolumeInfo TVolumeSnapshot::volumeOf(const QString& folder) const {
+  struct stat info {};
+  // A folder that cannot be reached is asked about afresh: the system's
+  // answer for it does not depend on a device.
+  if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return TVolumes::system().volumeOf(folder);
+  const auto found = mByDevice.find(info.st_dev);
+  if (found != mByDevice.end()) return found->second;
+  return mByDevice.emplace(info.st_dev, TVolumes::system().volumeOf(folder)).first->second;
+}
