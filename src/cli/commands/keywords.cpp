@@ -40,6 +40,12 @@ int keyword(TCliContext& context, const QStringList& arguments) {
   }
   const QMap<QString, QStringList> options = splitOptions(arguments.mid(2));
   const QStringList values = options.value(QString());
+  // Only "add" takes an option; a mistyped one must not be ignored silently.
+  for (auto it = options.cbegin(); it != options.cend(); ++it)
+    if (!it.key().isEmpty() && (sub != u"add" || it.key() != u"--group" || it.value().size() != 1)) {
+      context.error(QStringLiteral("keyword: unexpected option %1 (see keyword --help)").arg(it.key()));
+      return kExitFailed;
+    }
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();

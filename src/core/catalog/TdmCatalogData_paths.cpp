@@ -452,7 +452,9 @@ bool TdmCatalogData::deleteSourceDirectory(qint64 pathID, bool returnToNormalSto
   bool ok = true;
   for (qsizetype i = 0; i < files.size() && ok; ++i) {
     const auto [fileID, storage] = files.at(i);
-    if (returnToNormalStorage && (storage == 1 || storage == 2) && !this->returnToNormalStorage(fileID)) {
+    // Removing an entry puts stored content back on disk first and keeps the
+    // entry when that fails; only then is the user asked whether to go on.
+    if (!removeFileRecord_FileID(fileID) && returnToNormalStorage && (storage == 1 || storage == 2)) {
       const QString warning =
           storage == 2 ? tr("Warning: this may result in files being left with an incorrect extension!")
                        : tr("Warning: this may cause you to lose the files in your database that came from these "
@@ -464,8 +466,6 @@ bool TdmCatalogData::deleteSourceDirectory(qint64 pathID, bool returnToNormalSto
         break;
       }
     }
-    // An entry whose content cannot be put back on disk stays, and so does its folder.
-    (void)removeFileRecord_FileID(fileID);
     mProgress.update(tr("Removing Database Entries"), tr("Removing Database Entries"), (i + 1) * 100 / files.size(),
                      100);
   }

@@ -200,3 +200,31 @@ TEST_F(FileRecords, IptcCaptionAndKeywordsComeWithAPicture) {
   const QString broken = file(QStringLiteral("iptc/broken.jpg"), "\xFF\xD8\xFF\xED garbage");
   EXPECT_GT(insert(broken), 0);
 }
+
+TEST_F(FileRecords, Id3TagsOfASongBecomeGroupedKeywords) {
+  // A few silent MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes
+  // each) and an ID3v1 trailer: title, artist, album, year, comment, genre.
+  QByteArray song;
+  for (int i = 0; i < 8; ++i) {
+    QByteArray frame(417, '\0');
+    frame[0] = '\xFF', frame[1] = '\xFB', frame[2] = '\x90', frame[3] = '\x64';
+    song += frame;
+  }
+  const auto field = [](const char* text, int size) { return QByteArray(text).leftJustified(size, '\0', true); };
+  song += "TAG" + field("Title", 30) + field("The Band", 30) + field("", 30) + field("1969", 4) +
+          field("", 30) + QByteArray(1, '\x11');  // genre 17: Rock
+  TFormatRecord sounds;
+  sounds.extensions = QStringLiteral("*.mp3;");
+  formats.setFormatRecord(VKLType::Sound, sounds);
+  setting(TRecordSettingNames::kAddMP3Tags2DB, true);
+
+  const qint64 id = insert(file(QStringLiteral("music/song.mp3"), song));
+  QStringList keywords;
+  for (const auto& row : data().fileKeywords(id)) keywords << row.KeywordName + u'@' + row.KeywordGroup;
+  // The empty album is left out.
+  EXPECT_EQ(keywords, (QStringList{QStringLiteral("1969@Year"), QStringLiteral("Rock@Genre"),
+                                   QStringLiteral("The Band@Artist")}));
+  EXPECT_TRUE(data().fileEntry(id)->KeywordAssigned);
+  // A song without any tag is catalogued without keywords.
+  EXPECT_TRUE(data().fileKeywords(insert(file(QStringLiteral("music/bare.mp3"), "not a song"))).isEmpty());
+}

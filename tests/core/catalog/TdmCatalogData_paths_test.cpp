@@ -132,3 +132,32 @@ TEST_F(PathRecords, AFolderIsRemovedOnlyWithoutEntries) {
   EXPECT_EQ(count("SELECT count(*) FROM vkl_path"), 0);
   EXPECT_TRUE(QFileInfo::exists(a));
 }
+
+TEST_F(PathRecords, RemovingAFolderGivesStoredContentBackOnce) {
+  const QString a = file(QStringLiteral("s/a.jpg"), "bytes of a");
+  const QString b = file(QStringLiteral("s/b.jpg"), "bytes of b");
+  const qint64 idA = insert(a);
+  const qint64 idB = insert(b);
+  const qint64 pathID = data().fileEntry(idA)->PathID;
+  for (const auto& [id, bytes] : {std::pair{idA, QByteArray("bytes of a")}, std::pair{idB, QByteArray("bytes of b")}}) {
+    ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), id));
+    ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_blob (FileID, Blob) VALUES (?, ?)"), id, bytes));
+  }
+  ASSERT_TRUE(QFile::remove(a));
+
+  // b is still on disk, so its content cannot go back: the user stops there
+  // and b keeps its entry, its content and its folder.
+  prompter.expect(QStringLiteral("Are you sure you want to continue removing references"), TPrompter::Reply::No);
+  EXPECT_FALSE(data().deleteSourceDirectory(pathID, true, false));
+  EXPECT_EQ(TestFiles::read(a), QByteArray("bytes of a"));
+  EXPECT_FALSE(data().fileEntry(idA).has_value());
+  EXPECT_TRUE(data().fileEntry(idB).has_value());
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file_blob"), 1);
+  EXPECT_FALSE(data().pathIDToPath(pathID).isEmpty());
+
+  ASSERT_TRUE(QFile::remove(b));
+  EXPECT_TRUE(data().deleteSourceDirectory(pathID, true, true));
+  EXPECT_EQ(TestFiles::read(b), QByteArray("bytes of b"));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file") + count("SELECT count(*) FROM vkl_file_blob"), 0);
+  EXPECT_TRUE(data().pathIDToPath(pathID).isEmpty());
+}
