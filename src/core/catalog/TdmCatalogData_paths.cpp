@@ -110,14 +110,15 @@ void TdmCatalogData::pathsChanged() {
 // --- Finding and inserting -------------------------------------------------------
 
 qint64 TdmCatalogData::pathToPathID(const QString& folder, const QString& volume, bool useCache, bool checkVolume) {
-  if (useCache && !mDirectoryCache.path.isEmpty() && mDirectoryCache.path == folder &&
-      mDirectoryCache.volume == volume)
-    return mDirectoryCache.pathID;
-  mDirectoryCache = {folder, volume, -1};
-
+  // The volume is resolved before the cache is asked: the same path on another
+  // removable volume (a stick swapped for another) is another folder.
   QString volumeKey = checkVolume ? volume : QString();
   if (checkVolume && volumeKey.isEmpty() && isRemovableFolder(folder))
     volumeKey = volumeIdentifier(folder, QStringLiteral("ERROR"));
+  if (useCache && !mDirectoryCache.path.isEmpty() && mDirectoryCache.path == folder &&
+      mDirectoryCache.volume == volumeKey)
+    return mDirectoryCache.pathID;
+  mDirectoryCache = {folder, volumeKey, -1};
 
   const QString path = fixpath(folder, false);
   const QString stored = storedPathForm(path);

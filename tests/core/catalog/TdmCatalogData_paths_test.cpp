@@ -66,6 +66,19 @@ TEST_F(PathRecords, FoldersAreToldApartByCaseAndByRemovableVolume) {
   EXPECT_GT(data().pathToPathID(QStringLiteral("/old/Pics"), {}, false), 0);
 }
 
+TEST_F(PathRecords, CachedLookupsFollowASwappedStick) {
+  volumes.volumes[QStringLiteral("/media/stick/")] = TFakeVolumes::removable(QStringLiteral("AAAA-1111"), QStringLiteral("ONE"));
+  const qint64 first = data().insertpath(QStringLiteral("/media/stick/Photos"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos")), first);
+  // Another stick with the same folder: the cached answer for the first must not be given.
+  volumes.volumes[QStringLiteral("/media/stick/")] = TFakeVolumes::removable(QStringLiteral("BBBB-2222"), QStringLiteral("TWO"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos")), -1);
+  const qint64 second = data().insertpath(QStringLiteral("/media/stick/Photos"), {}, 0, true);
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos")), second);
+  volumes.volumes[QStringLiteral("/media/stick/")] = TFakeVolumes::removable(QStringLiteral("AAAA-1111"), QStringLiteral("ONE"));
+  EXPECT_EQ(data().pathToPathID(QStringLiteral("/media/stick/Photos")), first);
+}
+
 TEST_F(PathRecords, CachedLookupsNeverOutliveAChange) {
   const qint64 id = data().insertpath(QStringLiteral("/x/Pics"));
   EXPECT_EQ(data().pathToPathID(QStringLiteral("/x/Pics")), id);
