@@ -200,7 +200,10 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
   }
   record.PathID = pathID;
 
-  if (locateByFilenamePathID(record.FileName, pathID) >= 0) {
+  // The scan has just loaded the names of this folder's entries, and this
+  // name was not among them.
+  const bool scannedAsNew = !record.FullName.isEmpty() && record.FullName == mScannedFile.fullName;
+  if (!scannedAsNew && locateByFilenamePathID(record.FileName, pathID) >= 0) {
     mPrompter.warning(tr("The file, %1, has already been entered into the database.").arg(record.FullName));
     return true;
   }
