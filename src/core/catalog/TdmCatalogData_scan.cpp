@@ -43,6 +43,24 @@ QString storedDate(qint64 mtimeMs) {
                      : TCatalogSchema::dateTimeText(QDateTime::currentDateTime());
 }
 
+// How the format settings take a file the scan found.
+struct ScannedType {
+  VKLType type = VKLType::Unsupported;
+  bool falseExtension = false;
+  // A category the user keeps out of the catalog.
+  bool keptOut = false;
+  bool supported() const { return type != VKLType::Unsupported || falseExtension; }
+};
+
+ScannedType scannedType(const TFormatRegistry* formats, const QString& fullName) {
+  ScannedType t;
+  if (!formats) return t;
+  t.type = formats->getvkltype(fullName);
+  t.falseExtension = formats->IsFileFalseExt(false, fullName);
+  t.keptOut = t.type != VKLType::Unsupported && formats->GetDefaultStorageMethod(t.type) < 0 && !t.falseExtension;
+  return t;
+}
+
 // A catalogued file of the folder being scanned.
 struct Known {
   qint64 fileID = -1;
@@ -294,8 +312,8 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
   }
 
   const bool mayAdd = options.addNew && chosen.admits(pathID);
-  // The files of the mask, and the new ones among them, whose checksums the
-  // worker starts reading now.
+  // The files of the mask, and the new ones among them that will be
+  // catalogued, whose checksums the worker starts reading now.
   std::vector<char> wanted(listing.entries.size(), 0);
   QStringList newFiles;
   for (qsizetype k = 0; k < listing.entries.size(); ++k) {
@@ -304,7 +322,10 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
     if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
     if (mFormats && mFormats->IgnoreFileType(entry.name, false)) continue;
     wanted[k] = 1;
-    if (checksums && mayAdd && !known.contains(entry.name)) newFiles.append(source.folder + entry.name);
+    if (!checksums || !mayAdd || known.contains(entry.name)) continue;
+    QString fullName = source.folder + entry.name;
+    if (const ScannedType t = scannedType(mFormats, fullName); t.supported() && !t.keptOut)
+      newFiles.append(std::move(fullName));
   }
   if (checksums) checksums->start(newFiles);
 
@@ -362,15 +383,14 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
 
 bool TdmCatalogData::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
                                        TChecksumReadAhead* checksums, TScanReport& r) {
-  const VKLType type = mFormats ? mFormats->getvkltype(fullName) : VKLType::Unsupported;
-  const bool falseExtension = mFormats && mFormats->IsFileFalseExt(false, fullName);
+  const ScannedType t = scannedType(mFormats, fullName);
   // A category the user keeps out of the catalog is no error: the file is
   // passed over without a question for each one.
-  if (type != VKLType::Unsupported && mFormats->GetDefaultStorageMethod(type) < 0 && !falseExtension) {
+  if (t.keptOut) {
     r.skipped.append({fullName, tr("files of this type are not added to the catalog")});
     return true;
   }
-  const bool supported = type != VKLType::Unsupported || falseExtension;
+  const bool supported = t.supported();
   mScannedFile = {fullName, entry.size, entry.mtimeMs, checksums};
   const bool inserted = insertFileIntoDB(fullName, pathID, true, true);
   mScannedFile = {};
