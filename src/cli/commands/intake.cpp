@@ -175,6 +175,7 @@ int add(TCliContext& context, const QStringList& arguments) {
   bool ok = true;
   for (const QString& folder : folders) {
     TAddDirProcess process(data);
+    process.setReuseListings(true);
     const TAddDirProcess::Outcome found = process.discover(folder, subFolders, mask, context.progress);
     if (found == TAddDirProcess::Outcome::Cancelled || found == TAddDirProcess::Outcome::Failed) return kExitFailed;
     if (found != TAddDirProcess::Outcome::Done) continue;

@@ -13,6 +13,7 @@
 #include "common/TStatus.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class TChecksumReadAhead;
 class TFileMask;
 class TFormatRegistry;
 class TMountTable;
@@ -335,6 +337,10 @@ public:
     bool keepUnavailableRemovable = true;  // carried; unreachable removable folders are always kept
     bool confirm = true;
     const TMountTable* mounts = nullptr;
+    // Listings of folders read moments ago in this process (keyed by the
+    // folder with a trailing "/", read with sizes and dates): the run uses
+    // them instead of reading those folders again.
+    const QHash<QString, TFolderListing::Result>* listings = nullptr;
   };
   // Shows the list of entries a run is about to remove; true to remove them.
   using DeletionListPrompt = std::function<bool(const QStringList& sortedNames)>;
@@ -395,6 +401,16 @@ private:
     qint32 checksum = 0;
   };
   TFileDetails fileDetails(const QString& fullName);
+  // What the scan knows already of the file it is inserting: the folder
+  // listing's size and time, and its checksum read ahead. fileDetails takes
+  // them for that file instead of asking the disk again.
+  struct TScannedFile {
+    QString fullName;
+    qint64 size = -1;
+    qint64 mtimeMs = -1;
+    TChecksumReadAhead* checksums = nullptr;
+  };
+  TScannedFile mScannedFile;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
   bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);
@@ -445,9 +461,10 @@ private:
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
   bool scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                   qsizetype count, qint64 maximum, const TFileMask& mask, const TFileMask& falseExtensions,
-                  const TPathIdList& chosen, const TScanOptions& options, ScanBatch& batch, TScanReport& r,
-                  bool& errorFlag);
-  bool insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r);
+                  const TPathIdList& chosen, const TScanOptions& options, ScanBatch& batch,
+                  TChecksumReadAhead* checksums, TScanReport& r, bool& errorFlag);
+  bool insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
+                         TChecksumReadAhead* checksums, TScanReport& r);
   bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
   bool confirmDeletionList(const QStringList& names);
   DeletionListPrompt mDeletionListPrompt;

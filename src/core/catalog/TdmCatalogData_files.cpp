@@ -9,6 +9,7 @@
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
+#include "intake/TChecksumReadAhead.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
 
@@ -199,7 +200,10 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
   }
   record.PathID = pathID;
 
-  if (locateByFilenamePathID(record.FileName, pathID) >= 0) {
+  // The scan has just loaded the names of this folder's entries, and this
+  // name was not among them.
+  const bool scannedAsNew = !record.FullName.isEmpty() && record.FullName == mScannedFile.fullName;
+  if (!scannedAsNew && locateByFilenamePathID(record.FileName, pathID) >= 0) {
     mPrompter.warning(tr("The file, %1, has already been entered into the database.").arg(record.FullName));
     return true;
   }
@@ -279,7 +283,19 @@ TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName
   TFileDetails details;
   const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
   const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
-  if (checkOnInsert || createOnInsert) details.checksum = generateFileCheckSum(fullName);
+  // The scan hands over what its folder listing said of this file; a file
+  // that checkInsertPath moved or renamed is another name and asks the disk.
+  const bool scanned = !mScannedFile.fullName.isEmpty() && mScannedFile.fullName == fullName;
+  if (checkOnInsert || createOnInsert)
+    details.checksum = scanned && mScannedFile.checksums ? mScannedFile.checksums->take(fullName)
+                                                         : generateFileCheckSum(fullName);
+  // Times before 1970 are rare enough to take from the disk, where the
+  // seconds need no rounding.
+  if (scanned && mScannedFile.size >= 0 && mScannedFile.mtimeMs >= 0) {
+    details.date = TCatalogSchema::fileTimeText(mScannedFile.mtimeMs / 1000);
+    details.size = mScannedFile.size;
+    return details;
+  }
   struct stat info {};
   if (::stat(QFile::encodeName(fullName).constData(), &info) == 0) {
     details.date = TCatalogSchema::fileTimeText(info.st_mtim.tv_sec);

@@ -3,6 +3,7 @@
 // catalog update.
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
+#include "TRecordSettingNames.h"
 #include "TVolumeSnapshot.h"
 #include "TdmCatalogData.h"
 
@@ -10,10 +11,12 @@
 #include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
 #include "formats/TFormatRegistry.h"
+#include "intake/TChecksumReadAhead.h"
 #include "intake/TFileMask.h"
 #include "intake/TFolderListing.h"
 #include "intake/TMountTable.h"
 #include "intake/TPathIdList.h"
+#include "platform/TSettingsStore.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,24 @@ constexpr qint64 kBatchMs = 500;
 QString storedDate(qint64 mtimeMs) {
   return mtimeMs > 0 ? TCatalogSchema::fileTimeText(mtimeMs / 1000)
                      : TCatalogSchema::dateTimeText(QDateTime::currentDateTime());
+}
+
+// How the format settings take a file the scan found.
+struct ScannedType {
+  VKLType type = VKLType::Unsupported;
+  bool falseExtension = false;
+  // A category the user keeps out of the catalog.
+  bool keptOut = false;
+  bool supported() const { return type != VKLType::Unsupported || falseExtension; }
+};
+
+ScannedType scannedType(const TFormatRegistry* formats, const QString& fullName) {
+  ScannedType t;
+  if (!formats) return t;
+  t.type = formats->getvkltype(fullName);
+  t.falseExtension = formats->IsFileFalseExt(false, fullName);
+  t.keptOut = t.type != VKLType::Unsupported && formats->GetDefaultStorageMethod(t.type) < 0 && !t.falseExtension;
+  return t;
 }
 
 // A catalogued file of the folder being scanned.
@@ -146,6 +168,16 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
 
   // --- Folder pass ---------------------------------------------------------
   ScanBatch batch(mDb);
+  // Checksums of new files are read on a worker while their entries are
+  // written here.
+  std::optional<TChecksumReadAhead> readAhead;
+  {
+    using namespace TRecordSettingNames;
+    const QString main;
+    if (options.addNew && (mSettings.readBool(main, QString::fromLatin1(kCheckCheckSumOnInsert), false) ||
+                           mSettings.readBool(main, QString::fromLatin1(kCreateCheckSumOnInsert), false)))
+      readAhead.emplace();
+  }
   // What was done stays, also when the run is cancelled half way.
   const auto commitBatch = [&](const QString& folder) {
     if (const TStatus committed = batch.commit(); !committed) {
@@ -175,11 +207,14 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
       else mPrompter.warning(tr("Error encountered while inserting a volume name for this folder"));
     }
 
-    const TFolderListing::Result listing = TFolderListing::read(folder, TFolderListing::kStatFiles);
+    const TFolderListing::Result* given = nullptr;
+    if (options.listings)
+      if (const auto it = options.listings->constFind(folder); it != options.listings->constEnd()) given = &*it;
+    const TFolderListing::Result listing = given ? *given : TFolderListing::read(folder, TFolderListing::kStatFiles);
     switch (scanFolderState(folder, listing, mounts)) {
       case ScanFolderState::Listed:
-        if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, batch, r,
-                        errorFlag))
+        if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, batch,
+                        readAhead ? &*readAhead : nullptr, r, errorFlag))
           cancelled = true;
         continue;
       case ScanFolderState::Unavailable:
@@ -256,7 +291,8 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
 bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                                 qsizetype count, qint64 maximum, const TFileMask& mask,
                                 const TFileMask& falseExtensions, const TPathIdList& chosen,
-                                const TScanOptions& options, ScanBatch& batch, TScanReport& r, bool& errorFlag) {
+                                const TScanOptions& options, ScanBatch& batch, TChecksumReadAhead* checksums,
+                                TScanReport& r, bool& errorFlag) {
   const qint64 pathID = source.PathID;
   const QString title = tr("Updating Database");
 
@@ -276,6 +312,23 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
   }
 
   const bool mayAdd = options.addNew && chosen.admits(pathID);
+  // The files of the mask, and the new ones among them that will be
+  // catalogued, whose checksums the worker starts reading now.
+  std::vector<char> wanted(listing.entries.size(), 0);
+  QStringList newFiles;
+  for (qsizetype k = 0; k < listing.entries.size(); ++k) {
+    const TDirEntry& entry = listing.entries.at(k);
+    if (entry.kind != TDirEntry::Kind::File) continue;
+    if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
+    if (mFormats && mFormats->IgnoreFileType(entry.name, false)) continue;
+    wanted[k] = 1;
+    if (!checksums || !mayAdd || known.contains(entry.name)) continue;
+    QString fullName = source.folder + entry.name;
+    if (const ScannedType t = scannedType(mFormats, fullName); t.supported() && !t.keptOut)
+      newFiles.append(std::move(fullName));
+  }
+  if (checksums) checksums->start(newFiles);
+
   const qsizetype c = std::max<qsizetype>(1, listing.entries.size());
   bool go = true;
   qsizetype e = 0;
@@ -290,8 +343,7 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
         break;
       }
     }
-    if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
-    if (mFormats && mFormats->IgnoreFileType(entry.name, false)) continue;
+    if (!wanted[e - 1]) continue;
 
     const auto it = known.constFind(entry.name);
     if (it != known.constEnd()) {
@@ -309,7 +361,7 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
         ++r.updated;
       }
     } else if (mayAdd) {
-      if (!insertScannedFile(fullName, pathID, r)) {
+      if (!insertScannedFile(fullName, entry, pathID, checksums, r)) {
         go = false;
         break;
       }
@@ -329,17 +381,20 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
   return go;
 }
 
-bool TdmCatalogData::insertScannedFile(const QString& fullName, qint64 pathID, TScanReport& r) {
-  const VKLType type = mFormats ? mFormats->getvkltype(fullName) : VKLType::Unsupported;
-  const bool falseExtension = mFormats && mFormats->IsFileFalseExt(false, fullName);
+bool TdmCatalogData::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
+                                       TChecksumReadAhead* checksums, TScanReport& r) {
+  const ScannedType t = scannedType(mFormats, fullName);
   // A category the user keeps out of the catalog is no error: the file is
   // passed over without a question for each one.
-  if (type != VKLType::Unsupported && mFormats->GetDefaultStorageMethod(type) < 0 && !falseExtension) {
+  if (t.keptOut) {
     r.skipped.append({fullName, tr("files of this type are not added to the catalog")});
     return true;
   }
-  const bool supported = type != VKLType::Unsupported || falseExtension;
-  if (insertFileIntoDB(fullName, pathID, true, true)) {
+  const bool supported = t.supported();
+  mScannedFile = {fullName, entry.size, entry.mtimeMs, checksums};
+  const bool inserted = insertFileIntoDB(fullName, pathID, true, true);
+  mScannedFile = {};
+  if (inserted) {
     if (supported) ++r.added;
     else r.skipped.append({fullName, tr("not a supported type")});
     return true;

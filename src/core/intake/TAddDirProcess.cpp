@@ -61,7 +61,9 @@ TAddDirProcess::Outcome TAddDirProcess::discover(const QString& startFolder, boo
   mFolders.clear();
   mPathIDs.clear();
   mCreated.clear();
-  const TFolderDiscovery::Result found = TFolderDiscovery::discover(startFolder, subFolders, TFileMask(mask), progress);
+  mListings.clear();
+  const TFolderDiscovery::Result found = TFolderDiscovery::discover(startFolder, subFolders, TFileMask(mask), progress,
+                                                                    mReuseListings ? &mListings : nullptr);
   if (found.status.code() == TStatus::Code::Cancelled) return Outcome::Cancelled;
   if (found.status.code() == TStatus::Code::Invalid) {
     mCatalog.prompter().information(found.status.message());
@@ -173,5 +175,9 @@ bool TAddDirProcess::addFiles(TScanReport* report) {
   options.keepMissingHardDiskFolders = false;
   options.keepUnavailableRemovable = false;
   options.confirm = false;
-  return mCatalog.updateVKLDatabase(list.toString(), mMask, options, report);
+  options.listings = mListings.isEmpty() ? nullptr : &mListings;
+  const bool done = mCatalog.updateVKLDatabase(list.toString(), mMask, options, report);
+  // Read once, used once: a later run reads the folders again.
+  mListings.clear();
+  return done;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TFolderListing.h"
 #include "TPathIdList.h"
 #include "TScanReport.h"
 
 #include "formats/VKLType.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,11 @@ public:
   // The extension lists of the chosen lines joined; "*.*" as soon as the
   // Other category is among them.
   static QString scanMask(const QList<FormatChoice>& chosen);
+
+  // The command line scans right after the discovery: with this on, the scan
+  // takes the discovery's folder listings instead of reading every folder
+  // again. Off for the wizard, where minutes may pass between the two.
+  void setReuseListings(bool reuse) { mReuseListings = reuse; }
 
   // Finds the folders that hold files of the mask (progress "Retrieving
   // Folders..."). NothingFound after telling the user; Cancelled leaves no folders.
@@ -77,4 +84,6 @@ private:
   QStringList mFolders;
   QList<qint64> mPathIDs;
   QList<bool> mCreated;  // false for folders kept with keepKnown
+  bool mReuseListings = false;
+  QHash<QString, TFolderListing::Result> mListings;  // the discovery's, for addFiles only
 };

@@ -41,6 +41,7 @@ TStatus TDiskScan::walk(const QString& folder, bool isStart) {
     if (onDirUnavailable) onDirUnavailable(folder, listing.status);
     return TStatus::ok();
   }
+  if (onListing) onListing(folder, listing);
 
   const QString prefix = folder == u"/" ? folder : folder + u'/';
   if (onFileFound) {

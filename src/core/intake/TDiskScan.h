@@ -42,6 +42,8 @@ public:
   std::function<void(const QString& folder)> onDirFound;
   // A matching file: its full name and its directory entry.
   std::function<void(const QString& fullName, const TDirEntry& entry)> onFileFound;
+  // A folder's listing, as read, before its files are reported.
+  std::function<void(const QString& folder, const TFolderListing::Result& listing)> onListing;
   // A folder whose listing failed; its contents are unknown.
   std::function<void(const QString& folder, const TStatus& why)> onDirUnavailable;
   // Always called at the end of execute(), also after stop().

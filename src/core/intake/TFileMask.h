@@ -4,14 +4,18 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 // A scan mask: a list of extension patterns such as "*.jpg;*.png;" that
 // decides which files of a folder a scan takes. "*.*" (alone, with or without
 // a trailing ";") takes every file. Extensions compare without regard to case,
 // and a name without an extension is tested as ".AAA", so a list that names
 // "*.aaa" takes such files too.
 //
-// Matching is a hash lookup and allocates nothing for ordinary extensions,
-// because it runs once for every file of a scan. A plain value; any thread.
+// Matching allocates nothing for ordinary extensions, because it runs for
+// every file of a scan: an ASCII extension of up to 8 characters (with its
+// dot) is packed into one number and looked up among sorted numbers; others
+// go through a set of strings. A plain value; any thread.
 class TFileMask {
 public:
   // The mask that takes every file.
@@ -31,4 +35,5 @@ private:
   QString mText = QStringLiteral("*.*");
   bool mAll = true;
   QSet<QString> mExtensions;  // ".JPG"
+  std::vector<quint64> mPacked;  // the short ASCII ones of mExtensions, packed, sorted
 };

@@ -7,12 +7,22 @@
 #include <QCoreApplication>
 
 TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, bool subFolders,
-                                                    const TFileMask& mask, TProgress& progress) {
+                                                    const TFileMask& mask, TProgress& progress,
+                                                    QHash<QString, TFolderListing::Result>* listings) {
   Result result;
   TDiskScan scan;
   scan.setStartDirectory(startFolder);
   scan.setFileMask(mask.text());
   scan.setRecurseDirectories(subFolders);
+  // Every listing is held until the walk ends, when only those of the kept
+  // folders stay.
+  QHash<QString, TFolderListing::Result> read;
+  if (listings) {
+    scan.setStatFiles(true);
+    scan.onListing = [&](const QString& folder, const TFolderListing::Result& listing) {
+      read.insert(folder, listing);
+    };
+  }
 
   const QString title = QCoreApplication::translate("TdlgAddDir", "Retrieving Folders...");
   const QString checking = QCoreApplication::translate("TdlgAddDir", "Checking the folder, %1");
@@ -31,8 +41,16 @@ TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, 
 
   result.status = scan.execute();
   progress.hide();
+  if (listings) {
+    listings->clear();
+    for (const QString& folder : std::as_const(result.folders)) {
+      const auto it = read.constFind(folder);
+      if (it != read.constEnd()) listings->insert(folder.endsWith(u'/') ? folder : folder + u'/', *it);
+    }
+  }
   if (result.status.code() == TStatus::Code::Cancelled) {
     result.folders.clear();
+    if (listings) listings->clear();
   } else if (!result.status && !subFolders) {
     // The single folder could not be read: it simply holds nothing to add.
     result.unavailable.append(scan.startDirectory());

@@ -4,6 +4,9 @@
 
 #include "common/TStatus.h"
 
+#include "TFolderListing.h"
+
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,9 @@ public:
     QStringList unavailable;  // folders whose listing failed
   };
 
+  // With listings, the kept folders' listings (with sizes and dates) are
+  // stored there too, keyed by the folder with a trailing "/", for a scan
+  // that runs right after this walk.
   static Result discover(const QString& startFolder, bool subFolders, const TFileMask& mask,
-                         TProgress& progress);
+                         TProgress& progress, QHash<QString, TFolderListing::Result>* listings = nullptr);
 };

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 // A small tree of pictures with what the scan must take and leave alone.
@@ -23,8 +26,9 @@ protected:
   }
 
   // Runs the add of the wizard and the command line on a folder tree.
-  bool add(const QString& folder, bool subFolders = true, TScanReport* report = nullptr) {
+  bool add(const QString& folder, bool subFolders = true, TScanReport* report = nullptr, bool reuseListings = false) {
     TAddDirProcess process(data());
+    process.setReuseListings(reuseListings);
     if (process.discover(folder, subFolders, TAddDirProcess::scanMask(TAddDirProcess::formatChoices(formats)),
                          progress) != TAddDirProcess::Outcome::Done)
       return false;
@@ -64,6 +68,38 @@ TEST_F(ScanFixture, AddsNewFilesOnceWithExactNamesAndNoDotFolders) {
   // Again: nothing new, nothing doubled.
   ASSERT_TRUE(add(tree));
   EXPECT_EQ(catalogued().size(), 3);
+}
+
+TEST_F(ScanFixture, NewEntriesHaveTheirFilesOwnSizeTimeAndChecksum) {
+  settings.writeBool(QString(), QString::fromLatin1(TRecordSettingNames::kCreateCheckSumOnInsert), true);
+  for (int i = 0; i < 20; ++i)
+    TestFiles::write(tree + QStringLiteral("/sub/p%1.png").arg(i), pngBytes() + QByteArray(i, static_cast<char>(i)));
+  // Times with a fraction of a second, before and after 1970.
+  const auto setTime = [](const QString& name, const QDateTime& time) {
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const struct timespec times[2] = {{seconds, (ms - seconds * 1000) * 1000000}, {seconds, (ms - seconds * 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
+  };
+  setTime(tree + QStringLiteral("/sub/p3.png"), QDateTime(QDate(1960, 5, 1), QTime(10, 0, 0, 500)));
+  setTime(tree + QStringLiteral("/sub/p4.png"), QDateTime(QDate(2021, 7, 9), QTime(23, 59, 59, 999)));
+
+  // The wizard reads each folder as it adds its files; the command line
+  // reuses the listings of its discovery. Both must store what the disk says.
+  for (const bool reuse : {false, true}) {
+    ASSERT_TRUE(data().db().execute(QStringLiteral("DELETE FROM vkl_file")));
+    TScanReport report;
+    ASSERT_TRUE(add(tree, true, &report, reuse)) << prompter.messages().join(u'\n').toStdString();
+    EXPECT_EQ(report.added, 23) << "reuse " << reuse;
+    for (const auto& entry : data().fileEntries()) {
+      const QString name = entry.fullName();
+      const QFileInfo info(name);
+      EXPECT_EQ(entry.FileSize, info.size()) << name.toStdString();
+      EXPECT_EQ(entry.FileDate, info.lastModified().addMSecs(-info.lastModified().time().msec()))
+          << name.toStdString() << " reuse " << reuse;
+      EXPECT_EQ(entry.FileChecksum, TdmCatalogData::generateFileCheckSum(name)) << name.toStdString();
+    }
+  }
 }
 
 TEST_F(ScanFixture, FalseExtensionImageIsPickedUpWithAnotherMask) {

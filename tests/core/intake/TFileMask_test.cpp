@@ -25,6 +25,11 @@ TEST(TFileMask, MatchesByExtensionWithoutRegardToCase) {
       {"", "a.jpg", false},
       {"*.ÉTÉ;", "a.été", true},               // non-ASCII extensions fold too
       {"*.verylongextensionname;", "x.VeryLongExtensionName", true},
+      {"*.abcdefg;", "x.ABCDEFG", true},       // the longest packed into a number
+      {"*.abcdefg;", "x.abcdefgh", false},
+      {"*.abcdefgh;", "x.abcdefgh", true},
+      {"*.jp;*.jpeg;", "x.jpg", false},
+      {"*.ſ;", "x.s", true},                   // a mask that upper-cases to ASCII
   };
   for (const Case& c : cases) {
     const TFileMask mask(QString::fromUtf8(c.mask));

@@ -51,3 +51,27 @@ TEST(TFolderDiscovery, CancelLeavesNoFolders) {
   EXPECT_TRUE(result.folders.isEmpty());
   EXPECT_FALSE(progress.state().visible) << "the progress is hidden at the end";
 }
+
+TEST(TFolderDiscovery, KeepsTheListingsOfKeptFoldersForTheScan) {
+  TTestDir dir;
+  TestFiles::write(dir.file("2023/a.jpg"), "abc");
+  TestFiles::write(dir.file("2023/notes.txt"), "x");
+  TestFiles::write(dir.file("docs/readme.txt"), "x");
+  TRecordingProgress progress;
+  QHash<QString, TFolderListing::Result> listings;
+  listings.insert(QStringLiteral("/stale/"), {});
+  const auto result = TFolderDiscovery::discover(dir.path(), true, TFileMask(QStringLiteral("*.jpg;")), progress,
+                                                 &listings);
+  ASSERT_TRUE(result.status);
+  EXPECT_EQ(listings.keys(), QStringList{dir.file("2023/")}) << "keyed as source folders are, kept folders only";
+  const TFolderListing::Result& listing = listings.value(dir.file("2023/"));
+  ASSERT_EQ(listing.entries.size(), 2) << "every file of the folder, not only those of the mask";
+  for (const TDirEntry& entry : listing.entries) {
+    EXPECT_EQ(entry.size, entry.name == u"a.jpg" ? 3 : 1);
+    EXPECT_GT(entry.mtimeMs, 0);
+  }
+
+  TRecordingProgress cancelling(1);
+  (void)TFolderDiscovery::discover(dir.path(), true, TFileMask(), cancelling, &listings);
+  EXPECT_TRUE(listings.isEmpty()) << "a cancelled walk leaves nothing to reuse";
+}
