@@ -422,13 +422,28 @@ bool TdmCatalogData::removeFileRecord_FileID(qint64 fileID) {
   if (fileID < 0) return true;
   const std::optional<TFileEntry> entry = fileEntry(fileID);
   if (!entry) return false;
-  // Content kept in the catalog goes back to disk first; the entry is deleted
-  // only when that worked, so a failure loses nothing.
+  // Content kept in the catalog goes back to disk first, and the entry then
+  // says so (a plain linked file) before it is deleted: if the deletion
+  // fails, the entry is still right and a later removal can finish the job.
   TStatus status;
-  {
+  if (entry->StorageMethod != 0) {
+    status = returnToNormalStorage(fileID);
+    if (status) {
+      const QString restoredName = entry->StorageMethod == 2
+                                       ? QFileInfo(entry->Filename).completeBaseName() + entry->OriginalExtension
+                                       : entry->Filename;
+      TSqlTransaction tx(mDb);
+      status = tx.status();
+      if (status)
+        status = mDb.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0, Filename = ? WHERE FileID = ?"),
+                             restoredName, fileID);
+      if (status) status = mDb.execute(QStringLiteral("DELETE FROM vkl_file_blob WHERE FileID = ?"), fileID);
+      if (status) status = tx.commit();
+    }
+  }
+  if (status) {
     TSqlTransaction tx(mDb);
     status = tx.status();
-    if (status && entry->StorageMethod != 0) status = returnToNormalStorage(fileID);
     if (status) status = deleteFileRows(fileID);
     if (status) status = tx.commit();
   }

@@ -115,6 +115,28 @@ TEST_F(FileRecords, RemovingAStoredEntryPutsItsContentBackFirst) {
             0);
 }
 
+TEST_F(FileRecords, AStoredEntryWhoseDeletionFailsCanStillBeRemovedLater) {
+  const QString name = file(QStringLiteral("kept/b.jpg"), "stored bytes");
+  const qint64 id = insert(name);
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), id));
+  ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_blob (FileID, Blob) VALUES (?, ?)"), id,
+                                  QByteArray("stored bytes")));
+  ASSERT_TRUE(QFile::remove(name));
+  ASSERT_TRUE(data().db().exec(QStringLiteral(
+      "CREATE TEMP TRIGGER block BEFORE DELETE ON vkl_file BEGIN SELECT RAISE(ABORT, 'blocked'); END")));
+
+  // The content is back on disk, the deletion fails: the entry now names that file.
+  EXPECT_FALSE(data().removeFileRecord_FileID(id));
+  EXPECT_EQ(TestFiles::read(name), QByteArray("stored bytes"));
+  ASSERT_TRUE(data().fileEntry(id).has_value());
+  EXPECT_EQ(data().fileEntry(id)->StorageMethod, 0);
+
+  ASSERT_TRUE(data().db().exec(QStringLiteral("DROP TRIGGER block")));
+  EXPECT_TRUE(data().removeFileRecord_FileID(id));
+  EXPECT_FALSE(data().fileEntry(id).has_value());
+  EXPECT_EQ(TestFiles::read(name), QByteArray("stored bytes"));
+}
+
 TEST_F(FileRecords, DescriptionsDatesAndCustomFields) {
   const qint64 id = insert(file(QStringLiteral("d/a.jpg")));
   ASSERT_TRUE(data().assignDescriptionToFileid(id, QStringLiteral("first"), false));
