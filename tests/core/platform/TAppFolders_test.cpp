@@ -1,5 +1,7 @@
 #include "platform/TAppFolders.h"
 
+#include "common/TTempFolder.h"
+
 #include <gtest/gtest.h>
 
 TEST(TAppFolders, FollowsXdgAndEndsWithSlash) {
@@ -12,6 +14,7 @@ TEST(TAppFolders, FollowsXdgAndEndsWithSlash) {
   for (const QString& folder : {TAppFolders::cache(), TAppFolders::state(), TAppFolders::pictures(),
                                 TAppFolders::home(), TAppFolders::programData()}) {
     EXPECT_TRUE(folder.startsWith(u'/') && folder.endsWith(u'/')) << folder.toStdString();
-    EXPECT_FALSE(folder.startsWith(QStringLiteral("/tmp/"))) << folder.toStdString();
+    // User data never falls back to the temporary folder.
+    EXPECT_FALSE(folder.startsWith(TTempFolder::path())) << folder.toStdString();
   }
 }
