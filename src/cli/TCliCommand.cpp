@@ -20,6 +20,13 @@ void TCliContext::error(const QString& message) const {
   err << "tallyframe-cli: " << message << Qt::endl;
 }
 
+bool TCliContext::helpAsked(const QStringList& arguments, const char* usage) const {
+  if (!arguments.contains(QStringLiteral("--help"))) return false;
+  out << usage;
+  out.flush();
+  return true;
+}
+
 TCliCommand::TCliCommand(const char* name, const char* summary, Handler handler)
     : mName(name), mSummary(summary), mHandler(handler) {
   auto& commands = registry();

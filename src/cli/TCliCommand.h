@@ -27,6 +27,8 @@ struct TCliContext {
   void printJson(const QJsonDocument& document) const;
   // Prints "tallyframe-cli: message" on stderr.
   void error(const QString& message) const;
+  // Prints the usage when the arguments ask for --help; true when they did.
+  bool helpAsked(const QStringList& arguments, const char* usage) const;
 };
 
 // One subcommand. A command file defines a static TCliCommand; it registers

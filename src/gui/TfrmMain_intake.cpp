@@ -51,13 +51,8 @@ bool TfrmMain::addFolderToDatabase(const QString& folder) {
     if (answer == TModalResult::Cancel) return false;
     if (answer == TModalResult::No)
       return TdlgAddDir::specialdirectoryinsert(*mCatalog, mFormats, mCatalog->progress(), folder, true, this);
-    TdmCatalogData::TScanOptions options;
-    options.addNew = true;
-    options.removeVanished = false;
-    options.keepMissingHardDiskFolders = true;
-    options.keepUnavailableRemovable = true;
-    options.confirm = true;
-    return mCatalog->updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"), options);
+    return mCatalog->updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"),
+                                       TdmCatalogData::TScanOptions::addFolder());
   });
 }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-bool wantsHelp(TCliContext& context, const QStringList& arguments, const char* usage) {
-  if (!arguments.contains(QStringLiteral("--help"))) return false;
-  context.out << usage;
-  return true;
-}
-
 QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
   return QJsonObject{{QStringLiteral("FileID"), entry.FileID},
                      {QStringLiteral("Filename"), entry.Filename},
@@ -34,7 +28,7 @@ const char kFilesUsage[] =
     "Lists every catalogued file: FileID, size, date and full name.\n";
 
 int files(TCliContext& context, const QStringList& arguments) {
-  if (wantsHelp(context, arguments, kFilesUsage)) return kExitDone;
+  if (context.helpAsked(arguments, kFilesUsage)) return kExitDone;
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   const QList<TdmCatalogData::TFileEntry> entries = session.data().fileEntries();
@@ -56,7 +50,7 @@ const char kDescribeUsage[] =
     "an empty TEXT clears it.\n";
 
 int describe(TCliContext& context, const QStringList& arguments) {
-  if (wantsHelp(context, arguments, kDescribeUsage)) return kExitDone;
+  if (context.helpAsked(arguments, kDescribeUsage)) return kExitDone;
   QString file;
   QString text;
   bool haveText = false;
@@ -94,7 +88,7 @@ const char kDuplicatesUsage[] =
     "contents are byte for byte the same. Nothing is removed or deleted.\n";
 
 int duplicates(TCliContext& context, const QStringList& arguments) {
-  if (wantsHelp(context, arguments, kDuplicatesUsage)) return kExitDone;
+  if (context.helpAsked(arguments, kDuplicatesUsage)) return kExitDone;
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();

@@ -188,10 +188,7 @@ const char kDefaultsUsage[] =
     "catalogued from it later receives them.\n";
 
 int defaultKeywords(TCliContext& context, const QStringList& arguments) {
-  if (arguments.contains(QStringLiteral("--help"))) {
-    context.out << kDefaultsUsage;
-    return kExitDone;
-  }
+  if (context.helpAsked(arguments, kDefaultsUsage)) return kExitDone;
   const QMap<QString, QStringList> options = splitOptions(arguments.mid(1));
   const QStringList folders = options.value(QString());
   for (const QString& option : options.keys())

@@ -341,6 +341,11 @@ public:
     // folder with a trailing "/", read with sizes and dates): the run uses
     // them instead of reading those folders again.
     const QHash<QString, TFolderListing::Result>* listings = nullptr;
+
+    // The callers' choices: the add-files wizard's Finish (new folders only,
+    // no questions), and "Add Folder to Database" checking a source folder.
+    static TScanOptions wizardFinish() { return {true, false, false, false, false}; }
+    static TScanOptions addFolder() { return {true, false, true, true, true}; }
   };
   // Shows the list of entries a run is about to remove; true to remove them.
   using DeletionListPrompt = std::function<bool(const QStringList& sortedNames)>;

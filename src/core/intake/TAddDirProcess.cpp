@@ -169,12 +169,7 @@ bool TAddDirProcess::removeFolders() {
 bool TAddDirProcess::addFiles(TScanReport* report) {
   TPathIdList list;
   for (qint64 id : mPathIDs) list.append(id);
-  TdmCatalogData::TScanOptions options;
-  options.addNew = true;
-  options.removeVanished = false;
-  options.keepMissingHardDiskFolders = false;
-  options.keepUnavailableRemovable = false;
-  options.confirm = false;
+  TdmCatalogData::TScanOptions options = TdmCatalogData::TScanOptions::wizardFinish();
   options.listings = mListings.isEmpty() ? nullptr : &mListings;
   const bool done = mCatalog.updateVKLDatabase(list.toString(), mMask, options, report);
   // Read once, used once: a later run reads the folders again.
