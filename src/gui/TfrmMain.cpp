@@ -1,9 +1,12 @@
 #include "TfrmMain.h"
 
+#include "TIcons.h"
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
+#include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
+#include "platform/TSettingsStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -37,7 +40,9 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   setAcceptDrops(true);
   resize(1024, 700);
 
+  setWindowIcon(TIcons::application());
   auto* splitter = new QSplitter(this);
+  mSplitter = splitter;
   mTabs = new QTabWidget(splitter);
   mTabs->setObjectName(QStringLiteral("pcMain"));
   for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) mTabs->addTab(new QWidget(mTabs), name);
@@ -73,28 +78,16 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+  QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
-  mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
+  // "Remove from DB" keeps Alt+D, so the menu opens with Alt+A.
+  mDatabaseMenu = menuBar()->addMenu(tr("D&atabase"));
+  mDatabaseMenu->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
   mMainToolbar = addToolBar(tr("Main"));
-  mMainToolbar->setObjectName(QStringLiteral("tbMain"));
-  QMenu* view = menuBar()->addMenu(tr("&View"));
-  QMenu* toolbars = view->addMenu(tr("Toolbars"));
-  QAction* mainBar = mMainToolbar->toggleViewAction();
-  toolbars->addAction(mainBar);
-  QAction* statusBarSwitch = toolbars->addAction(tr("Status Bar"));
-  statusBarSwitch->setCheckable(true);
-  statusBarSwitch->setChecked(true);
-  connect(statusBarSwitch, &QAction::toggled, statusBar(), &QWidget::setVisible);
-  // The menu bar can be hidden; Ctrl+M brings it back.
-  QAction* menuBarSwitch = toolbars->addAction(tr("Menu"));
-  menuBarSwitch->setCheckable(true);
-  menuBarSwitch->setChecked(true);
-  menuBarSwitch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  addAction(menuBarSwitch);
-  connect(menuBarSwitch, &QAction::toggled, menuBar(), &QWidget::setVisible);
+  buildToolbars();
+  buildViewMenu(menuBar()->addMenu(tr("&View")));
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(tr("&About..."), this, [this] {
+  help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
     mPrompter->information(tr("Tallyframe Manager %1\nCatalogue, find, view and process your pictures.")
                               .arg(QApplication::applicationVersion()),
@@ -215,6 +208,9 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
       break;
+    case TMainMessage::kAdvisoryNote:
+      showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+      break;
     case TMainMessage::kCloseSecondaryWindows:
       mFlags.closeWindowsRequested = false;
       break;
@@ -321,10 +317,8 @@ void TfrmMain::formClose() {
       mSettings.vkWidth = frame.width();
       mSettings.vkHeight = frame.height();
     }
-    mSettings.toolbarVisible[0] = mMainToolbar->isVisible();
-    mSettings.toolbarVisible[1] = statusBar()->isVisible();
-    mSettings.toolbarVisible[2] = menuBar()->isVisible();
     writeSettings();
+    if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid) mPrompter->warning(grid.message());
   }
   if (mCatalog) {
     // Settings go first; the catalog is saved next, and the user may retry.

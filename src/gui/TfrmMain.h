@@ -1,7 +1,9 @@
 #pragma once
 
 #include "TGuiPrompter.h"
+#include "app/TAdvisoryNotes.h"
 #include "app/TCommandLine.h"
+#include "app/TGridLayout.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
 #include "formats/TFormatRegistry.h"
@@ -10,17 +12,21 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QSplitter;
 class QTabWidget;
 class QToolBar;
 class TSettingsStore;
 class TSplash;
+class TdlgAddDir;
 class TdmCatalogData;
+struct TScanReport;
 
 // The main window: the Database, Folders and Favorites tabs, the viewer pane,
 // the menus and the status bar with its progress gauge. It owns the window
@@ -79,6 +85,27 @@ public:
   // Ends the program at once: no closing questions (signals, unattended runs).
   void terminate();
 
+  // --- The view (TfrmMain_view.cpp) ---------------------------------------
+  // The simplified interface: fewer commands, thumbnails first. With refresh
+  // the lists and buttons follow at once.
+  void setSimpleUser(bool on, bool refresh);
+  bool simpleUser() const { return mSimpleUser; }
+  // The tool bar of a toolbar entry (0 "Main" ... 16); null for the status
+  // bar, the menu bar and the bars of the secondary display window.
+  QToolBar* toolbar(int entry) const { return mToolbars[static_cast<size_t>(entry)]; }
+  // The View menu's switch of a toolbar entry.
+  QAction* toolbarSwitch(int entry) const { return mToolbarSwitches[static_cast<size_t>(entry)]; }
+  // "Reset Settings" (Shift+Esc): undoes the first thing that applies, else
+  // asks and resets the whole view.
+  void resetSettingsCommand();
+  // Toolbars, window and panel sizes back to their defaults.
+  void resetEverything();
+  // Asks for an advisory note; it is shown at the next idle moment, when its
+  // flags allow.
+  void requestNote(int note, int option = 0);
+  // Shows the end of a scan: what was added, updated, removed and skipped.
+  void showScanSummary(const TScanReport& report, const QString& title);
+
 signals:
   void messageHandled(int number);
 
@@ -103,6 +130,15 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
+  void buildViewMenu(QMenu* view);
+  void buildToolbars();
+  void applyPanels();
+  void showNote(int note, int option);
+  void connectCatalogSignals();
+  void showSourceFolders();
+  void editDefaultKeywords(const QList<qint64>& pathIDs, qint64 focused);
+  void editFormats();
+  void setupWizard(TdlgAddDir& wizard);
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -147,4 +183,11 @@ private:
   QString mCurrentFile;  // the file shown in the viewer
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
+  QSplitter* mSplitter = nullptr;
+  QMenu* mViewMenu = nullptr;
+  std::array<QToolBar*, TSettings::kToolbarCount> mToolbars{};
+  std::array<QAction*, TSettings::kToolbarCount> mToolbarSwitches{};
+  bool mSimpleUser = false;
+  TAdvisoryNotes mNotes;
+  TGridLayout mGridLayout;
 };

@@ -2,6 +2,8 @@
 // Database menu and its Re-open list.
 #include "TfrmMain.h"
 
+#include "TIcons.h"
+
 #include "catalog/TCatalogFile.h"
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdlgDatabaseInfo.h"
@@ -9,7 +11,8 @@
 #include "catalog/TdmCatalogData.h"
 
 #include <QDir>
-#include <QIcon>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QToolBar>
 
@@ -18,11 +21,14 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
   buildDatabaseMenu();
+  connectCatalogSignals();
+  connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
+  // The catalog's name and the Re-open list are read after it reports being
+  // open, so the caption and the menu follow once that is done.
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
-    mCatalogSaveTimer.start();
     updateCaption();
     rebuildReopenMenu();
-  });
+  }, Qt::QueuedConnection);
   connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
     mCatalogSaveTimer.stop();
     updateCaption();
@@ -47,6 +53,9 @@ bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
   beginDialogDisplay();
   const bool done = command();
   endDialogDisplay();
+  // Creating, switching or renaming the catalog shows in the caption at once.
+  updateCaption();
+  rebuildReopenMenu();
   return done;
 }
 
@@ -60,7 +69,7 @@ void TfrmMain::buildDatabaseMenu() {
       return mCatalog->openDatabase(directory);
     });
   });
-  createOpen->setIcon(QIcon::fromTheme(QStringLiteral("document-open")));
+  createOpen->setIcon(TIcons::get(QStringLiteral("document-open")));
   mMainToolbar->addAction(createOpen);
   mReopenMenu = mDatabaseMenu->addMenu(tr("&Re-open"));
   rebuildReopenMenu();
@@ -73,7 +82,7 @@ void TfrmMain::buildDatabaseMenu() {
       return dialog.exec() == QDialog::Accepted;
     });
   });
-  info->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
+  info->setIcon(TIcons::get(QStringLiteral("document-properties")));
   mMainToolbar->addAction(info);
   QAction* manage = mDatabaseMenu->addAction(tr("&Manage Databases..."), this, [this] {
     runCatalogCommand([this] {
@@ -87,12 +96,26 @@ void TfrmMain::buildDatabaseMenu() {
     runCatalogCommand([this] { return mCatalog->repairDatabase(true); });
   });
   mDatabaseMenu->addAction(tr("&Optimise Database"), this, [this] {
-    runCatalogCommand([this] { return mCatalog->optimiseDatabase(true); });
+    runCatalogCommand([this] {
+      const QString file = TCatalogFile::dataFilePath(mCatalog->dbRecord().directory);
+      const qint64 before = QFileInfo(file).size();
+      if (!mCatalog->optimiseDatabase(true)) return false;
+      const QLocale locale;
+      mPrompter->information(tr("Your database has been optimised: %1 before, %2 now.")
+                                 .arg(locale.formattedDataSize(before), locale.formattedDataSize(QFileInfo(file).size())),
+                             tr("Optimise Database"));
+      return true;
+    });
   });
   buildIntakeCommands(mDatabaseMenu);
+  QAction* folders = mDatabaseMenu->addAction(TIcons::get(QStringLiteral("folder")), tr("&Source Folders..."), this,
+                                              &TfrmMain::showSourceFolders);
+  folders->setObjectName(QStringLiteral("actSourceFolders"));
+  mMainToolbar->addAction(folders);
   mDatabaseMenu->addSeparator();
   QAction* options = mDatabaseMenu->addAction(tr("O&ptions..."), this, [this] { showOptions(false); });
-  options->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system")));
+  options->setObjectName(QStringLiteral("actOptions"));
+  options->setIcon(TIcons::get(QStringLiteral("preferences-system")));
   mMainToolbar->addAction(options);
   mDatabaseMenu->addAction(tr("&Advanced Options..."), this, [this] { showOptions(true); });
 }
@@ -118,5 +141,5 @@ void TfrmMain::rebuildReopenMenu() {
     });
   }
   // The current catalog is always the first item, so the menu is of use from the second on.
-  mReopenMenu->setEnabled(mCatalog->recentDatabases().size() > 2);
+  mReopenMenu->setEnabled(mCatalog->recentDatabases().size() >= 2);
 }

@@ -3,34 +3,50 @@
 // "Remove from DB", and the duplicate check.
 #include "TfrmMain.h"
 
+#include "TIcons.h"
+
 #include "catalog/TdmCatalogData.h"
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDeletion.h"
+#include "platform/TAppFolders.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QToolBar>
 
 void TfrmMain::buildIntakeCommands(QMenu* menu) {
   menu->addSeparator();
-  menu->addAction(tr("Add Files to DB Wizard..."), this, [this] {
+  QAction* openWizard = menu->addAction(TIcons::get(QStringLiteral("list-add")), tr("Add Files to DB &Wizard..."), this, [this] {
     if (!mCatalog->dbEditingCheck(tr("addition of files to your database"))) return;
-    runCatalogCommand([this] {
+    TScanReport report;
+    const bool done = runCatalogCommand([this, &report] {
       TdlgAddDir wizard(*mCatalog, mFormats, mCatalog->progress(), this);
-      return wizard.exec() == QDialog::Accepted;
+      setupWizard(wizard);
+      wizard.setStartFolder(TAppFolders::pictures());
+      const bool accepted = wizard.exec() == QDialog::Accepted;
+      report = wizard.report();
+      return accepted;
     });
+    if (done) showScanSummary(report, tr("Add Files to DB Wizard"));
   });
-  menu->addAction(tr("Add Folder to Database..."), this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add Folder to Database"));
+  openWizard->setObjectName(QStringLiteral("actAddFilesWizard"));
+  mMainToolbar->addAction(openWizard);
+  menu->addAction(tr("Add &Folder to Database..."), this, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Add Folder to Database"), TAppFolders::pictures());
     if (!folder.isEmpty()) addFolderToDatabase(folder);
   });
-  QAction* add = menu->addAction(tr("Add to DB"), this, [this] { addCurrentFileToDatabase(true); });
+  QAction* add = menu->addAction(tr("Add &to DB"), this, [this] { addCurrentFileToDatabase(true); });
+  add->setObjectName(QStringLiteral("actAddToDB"));
   add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
   add->setToolTip(tr("Adds the selected file(s) to your DB using the default method"));
-  QAction* remove = menu->addAction(tr("Remove from DB"), this, [this] { addCurrentFileToDatabase(false); });
+  QAction* remove = menu->addAction(tr("Remove from D&B"), this, [this] { addCurrentFileToDatabase(false); });
+  remove->setObjectName(QStringLiteral("actRemoveFromDB"));
   remove->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
   menu->addSeparator();
-  menu->addAction(tr("Check for Duplicate Files..."), this, [this] {
+  menu->addAction(TIcons::get(QStringLiteral("edit-find")), tr("Check for D&uplicate Files..."), this, [this] {
+    // The tip on what the check looks at comes first.
+    showNote(39, 0);
     runCatalogCommand([this] { return mCatalog->findDuplicateFiles(); });
   });
   // The scan shows what it is about to remove in the deletion list.
@@ -39,9 +55,20 @@ void TfrmMain::buildIntakeCommands(QMenu* menu) {
 
 bool TfrmMain::addFolderToDatabase(const QString& folder) {
   if (!mCatalog->dbEditingCheck(tr("addition of a folder to your database"))) return false;
-  return runCatalogCommand([this, folder] {
+  TScanReport report;
+  bool scanned = false;
+  const bool done = runCatalogCommand([this, folder, &report, &scanned] {
+    const auto openWizard = [&](bool subFolders) {
+      TdlgAddDir wizard(*mCatalog, mFormats, mCatalog->progress(), this);
+      setupWizard(wizard);
+      wizard.setStartFolder(folder);
+      wizard.setAddSubFolders(subFolders);
+      scanned = wizard.exec() == QDialog::Accepted;
+      report = wizard.report();
+      return scanned;
+    };
     const qint64 pathID = mCatalog->pathToPathID(mCatalog->fixpath(folder, true));
-    if (pathID < 0) return TdlgAddDir::specialdirectoryinsert(*mCatalog, mFormats, mCatalog->progress(), folder, false, this);
+    if (pathID < 0) return openWizard(false);
     const TModalResult answer = mPrompter->confirm(
         tr("The folder, %1, has already been inserted into the database.  Do you want to check for new files in "
            "this folder?\n\nClick \"Yes\" to check the folder for new entries\nClick \"No\" to add new sub-folders "
@@ -49,11 +76,19 @@ bool TfrmMain::addFolderToDatabase(const QString& folder) {
             .arg(folder),
         TPrompt::Yes | TPrompt::No | TPrompt::Cancel);
     if (answer == TModalResult::Cancel) return false;
-    if (answer == TModalResult::No)
-      return TdlgAddDir::specialdirectoryinsert(*mCatalog, mFormats, mCatalog->progress(), folder, true, this);
+    if (answer == TModalResult::No) return openWizard(true);
+    mCatalog->askInsertionHints(false, true);
+    scanned = true;
     return mCatalog->updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"),
-                                       TdmCatalogData::TScanOptions::addFolder());
+                                       TdmCatalogData::TScanOptions::addFolder(), &report);
   });
+  if (scanned) showScanSummary(report, tr("Add Folder to Database"));
+  return done;
+}
+
+void TfrmMain::setupWizard(TdlgAddDir& wizard) {
+  wizard.setKeywordEditor([this](const QList<qint64>& pathIDs, qint64 focused) { editDefaultKeywords(pathIDs, focused); });
+  wizard.setFormatEditor([this] { editFormats(); });
 }
 
 bool TfrmMain::addCurrentFileToDatabase(bool add) {

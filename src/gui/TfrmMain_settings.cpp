@@ -5,6 +5,7 @@
 #include "TSplash.h"
 #include "app/TSettingsIo.h"
 #include "app/TdlgInterfaceChoice.h"
+#include "app/TdlgMusicPlaylist.h"
 #include "app/TdlgOptions.h"
 #include "app/TdlgOptions2.h"
 #include "catalog/TDatabaseSettingsPage.h"
@@ -26,13 +27,29 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
   } else {
     TdlgOptions::Hooks hooks;
     hooks.writeSettings = [this] { writeSettings(); };
+    hooks.backgroundMusicCount = [] { return TdlgMusicPlaylist::entryCount(); };
+    hooks.openBackgroundMusicList = [this] {
+      TdlgMusicPlaylist playlist(mFormats.GetSoundFormatFilter(), mSettings.bgMusicRandom, this);
+      if (playlist.exec() == QDialog::Accepted) mSettings.bgMusicRandom = playlist.randomOrder();
+    };
+    hooks.switchInterface = [this](bool simple) {
+      setSimpleUser(simple, true);
+      resetEverything();
+    };
+    hooks.deleteCatalogThumbnails = [this] {
+      if (!mCatalog || !mCatalog->active()) return;
+      if (mCatalog->emptyTheTable(QStringLiteral("vkl_file_thumb"))) mCatalog->setThumbnailsStored(false);
+    };
     TdlgOptions dialog(mSettings, *mPrompter, hooks, this);
     if (mCatalog && mCatalog->active()) {
       auto* catalogPage = new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog);
       dialog.addPage(catalogPage, tr("Database Settings"), [catalogPage] { return catalogPage->apply(); });
     }
     if (!page.isEmpty()) (void)dialog.showPage(page);
-    if (dialog.exec() == QDialog::Accepted) updateCaption();
+    if (dialog.exec() == QDialog::Accepted) {
+      updateCaption();
+      applyToolbars();
+    }
   }
   endDialogDisplay();
 }
@@ -57,21 +74,26 @@ void TfrmMain::readSettings() {
   mSettingsAsRead = mSettings;
   // A first start writes every value once, the answers of its questions among them.
   mWriteAllSettings = mSettings.isFirstStart();
+  // The advisory notes' texts; without the file no note is shown.
+  if (const TStatus notes = mNotes.load(TAdvisoryNotes::defaultPath()); !notes)
+    qWarning("tallyframe: %s", qPrintable(notes.message()));
+  mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
+  setSimpleUser(mSettings.simpleUserInterface, false);
+  // A screen of few colours cannot show fine thumbnails.
+  if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {
+    mSettings.thumbQualityHigh = false;
+    requestNote(21);
+  }
   // The format records; a damaged one offers to rebuild the defaults.
   (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
                                mSettings.isFirstStart());
 }
 
-void TfrmMain::applyToolbars() {
-  // Entries 0-2 are the main tool bar, the status bar and the menu bar; the
-  // others belong to features that bring their own tool bars.
-  mMainToolbar->setVisible(mSettings.toolbarVisible[0]);
-  statusBar()->setVisible(mSettings.toolbarVisible[1]);
-  menuBar()->setVisible(mSettings.toolbarVisible[2]);
-}
-
 void TfrmMain::applyPlacement() {
-  if (mSettings.vkHeight > 0) setGeometry(mSettings.vkLeft, mSettings.vkTop, mSettings.vkWidth, mSettings.vkHeight);
+  // A first start has no placement of its own yet: the window stays where
+  // and as large as it came up, rather than jumping to the stored defaults.
+  if (!mSettings.isFirstStart() && mSettings.vkHeight > 0)
+    setGeometry(mSettings.vkLeft, mSettings.vkTop, mSettings.vkWidth, mSettings.vkHeight);
   if (mSettings.vkMax) showMaximized();
   // Display modes 1 and 2 live on the Database tab, 3 on Folders, 4 on Favorites.
   switch (mSettings.mode) {

@@ -14,6 +14,7 @@
 #include "search/TdmTempDB.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <cstdio>
 
@@ -21,6 +22,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Vexlor"));
   QApplication::setApplicationName(QStringLiteral("tallyframe"));
+  // Ties the windows to the installed launcher (its icon and name in the panel).
+  QGuiApplication::setDesktopFileName(QStringLiteral("net.vexlor.Tallyframe"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tallyframe Manager"));
   QApplication::setApplicationVersion(QStringLiteral(TF_VERSION));
 
@@ -34,7 +37,10 @@ int main(int argc, char* argv[]) {
   }
 
   TSingleInstance instance;
-  if (instance.sendToRunning(TMainState::handoverArguments(arguments))) return 0;
+  // The running program has its own working folder: paths go over absolute.
+  if (instance.sendToRunning(
+          TMainState::handoverArguments(TCommandLine::withAbsolutePaths(arguments, QDir::currentPath()))))
+    return 0;
   if (const TStatus listening = instance.listen(); !listening)
     std::fprintf(stderr, "tallyframe: %s\n", qPrintable(listening.message()));
 

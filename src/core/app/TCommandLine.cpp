@@ -1,6 +1,9 @@
 #include "TCommandLine.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,4 +109,41 @@ QStringList TCommandLine::startSwitches() const {
 
 TCommandLine TCommandLine::parse(const QStringList& arguments) {
   return parse(arguments, [](const QString& name) { return QFileInfo::exists(name); });
+}
+
+QStringList TCommandLine::withAbsolutePaths(const QStringList& arguments, const QString& workingFolder) {
+  const QDir base(workingFolder);
+  const auto absolute = [&base](const QString& path) {
+    return path.isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::cleanPath(base.absoluteFilePath(path));
+  };
+  static const QStringList prefixes{QStringLiteral("/db:"), QStringLiteral("--db="), QStringLiteral("/import:"),
+                                    QStringLiteral("--import=")};
+  QStringList result;
+  bool valueFollows = false;  // the argument after "--db" or "--import"
+  for (const QString& argument : arguments) {
+    if (valueFollows) {
+      result << absolute(argument);
+      valueFollows = false;
+      continue;
+    }
+    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(), [&argument](const QString& p) {
+      return argument.startsWith(p, Qt::CaseInsensitive);
+    });
+    if (prefix != prefixes.end()) {
+      // "/db: rel" keeps its blanks for the start-up's own trimming.
+      const QString value = argument.mid(prefix->size());
+      const QString trimmed = value.trimmed();
+      result << (trimmed.isEmpty() || QDir::isAbsolutePath(trimmed) ? argument
+                                                                    : argument.left(prefix->size()) + absolute(trimmed));
+    } else if (argument.compare(QLatin1String("--db"), Qt::CaseInsensitive) == 0 ||
+               argument.compare(QLatin1String("--import"), Qt::CaseInsensitive) == 0) {
+      result << argument;
+      valueFollows = true;
+    } else if (argument.startsWith(u'-') || argument.startsWith(u'/')) {
+      result << argument;
+    } else {
+      result << absolute(argument);
+    }
+  }
+  return result;
 }

@@ -51,4 +51,10 @@ struct TCommandLine {
   static TCommandLine parse(const QStringList& arguments,
                             const std::function<bool(const QString&)>& exists);
   static TCommandLine parse(const QStringList& arguments);
+
+  // The arguments with every relative path made absolute against the given
+  // folder: plain names and the folders of "/db:", "--db", "--db=", "/import:",
+  // "--import" and "--import=". A second start sends them so, because the
+  // running program has a working folder of its own.
+  static QStringList withAbsolutePaths(const QStringList& arguments, const QString& workingFolder);
 };

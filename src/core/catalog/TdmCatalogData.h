@@ -253,6 +253,10 @@ public:
   // Whether the last insertion was dropped because the user refused a duplicate.
   bool insertionRejectedAsDuplicate() const { return mRejectedAsDuplicate; }
   bool confirminsertfile(TFileRecord& record, bool offerAll);
+  // The one-time offers to turn MP3 tags or folder names into keywords, each
+  // asked once (until all usage tips are shown again). Insertion asks them;
+  // a run over many files asks them before it starts.
+  void askInsertionHints(bool mp3Files, bool otherFiles);
   bool removeFileFromDB(const QString& fullName);
   bool removeFileRecord_FileID(qint64 fileID);
   qint64 locateByFilenamePathID(const QString& name, qint64 pathID);

@@ -173,6 +173,29 @@ bool TdmCatalogData::insertFileIntoDB(const QString& fullName, qint64 pathID, bo
   return insertFileIntoDB_Record(record, reportUnsupported, checkFormat);
 }
 
+void TdmCatalogData::askInsertionHints(bool mp3Files, bool otherFiles) {
+  using namespace TRecordSettingNames;
+  const QString warningGroup = QString::fromLatin1(kWarningGroup);
+  if (mp3Files && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
+      !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
+    mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
+    if (mPrompter.confirm(tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
+                             "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
+                             "into your database.  Do you want to enable this feature now?")) == TModalResult::Yes)
+      mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
+  }
+  if (otherFiles && mSettings.readBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), true) &&
+             !mSettings.readBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), false)) {
+    mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
+    if (mPrompter.confirm(tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
+                             "inserting as keywords (e.g. If you were inserting the image, "
+                             "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
+                             "Boxster would be automatically assigned as keywords to the image).") +
+                          QStringLiteral("\n\n") + tr("Do you want to enable this feature now?")) == TModalResult::Yes)
+      mSettings.writeBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), true);
+  }
+}
+
 bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported, bool checkFormat) {
   using namespace TRecordSettingNames;
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
@@ -208,26 +231,9 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
     return true;
   }
 
-  // One-time hints.
-  const QString warningGroup = QString::fromLatin1(kWarningGroup);
+  // One-time hints (a run asks them before it starts; then they are done).
   const bool isMp3 = upperExtension(record.FileName) == u".MP3";
-  if (isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
-      !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
-    if (mPrompter.confirm(tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
-                             "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
-                             "into your database.  Do you want to enable this feature now?")) == TModalResult::Yes)
-      mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
-  } else if (!isMp3 && mSettings.readBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), true) &&
-             !mSettings.readBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
-    if (mPrompter.confirm(tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
-                             "inserting as keywords (e.g. If you were inserting the image, "
-                             "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
-                             "Boxster would be automatically assigned as keywords to the image).") +
-                          QStringLiteral("\n\n") + tr("Do you want to enable this feature now?")) == TModalResult::Yes)
-      mSettings.writeBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), true);
-  }
+  askInsertionHints(isMp3, !isMp3);
 
   // Tags.
   QStringList mp3Tags;

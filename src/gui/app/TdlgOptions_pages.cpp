@@ -204,7 +204,7 @@ void TdlgOptions::buildDisplayPage() {
 
 void TdlgOptions::buildInterfacePage() {
   QVBoxLayout* page = newPage(tr("Interface"));
-  mBinder.check(page, tr("Simplified User Interface"), "SimpleUserInteface", &TSettings::simpleUserInterface);
+  mBinder.check(page, tr("Simplified &User Interface"), "SimpleUserInteface", &TSettings::simpleUserInterface);
   mBinder.check(page, tr("Display large toolbar buttons"), "LargeToolbarImages",
                 &TSettings::largeToolbarImages);
   mBinder.check(page, tr("Display titles on toolbars"), "ToolbarTitles", &TSettings::toolbarTitles);

@@ -1,12 +1,16 @@
 #include "TdlgAddDir.h"
 
+#include "TNaturalOrder.h"
+
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "formats/TFormatRegistry.h"
+#include "intake/TFileMask.h"
 #include "platform/TSettingsStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -17,9 +21,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -36,6 +46,21 @@ QLabel* paragraph(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
   return label;
+}
+
+QString cleanFolder(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
+
+bool isUnder(const QString& folder, const QString& place) {
+  return folder == place || place == u"/" || folder.startsWith(place + u'/');
+}
+
+// Whether any of the folders holds a file the mask takes with that extension.
+bool anyFileWithExtension(const QStringList& folders, const QString& pattern) {
+  for (const QString& folder : folders) {
+    QDirIterator it(folder, {pattern}, QDir::Files | QDir::Hidden);
+    if (it.hasNext()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -80,19 +105,42 @@ QWidget* TdlgAddDir::buildFolderPage() {
   layout->addWidget(paragraph(
       tr("This tool will allow you to add files to your database by scanning the folders on your computer"), page));
   layout->addWidget(paragraph(tr("Please select a folder to add to your database:"), page));
+  auto* split = new QSplitter(page);
+  mPlaces = new QListWidget(split);
+  mPlaces->setObjectName(QStringLiteral("lstPlaces"));
+  mPlaces->setMaximumWidth(200);
+  for (const TPlace& place : places()) {
+    auto* item = new QListWidgetItem(QIcon::fromTheme(place.icon), place.caption, mPlaces);
+    item->setData(Qt::UserRole, place.folder);
+    item->setToolTip(QDir::toNativeSeparators(place.folder));
+  }
   mFolderModel = new QFileSystemModel(page);
   mFolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   mFolderModel->setRootPath(QDir::rootPath());
-  mFolderTree = new QTreeView(page);
+  mFolderTree = new QTreeView(split);
+  mFolderTree->setObjectName(QStringLiteral("tvFolders"));
   mFolderTree->setModel(mFolderModel);
   for (int column = 1; column < mFolderModel->columnCount(); ++column) mFolderTree->hideColumn(column);
   mFolderTree->setHeaderHidden(true);
+  mFolderTree->setSortingEnabled(true);
+  mFolderTree->sortByColumn(0, Qt::AscendingOrder);
+  split->addWidget(mPlaces);
+  split->addWidget(mFolderTree);
+  split->setStretchFactor(1, 1);
   connect(mFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
             mStartFolder = mFolderModel->filePath(current);
             updateButtons();
           });
-  layout->addWidget(mFolderTree, 1);
+  connect(mPlaces, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    if (item && !mSettingStart) setStartFolder(item->data(Qt::UserRole).toString());
+  });
+  // The tree fills in as folders are read; the chosen one is brought into view then.
+  connect(mFolderModel, &QFileSystemModel::directoryLoaded, this, [this] {
+    const QModelIndex index = mFolderModel->index(mStartFolder);
+    if (index.isValid()) mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  });
+  layout->addWidget(split, 1);
   mSubFolders = new QCheckBox(tr("Also add sub-folders"), page);
   mSubFolders->setChecked(true);
   mSubFolders->setToolTip(tr("If selected then Tallyframe will not only add the selected folder but will also include "
@@ -178,20 +226,92 @@ void TdlgAddDir::fillFormatList() {
 
 void TdlgAddDir::fillFolderList() {
   mFolderList->clear();
-  for (const QString& folder : mProcess.folders()) {
-    auto* item = new QListWidgetItem(folder, mFolderList);
-    item->setToolTip(folder);
+  // Shown in name order; each row keeps its place in the process's lists.
+  const QStringList& folders = mProcess.folders();
+  QList<int> order(folders.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&folders](int a, int b) { return naturalLess(folders.at(a), folders.at(b)); });
+  for (const int index : order) {
+    auto* item = new QListWidgetItem(QDir::toNativeSeparators(folders.at(index)), mFolderList);
+    item->setToolTip(folders.at(index));
+    item->setData(Qt::UserRole, index);
   }
 }
 
+QList<TdlgAddDir::TPlace> TdlgAddDir::places() {
+  QList<TPlace> list;
+  QStringList seen;
+  const auto add = [&](const QString& folder, const QString& caption, const QString& icon) {
+    const QString clean = folder.isEmpty() ? QString() : cleanFolder(folder);
+    if (clean.isEmpty() || seen.contains(clean) || !QFileInfo(clean).isDir()) return;
+    seen << clean;
+    list.append({clean, caption, icon});
+  };
+  add(QDir::homePath(), tr("Home"), QStringLiteral("user-home"));
+  const QString home = cleanFolder(QDir::homePath());
+  const struct {
+    QStandardPaths::StandardLocation location;
+    QString caption;
+    const char* icon;
+  } xdg[] = {
+      {QStandardPaths::PicturesLocation, tr("Pictures"), "folder-pictures"},
+      {QStandardPaths::MoviesLocation, tr("Videos"), "folder-videos"},
+      {QStandardPaths::MusicLocation, tr("Music"), "folder-music"},
+  };
+  for (const auto& place : xdg) {
+    const QString folder = QStandardPaths::writableLocation(place.location);
+    // Without a user-dirs entry the XDG folders fall back to Home itself.
+    if (cleanFolder(folder) != home) add(folder, place.caption, QString::fromLatin1(place.icon));
+  }
+  QList<TPlace> volumes;
+  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+    const QString root = volume.rootPath();
+    if (!volume.isValid() || !volume.isReady() || root == u"/") continue;
+    // Removable and extra disks; not the system's own mounts.
+    if (!root.startsWith(QLatin1String("/media/")) && !root.startsWith(QLatin1String("/run/media/")) &&
+        !root.startsWith(QLatin1String("/mnt")))
+      continue;
+    const QString name = volume.displayName().isEmpty() ? QFileInfo(root).fileName() : volume.displayName();
+    volumes.append({cleanFolder(root), name, QStringLiteral("drive-removable-media")});
+  }
+  std::sort(volumes.begin(), volumes.end(),
+            [](const TPlace& a, const TPlace& b) { return naturalLess(a.caption, b.caption); });
+  for (const TPlace& volume : volumes) add(volume.folder, volume.caption, volume.icon);
+  add(QDir::rootPath(), tr("Computer"), QStringLiteral("computer"));
+  return list;
+}
+
 void TdlgAddDir::setStartFolder(const QString& folder) {
-  mStartFolder = QDir::cleanPath(folder);
+  mStartFolder = cleanFolder(folder);
+  // The tree starts at the innermost place that holds the folder.
+  int best = -1;
+  qsizetype bestLength = -1;
+  for (int row = 0; row < mPlaces->count(); ++row) {
+    const QString place = mPlaces->item(row)->data(Qt::UserRole).toString();
+    if (isUnder(mStartFolder, place) && place.size() > bestLength && place != u"/") {
+      best = row;
+      bestLength = place.size();
+    }
+  }
+  if (best < 0) {
+    for (int row = 0; row < mPlaces->count(); ++row)
+      if (mPlaces->item(row)->data(Qt::UserRole).toString() == u"/") best = row;
+  }
+  mSettingStart = true;
+  if (best >= 0) {
+    mPlaces->setCurrentRow(best);
+    const QString root = mPlaces->item(best)->data(Qt::UserRole).toString();
+    mFolderTree->setRootIndex(mFolderModel->index(root == u"/" ? root : QFileInfo(root).path()));
+  }
+  mSettingStart = false;
   const QModelIndex index = mFolderModel->index(mStartFolder);
   if (index.isValid()) {
     mFolderTree->setCurrentIndex(index);
-    mFolderTree->scrollTo(index);
+    mFolderTree->expand(index);
+    mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
   }
-  mStartFolder = QDir::cleanPath(folder);
+  mStartFolder = cleanFolder(folder);
   updateButtons();
 }
 
@@ -285,6 +405,10 @@ void TdlgAddDir::previousClick() {
 }
 
 void TdlgAddDir::finishClick() {
+  // The run's one-time questions come now, not half way through the run.
+  const TFileMask mask(mProcess.mask());
+  const bool mp3 = mask.matches(u"a.mp3") && anyFileWithExtension(mProcess.folders(), QStringLiteral("*.mp3"));
+  mCatalog.askInsertionHints(mp3, true);
   setEnabled(false);
   (void)mProcess.addFiles(&mReport);
   setEnabled(true);
@@ -304,14 +428,14 @@ void TdlgAddDir::editDefaultKeywordsClick() {
   }
   QList<qint64> ids;
   for (QListWidgetItem* item : selected) {
-    const int row = mFolderList->row(item);
+    const int row = item->data(Qt::UserRole).toInt();
     if (row < 0 || row >= mProcess.pathIDs().size()) {
       mCatalog.prompter().warning(tr("Selection Error"));
       return;
     }
     ids.append(mProcess.pathIDs().at(row));
   }
-  const int focused = mFolderList->currentRow();
+  const int focused = mFolderList->currentItem() ? mFolderList->currentItem()->data(Qt::UserRole).toInt() : -1;
   const qint64 focusedID = focused >= 0 && focused < mProcess.pathIDs().size() ? mProcess.pathIDs().at(focused) : ids.first();
   if (mKeywordEditor) mKeywordEditor(ids, focusedID);
 }
@@ -323,8 +447,12 @@ void TdlgAddDir::skipSelectedFolderClick() {
     return;
   }
   QList<int> rows;
-  for (QListWidgetItem* item : selected) rows.append(mFolderList->row(item));
-  const int first = *std::min_element(rows.begin(), rows.end());
+  QList<int> shownRows;
+  for (QListWidgetItem* item : selected) {
+    rows.append(item->data(Qt::UserRole).toInt());
+    shownRows.append(mFolderList->row(item));
+  }
+  const int first = *std::min_element(shownRows.begin(), shownRows.end());
   (void)mProcess.skipFolders(rows);
   fillFolderList();
   if (mFolderList->count() > 0) mFolderList->setCurrentRow(std::clamp(first - 1, 0, mFolderList->count() - 1));
@@ -341,12 +469,4 @@ void TdlgAddDir::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-bool TdlgAddDir::specialdirectoryinsert(TdmCatalogData& catalog, const TFormatRegistry& formats, TProgress& progress,
-                                        const QString& folder, bool subFolders, QWidget* parent) {
-  TdlgAddDir wizard(catalog, formats, progress, parent);
-  wizard.setStartFolder(folder);
-  wizard.setAddSubFolders(subFolders);
-  return wizard.exec() == QDialog::Accepted;
 }

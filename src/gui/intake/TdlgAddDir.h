@@ -41,6 +41,16 @@ public:
              QWidget* parent = nullptr);
   ~TdlgAddDir() override;
 
+  // A place the folder tree can start from: Home, the XDG picture, video and
+  // music folders, mounted volumes and the whole computer, in that order.
+  struct TPlace {
+    QString folder;
+    QString caption;
+    QString icon;  // freedesktop icon name
+  };
+  static QList<TPlace> places();
+
+  // Starts the tree at the innermost place holding the folder and selects it.
   void setStartFolder(const QString& folder);
   void setAddSubFolders(bool on);
   void setKeywordEditor(KeywordEditor editor) { mKeywordEditor = std::move(editor); }
@@ -62,10 +72,9 @@ public:
   QRadioButton* selectedFormatsButton() const { return mSelectedFormats; }
   QListWidget* formatList() const { return mFormatList; }
   QListWidget* folderList() const { return mFolderList; }
+  QListWidget* placesList() const { return mPlaces; }
+  QTreeView* folderTree() const { return mFolderTree; }
 
-  // Opens the wizard on a folder; false when it was cancelled.
-  static bool specialdirectoryinsert(TdmCatalogData& catalog, const TFormatRegistry& formats, TProgress& progress,
-                                     const QString& folder, bool subFolders, QWidget* parent);
 
 public slots:
   void nextClick();
@@ -103,6 +112,8 @@ private:
   QStackedWidget* mPages = nullptr;
   QFileSystemModel* mFolderModel = nullptr;
   QTreeView* mFolderTree = nullptr;
+  QListWidget* mPlaces = nullptr;
+  bool mSettingStart = false;
   QString mStartFolder;
   QCheckBox* mSubFolders = nullptr;
   QRadioButton* mAllFormats = nullptr;

@@ -71,3 +71,23 @@ TEST(TCommandLine, StartSwitchesComeOnlyFromUnderstoodArguments) {
   EXPECT_EQ(TCommandLine::parse({"/home/u/db:x/p.png"}, exists).startSwitches(), QStringList());
   EXPECT_EQ(TCommandLine::parse({"--db", "/c/", "--log"}, exists).startSwitches(), (QStringList{"/LOG", "/db:/c/"}));
 }
+
+TEST(TCommandLine, ASecondStartSendsItsPathsAbsolute) {
+  const QString cwd = QStringLiteral("/home/anna/trip");
+  const struct {
+    QStringList given;
+    QStringList sent;
+  } cases[] = {
+      {{"a.jpg"}, {"/home/anna/trip/a.jpg"}},
+      {{"../b.jpg"}, {"/home/anna/b.jpg"}},
+      {{"/srv/c.jpg"}, {"/srv/c.jpg"}},
+      {{"/SLIDESHOW", "--log"}, {"/SLIDESHOW", "--log"}},
+      {{"/db:cats", "x.png"}, {"/db:/home/anna/trip/cats", "/home/anna/trip/x.png"}},
+      {{"/DB: /srv/cats"}, {"/DB: /srv/cats"}},
+      {{"--db", "cats"}, {"--db", "/home/anna/trip/cats"}},
+      {{"--import=list.txt"}, {"--import=/home/anna/trip/list.txt"}},
+      {{"--import", "/srv/list.txt"}, {"--import", "/srv/list.txt"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TCommandLine::withAbsolutePaths(c.given, cwd), c.sent) << c.given.join(u' ').toStdString();
+}

@@ -85,3 +85,22 @@ TEST(TdlgDeletion, ShowsTheCountAndTheNames) {
   ASSERT_EQ(dialog.list()->count(), 2);
   EXPECT_EQ(dialog.list()->item(1)->text(), QStringLiteral("/b/<b>y</b>.jpg"));
 }
+
+TEST_F(WizardFixture, FoundFoldersAreListedInNameOrderAndEditedByTheirOwnIDs) {
+  for (const char* name : {"/b10/d.png", "/b9/e.png"}) TestFiles::write(tree + QString::fromLatin1(name), pngBytes());
+  TdlgAddDir wizard(data(), formats, progress);
+  QList<qint64> edited;
+  wizard.setKeywordEditor([&edited](const QList<qint64>& ids, qint64) { edited = ids; });
+  wizard.setStartFolder(tree);
+  wizard.nextButton()->click();
+  wizard.nextButton()->click();
+  ASSERT_EQ(wizard.page(), TdlgAddDir::kKeywordsPage);
+  QStringList shown;
+  for (int i = 0; i < wizard.folderList()->count(); ++i) shown << wizard.folderList()->item(i)->text();
+  EXPECT_EQ(shown, (QStringList{tree + "/b9", tree + "/b10", tree + "/one", tree + "/three", tree + "/two"}));
+
+  wizard.folderList()->item(1)->setSelected(true);
+  wizard.editDefaultKeywordsClick();
+  EXPECT_EQ(edited, (QList<qint64>{data().pathToPathID(tree + "/b10/")}));
+  wizard.reject();
+}

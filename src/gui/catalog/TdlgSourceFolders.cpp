@@ -1,0 +1,241 @@
+#include "TdlgSourceFolders.h"
+
+#include "TNaturalOrder.h"
+#include "catalog/TdmCatalogData.h"
+#include "common/TPrompter.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { kFolderColumn = 0, kVolumeColumn = 1, kFilesColumn = 2 };
+
+QString withoutSlash(const QString& folder) {
+  return folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+}
+
+// Items sort by number in the count column, by name elsewhere.
+class TFolderItem : public QTreeWidgetItem {
+public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (column == kFilesColumn) return data(column, Qt::UserRole).toLongLong() < other.data(column, Qt::UserRole).toLongLong();
+    return naturalLess(text(column), other.text(column));
+  }
+};
+
+}  // namespace
+
+TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) : QDialog(parent), mCatalog(catalog) {
+  setObjectName(QStringLiteral("dlgSourceFolders"));
+  setWindowTitle(tr("Source Folders"));
+  auto* layout = new QVBoxLayout(this);
+  mList = new QTreeWidget(this);
+  mList->setObjectName(QStringLiteral("lstSourceFolders"));
+  mList->setHeaderLabels({tr("Folder"), tr("Volume"), tr("Files")});
+  mList->setRootIsDecorated(false);
+  mList->setSelectionMode(QAbstractItemView::SingleSelection);
+  mList->setSortingEnabled(true);
+  mList->sortByColumn(kFolderColumn, Qt::AscendingOrder);
+  mList->header()->setSectionResizeMode(kFolderColumn, QHeaderView::Stretch);
+  layout->addWidget(mList, 1);
+  mTotals = new QLabel(this);
+  layout->addWidget(mTotals);
+
+  auto* row = new QHBoxLayout;
+  mRename = new QPushButton(tr("Re&name..."), this);
+  mRelocate = new QPushButton(tr("Re&locate..."), this);
+  mRemove = new QPushButton(tr("&Remove"), this);
+  mRename->setToolTip(tr("Renames the folder on disk and in the database"));
+  mRelocate->setToolTip(tr("Points the database at the place the folder was moved to"));
+  mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
+  for (QPushButton* button : {mRename, mRelocate, mRemove}) row->addWidget(button);
+  row->addStretch();
+  layout->addLayout(row);
+
+  auto* wildcardRow = new QHBoxLayout;
+  auto* wildcardLabel = new QLabel(tr("&Wildcard (%):"), this);
+  mWildcard = new QLineEdit(mCatalog.wildcard(), this);
+  mWildcard->setMaxLength(250);
+  wildcardLabel->setBuddy(mWildcard);
+  auto* apply = new QPushButton(tr("&Apply Wildcard to Folders"), this);
+  auto* clear = new QPushButton(tr("&Clear Wildcard from All Folders"), this);
+  wildcardRow->addWidget(wildcardLabel);
+  wildcardRow->addWidget(mWildcard, 1);
+  wildcardRow->addWidget(apply);
+  wildcardRow->addWidget(clear);
+  layout->addLayout(wildcardRow);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(mRename, &QPushButton::clicked, this, &TdlgSourceFolders::renameSelected);
+  connect(mRelocate, &QPushButton::clicked, this, &TdlgSourceFolders::relocateSelected);
+  connect(mRemove, &QPushButton::clicked, this, &TdlgSourceFolders::removeSelected);
+  connect(apply, &QPushButton::clicked, this, &TdlgSourceFolders::applyWildcard);
+  connect(clear, &QPushButton::clicked, this, &TdlgSourceFolders::clearWildcard);
+  connect(mList, &QTreeWidget::itemSelectionChanged, this, &TdlgSourceFolders::updateButtons);
+  // Folder records changed by anyone (this dialog, a scan) show at once.
+  connect(&mCatalog, &TdmCatalogData::pathCacheStale, this, &TdlgSourceFolders::reload);
+  mAskText = [this](const QString& caption, const QString& label, const QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, caption, label, QLineEdit::Normal, value, &ok);
+    return ok ? text : QString();
+  };
+  reload();
+  resize(720, 420);
+}
+
+void TdlgSourceFolders::reload() {
+  const qint64 selected = selectedPathID();
+  QHash<qint64, qint64> counts;
+  TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral("SELECT PathID, COUNT(*) FROM vkl_file GROUP BY PathID"));
+  while (stmt.next()) counts.insert(stmt.int64(0), stmt.int64(1));
+  mList->setSortingEnabled(false);
+  mList->clear();
+  qint64 files = 0;
+  const QList<TdmCatalogData::TSourceFolder> folders = mCatalog.sourceFolders();
+  for (const TdmCatalogData::TSourceFolder& folder : folders) {
+    auto* item = new TFolderItem(mList);
+    item->setText(kFolderColumn, QDir::toNativeSeparators(withoutSlash(folder.folder)));
+    item->setToolTip(kFolderColumn, folder.Path);
+    QString volume = folder.DriveDisplayName;
+    if (!folder.VolumeName.isEmpty() && folder.VolumeName != volume)
+      volume = volume.isEmpty() ? folder.VolumeName : tr("%1 (%2)").arg(volume, folder.VolumeName);
+    item->setText(kVolumeColumn, volume);
+    const qint64 count = counts.value(folder.PathID);
+    files += count;
+    item->setText(kFilesColumn, QString::number(count));
+    item->setData(kFilesColumn, Qt::UserRole, count);
+    item->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
+    item->setData(kFolderColumn, Qt::UserRole, folder.PathID);
+    if (folder.PathID == selected) item->setSelected(true);
+  }
+  mList->setSortingEnabled(true);
+  mList->resizeColumnToContents(kVolumeColumn);
+  mTotals->setText(tr("%1 folders, %2 files").arg(folders.size()).arg(files));
+  mWildcard->setText(mCatalog.wildcard());
+  updateButtons();
+}
+
+bool TdlgSourceFolders::selectFolder(const QString& folder) {
+  const QString wanted = QDir::toNativeSeparators(withoutSlash(QDir::cleanPath(folder)));
+  for (int i = 0; i < mList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = mList->topLevelItem(i);
+    if (item->text(kFolderColumn) == wanted) {
+      mList->setCurrentItem(item);
+      item->setSelected(true);
+      return true;
+    }
+  }
+  return false;
+}
+
+qint64 TdlgSourceFolders::selectedPathID() const {
+  const QList<QTreeWidgetItem*> items = mList ? mList->selectedItems() : QList<QTreeWidgetItem*>{};
+  return items.isEmpty() ? -1 : items.first()->data(kFolderColumn, Qt::UserRole).toLongLong();
+}
+
+QString TdlgSourceFolders::selectedFolder() const {
+  const qint64 pathID = selectedPathID();
+  return pathID < 0 ? QString() : withoutSlash(mCatalog.pathIDToFolder(pathID));
+}
+
+void TdlgSourceFolders::updateButtons() {
+  const bool chosen = selectedPathID() >= 0;
+  const bool editable = !mCatalog.dbRecord().readOnly;
+  for (QPushButton* button : {mRename, mRelocate, mRemove}) button->setEnabled(chosen && editable);
+}
+
+bool TdlgSourceFolders::renameSelected() {
+  const QString folder = selectedFolder();
+  if (folder.isEmpty() || !mCatalog.dbEditingCheck(tr("renaming of a source folder"))) return false;
+  const QFileInfo old(folder);
+  const QString name = mAskText(tr("Rename Folder"), tr("New name of the folder, %1:").arg(folder), old.fileName());
+  if (name.isEmpty() || name == old.fileName()) return false;
+  if (name.contains(u'/') || name == u"." || name == u"..") {
+    mCatalog.prompter().warning(tr("A folder name cannot contain \"/\"."));
+    return false;
+  }
+  const QString renamed = old.dir().filePath(name);
+  if (QFileInfo::exists(renamed)) {
+    // Renamed outside the program: only the catalog follows.
+    if (QFileInfo::exists(folder)) {
+      mCatalog.prompter().warning(tr("The folder, %1, already exists.").arg(renamed));
+      return false;
+    }
+  } else if (!QDir().rename(folder, renamed)) {
+    mCatalog.prompter().warning(tr("The folder, %1, could not be renamed.").arg(folder));
+    return false;
+  }
+  const bool done = mCatalog.renamePathReferenceInDB(folder, renamed, false);
+  reload();
+  if (done) selectFolder(renamed);
+  return done;
+}
+
+bool TdlgSourceFolders::relocateSelected() {
+  const QString folder = selectedFolder();
+  if (folder.isEmpty() || !mCatalog.dbEditingCheck(tr("relocation of a source folder"))) return false;
+  const QString start = QFileInfo::exists(folder) ? folder : QFileInfo(folder).path();
+  const QString target = withoutSlash(QDir::cleanPath(mChooseFolder(this, tr("Select the new location of %1").arg(folder), start)));
+  if (target.isEmpty() || target == u"." || target == folder) return false;
+  const qint64 pathID = selectedPathID();
+  if (!mCatalog.checkForDBFileInNewFolder(pathID, target, mCatalog.isRemovableFolder(target))) return false;
+  const QList<qint64> moved = mCatalog.batchRelocate(folder, target);
+  reload();
+  selectFolder(target);
+  return !moved.isEmpty();
+}
+
+bool TdlgSourceFolders::removeSelected() {
+  const QString folder = selectedFolder();
+  if (folder.isEmpty() || !mCatalog.dbEditingCheck(tr("removal of a source folder"))) return false;
+  if (mCatalog.prompter().confirm(tr("Do you want to delete the reference to the source folder, %1, and the files it "
+                                     "contains from your database?\n\nFiles on disk are not touched; files stored "
+                                     "inside the database are written back to the folder first.")
+                                      .arg(folder)) != TModalResult::Yes)
+    return false;
+  const bool done = mCatalog.deleteSourceDirectory(selectedPathID(), true, true);
+  reload();
+  return done;
+}
+
+bool TdlgSourceFolders::applyWildcard() {
+  if (!mCatalog.dbEditingCheck(tr("changing of your source folders"))) return false;
+  QString value = mWildcard->text().trimmed();
+  while (value.size() > 1 && (value.endsWith(u'/') || value.endsWith(u'\\'))) value.chop(1);
+  if (value.isEmpty()) {
+    mCatalog.prompter().information(tr("Please enter the folder that the wildcard symbol (%) stands for."));
+    return false;
+  }
+  mCatalog.setWildcard(value);
+  const bool done = mCatalog.convertSourceDirectories(value, QStringLiteral("%"));
+  reload();
+  return done;
+}
+
+bool TdlgSourceFolders::clearWildcard() {
+  if (!mCatalog.dbEditingCheck(tr("changing of your source folders"))) return false;
+  const QString value = mAskText(tr("Clear Wildcard"),
+                                 tr("What value should be used to replace the wildcard symbol (%) in your source folders?"),
+                                 mCatalog.wildcard())
+                            .left(250);
+  if (value.isEmpty()) return false;
+  const bool done = mCatalog.convertSourceDirectories(QStringLiteral("%"), value);
+  reload();
+  return done;
+}

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# run_e2e_desktop.sh BIN_DIR WORK_DIR
+# A new user's first session with the real program under Xvfb, by keyboard
+# as far as a keyboard goes: the first-start question, the add-files wizard
+# from the Database menu on a folder of real pictures, the summary at its end,
+# Options switching the simplified interface off (the Database menu changes),
+# and Source Folders pointing a moved folder at its new place. A screenshot of
+# every step is kept in WORK_DIR; the catalog is checked with the command line.
+set -euo pipefail
+bin=$1
+work=$2
+fail() {
+  echo "e2e-desktop: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$work/failure.png" 2>/dev/null || true
+  exit 1
+}
+
+if [ -z "${TF_E2E_IN_X:-}" ]; then
+  rm -rf "$work"
+  mkdir -p "$work/home/runtime" "$work/tmp"
+  chmod 700 "$work/home/runtime"
+  export TF_E2E_IN_X=1
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
+export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
+unset QT_QPA_PLATFORM
+
+# Real pictures in the user's Pictures folder, in two sub-folders.
+pics=$HOME/Pictures
+mkdir -p "$pics/a-beach" "$pics/city"
+convert -size 640x480 plasma:blue-yellow "$pics/a-beach/sea.jpg"
+convert -size 480x640 gradient:orange-navy "$pics/a-beach/dunes.jpg"
+convert -size 800x600 plasma:grey-red "$pics/city/street.png"
+convert -size 320x240 gradient:green-white "$pics/city/park.jpg"
+
+"$bin/tallyframe" >"$work/program.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+# Waits up to 30 s for a window whose title matches; echoes its id.
+wait_window() {
+  local id=
+  for _ in $(seq 1 150); do
+    id=$(find_window "$1")
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+    sleep 0.2
+  done
+  fail "no window '$1' appeared"
+}
+wait_gone() {
+  for _ in $(seq 1 150); do
+    [ -z "$(find_window "$1")" ] && return 0
+    sleep 0.2
+  done
+  fail "window '$1' did not close"
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
+
+# First start: the interface question; Return takes the simplified interface.
+question=$(wait_window '^Q8 User Interface')
+xdotool windowactivate --sync "$question" 2>/dev/null || true
+xdotool key --window "$question" Return 2>/dev/null || true
+main=$(wait_window '^Q8 - Database: VKL Default ')
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+shot 01-main-window
+geometry=$(xdotool getwindowgeometry "$main" | grep Geometry | awk '{print $2}')
+width=${geometry%x*}
+[ "$width" -ge 900 ] || fail "the window shrank after the first-start question: $geometry"
+
+# The Database menu by keyboard, in the simplified interface.
+key alt+a
+shot 02-database-menu-simple
+key Escape
+
+# The wizard: Alt+A opens Database, W its "Add Files to DB Wizard...".
+key alt+a
+key w
+wizard=$(wait_window '^Add Files to DB Wizard')
+shot 03-wizard-places
+key alt+n                      # the Pictures folder is chosen already: file types
+sleep 0.5
+key alt+n                      # all supported formats: the folders are found
+sleep 1
+shot 04-wizard-folders
+key alt+n                      # to the last page
+key alt+f                      # Finish
+# The run's questions come before it starts; they are answered with their default.
+for _ in $(seq 1 50); do
+  [ -n "$(find_window '^Summary: Add Files to DB Wizard')" ] && break
+  box=$(find_window '^Tallyframe Manager$')
+  if [ -n "$box" ]; then
+    shot 05-question-before-the-run
+    xdotool key --window "$box" Return 2>/dev/null || true
+  fi
+  sleep 0.3
+done
+summary=$(wait_window '^Summary: Add Files to DB Wizard')
+shot 06-summary
+xdotool windowactivate --sync "$summary" 2>/dev/null || true
+key Return
+wait_gone '^Summary: '
+xdotool windowactivate --sync "$main" 2>/dev/null || true
+
+# Options: the Interface page, "Simplified User Interface" off, OK.
+key alt+a
+key p
+options=$(wait_window '^Options')
+xdotool windowactivate --sync "$options" 2>/dev/null || true
+xdotool type --delay 50 Interface
+sleep 0.5
+shot 07-options-interface
+key alt+u
+shot 08-options-standard-interface
+key Return
+wait_gone '^Options'
+key alt+a
+shot 09-database-menu-standard
+key Escape
+# The menu grew by the commands the simplified interface hides.
+changed=$(compare -metric AE "$work/02-database-menu-simple.png" "$work/09-database-menu-standard.png" null: 2>&1 || true)
+[ "${changed%% *}" != "0" ] || fail "the Database menu did not change with the interface"
+
+# Source Folders: the beach folder was moved; point the catalog at its new place.
+mv "$pics/a-beach" "$pics/beach-2024"
+key alt+a
+key s
+folders=$(wait_window '^Source Folders')
+xdotool windowactivate --sync "$folders" 2>/dev/null || true
+key Down                       # the first folder in name order: a-beach
+shot 10-source-folders
+key alt+l
+chooser=$(wait_window '^Select the new location of ')
+xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+sleep 0.5
+key ctrl+a
+xdotool type --delay 20 "$pics/beach-2024"
+shot 11-relocate-chooser
+key Return
+for _ in $(seq 1 50); do
+  box=$(find_window '^Tallyframe Manager$')
+  if [ -n "$box" ]; then
+    xdotool key --window "$box" Return 2>/dev/null || true
+    break
+  fi
+  sleep 0.2
+done
+sleep 1
+shot 12-source-folders-relocated
+key Escape
+wait_gone '^Source Folders'
+
+kill -TERM $pid
+for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "the program did not quit"
+wait $pid || fail "the program quit with status $?"
+trap - EXIT
+
+catalog=$XDG_DATA_HOME/tallyframe/DB/
+files=$("$bin/tallyframe-cli" --catalog "$catalog" files)
+echo "$files" >"$work/catalog-files.txt"
+for name in beach-2024/sea.jpg beach-2024/dunes.jpg city/street.png city/park.jpg; do
+  grep -q "$pics/$name" <<<"$files" || fail "$name is not in the catalog as expected: $files"
+done
+grep -q "a-beach" <<<"$files" && fail "the catalog still points at the old folder"
+grep -qi '^SimpleUserInteface=false' "$XDG_CONFIG_HOME/Vexlor/Q8.conf" || fail "the interface choice was not kept"
+echo "e2e-desktop: passed; screenshots in $work"

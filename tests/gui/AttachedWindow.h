@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TScriptedPrompter.h"
+#include "TestFiles.h"
+#include "TfrmMain.h"
+
+#include "catalog/TdmCatalogData.h"
+#include "platform/TSettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+// Lets the event loop run and go idle a few times, as the real loop does
+// (the idle pass runs only when the loop is about to wait).
+inline void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QTimer::singleShot(5, qApp, [] {});
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+// The real catalog module; tests may ask whether anyone listens to a signal.
+class TProbedCatalog : public TdmCatalogData {
+public:
+  using TdmCatalogData::TdmCatalogData;
+  using QObject::isSignalConnected;
+};
+
+// A main window attached to a real catalog in a temporary folder, with the
+// settings of a second start (no first-start question).
+struct AttachedWindow {
+  TTestDir dir;
+  TMemorySettingsStore store;
+  TScriptedPrompter prompter;
+  TNullProgress progress;
+  TProbedCatalog catalog{store, prompter, progress};
+  TfrmMain window;
+
+  AttachedWindow() {
+    store.writeString({}, QStringLiteral("Version"), QStringLiteral("0.1.0"));
+    store.writeString({}, QStringLiteral("SimpleUserInteface"), QStringLiteral("False"));
+    // The one-time offer of folder names as keywords was answered before.
+    store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"), QStringLiteral("False"));
+    EXPECT_TRUE(catalog.createDatabase(dir.file(QStringLiteral("catalog/")), QStringLiteral("Test"), false));
+    window.setPrompter(prompter);
+    window.attach(store, catalog);
+    window.show();
+    settle();
+  }
+  QString picture(const QString& name) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QDir().mkpath(dir.file(QStringLiteral("pics")));
+    const QString path = dir.file(QStringLiteral("pics/") + name);
+    EXPECT_TRUE(image.save(path));
+    return path;
+  }
+};

@@ -1,0 +1,82 @@
+#include "IntakeFixture.h"
+
+#include "catalog/TdlgSourceFolders.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+// Two source folders, one picture in each.
+class SourceFoldersFixture : public IntakeFixture {
+protected:
+  void SetUp() override {
+    IntakeFixture::SetUp();
+    for (const char* name : {"two", "one"}) {
+      const QString folder = tree + u'/' + QLatin1String(name);
+      TestFiles::write(folder + QStringLiteral("/a.png"), pngBytes());
+      const qint64 pathID = data().insertpath(folder + u'/');
+      ASSERT_GE(pathID, 0);
+      ASSERT_TRUE(data().insertFileIntoDB(folder + QStringLiteral("/a.png"), pathID, true, true));
+    }
+  }
+  QStringList shownFolders(const TdlgSourceFolders& dialog) const {
+    QStringList folders;
+    for (int i = 0; i < dialog.list()->topLevelItemCount(); ++i) folders << dialog.list()->topLevelItem(i)->text(0);
+    return folders;
+  }
+  QString stored(qint64 fileID) { return data().fileIDToFullName(fileID); }
+};
+
+}  // namespace
+
+TEST_F(SourceFoldersFixture, ListsFoldersSortedWithTheirFileCounts) {
+  TdlgSourceFolders dialog(data());
+  EXPECT_EQ(shownFolders(dialog), (QStringList{tree + "/one", tree + "/two"}));
+  EXPECT_EQ(dialog.list()->topLevelItem(0)->text(2), QStringLiteral("1"));
+}
+
+TEST_F(SourceFoldersFixture, RelocateRenameAndRemoveKeepTheFilesOnDisk) {
+  TdlgSourceFolders dialog(data());
+  const qint64 inOne = data().fullNameToFileID(tree + "/one/a.png");
+  const qint64 inTwo = data().fullNameToFileID(tree + "/two/a.png");
+
+  // The folder was moved outside the program: the catalog is pointed at its new place.
+  ASSERT_TRUE(QDir().rename(tree + "/one", tree + "/moved"));
+  dialog.setFolderChooser([&](QWidget*, const QString&, const QString&) { return tree + "/moved"; });
+  prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(dialog.selectFolder(tree + "/one"));
+  EXPECT_TRUE(dialog.relocateSelected()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(stored(inOne), tree + "/moved/a.png");
+
+  // Rename: the folder on disk and the catalog together.
+  dialog.setTextPrompt([](const QString&, const QString&, const QString&) { return QStringLiteral("zwei"); });
+  ASSERT_TRUE(dialog.selectFolder(tree + "/two"));
+  prompter.expect(QStringLiteral("Do you want to change the source folder"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(dialog.renameSelected()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_TRUE(QFileInfo::exists(tree + "/zwei/a.png"));
+  EXPECT_EQ(stored(inTwo), tree + "/zwei/a.png");
+  EXPECT_EQ(shownFolders(dialog), (QStringList{tree + "/moved", tree + "/zwei"}));
+
+  // Remove: the entries go, the file stays.
+  prompter.expect(QStringLiteral("Do you want to delete the reference to the source folder"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(dialog.selectFolder(tree + "/zwei"));
+  EXPECT_TRUE(dialog.removeSelected());
+  EXPECT_LT(data().fullNameToFileID(tree + "/zwei/a.png"), 0);
+  EXPECT_TRUE(QFileInfo::exists(tree + "/zwei/a.png"));
+  EXPECT_EQ(shownFolders(dialog), (QStringList{tree + "/moved"}));
+  EXPECT_EQ(prompter.pending(), 0);
+}
+
+TEST_F(SourceFoldersFixture, WildcardIsAppliedAndClearedAgain) {
+  TdlgSourceFolders dialog(data());
+  dialog.findChild<QLineEdit*>()->setText(tree + u'/');
+  ASSERT_TRUE(dialog.applyWildcard());
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_path WHERE Path LIKE '\\%%' ESCAPE '\\'")).toInt(), 2);
+  EXPECT_EQ(shownFolders(dialog), (QStringList{tree + "/one", tree + "/two"})) << "shown as the folders they are";
+  dialog.setTextPrompt([this](const QString&, const QString&, const QString&) { return tree; });
+  ASSERT_TRUE(dialog.clearWildcard());
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_path WHERE Path LIKE '\\%%' ESCAPE '\\'")).toInt(), 0);
+  EXPECT_GE(data().fullNameToFileID(tree + "/one/a.png"), 0);
+}
