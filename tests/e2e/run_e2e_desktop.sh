@@ -60,14 +60,16 @@ wait_gone() {
   fail "window '$1' did not close"
 }
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# No window manager runs here: the keyboard goes where the input focus is put.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true; sleep 0.2; }
 shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
 
 # First start: the interface question; Return takes the simplified interface.
 question=$(wait_window '^Q8 User Interface')
-xdotool windowactivate --sync "$question" 2>/dev/null || true
+focus "$question"
 xdotool key --window "$question" Return 2>/dev/null || true
 main=$(wait_window '^Q8 - Database: VKL Default ')
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+focus "$main"
 shot 01-main-window
 geometry=$(xdotool getwindowgeometry "$main" | grep Geometry | awk '{print $2}')
 width=${geometry%x*}
@@ -82,6 +84,7 @@ key Escape
 key alt+a
 key w
 wizard=$(wait_window '^Add Files to DB Wizard')
+focus "$wizard"
 shot 03-wizard-places
 key alt+n                      # the Pictures folder is chosen already: file types
 sleep 0.5
@@ -102,16 +105,16 @@ for _ in $(seq 1 50); do
 done
 summary=$(wait_window '^Summary: Add Files to DB Wizard')
 shot 06-summary
-xdotool windowactivate --sync "$summary" 2>/dev/null || true
+focus "$summary"
 key Return
 wait_gone '^Summary: '
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+focus "$main"
 
 # Options: the Interface page, "Simplified User Interface" off, OK.
 key alt+a
 key p
 options=$(wait_window '^Options')
-xdotool windowactivate --sync "$options" 2>/dev/null || true
+focus "$options"
 xdotool type --delay 50 Interface
 sleep 0.5
 shot 07-options-interface
@@ -131,27 +134,32 @@ mv "$pics/a-beach" "$pics/beach-2024"
 key alt+a
 key s
 folders=$(wait_window '^Source Folders')
-xdotool windowactivate --sync "$folders" 2>/dev/null || true
-key Down                       # the first folder in name order: a-beach
+focus "$folders"
+# The first folder in name order, a-beach, is chosen already.
 shot 10-source-folders
 key alt+l
 chooser=$(wait_window '^Select the new location of ')
-xdotool windowactivate --sync "$chooser" 2>/dev/null || true
+focus "$chooser"
 sleep 0.5
 key ctrl+a
 xdotool type --delay 20 "$pics/beach-2024"
 shot 11-relocate-chooser
-key Return
-for _ in $(seq 1 50); do
-  box=$(find_window '^Tallyframe Manager$')
-  if [ -n "$box" ]; then
-    xdotool key --window "$box" Return 2>/dev/null || true
-    break
-  fi
-  sleep 0.2
+# Return may first take the completion the folder field offers.
+for _ in 1 2 3; do
+  [ -z "$(find_window '^Select the new location of ')" ] && break
+  focus "$chooser"
+  key Return
+  sleep 0.5
 done
+wait_gone '^Select the new location of '
+# "Are you sure you want to relocate the folder ...?": Yes.
+box=$(wait_window '^Tallyframe Manager$')
+focus "$box"
+key alt+y
+wait_gone '^Tallyframe Manager$'
 sleep 1
 shot 12-source-folders-relocated
+focus "$folders"
 key Escape
 wait_gone '^Source Folders'
 

@@ -47,6 +47,8 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mList->setObjectName(QStringLiteral("lstSourceFolders"));
   mList->setHeaderLabels({tr("Folder"), tr("Volume"), tr("Files")});
   mList->setRootIsDecorated(false);
+  // The end of a long path is the part that tells folders apart.
+  mList->setTextElideMode(Qt::ElideLeft);
   mList->setSelectionMode(QAbstractItemView::SingleSelection);
   mList->setSortingEnabled(true);
   mList->sortByColumn(kFolderColumn, Qt::AscendingOrder);
@@ -96,7 +98,7 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
     return ok ? text : QString();
   };
   reload();
-  resize(720, 420);
+  resize(860, 460);
 }
 
 void TdlgSourceFolders::reload() {
@@ -115,6 +117,11 @@ void TdlgSourceFolders::reload() {
     QString volume = folder.DriveDisplayName;
     if (!folder.VolumeName.isEmpty() && folder.VolumeName != volume)
       volume = volume.isEmpty() ? folder.VolumeName : tr("%1 (%2)").arg(volume, folder.VolumeName);
+    if (volume.isEmpty()) {
+      // Folders on fixed disks carry no volume of their own.
+      volume = tr("fixed disk");
+      item->setForeground(kVolumeColumn, palette().brush(QPalette::Disabled, QPalette::Text));
+    }
     item->setText(kVolumeColumn, volume);
     const qint64 count = counts.value(folder.PathID);
     files += count;
@@ -125,6 +132,11 @@ void TdlgSourceFolders::reload() {
     if (folder.PathID == selected) item->setSelected(true);
   }
   mList->setSortingEnabled(true);
+  // The first folder is chosen to begin with, so the buttons work at once.
+  if (mList->selectedItems().isEmpty() && mList->topLevelItemCount() > 0) {
+    mList->setCurrentItem(mList->topLevelItem(0));
+    mList->topLevelItem(0)->setSelected(true);
+  }
   mList->resizeColumnToContents(kVolumeColumn);
   mTotals->setText(tr("%1 folders, %2 files").arg(folders.size()).arg(files));
   mWildcard->setText(mCatalog.wildcard());

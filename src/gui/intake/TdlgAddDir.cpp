@@ -272,7 +272,9 @@ QList<TdlgAddDir::TPlace> TdlgAddDir::places() {
     if (!root.startsWith(QLatin1String("/media/")) && !root.startsWith(QLatin1String("/run/media/")) &&
         !root.startsWith(QLatin1String("/mnt")))
       continue;
-    const QString name = volume.displayName().isEmpty() ? QFileInfo(root).fileName() : volume.displayName();
+    // A volume without a label is named by its mount folder's own name.
+    const QString label = volume.displayName();
+    const QString name = label.isEmpty() || label == root ? QFileInfo(root).fileName() : label;
     volumes.append({cleanFolder(root), name, QStringLiteral("drive-removable-media")});
   }
   std::sort(volumes.begin(), volumes.end(),
