@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -204,4 +205,21 @@ TEST(TfrmMainWiring, AdvisoryNoteComesOnceAndCanBeSwitchedOff) {
   settle();
   EXPECT_EQ(shown, 1) << "once a run";
   EXPECT_FALSE(w.window.settings().noteVisible[39]) << "and never again when ticked";
+}
+
+TEST(TfrmMainWiring, CatalogViewFollowsChangesAndOptimiseReportsWhenDone) {
+  AttachedWindow w;
+  auto* summary = w.window.findChild<QLabel*>(QStringLiteral("lblCatalogSummary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->text(), QStringLiteral("0 files in 0 source folders"));
+  w.picture(QStringLiteral("a.png"));
+  ASSERT_TRUE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))) >= 0);
+  EXPECT_EQ(summary->text(), QStringLiteral("0 files in 1 source folders")) << "folder records changed";
+
+  w.prompter.expect(QStringLiteral("Do you want to optimize your database"), TPrompter::Reply::Yes);
+  for (QAction* item : w.window.findChildren<QAction*>())
+    if (item->text() == QStringLiteral("&Optimise Database")) item->trigger();
+  ASSERT_FALSE(w.prompter.messages().isEmpty());
+  EXPECT_TRUE(w.prompter.messages().last().startsWith(QStringLiteral("Your database has been optimised: ")))
+      << w.prompter.messages().last().toStdString();
 }
