@@ -65,6 +65,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   statusBar()->addPermanentWidget(mGauge);
 
   buildMenus();
+  qApp->installEventFilter(this);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
   connect(&mCatalogSaveTimer, &QTimer::timeout, this, &TfrmMain::saveCatalogOnTimer);

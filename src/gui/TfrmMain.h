@@ -117,6 +117,8 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void customEvent(QEvent* event) override;
+  // Keeps tooltips away while "Show Tooltips" is off.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void buildMenus();

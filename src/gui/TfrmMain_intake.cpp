@@ -8,6 +8,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDeletion.h"
+#include "intake/TFolderScan.h"
 #include "platform/TAppFolders.h"
 
 #include <QFileDialog>
@@ -49,8 +50,6 @@ void TfrmMain::buildIntakeCommands(QMenu* menu) {
     showNote(39, 0);
     runCatalogCommand([this] { return mCatalog->findDuplicateFiles(); });
   });
-  // The scan shows what it is about to remove in the deletion list.
-  mCatalog->setDeletionListPrompt([this](const QStringList& names) { return TdlgDeletion::confirm(names, this); });
 }
 
 bool TfrmMain::addFolderToDatabase(const QString& folder) {
@@ -79,8 +78,10 @@ bool TfrmMain::addFolderToDatabase(const QString& folder) {
     if (answer == TModalResult::No) return openWizard(true);
     mCatalog->askInsertionHints(false, true);
     scanned = true;
-    return mCatalog->updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"),
-                                       TdmCatalogData::TScanOptions::addFolder(), &report);
+    TFolderScan scan(*mCatalog);
+    // The scan shows what it is about to remove in the deletion list.
+    scan.setDeletionListPrompt([this](const QStringList& names) { return TdlgDeletion::confirm(names, this); });
+    return scan.updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"), TScanOptions::addFolder(), &report);
   });
   if (scanned) showScanSummary(report, tr("Add Folder to Database"));
   return done;

@@ -142,6 +142,11 @@ void TfrmMain::applyToolbars() {
   menuBar()->setVisible(mSettings.toolbarVisible[kMenuBarEntry]);
 }
 
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TfrmMain::setSimpleUser(bool on, bool refresh) {
   if (on == mSimpleUser) return;
   mSimpleUser = on;

@@ -1,5 +1,6 @@
 #include "TdlgDefaultKeywords.h"
 
+#include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 
@@ -35,14 +36,15 @@ TdlgDefaultKeywords::TdlgDefaultKeywords(TdmCatalogData& catalog, const QList<qi
   auto* form = new QFormLayout;
   mKeyword = new QLineEdit(this);
   QStringList known;
-  for (const TdmCatalogData::TKeywordRow& row : mCatalog.keywords()) known << row.KeywordName;
+  TCatalogKeywords keywords(mCatalog);
+  for (const TCatalogKeywords::TKeywordRow& row : keywords.keywords()) known << row.KeywordName;
   auto* completer = new QCompleter(known, mKeyword);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   mKeyword->setCompleter(completer);
   form->addRow(tr("&Keyword:"), mKeyword);
   mGroup = new QComboBox(this);
   mGroup->addItem(QString());
-  mGroup->addItems(mCatalog.groupNames());
+  mGroup->addItems(keywords.groupNames());
   mGroup->setEnabled(mCatalog.dbRecord().useGroups);
   form->addRow(tr("&Group of a new keyword:"), mGroup);
   layout->addLayout(form);
@@ -66,7 +68,7 @@ TdlgDefaultKeywords::TdlgDefaultKeywords(TdmCatalogData& catalog, const QList<qi
 
 void TdlgDefaultKeywords::reload() {
   mList->clear();
-  for (const TdmCatalogData::TKeywordRow& row : mCatalog.defaultKeywords(mFocused)) {
+  for (const TCatalogKeywords::TKeywordRow& row : TCatalogKeywords(mCatalog).defaultKeywords(mFocused)) {
     auto* item = new QListWidgetItem(row.KeywordName, mList);
     item->setData(Qt::UserRole, row.KeywordID);
     if (!row.KeywordGroup.isEmpty()) item->setToolTip(row.KeywordGroup);
@@ -76,10 +78,11 @@ void TdlgDefaultKeywords::reload() {
 bool TdlgDefaultKeywords::addKeyword() {
   const QString name = mKeyword->text().trimmed();
   if (name.isEmpty()) return false;
-  const qint64 keywordID = mCatalog.keywordToKeywordID_CanCreate(name, mGroup->currentText());
+  TCatalogKeywords keywords(mCatalog);
+  const qint64 keywordID = keywords.keywordToKeywordID_CanCreate(name, mGroup->currentText());
   if (keywordID < 0) return false;
   bool done = true;
-  for (const qint64 pathID : mPathIDs) done &= mCatalog.addDefaultKeywordsToPathID(pathID, keywordID);
+  for (const qint64 pathID : mPathIDs) done &= keywords.addDefaultKeywordsToPathID(pathID, keywordID);
   mKeyword->clear();
   reload();
   return done;
@@ -92,7 +95,7 @@ bool TdlgDefaultKeywords::removeSelected() {
     mCatalog.prompter().information(tr("Please select the keywords to remove."));
     return false;
   }
-  const bool done = mCatalog.removeDefaultsKeywordsFromPathID(mPathIDs, keywordIDs);
+  const bool done = TCatalogKeywords(mCatalog).removeDefaultsKeywordsFromPathID(mPathIDs, keywordIDs);
   reload();
   return done;
 }

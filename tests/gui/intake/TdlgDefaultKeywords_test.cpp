@@ -1,5 +1,6 @@
 #include "IntakeFixture.h"
 
+#include "catalog/TCatalogKeywords.h"
 #include "intake/TdlgDefaultKeywords.h"
 
 #include <QLineEdit>
@@ -16,12 +17,13 @@ TEST_F(IntakeFixture, DefaultKeywordsAreGivenToEveryChosenFolderAndTakenAway) {
   }
   EXPECT_EQ(dialog.list()->count(), 2);
   EXPECT_EQ(dialog.list()->item(0)->text(), QStringLiteral("Beach")) << "listed in order";
-  EXPECT_EQ(data().defaultKeywords(one).size(), 2) << "every chosen folder gets them";
+  TCatalogKeywords keywords(data());
+  EXPECT_EQ(keywords.defaultKeywords(one).size(), 2) << "every chosen folder gets them";
 
   dialog.list()->item(0)->setSelected(true);
   EXPECT_TRUE(dialog.removeSelected());
   for (const qint64 pathID : {one, two}) {
-    const QList<TdmCatalogData::TKeywordRow> left = data().defaultKeywords(pathID);
+    const QList<TCatalogKeywords::TKeywordRow> left = keywords.defaultKeywords(pathID);
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.first().KeywordName, QStringLiteral("Sea"));
   }
