@@ -140,6 +140,10 @@ TEST(TfrmMainWiring, OptionsSwitchTheSimplifiedInterfaceInTheMenus) {
     whenModal([simple](QWidget* modal) {
       auto* options = qobject_cast<TdlgOptions*>(modal);
       ASSERT_NE(options, nullptr);
+      const TdlgOptions::Hooks& hooks = options->hooks();
+      EXPECT_TRUE(hooks.backgroundMusicCount && hooks.openBackgroundMusicList && hooks.switchInterface &&
+                  hooks.deleteCatalogThumbnails && hooks.writeSettings)
+          << "every follow-up of Options reaches the window";
       auto* box = options->findChild<QCheckBox*>(QStringLiteral("SimpleUserInteface"));
       ASSERT_NE(box, nullptr);
       EXPECT_NE(box->isChecked(), simple);
@@ -159,6 +163,7 @@ TEST(TfrmMainWiring, WizardFromTheMenuReachesTheFormatEditor) {
   whenModal([&editorOpened](QWidget* modal) {
     auto* wizard = qobject_cast<TdlgAddDir*>(modal);
     ASSERT_NE(wizard, nullptr);
+    EXPECT_TRUE(wizard->hasEditors()) << "the keyword and format editors are reachable";
     EXPECT_GT(wizard->placesList()->count(), 1) << "Home and the whole computer at least";
     EXPECT_EQ(wizard->placesList()->item(0)->text(), QStringLiteral("Home"));
     wizard->setStartFolder(QDir::homePath());

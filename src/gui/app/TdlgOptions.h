@@ -50,6 +50,8 @@ class TdlgOptions : public QDialog {
 
   // The OK button's work: false when the dialog stays open.
   bool applyAndAccept();
+  // What the main window gave the dialog (tests check that nothing is missing).
+  const Hooks& hooks() const { return mHooks; }
 
   // A fixed grey for the "Gray with Shadow" background choice.
   static QColor grayBackground() { return QColor(0xa0, 0xa0, 0xa0); }

@@ -57,6 +57,8 @@ public:
   void setDriveNamePrompt(DriveNamePrompt prompt) { mDriveNamePrompt = std::move(prompt); }
   // Called by "Edit Formats.."; the check list is rebuilt afterwards.
   void setFormatEditor(std::function<void()> editor) { mFormatEditor = std::move(editor); }
+  // Whether both editors were given (without them their buttons do nothing).
+  bool hasEditors() const { return mKeywordEditor && mFormatEditor; }
 
   int page() const;
   QString selectedFolder() const;
