@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run_e2e_desktop.sh BIN_DIR WORK_DIR
+# run_e2e_desktop.sh BIN_DIR WORK_DIR   (WORK_DIR absolute)
 # A new user's first session with the real program under Xvfb, by keyboard
 # as far as a keyboard goes: the first-start question, the add-files wizard
 # from the Database menu on a folder of real pictures, the summary at its end,
@@ -15,13 +15,20 @@ fail() {
   exit 1
 }
 
-if [ -z "${TF_E2E_IN_X:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work/home/runtime" "$work/tmp"
-  chmod 700 "$work/home/runtime"
-  export TF_E2E_IN_X=1
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
-fi
+rm -rf "$work"
+mkdir -p "$work/home/runtime" "$work/tmp"
+chmod 700 "$work/home/runtime"
+# Our own X server: Xvfb picks a display number nobody uses (it tries to
+# bind each one) and says which once it accepts connections.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "e2e-desktop: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+stop_x() { kill "$xvfb" 2>/dev/null || true; }
+trap stop_x EXIT
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
@@ -38,7 +45,7 @@ convert -size 320x240 gradient:green-white "$pics/city/park.jpg"
 
 "$bin/tallyframe" >"$work/program.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
 find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 # Waits up to 30 s for a window whose title matches; echoes its id.
@@ -167,7 +174,7 @@ kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not quit"
 wait $pid || fail "the program quit with status $?"
-trap - EXIT
+trap stop_x EXIT
 
 catalog=$XDG_DATA_HOME/tallyframe/DB/
 files=$("$bin/tallyframe-cli" --catalog "$catalog" files)
