@@ -52,7 +52,10 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mList->setSelectionMode(QAbstractItemView::SingleSelection);
   mList->setSortingEnabled(true);
   mList->sortByColumn(kFolderColumn, Qt::AscendingOrder);
+  mList->header()->setStretchLastSection(false);
   mList->header()->setSectionResizeMode(kFolderColumn, QHeaderView::Stretch);
+  mList->header()->setSectionResizeMode(kVolumeColumn, QHeaderView::ResizeToContents);
+  mList->header()->setSectionResizeMode(kFilesColumn, QHeaderView::ResizeToContents);
   layout->addWidget(mList, 1);
   mTotals = new QLabel(this);
   layout->addWidget(mTotals);
@@ -64,7 +67,11 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mRename->setToolTip(tr("Renames the folder on disk and in the database"));
   mRelocate->setToolTip(tr("Points the database at the place the folder was moved to"));
   mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
-  for (QPushButton* button : {mRename, mRelocate, mRemove}) row->addWidget(button);
+  for (QPushButton* button : {mRename, mRelocate, mRemove}) {
+    // Return closes the dialog; changes need their own button.
+    button->setAutoDefault(false);
+    row->addWidget(button);
+  }
   row->addStretch();
   layout->addLayout(row);
 
@@ -75,6 +82,8 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   wildcardLabel->setBuddy(mWildcard);
   auto* apply = new QPushButton(tr("&Apply Wildcard to Folders"), this);
   auto* clear = new QPushButton(tr("&Clear Wildcard from All Folders"), this);
+  apply->setAutoDefault(false);
+  clear->setAutoDefault(false);
   wildcardRow->addWidget(wildcardLabel);
   wildcardRow->addWidget(mWildcard, 1);
   wildcardRow->addWidget(apply);
@@ -137,7 +146,6 @@ void TdlgSourceFolders::reload() {
     mList->setCurrentItem(mList->topLevelItem(0));
     mList->topLevelItem(0)->setSelected(true);
   }
-  mList->resizeColumnToContents(kVolumeColumn);
   mTotals->setText(tr("%1 folders, %2 files").arg(folders.size()).arg(files));
   mWildcard->setText(mCatalog.wildcard());
   updateButtons();
