@@ -31,6 +31,8 @@ const char kAddUsage[] =
     "                      supported formats)\n"
     "  --keyword K         a default keyword of every folder added (repeatable)\n"
     "  --checksums         compute checksums of the new files\n\n"
+    "Folders that cannot be read and names that are not valid UTF-8 are named in\n"
+    "the summary as failed; the rest is still added.\n"
     "Exit status: 0 done, 1 some files failed, 2 failed.\n";
 
 const char kUpdateUsage[] =
