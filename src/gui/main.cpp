@@ -5,6 +5,7 @@
 #include "app/TMainState.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TGuiRecordDialogs.h"
+#include "catalog/TPasswordBox.h"
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
@@ -14,6 +15,7 @@
 #include "search/TdmTempDB.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -59,6 +61,10 @@ int main(int argc, char* argv[]) {
   catalog.setRecordDialogs(&recordDialogs);
   catalog.setPathPrompt([&](QString& name, bool showOpen, QString& directory) {
     return TdlgCreateOpenDatabase::prompt(catalog, name, showOpen, directory, &window);
+  });
+  catalog.setPasswordPrompt([&window, shown = QPointer<TSplash>(splash)](const QString& caption) {
+    if (shown) shown->hide();  // the splash would cover the box
+    return TPasswordBox::ask(&window, caption);
   });
   // First start: the default catalog is made, with its example entries.
   const TCatalogPaths paths = TCatalogPaths::standard();
