@@ -6,6 +6,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDeletion.h"
+#include "intake/TFolderScan.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,8 +34,6 @@ void TfrmMain::buildIntakeCommands(QMenu* menu) {
   menu->addAction(tr("Check for Duplicate Files..."), this, [this] {
     runCatalogCommand([this] { return mCatalog->findDuplicateFiles(); });
   });
-  // The scan shows what it is about to remove in the deletion list.
-  mCatalog->setDeletionListPrompt([this](const QStringList& names) { return TdlgDeletion::confirm(names, this); });
 }
 
 bool TfrmMain::addFolderToDatabase(const QString& folder) {
@@ -51,8 +50,10 @@ bool TfrmMain::addFolderToDatabase(const QString& folder) {
     if (answer == TModalResult::Cancel) return false;
     if (answer == TModalResult::No)
       return TdlgAddDir::specialdirectoryinsert(*mCatalog, mFormats, mCatalog->progress(), folder, true, this);
-    return mCatalog->updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"),
-                                       TdmCatalogData::TScanOptions::addFolder());
+    TFolderScan scan(*mCatalog);
+    // The scan shows what it is about to remove in the deletion list.
+    scan.setDeletionListPrompt([this](const QStringList& names) { return TdlgDeletion::confirm(names, this); });
+    return scan.updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"), TScanOptions::addFolder());
   });
 }
 

@@ -2,10 +2,12 @@
 #include "TCliCommand.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
+#include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
 #include "commands/TCliSession.h"
 #include "formats/TFormatRegistry.h"
 #include "intake/TAddDirProcess.h"
+#include "intake/TFolderScan.h"
 #include "intake/TPathIdList.h"
 #include "intake/TScanReport.h"
 
@@ -185,10 +187,11 @@ int add(TCliContext& context, const QStringList& arguments) {
       ok = false;
       continue;
     }
+    TCatalogKeywords defaults(data);
     for (qsizetype i = 0; i < process.pathIDs().size(); ++i)
       for (const QString& keyword : keywords) {
-        const qint64 keywordID = data.keywordToKeywordID_CanCreate(keyword, QString());
-        if (keywordID < 0 || !data.addDefaultKeywordsToPathID(process.pathIDs().at(i), keywordID)) ok = false;
+        const qint64 keywordID = defaults.keywordToKeywordID_CanCreate(keyword, QString());
+        if (keywordID < 0 || !defaults.addDefaultKeywordsToPathID(process.pathIDs().at(i), keywordID)) ok = false;
       }
     TScanReport report;
     if (!process.addFiles(&report)) ok = false;
@@ -245,7 +248,8 @@ int update(TCliContext& context, const QStringList& arguments) {
   }
   // The deletion list is printed; it is acted on only with --yes.
   bool declined = false;
-  data.setDeletionListPrompt([&](const QStringList& names) {
+  TFolderScan scan(data);
+  scan.setDeletionListPrompt([&](const QStringList& names) {
     if (!context.json) {
       context.err << (context.assumeYes ? "Removing" : "Would remove") << ' ' << names.size()
                   << " references to files that no longer exist:\n";
@@ -256,14 +260,14 @@ int update(TCliContext& context, const QStringList& arguments) {
     declined = !context.assumeYes;
     return context.assumeYes;
   });
-  TdmCatalogData::TScanOptions options;
+  TScanOptions options;
   options.addNew = addNew;
   options.removeVanished = gone;
   options.keepMissingHardDiskFolders = keepMissing;
   options.keepUnavailableRemovable = true;
   options.confirm = true;
   TScanReport report;
-  const bool ok = data.updateVKLDatabase(list.toString(), QStringLiteral("*.*"), options, &report);
+  const bool ok = scan.updateVKLDatabase(list.toString(), QStringLiteral("*.*"), options, &report);
   (void)data.saveDatabase();
   const int rc = printReport(context, report, ok);
   return rc == kExitDone && declined ? kExitSomeFailed : rc;

@@ -1,5 +1,6 @@
 // tallyframe-cli keyword | group | tag | untag | default-keywords
 #include "TCliCommand.h"
+#include "catalog/TCatalogKeywords.h"
 #include "commands/TCliSession.h"
 
 #include <QJsonArray>
@@ -49,28 +50,29 @@ int keyword(TCliContext& context, const QStringList& arguments) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();
+  TCatalogKeywords keywords(data);
   if (sub == u"add" && values.size() == 1) {
     const QString group = options.value(QStringLiteral("--group")).value(0);
-    return data.insertnewKeyword(values[0], group, false) ? kExitDone : kExitFailed;
+    return keywords.insertnewKeyword(values[0], group, false) ? kExitDone : kExitFailed;
   }
   if (sub == u"rename" && values.size() == 2) {
-    const qint64 id = data.keywordToKeywordID(values[0]);
+    const qint64 id = keywords.keywordToKeywordID(values[0]);
     if (id < 0) {
       context.error(QStringLiteral("there is no keyword %1").arg(values[0]));
       return kExitFailed;
     }
-    return data.renameKeyword(id, values[1], false) ? kExitDone : kExitFailed;
+    return keywords.renameKeyword(id, values[1], false) ? kExitDone : kExitFailed;
   }
   if (sub == u"delete" && values.size() == 1) {
-    const qint64 id = data.keywordToKeywordID(values[0]);
+    const qint64 id = keywords.keywordToKeywordID(values[0]);
     if (id < 0) {
       context.error(QStringLiteral("there is no keyword %1").arg(values[0]));
       return kExitFailed;
     }
-    return data.deleteKeywordID(id) ? kExitDone : kExitFailed;
+    return keywords.deleteKeywordID(id) ? kExitDone : kExitFailed;
   }
   if (sub == u"list" && values.isEmpty()) {
-    const QList<TdmCatalogData::TKeywordRow> rows = data.keywords();
+    const QList<TCatalogKeywords::TKeywordRow> rows = keywords.keywords();
     if (context.json) {
       QJsonArray array;
       for (const auto& row : rows)
@@ -105,22 +107,23 @@ int group(TCliContext& context, const QStringList& arguments) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();
+  TCatalogKeywords keywords(data);
   const auto existing = [&](const QString& name) {
-    const qint64 id = data.groupToGroupID(name);
+    const qint64 id = keywords.groupToGroupID(name);
     if (id < 0) context.error(QStringLiteral("there is no keyword group %1").arg(name));
     return id;
   };
-  if (sub == u"add" && values.size() == 1) return data.insertGroup(values[0], true) > 0 ? kExitDone : kExitFailed;
+  if (sub == u"add" && values.size() == 1) return keywords.insertGroup(values[0], true) > 0 ? kExitDone : kExitFailed;
   if (sub == u"rename" && values.size() == 2) {
     const qint64 id = existing(values[0]);
-    return id > 0 && data.renameKeywordGroup(id, values[1]) ? kExitDone : kExitFailed;
+    return id > 0 && keywords.renameKeywordGroup(id, values[1]) ? kExitDone : kExitFailed;
   }
   if (sub == u"delete" && values.size() == 1) {
     const qint64 id = existing(values[0]);
-    return id > 0 && data.deleteKeywordGroup(id) ? kExitDone : kExitFailed;
+    return id > 0 && keywords.deleteKeywordGroup(id) ? kExitDone : kExitFailed;
   }
   if (sub == u"list" && values.isEmpty()) {
-    const QStringList names = data.groupNames();
+    const QStringList names = keywords.groupNames();
     if (context.json)
       context.printJson(QJsonDocument(QJsonArray::fromStringList(names)));
     else
@@ -150,6 +153,7 @@ int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();
+  TCatalogKeywords keywords(data);
   QList<qint64> fileIDs;
   int failed = 0;
   for (const QString& file : files) {
@@ -163,7 +167,7 @@ int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
   }
   QList<qint64> keywordIDs;
   for (const QString& name : names) {
-    const qint64 id = tag ? data.keywordToKeywordID_CanCreate(name, {}) : data.keywordToKeywordID(name);
+    const qint64 id = tag ? keywords.keywordToKeywordID_CanCreate(name, {}) : keywords.keywordToKeywordID(name);
     if (id < 0) {
       context.error(QStringLiteral("there is no keyword %1").arg(name));
       return kExitFailed;
@@ -172,9 +176,9 @@ int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
   }
   bool ok = true;
   if (tag)
-    for (const qint64 keywordID : keywordIDs) ok = ok && data.assignKeywordToFiles(fileIDs, keywordID);
+    for (const qint64 keywordID : keywordIDs) ok = ok && keywords.assignKeywordToFiles(fileIDs, keywordID);
   else
-    ok = data.removeMultipleKeywords(keywordIDs, fileIDs);
+    ok = keywords.removeMultipleKeywords(keywordIDs, fileIDs);
   if (!ok) return kExitFailed;
   return failed == 0 ? kExitDone : failed == files.size() ? kExitFailed : kExitSomeFailed;
 }
@@ -203,26 +207,27 @@ int defaultKeywords(TCliContext& context, const QStringList& arguments) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   TdmCatalogData& data = session.data();
+  TCatalogKeywords keywords(data);
   const qint64 pathID = data.pathToPathID(data.fixpath(TCliSession::absolute(folders[0]), true));
   if (pathID < 0) {
     context.error(QStringLiteral("%1 is not a source folder").arg(folders[0]));
     return kExitFailed;
   }
   for (const QString& name : options.value(QStringLiteral("--add"))) {
-    const qint64 id = data.keywordToKeywordID_CanCreate(name, {});
-    if (id < 0 || !data.addDefaultKeywordsToPathID(pathID, id)) return kExitFailed;
+    const qint64 id = keywords.keywordToKeywordID_CanCreate(name, {});
+    if (id < 0 || !keywords.addDefaultKeywordsToPathID(pathID, id)) return kExitFailed;
   }
   QList<qint64> removed;
   for (const QString& name : options.value(QStringLiteral("--remove"))) {
-    const qint64 id = data.keywordToKeywordID(name);
+    const qint64 id = keywords.keywordToKeywordID(name);
     if (id < 0) {
       context.error(QStringLiteral("there is no keyword %1").arg(name));
       return kExitFailed;
     }
     removed << id;
   }
-  if (!removed.isEmpty() && !data.removeDefaultsKeywordsFromPathID({pathID}, removed)) return kExitFailed;
-  const QList<TdmCatalogData::TKeywordRow> rows = data.defaultKeywords(pathID);
+  if (!removed.isEmpty() && !keywords.removeDefaultsKeywordsFromPathID({pathID}, removed)) return kExitFailed;
+  const QList<TCatalogKeywords::TKeywordRow> rows = keywords.defaultKeywords(pathID);
   if (context.json) {
     QJsonArray array;
     for (const auto& row : rows) array.append(row.KeywordName);

@@ -4,12 +4,9 @@
 #include "TDBRecord.h"
 #include "TDBRecordAction.h"
 #include "TFileRecord.h"
-#include "TKeywordTree.h"
 #include "TRecordDialogs.h"
 #include "TSettingsRunCache.h"
 #include "common/TSqlDatabase.h"
-#include "intake/TFolderListing.h"
-#include "intake/TScanReport.h"
 #include "common/TStatus.h"
 
 #include <QDateTime>
@@ -23,12 +20,8 @@
 #include <memory>
 #include <optional>
 
-class TChecksumReadAhead;
 class TCipherKey;
-class TFileMask;
 class TFormatRegistry;
-class TMountTable;
-class TPathIdList;
 class TPrompter;
 class TProgress;
 class TSettingsStore;
@@ -184,11 +177,14 @@ public:
   // Collaborators; the module works without them (system volumes, prompter
   // questions, a registry with nothing switched on) until they are set.
   void setFormatRegistry(const TFormatRegistry* registry) { mFormats = registry; }
+  const TFormatRegistry* formatRegistry() const { return mFormats; }
   void setVolumes(const TVolumes* volumes) { mVolumes = volumes; }
   // The volumes set above; null while the system's are asked.
   const TVolumes* volumeSource() const { return mVolumes; }
   void setRecordDialogs(TRecordDialogs* dialogs) { mDialogs = dialogs; }
   TSettingsStore& settings() { return mSettings; }
+  // Keeps the settings read still while it lives (one scan of many files).
+  [[nodiscard]] TSettingsRunCache::Hold holdSettings() { return TSettingsRunCache::Hold(mSettingsCache); }
 
   // --- Source folders (TdmCatalogData_paths.cpp) -------------------------
   struct TSourceFolder {
@@ -223,6 +219,7 @@ public:
   // The folder of a PathID, expanded, with a trailing "/"; empty when unknown.
   QString pathIDToFolder(qint64 pathID);
   QList<TSourceFolder> sourceFolders();
+  TStatus setDriveDisplayName(qint64 pathID, const QString& displayName);
   qint64 checkInsertPath(qint64 pathID, QString& fullName, bool offerMove);
   int updateFileOrPathReference(qint64 fileID, const QString& newName, const QString& newFolder);
   int updateFullNameReference(qint64 fileID, const QString& newFullName, bool resetStorage);
@@ -265,6 +262,16 @@ public:
   bool insertFileIntoDB(const QString& fullName, qint64 pathID = -1, bool reportUnsupported = true,
                         bool checkFormat = true);
   bool insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported = true, bool checkFormat = true);
+  // A file a folder listing has just shown, new in its folder: insertion
+  // takes its size and time from here, and its checksum from checksum()
+  // when one is given, instead of asking the disk again.
+  struct TListedFile {
+    QString fullName;
+    qint64 size = -1;
+    qint64 mtimeMs = -1;
+    std::function<qint32()> checksum;
+  };
+  bool insertListedFile(const TListedFile& file, qint64 pathID);
   bool insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates);
   // Whether the last insertion was dropped because the user refused a duplicate.
   bool insertionRejectedAsDuplicate() const { return mRejectedAsDuplicate; }
@@ -300,84 +307,10 @@ public:
   TModalResult showDuplicateFileDialog(const QString& first, const QString& second, bool bothCatalogued);
   void resetDuplicateDialogMemory();
 
-  // --- Keywords and groups (TdmCatalogData_keywords.cpp) -----------------
-  struct TKeywordRow {
-    qint64 KeywordID = -1;
-    QString KeywordName;
-    qint64 KeywordGroupID = 0;
-    QString KeywordGroup;  // empty without a group
-  };
-  QList<TKeywordRow> keywords();
-  QList<TKeywordRow> fileKeywords(qint64 fileID);
-  QList<TKeywordRow> defaultKeywords(qint64 pathID);
-  QStringList groupNames();
-  QString keywordName(qint64 keywordID);
-  QString groupName(qint64 groupID);
-  qint64 keywordToKeywordID(const QString& name);
-  qint64 keywordToKeywordID_CanCreate(const QString& name, const QString& group);
-  bool insertnewKeyword(const QString& name, const QString& group, bool ask);
-  qint64 insertnewKeyword_ID(const QString& name, const QString& group, bool ask);
-  qint64 groupToGroupID(const QString& name);
-  // The new GroupID, or -1 (a duplicate is reported when asked).
-  qint64 insertGroup(const QString& name, bool reportDuplicate);
-  bool assignKeywordIDToFileID(qint64 fileID, qint64 keywordID);
-  bool addKeywordIDToFile(TFileRecord& record, qint64 keywordID);
-  bool addKeywordToFile(TFileRecord& record, const QString& name, const QString& group);
-  // One keyword to many files, in one transaction.
-  bool assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID);
-  bool fileIDHasKeyword(qint64 fileID);
-  bool setKeywordsAssignedTag(qint64 fileID, bool recompute);
-  bool removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs);
-  bool deleteFileIDFromLinks(qint64 fileID);
-  bool deleteKeywordID(qint64 keywordID);
-  bool replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID);
-  bool renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge);
-  bool deleteKeywordGroup(qint64 groupID);
-  bool renameKeywordGroup(qint64 groupID, const QString& newName);
-  bool addDefaultKeywordsToPathID(qint64 pathID, qint64 keywordID);
-  bool removeDefaultsKeywordsFromPathID(const QList<qint64>& pathIDs, const QList<qint64>& keywordIDs);
-  void addDefaultKeywordsToFile(qint64 fileID, qint64 pathID);
-  bool copyKeywords(qint64 fromFileID, qint64 toFileID);
-  TKeywordTree keywordTree(const QList<TKeywordRow>& rows, bool useGroups);
   // Mirrors KeywordAssigned into ExtraBoolean1 while the unassigned view
-  // hides assigned files at once.
+  // hides assigned files at once (TCatalogKeywords writes the flag).
   void setUnassignedViewInstant(bool on) { mMirrorAssigned = on; }
-
-  // --- Folder scan (TdmCatalogData_scan.cpp) -----------------------------
-  // The five choices of one scan run, and the mount table it judges missing
-  // folders by (the system's when null; tests give their own).
-  struct TScanOptions {
-    bool addNew = true;
-    bool removeVanished = false;
-    bool keepMissingHardDiskFolders = false;
-    bool keepUnavailableRemovable = true;  // carried; unreachable removable folders are always kept
-    bool confirm = true;
-    const TMountTable* mounts = nullptr;
-    // Listings of folders read moments ago in this process (keyed by the
-    // folder with a trailing "/", read with sizes and dates): the run uses
-    // them instead of reading those folders again.
-    const QHash<QString, TFolderListing::Result>* listings = nullptr;
-
-    // The callers' choices: the add-files wizard's Finish (new folders only,
-    // no questions), and "Add Folder to Database" checking a source folder.
-    static TScanOptions wizardFinish() { return {true, false, false, false, false}; }
-    static TScanOptions addFolder() { return {true, false, true, true, true}; }
-  };
-  // Shows the list of entries a run is about to remove; true to remove them.
-  using DeletionListPrompt = std::function<bool(const QStringList& sortedNames)>;
-  void setDeletionListPrompt(DeletionListPrompt prompt) { mDeletionListPrompt = std::move(prompt); }
-  // Walks the source folders: refreshes sizes and dates of catalogued files,
-  // inserts new files of the mask in the folders of pathIDList (decimal
-  // PathIDs joined by ","; empty = all), and with removeVanished removes
-  // entries of vanished files. A folder that cannot be read, or whose disk
-  // is not mounted, is never taken for an empty one: its entries stay and the
-  // run deletes nothing. Changes are committed in batches of a few thousand
-  // files or a fraction of a second, never file by file; a run that is
-  // killed loses at most the last batch, which the next run finds new
-  // again. False when cancelled or when something failed (the report says
-  // what).
-  bool updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
-                         TScanReport* report = nullptr);
+  bool unassignedViewInstant() const { return mMirrorAssigned; }
 
 signals:
   void catalogOpened();
@@ -413,10 +346,6 @@ private:
   const TVolumes& volumes() const;
   TRecordDialogs& recordDialogs();
   void pathsChanged();
-  void keywordsChanged();
-  void linksChanged();
-  // Ends a removal of links or default keywords: marks the views, reports a failure.
-  bool keywordsRemoved(const TStatus& status);
   bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
   qint64 insertFileRow(TFileRecord& record);
   // What insertion records of a file on disk: its time (null when the file
@@ -427,22 +356,14 @@ private:
     qint32 checksum = 0;
   };
   TFileDetails fileDetails(const QString& fullName);
-  // What the scan knows already of the file it is inserting: the folder
-  // listing's size and time, and its checksum read ahead. fileDetails takes
-  // them for that file instead of asking the disk again.
-  struct TScannedFile {
-    QString fullName;
-    qint64 size = -1;
-    qint64 mtimeMs = -1;
-    TChecksumReadAhead* checksums = nullptr;
-  };
-  TScannedFile mScannedFile;
+  // The file insertListedFile is inserting; fileDetails takes what is
+  // known of it instead of asking the disk.
+  const TListedFile* mListedFile = nullptr;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
   bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);
   TStatus returnToNormalStorage(qint64 fileID);
   TStatus deleteFileRows(qint64 fileID);
-  TStatus writeKeywordAssigned(qint64 fileID, bool value);
   bool deleteFirstDuplicate(const QString& first, const QString& second);
 
   TSettingsRunCache mSettingsCache;  // the store, kept still during a scan
@@ -483,21 +404,6 @@ private:
   bool mRejectedAsDuplicate = false;
   bool mMirrorAssigned = false;
 
-  // Folder scan helpers.
-  enum class ScanFolderState;
-  class ScanBatch;
-  ScanFolderState scanFolderState(const QString& folder, const TFolderListing::Result& listing,
-                                  const TMountTable& mounts) const;
-  TStatus markFolderSeen(qint64 pathID, bool storedOnly);
-  bool scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
-                  qsizetype count, qint64 maximum, const TFileMask& mask, const TFileMask& falseExtensions,
-                  const TPathIdList& chosen, const TScanOptions& options, ScanBatch& batch,
-                  TChecksumReadAhead* checksums, TScanReport& r, bool& errorFlag);
-  bool insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
-                         TChecksumReadAhead* checksums, TScanReport& r);
-  bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
-  bool confirmDeletionList(const QStringList& names);
-  DeletionListPrompt mDeletionListPrompt;
   // The duplicate question's memory within one command.
   bool mDuplicateDelete = false;
   std::optional<TModalResult> mDuplicateForAll;

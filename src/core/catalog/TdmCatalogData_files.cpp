@@ -3,13 +3,13 @@
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
 #include "TFileChecksum.h"
+#include "TCatalogKeywords.h"
 #include "TFileTags.h"
 #include "TRecordSettingNames.h"
 #include "TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
-#include "intake/TChecksumReadAhead.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
 
@@ -173,6 +173,13 @@ bool TdmCatalogData::insertFileIntoDB(const QString& fullName, qint64 pathID, bo
   return insertFileIntoDB_Record(record, reportUnsupported, checkFormat);
 }
 
+bool TdmCatalogData::insertListedFile(const TListedFile& file, qint64 pathID) {
+  mListedFile = &file;
+  const bool inserted = insertFileIntoDB(file.fullName, pathID, true, true);
+  mListedFile = nullptr;
+  return inserted;
+}
+
 bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported, bool checkFormat) {
   using namespace TRecordSettingNames;
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
@@ -200,9 +207,8 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
   }
   record.PathID = pathID;
 
-  // The scan has just loaded the names of this folder's entries, and this
-  // name was not among them.
-  const bool scannedAsNew = !record.FullName.isEmpty() && record.FullName == mScannedFile.fullName;
+  // The caller has just listed this folder, and this name was new in it.
+  const bool scannedAsNew = mListedFile && !record.FullName.isEmpty() && record.FullName == mListedFile->fullName;
   if (!scannedAsNew && locateByFilenamePathID(record.FileName, pathID) >= 0) {
     mPrompter.warning(tr("The file, %1, has already been entered into the database.").arg(record.FullName));
     return true;
@@ -274,7 +280,7 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   const qint64 fileID = mDb.lastInsertRowId();
   mChanged = true;
   if (!keepDespiteDuplicate(fileID, record.FullName, details.checksum)) return -1;
-  addDefaultKeywordsToFile(fileID, record.PathID);
+  TCatalogKeywords(*this).addDefaultKeywordsToFile(fileID, record.PathID);
   return fileID;
 }
 
@@ -283,17 +289,18 @@ TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName
   TFileDetails details;
   const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
   const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
-  // The scan hands over what its folder listing said of this file; a file
+  // The caller hands over what its folder listing said of this file; a file
   // that checkInsertPath moved or renamed is another name and asks the disk.
-  const bool scanned = !mScannedFile.fullName.isEmpty() && mScannedFile.fullName == fullName;
+  const TListedFile* listed = mListedFile && !mListedFile->fullName.isEmpty() && mListedFile->fullName == fullName
+                                  ? mListedFile
+                                  : nullptr;
   if (checkOnInsert || createOnInsert)
-    details.checksum = scanned && mScannedFile.checksums ? mScannedFile.checksums->take(fullName)
-                                                         : generateFileCheckSum(fullName);
+    details.checksum = listed && listed->checksum ? listed->checksum() : generateFileCheckSum(fullName);
   // Times before 1970 are rare enough to take from the disk, where the
   // seconds need no rounding.
-  if (scanned && mScannedFile.size >= 0 && mScannedFile.mtimeMs >= 0) {
-    details.date = TCatalogSchema::fileTimeText(mScannedFile.mtimeMs / 1000);
-    details.size = mScannedFile.size;
+  if (listed && listed->size >= 0 && listed->mtimeMs >= 0) {
+    details.date = TCatalogSchema::fileTimeText(listed->mtimeMs / 1000);
+    details.size = listed->size;
     return details;
   }
   struct stat info {};
@@ -346,10 +353,11 @@ bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList
   using namespace TRecordSettingNames;
   const auto on = [this](const char* name) { return mSettings.readBool(kMain, QString::fromLatin1(name), false); };
   // Each kind stops at its first failure.
+  TCatalogKeywords keywords(*this);
   const auto addAll = [&](const QStringList& names, const QStringList& groups) {
     for (qsizetype i = 0; i < names.size(); ++i) {
       if (names[i].trimmed().isEmpty()) continue;
-      if (!addKeywordToFile(record, names[i].trimmed(), groups.value(i))) return false;
+      if (!keywords.addKeywordToFile(record, names[i].trimmed(), groups.value(i))) return false;
     }
     return true;
   };
@@ -572,7 +580,7 @@ bool TdmCatalogData::copyDBRecord(qint64 fileID, const QString& newFullName) {
     ok = pathID >= 0 && insertFileIntoDB(target, pathID, false, false);
   }
   const qint64 newID = ok ? fullNameToFileID(target) : -1;
-  ok = newID >= 0 && assignDescriptionToFileid(newID, source->Description, false) && copyKeywords(fileID, newID);
+  ok = newID >= 0 && assignDescriptionToFileid(newID, source->Description, false) && TCatalogKeywords(*this).copyKeywords(fileID, newID);
   if (ok) return true;
   return mPrompter.confirm(tr("An error was encountered copying the database reference to %1.  Do you want to "
                               "continue copying your files?").arg(newFullName)) == TModalResult::Yes;

@@ -188,6 +188,13 @@ QList<TdmCatalogData::TSourceFolder> TdmCatalogData::sourceFolders() {
   return folders;
 }
 
+TStatus TdmCatalogData::setDriveDisplayName(qint64 pathID, const QString& displayName) {
+  const TStatus named =
+      mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"), displayName, pathID);
+  if (named) pathsChanged();
+  return named;
+}
+
 qint64 TdmCatalogData::checkInsertPath(qint64 pathID, QString& fullName, bool offerMove) {
   if (pathID >= 0) return pathID;
   const QFileInfo file(fullName);

@@ -1,8 +1,9 @@
 #include "TAddDirProcess.h"
 
 #include "TFolderDiscovery.h"
+#include "TFolderScan.h"
 
-#include "catalog/TVolumeSnapshot.h"
+#include "TVolumeSnapshot.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
@@ -169,9 +170,9 @@ bool TAddDirProcess::removeFolders() {
 bool TAddDirProcess::addFiles(TScanReport* report) {
   TPathIdList list;
   for (qint64 id : mPathIDs) list.append(id);
-  TdmCatalogData::TScanOptions options = TdmCatalogData::TScanOptions::wizardFinish();
+  TScanOptions options = TScanOptions::wizardFinish();
   options.listings = mListings.isEmpty() ? nullptr : &mListings;
-  const bool done = mCatalog.updateVKLDatabase(list.toString(), mMask, options, report);
+  const bool done = TFolderScan(mCatalog).updateVKLDatabase(list.toString(), mMask, options, report);
   // Read once, used once: a later run reads the folders again.
   mListings.clear();
   return done;

@@ -2,6 +2,7 @@
 
 #include "CatalogFixture.h"
 
+#include "catalog/TCatalogKeywords.h"
 #include "catalog/TRecordDialogs.h"
 #include "catalog/TRecordSettingNames.h"
 #include "formats/TFormatRegistry.h"
@@ -58,6 +59,8 @@ public:
 // The one-time hints are switched off.
 class RecordsFixture : public CatalogFixture {
 protected:
+  TCatalogKeywords catalogKeywords() { return TCatalogKeywords(data()); }
+
   void SetUp() override {
     create();
     TFormatRecord images;

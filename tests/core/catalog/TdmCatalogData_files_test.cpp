@@ -27,7 +27,7 @@ TEST_F(FileRecords, InsertionAsksForTheFolderThenFillsTheEntry) {
   EXPECT_TRUE(entry->FileDate.isValid());
   EXPECT_TRUE(entry->KeywordAssigned);
   QStringList names;
-  for (const auto& row : data().fileKeywords(id)) names << row.KeywordName;
+  for (const auto& row : catalogKeywords().fileKeywords(id)) names << row.KeywordName;
   EXPECT_EQ(names, (QStringList{QStringLiteral("Holiday"), QStringLiteral("Summer")}));
 
   // Twice: reported, no second row. Another letter case is another file.
@@ -53,7 +53,7 @@ TEST_F(FileRecords, FileNameWordsBecomeKeywords) {
   for (const auto& c : cases) {
     const qint64 id = insert(file(QStringLiteral("words/") + QString::fromLatin1(c.name)));
     QStringList names;
-    for (const auto& row : data().fileKeywords(id)) names << row.KeywordName;
+    for (const auto& row : catalogKeywords().fileKeywords(id)) names << row.KeywordName;
     EXPECT_EQ(names, c.keywords) << c.name;
   }
 }
@@ -85,18 +85,18 @@ TEST_F(FileRecords, AFileMovedIntoASourceFolderIsCataloguedUnderItsNewName) {
 
 TEST_F(FileRecords, DefaultKeywordsOfTheFolderComeWithEveryNewFile) {
   const qint64 pathID = data().insertpath(home.file(QStringLiteral("trip/")));
-  const qint64 keyword = data().insertnewKeyword_ID(QStringLiteral("Trip"), QStringLiteral("Events"), false);
-  ASSERT_TRUE(data().addDefaultKeywordsToPathID(pathID, keyword));
+  const qint64 keyword = catalogKeywords().insertnewKeyword_ID(QStringLiteral("Trip"), QStringLiteral("Events"), false);
+  ASSERT_TRUE(catalogKeywords().addDefaultKeywordsToPathID(pathID, keyword));
   const qint64 id = insert(file(QStringLiteral("trip/a.jpg")));
-  ASSERT_EQ(data().fileKeywords(id).size(), 1);
+  ASSERT_EQ(catalogKeywords().fileKeywords(id).size(), 1);
   EXPECT_TRUE(data().fileEntry(id)->KeywordAssigned);
 }
 
 TEST_F(FileRecords, RemovingAStoredEntryPutsItsContentBackFirst) {
   const QString name = file(QStringLiteral("kept/a.jpg"), "original bytes");
   const qint64 id = insert(name);
-  const qint64 keyword = data().insertnewKeyword_ID(QStringLiteral("Kept"), {}, false);
-  ASSERT_TRUE(data().assignKeywordIDToFileID(id, keyword));
+  const qint64 keyword = catalogKeywords().insertnewKeyword_ID(QStringLiteral("Kept"), {}, false);
+  ASSERT_TRUE(catalogKeywords().assignKeywordIDToFileID(id, keyword));
   ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), id));
   ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_blob (FileID, Blob) VALUES (?, ?)"), id,
                                   QByteArray("original bytes")));
@@ -104,7 +104,7 @@ TEST_F(FileRecords, RemovingAStoredEntryPutsItsContentBackFirst) {
   // The disk file is in the way: the entry, its content and its keywords stay.
   EXPECT_FALSE(data().removeFileRecord_FileID(id));
   EXPECT_TRUE(data().fileEntry(id).has_value());
-  EXPECT_EQ(data().fileKeywords(id).size(), 1);
+  EXPECT_EQ(catalogKeywords().fileKeywords(id).size(), 1);
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file_blob"), 1);
 
   ASSERT_TRUE(QFile::remove(name));
@@ -215,7 +215,7 @@ TEST_F(FileRecords, IptcCaptionAndKeywordsComeWithAPicture) {
   setting(TRecordSettingNames::kAddPhotoShopDesc, true);
   const qint64 id = insert(name);
   QStringList names;
-  for (const auto& row : data().fileKeywords(id)) names << row.KeywordName;
+  for (const auto& row : catalogKeywords().fileKeywords(id)) names << row.KeywordName;
   EXPECT_EQ(names, (QStringList{QStringLiteral("Harbour"), QStringLiteral("Night")}));
   EXPECT_EQ(data().getDescription(id), QStringLiteral("Boats at dusk"));
   // A damaged picture has no tags and is still catalogued.
@@ -242,11 +242,11 @@ TEST_F(FileRecords, Id3TagsOfASongBecomeGroupedKeywords) {
 
   const qint64 id = insert(file(QStringLiteral("music/song.mp3"), song));
   QStringList keywords;
-  for (const auto& row : data().fileKeywords(id)) keywords << row.KeywordName + u'@' + row.KeywordGroup;
+  for (const auto& row : catalogKeywords().fileKeywords(id)) keywords << row.KeywordName + u'@' + row.KeywordGroup;
   // The empty album is left out.
   EXPECT_EQ(keywords, (QStringList{QStringLiteral("1969@Year"), QStringLiteral("Rock@Genre"),
                                    QStringLiteral("The Band@Artist")}));
   EXPECT_TRUE(data().fileEntry(id)->KeywordAssigned);
   // A song without any tag is catalogued without keywords.
-  EXPECT_TRUE(data().fileKeywords(insert(file(QStringLiteral("music/bare.mp3"), "not a song"))).isEmpty());
+  EXPECT_TRUE(catalogKeywords().fileKeywords(insert(file(QStringLiteral("music/bare.mp3"), "not a song"))).isEmpty());
 }

@@ -116,12 +116,12 @@ TEST_F(PathRecords, ChangingIntoAnotherSourceFolderMovesEntriesAndDefaults) {
   const qint64 fileID = insert(a);
   const qint64 oldPath = data().pathToPathID(home.file(QStringLiteral("a/")));
   const qint64 newPath = data().insertpath(home.file(QStringLiteral("b/")));
-  const qint64 keyword = data().insertnewKeyword_ID(QStringLiteral("Beach"), {}, false);
-  ASSERT_TRUE(data().addDefaultKeywordsToPathID(oldPath, keyword));
+  const qint64 keyword = catalogKeywords().insertnewKeyword_ID(QStringLiteral("Beach"), {}, false);
+  ASSERT_TRUE(catalogKeywords().addDefaultKeywordsToPathID(oldPath, keyword));
   ASSERT_TRUE(data().changeSourceDirectory(oldPath, home.file(QStringLiteral("b"))));
   EXPECT_EQ(data().fileEntry(fileID)->PathID, newPath);
   EXPECT_TRUE(data().pathIDToPath(oldPath).isEmpty());
-  ASSERT_EQ(data().defaultKeywords(newPath).size(), 1);
+  ASSERT_EQ(catalogKeywords().defaultKeywords(newPath).size(), 1);
 }
 
 TEST_F(PathRecords, AFolderIsRemovedOnlyWithoutEntries) {

@@ -1,9 +1,10 @@
 #include "IntakeFixture.h"
 
-#include "intake/TAddDirProcess.h"
-#include "intake/TMountTable.h"
+#include "TUnreadableFolder.h"
 
-#include "../intake/TUnreadableFolder.h"
+#include "intake/TAddDirProcess.h"
+#include "intake/TFolderScan.h"
+#include "intake/TMountTable.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +44,19 @@ protected:
     return names;
   }
 
-  bool update(const TdmCatalogData::TScanOptions& options, TScanReport* report = nullptr) {
-    return data().updateVKLDatabase(QString(), QStringLiteral("*.*"), options, report);
+  bool update(const TScanOptions& options, TScanReport* report = nullptr) {
+    return scan.updateVKLDatabase(QString(), QStringLiteral("*.*"), options, report);
   }
 
-  static TdmCatalogData::TScanOptions removeVanished(bool confirm = false) {
-    TdmCatalogData::TScanOptions options;
+  static TScanOptions removeVanished(bool confirm = false) {
+    TScanOptions options;
     options.addNew = false;
     options.removeVanished = true;
     options.confirm = confirm;
     return options;
   }
 
+  TFolderScan scan{data()};
 };
 
 }  // namespace
@@ -154,7 +156,7 @@ TEST_F(ScanFixture, RemovesVanishedEntriesButKeepsStoredOnesAndAsksFirst) {
   QDir(tree + QStringLiteral("/sub")).removeRecursively();
 
   QStringList shown;
-  data().setDeletionListPrompt([&](const QStringList& names) {
+  scan.setDeletionListPrompt([&](const QStringList& names) {
     shown = names;
     return true;
   });
@@ -169,7 +171,7 @@ TEST_F(ScanFixture, RemovesVanishedEntriesButKeepsStoredOnesAndAsksFirst) {
 TEST_F(ScanFixture, DeletionListRefusedOrEmptyChangesNothing) {
   ASSERT_TRUE(add(tree));
   ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET VKLFileType = 2")));  // stale types
-  data().setDeletionListPrompt([](const QStringList&) {
+  scan.setDeletionListPrompt([](const QStringList&) {
     ADD_FAILURE() << "nothing vanished: no list to show";
     return false;
   });
@@ -178,7 +180,7 @@ TEST_F(ScanFixture, DeletionListRefusedOrEmptyChangesNothing) {
       << "an empty deletion list skips the type refresh";
 
   QFile::remove(tree + QStringLiteral("/a.png"));
-  data().setDeletionListPrompt([](const QStringList&) { return false; });
+  scan.setDeletionListPrompt([](const QStringList&) { return false; });
   ASSERT_TRUE(update(removeVanished(true)));
   EXPECT_EQ(catalogued().size(), 3);
 
@@ -194,7 +196,7 @@ TEST_F(ScanFixture, UnavailableFoldersDeleteNothing) {
 
   // A folder under a mount point that is not mounted: empty, or missing.
   const TMountTable mounts = TMountTable::fromText("nas:/x " + QFile::encodeName(sub) + " nfs noauto 0 0\n", "");
-  TdmCatalogData::TScanOptions options = removeVanished(false);
+  TScanOptions options = removeVanished(false);
   options.mounts = &mounts;
   QDir(sub).removeRecursively();
   QDir().mkpath(sub);

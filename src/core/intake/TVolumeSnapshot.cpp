@@ -1,6 +1,6 @@
 #include "TVolumeSnapshot.h"
 
-#include "TdmCatalogData.h"
+#include "catalog/TdmCatalogData.h"
 
 #include <QFile>
 

@@ -1,21 +1,18 @@
-// The folder scan: brings the catalog in step with its source folders. Used
-// by the add-files wizard (new folders), "Add Folder to Database" and the
-// catalog update.
-#include "TCatalogSchema.h"
-#include "TCatalogSql.h"
-#include "TRecordSettingNames.h"
-#include "TVolumeSnapshot.h"
-#include "TdmCatalogData.h"
+#include "TFolderScan.h"
 
+#include "TChecksumReadAhead.h"
+#include "TFileMask.h"
+#include "TMountTable.h"
+#include "TPathIdList.h"
+#include "TVolumeSnapshot.h"
+
+#include "catalog/TCatalogSchema.h"
+#include "catalog/TCatalogSql.h"
+#include "catalog/TRecordSettingNames.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
 #include "formats/TFormatRegistry.h"
-#include "intake/TChecksumReadAhead.h"
-#include "intake/TFileMask.h"
-#include "intake/TFolderListing.h"
-#include "intake/TMountTable.h"
-#include "intake/TPathIdList.h"
 #include "platform/TSettingsStore.h"
 
 #include <QDateTime>
@@ -70,18 +67,15 @@ struct Known {
 
 }  // namespace
 
-// How a source folder looks to this run.
-enum class TdmCatalogData::ScanFolderState { Listed, Missing, KeptAbsent, Unavailable };
-
 // The run's open transaction. A commit makes the catalog wait until the disk
 // has the data: once per file would cost more than the files themselves, and
 // once per folder still thousands of waits for a photo collection. So a batch
 // spans folders and ends after kBatchFiles files or kBatchMs. What a batch
 // wrote is complete entries only; a run killed half way loses at most its
 // last batch, and the next run finds those files new again.
-class TdmCatalogData::ScanBatch {
+class TFolderScan::Batch {
 public:
-  explicit ScanBatch(TSqlDatabase& db) : mDb(db) {}
+  explicit Batch(TSqlDatabase& db) : mDb(db) {}
 
   // Opens a transaction unless one is open.
   TStatus open() {
@@ -111,44 +105,44 @@ private:
   QElapsedTimer mClock;
 };
 
-TdmCatalogData::ScanFolderState TdmCatalogData::scanFolderState(const QString& folder,
+TFolderScan::FolderState TFolderScan::folderState(const QString& folder,
                                                                 const TFolderListing::Result& listing,
                                                                 const TMountTable& mounts) const {
   const TMountTable::Absence absence = mounts.absenceOf(folder);
   // A removable volume that is not inserted: its entries are kept, as they
   // always were for discs and cards that are put away.
-  if (absence.kind == TMountTable::Absence::RemovableVolumeAbsent) return ScanFolderState::KeptAbsent;
+  if (absence.kind == TMountTable::Absence::RemovableVolumeAbsent) return FolderState::KeptAbsent;
   // The folder beneath an unmounted mount point says nothing about the files
   // on that disk, whether it is there, empty, or missing.
-  if (absence.kind == TMountTable::Absence::UnmountedMountPoint) return ScanFolderState::Unavailable;
-  if (listing.status) return ScanFolderState::Listed;
-  if (listing.status.code() != TStatus::Code::NotFound) return ScanFolderState::Unavailable;
-  return isRemovableFolder(folder) ? ScanFolderState::KeptAbsent : ScanFolderState::Missing;
+  if (absence.kind == TMountTable::Absence::UnmountedMountPoint) return FolderState::Unavailable;
+  if (listing.status) return FolderState::Listed;
+  if (listing.status.code() != TStatus::Code::NotFound) return FolderState::Unavailable;
+  return mCatalog.isRemovableFolder(folder) ? FolderState::KeptAbsent : FolderState::Missing;
 }
 
-TStatus TdmCatalogData::markFolderSeen(qint64 pathID, bool storedOnly) {
-  return mDb.execute(storedOnly ? QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ? AND "
+TStatus TFolderScan::markFolderSeen(qint64 pathID, bool storedOnly) {
+  return mCatalog.db().execute(storedOnly ? QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ? AND "
                                                  "StorageMethod = 1")
                                 : QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ?"),
                      pathID);
 }
 
-bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
+bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
                                        TScanReport* report) {
   TScanReport localReport;
   TScanReport& r = report ? *report : localReport;
   r = {};
-  const TVolumeSnapshot runVolumes(*this);
-  const TSettingsRunCache::Hold runSettings(mSettingsCache);
+  const TVolumeSnapshot runVolumes(mCatalog);
+  const TSettingsRunCache::Hold runSettings = mCatalog.holdSettings();
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
-    mPrompter.warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + parsed.message());
+    mCatalog.prompter().warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + parsed.message());
     return false;
   }
-  const QList<TSourceFolder> folders = sourceFolders();
+  const QList<TdmCatalogData::TSourceFolder> folders = mCatalog.sourceFolders();
   if (folders.isEmpty()) {
-    mPrompter.information(tr("You have not specified any source folders for your database, so there is nothing to be "
+    mCatalog.prompter().information(tr("You have not specified any source folders for your database, so there is nothing to be "
                              "updated!"));
     return true;
   }
@@ -156,26 +150,26 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
   const qint64 maximum = options.removeVanished ? (options.confirm ? 220 : 200) : 100;
   const QString title = tr("Updating Database");
   const TFileMask fileMask(mask);
-  const TFileMask falseExtensions(mFormats ? mFormats->GetImageFormats(TFormatRegistry::kFalseExtensions) : QString());
+  const TFileMask falseExtensions(mCatalog.formatRegistry() ? mCatalog.formatRegistry()->GetImageFormats(TFormatRegistry::kFalseExtensions) : QString());
   const TMountTable mounts = options.mounts ? *options.mounts : TMountTable::system();
   bool errorFlag = false;
   QString errorText;
-  bool cancelled = !mProgress.update(title, tr("Commencing Database Update"), 0, maximum, TProgress::Animation::Scan);
+  bool cancelled = !mCatalog.progress().update(title, tr("Commencing Database Update"), 0, maximum, TProgress::Animation::Scan);
 
   if (!cancelled && options.removeVanished &&
-      !mDb.execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0")).isOk())
+      !mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0")).isOk())
     errorFlag = true;
 
   // --- Folder pass ---------------------------------------------------------
-  ScanBatch batch(mDb);
+  Batch batch(mCatalog.db());
   // Checksums of new files are read on a worker while their entries are
   // written here.
   std::optional<TChecksumReadAhead> readAhead;
   {
     using namespace TRecordSettingNames;
     const QString main;
-    if (options.addNew && (mSettings.readBool(main, QString::fromLatin1(kCheckCheckSumOnInsert), false) ||
-                           mSettings.readBool(main, QString::fromLatin1(kCreateCheckSumOnInsert), false)))
+    if (options.addNew && (mCatalog.settings().readBool(main, QString::fromLatin1(kCheckCheckSumOnInsert), false) ||
+                           mCatalog.settings().readBool(main, QString::fromLatin1(kCreateCheckSumOnInsert), false)))
       readAhead.emplace();
   }
   // What was done stays, also when the run is cancelled half way.
@@ -187,10 +181,10 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
   };
   const qsizetype n = folders.size();
   for (qsizetype i = 0; i < n && !cancelled; ++i) {
-    const TSourceFolder& source = folders.at(i);
+    const TdmCatalogData::TSourceFolder& source = folders.at(i);
     const QString folder = source.folder;  // with a trailing "/"
     const qint64 pathID = source.PathID;
-    if (!mProgress.update(title, tr("Scanning existing folder, %1").arg(folder), i * 100 / n, maximum)) {
+    if (!mCatalog.progress().update(title, tr("Scanning existing folder, %1").arg(folder), i * 100 / n, maximum)) {
       cancelled = true;
       break;
     }
@@ -201,33 +195,31 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
       continue;
     }
     if (source.DriveDisplayName.isEmpty()) {
-      const TStatus named = mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"),
-                                        volumeDisplayName(folder), pathID);
-      if (named) pathsChanged();
-      else mPrompter.warning(tr("Error encountered while inserting a volume name for this folder"));
+      if (!mCatalog.setDriveDisplayName(pathID, mCatalog.volumeDisplayName(folder)))
+        mCatalog.prompter().warning(tr("Error encountered while inserting a volume name for this folder"));
     }
 
     const TFolderListing::Result* given = nullptr;
     if (options.listings)
       if (const auto it = options.listings->constFind(folder); it != options.listings->constEnd()) given = &*it;
     const TFolderListing::Result listing = given ? *given : TFolderListing::read(folder, TFolderListing::kStatFiles);
-    switch (scanFolderState(folder, listing, mounts)) {
-      case ScanFolderState::Listed:
+    switch (folderState(folder, listing, mounts)) {
+      case FolderState::Listed:
         if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, batch,
                         readAhead ? &*readAhead : nullptr, r, errorFlag))
           cancelled = true;
         continue;
-      case ScanFolderState::Unavailable:
+      case FolderState::Unavailable:
         // Never taken for an empty folder: nothing of this run may be deleted.
         r.unavailable.append(folder);
         errorFlag = true;
         if (!markFolderSeen(pathID, false)) errorFlag = true;
         continue;
-      case ScanFolderState::KeptAbsent:
+      case FolderState::KeptAbsent:
         r.unavailable.append(folder);
         if (!markFolderSeen(pathID, false)) errorFlag = true;
         continue;
-      case ScanFolderState::Missing: break;
+      case FolderState::Missing: break;
     }
 
     // The folder is gone from a disk that is there.
@@ -238,7 +230,7 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     // No question keeps the catalog locked while it waits for an answer.
     if (options.confirm) commitBatch(folder);
     if (options.confirm &&
-        mPrompter.confirm(tr("The folder, %1, cannot be located.  Are you sure you want to remove all references to "
+        mCatalog.prompter().confirm(tr("The folder, %1, cannot be located.  Are you sure you want to remove all references to "
                              "files in this folder from your database?")
                               .arg(folder)) != TModalResult::Yes) {
       if (!markFolderSeen(pathID, false)) errorFlag = true;
@@ -247,25 +239,25 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     // Entries whose content lives inside the catalog are all that is left of
     // those files: they stay, and so does their folder. The others are
     // removed with the rest of the vanished entries.
-    const qint64 stored = mDb.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE PathID = ? AND "
+    const qint64 stored = mCatalog.db().queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE PathID = ? AND "
                                                         "StorageMethod = 1"),
                                          pathID)
                               .toLongLong();
     if (stored > 0) {
       if (!markFolderSeen(pathID, true)) errorFlag = true;
-    } else if (deleteSourceDirectory(pathID, false, true)) {
+    } else if (mCatalog.deleteSourceDirectory(pathID, false, true)) {
       r.removedFolders.append(folder);
     } else {
       errorFlag = true;
     }
   }
   commitBatch(QString());
-  emit filesRefreshRequested(false);
+  emit mCatalog.filesRefreshRequested(false);
 
   // --- Vanished entries ----------------------------------------------------
   if (!cancelled && options.removeVanished) {
     if (errorFlag) {
-      mPrompter.warning(tr("As an error was encountered while compiling the list of missing files, Tallyframe will "
+      mCatalog.prompter().warning(tr("As an error was encountered while compiling the list of missing files, Tallyframe will "
                            "not delete any records."));
       errorText = tr("Some folders could not be read.");
     } else {
@@ -273,25 +265,25 @@ bool TdmCatalogData::updateVKLDatabase(const QString& pathIDList, const QString&
     }
   }
 
-  mProgress.hide();
+  mCatalog.progress().hide();
   r.cancelled = cancelled;
   if (cancelled) {
-    mPrompter.information(tr("Database Update Cancelled!"));
+    mCatalog.prompter().information(tr("Database Update Cancelled!"));
     return false;
   }
   if (!r.failed.isEmpty() && errorText.isEmpty()) errorText = r.failed.first().reason;
   if (errorFlag || !r.failed.isEmpty()) {
     if (!(options.removeVanished && errorFlag))
-      mPrompter.warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + errorText);
+      mCatalog.prompter().warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + errorText);
     return false;
   }
   return true;
 }
 
-bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
+bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const TFolderListing::Result& listing, qsizetype index,
                                 qsizetype count, qint64 maximum, const TFileMask& mask,
                                 const TFileMask& falseExtensions, const TPathIdList& chosen,
-                                const TScanOptions& options, ScanBatch& batch, TChecksumReadAhead* checksums,
+                                const TScanOptions& options, Batch& batch, TChecksumReadAhead* checksums,
                                 TScanReport& r, bool& errorFlag) {
   const qint64 pathID = source.PathID;
   const QString title = tr("Updating Database");
@@ -300,7 +292,7 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
   // exactly: "a.JPG" and "a.jpg" are two files.
   QHash<QString, Known> known;
   {
-    TSqlStatement stmt = mDb.prepare(QStringLiteral(
+    TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
         "SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"));
     stmt.bind(1, pathID);
     while (stmt.next()) known.insert(stmt.text(1), {stmt.int64(0), stmt.isNull(2) ? -1 : stmt.int64(2), stmt.int64(3) != 0});
@@ -320,11 +312,11 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
     const TDirEntry& entry = listing.entries.at(k);
     if (entry.kind != TDirEntry::Kind::File) continue;
     if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
-    if (mFormats && mFormats->IgnoreFileType(entry.name, false)) continue;
+    if (mCatalog.formatRegistry() && mCatalog.formatRegistry()->IgnoreFileType(entry.name, false)) continue;
     wanted[k] = 1;
     if (!checksums || !mayAdd || known.contains(entry.name)) continue;
     QString fullName = source.folder + entry.name;
-    if (const ScannedType t = scannedType(mFormats, fullName); t.supported() && !t.keptOut)
+    if (const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName); t.supported() && !t.keptOut)
       newFiles.append(std::move(fullName));
   }
   if (checksums) checksums->start(newFiles);
@@ -338,7 +330,7 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
     const QString fullName = source.folder + entry.name;
     if (e % kProgressEvery == 0) {
       const qint64 position = std::lround((static_cast<double>(e) / c + index) * 100.0 / count);
-      if (!mProgress.update(title, tr("Processing the file, %1").arg(fullName), position, maximum)) {
+      if (!mCatalog.progress().update(title, tr("Processing the file, %1").arg(fullName), position, maximum)) {
         go = false;
         break;
       }
@@ -349,7 +341,7 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
     if (it != known.constEnd()) {
       // Catalogued already: seen, with its size and (when it had none) its date.
       if (!options.removeVanished && it->size == entry.size && it->hasDate) continue;
-      TSqlStatement* update = mDb.cached(QStringLiteral(
+      TSqlStatement* update = mCatalog.db().cached(QStringLiteral(
           "UPDATE vkl_file SET ExtraBoolean2 = 1, FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
           "FileDate = '' THEN ? ELSE FileDate END WHERE FileID = ?"));
       TStatus status = update ? update->bindAll(entry.size, storedDate(entry.mtimeMs), it->fileID).exec()
@@ -381,9 +373,9 @@ bool TdmCatalogData::scanFolder(const TSourceFolder& source, const TFolderListin
   return go;
 }
 
-bool TdmCatalogData::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
+bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
                                        TChecksumReadAhead* checksums, TScanReport& r) {
-  const ScannedType t = scannedType(mFormats, fullName);
+  const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName);
   // A category the user keeps out of the catalog is no error: the file is
   // passed over without a question for each one.
   if (t.keptOut) {
@@ -391,45 +383,45 @@ bool TdmCatalogData::insertScannedFile(const QString& fullName, const TDirEntry&
     return true;
   }
   const bool supported = t.supported();
-  mScannedFile = {fullName, entry.size, entry.mtimeMs, checksums};
-  const bool inserted = insertFileIntoDB(fullName, pathID, true, true);
-  mScannedFile = {};
+  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}};
+  if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
+  const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {
     if (supported) ++r.added;
     else r.skipped.append({fullName, tr("not a supported type")});
     return true;
   }
-  if (insertionRejectedAsDuplicate()) {
+  if (mCatalog.insertionRejectedAsDuplicate()) {
     r.skipped.append({fullName, tr("the same file is catalogued already")});
     return true;
   }
   // The insertion asked about an unsupported file and the user chose Cancel.
   if (!supported) return false;
   r.failed.append({fullName, tr("the entry could not be written")});
-  return mPrompter.confirm(tr("An error was encountered adding a reference to your database.  Do you want to "
+  return mCatalog.prompter().confirm(tr("An error was encountered adding a reference to your database.  Do you want to "
                               "continue processing?"),
                            TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
 }
 
-bool TdmCatalogData::removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r) {
+bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r) {
   const QString title = tr("Updating Database");
   if (options.confirm) {
     QStringList names;
     {
-      TSqlStatement stmt = mDb.prepare(QStringLiteral(
+      TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
           "SELECT f.Filename, p.Path FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
           "WHERE f.ExtraBoolean2 = 0 AND f.StorageMethod <> 1"));
       qint64 k = 0;
       while (stmt.next()) {
-        names.append(fixpath(stmt.text(1), true) + stmt.text(0));
-        if (++k % 256 == 0 && !mProgress.update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
+        names.append(mCatalog.fixpath(stmt.text(1), true) + stmt.text(0));
+        if (++k % 256 == 0 && !mCatalog.progress().update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
           return false;
       }
     }
     if (names.isEmpty()) return true;  // nothing vanished: the type refresh is not needed either
     std::sort(names.begin(), names.end());
     r.wouldRemove = names;
-    mProgress.update(title, tr("Scanning files for deletion"), 120, maximum);
+    mCatalog.progress().update(title, tr("Scanning files for deletion"), 120, maximum);
     if (!confirmDeletionList(names)) return true;
   }
 
@@ -444,36 +436,36 @@ bool TdmCatalogData::removeVanishedEntries(qint64 maximum, const TScanOptions& o
   };
   QList<Row> rows;
   {
-    TSqlStatement stmt = mDb.prepare(QStringLiteral(
+    TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
         "SELECT FileID, Filename, VKLFileType, ExtraBoolean2 = 0 AND StorageMethod <> 1 FROM vkl_file ORDER BY FileID"));
     while (stmt.next()) rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0});
   }
   const qsizetype total = std::max<qsizetype>(1, rows.size());
-  TSqlTransaction tx(mDb);
+  TSqlTransaction tx(mCatalog.db());
   for (qsizetype k = 0; k < rows.size(); ++k) {
     const Row& row = rows.at(k);
     if (k % kProgressEvery == 0 &&
-        !mProgress.update(title, tr("Checking database reference, %1").arg(row.name), base + k * 100 / total, maximum)) {
+        !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(row.name), base + k * 100 / total, maximum)) {
       (void)tx.commit();
       return false;
     }
     if (row.vanished) {
-      if (removeFileRecord_FileID(row.fileID)) {
+      if (mCatalog.removeFileRecord_FileID(row.fileID)) {
         ++r.removed;
         continue;
       }
       r.failed.append({row.name, tr("the entry could not be removed")});
-      if (mPrompter.confirm(tr("An error was encountered while trying to delete the database reference for %1.  ")
+      if (mCatalog.prompter().confirm(tr("An error was encountered while trying to delete the database reference for %1.  ")
                                 .arg(row.name)) != TModalResult::Yes) {
         (void)tx.commit();
         return false;
       }
       continue;
     }
-    if (!mFormats) continue;
-    const int type = static_cast<int>(VKLTypeToFileType(mFormats->getvkltype(row.name)));
+    if (!mCatalog.formatRegistry()) continue;
+    const int type = static_cast<int>(VKLTypeToFileType(mCatalog.formatRegistry()->getvkltype(row.name)));
     if (type == row.type) continue;
-    if (TCatalogSql::execCached(mDb, QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type,
+    if (TCatalogSql::execCached(mCatalog.db(), QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type,
                                 row.fileID))
       ++r.retyped;
   }
@@ -481,9 +473,9 @@ bool TdmCatalogData::removeVanishedEntries(qint64 maximum, const TScanOptions& o
   return true;
 }
 
-bool TdmCatalogData::confirmDeletionList(const QStringList& names) {
+bool TFolderScan::confirmDeletionList(const QStringList& names) {
   if (mDeletionListPrompt) return mDeletionListPrompt(names);
-  return mPrompter.confirm(tr("Are you sure you wish to remove these %1 references to files that no longer exist?")
+  return mCatalog.prompter().confirm(tr("Are you sure you wish to remove these %1 references to files that no longer exist?")
                                .arg(names.size()),
                            TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes;
 }

@@ -1,5 +1,5 @@
-// Keywords and keyword groups: creation, lookup, assignment, renaming with
-// merging, deletion, default keywords of folders, and the keyword tree data.
+#include "TCatalogKeywords.h"
+
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
 #include "TRecordSettingNames.h"
@@ -18,17 +18,20 @@ QString groupOrNone(const QString& group) { return group == kNoGroup ? QString()
 
 }  // namespace
 
-void TdmCatalogData::keywordsChanged() {
-  mChanged = true;
-  emit keywordListsStale();
+TCatalogKeywords::TCatalogKeywords(TdmCatalogData& catalog)
+    : mCatalog(catalog), mDb(catalog.db()), mPrompter(catalog.prompter()), mSettings(catalog.settings()) {}
+
+void TCatalogKeywords::keywordsChanged() {
+  mCatalog.markChanged();
+  emit mCatalog.keywordListsStale();
 }
 
-void TdmCatalogData::linksChanged() {
-  mChanged = true;
-  emit linkViewsStale();
+void TCatalogKeywords::linksChanged() {
+  mCatalog.markChanged();
+  emit mCatalog.linkViewsStale();
 }
 
-bool TdmCatalogData::keywordsRemoved(const TStatus& status) {
+bool TCatalogKeywords::keywordsRemoved(const TStatus& status) {
   linksChanged();
   if (status) return true;
   mPrompter.warning(tr("Error encountered removing keywords!"));
@@ -39,8 +42,8 @@ bool TdmCatalogData::keywordsRemoved(const TStatus& status) {
 
 namespace {
 
-QList<TdmCatalogData::TKeywordRow> readKeywordRows(TSqlDatabase& db, const QString& where, qint64 id) {
-  QList<TdmCatalogData::TKeywordRow> rows;
+QList<TCatalogKeywords::TKeywordRow> readKeywordRows(TSqlDatabase& db, const QString& where, qint64 id) {
+  QList<TCatalogKeywords::TKeywordRow> rows;
   TSqlStatement stmt = db.prepare(
       QStringLiteral("SELECT k.KeywordID, k.KeywordName, k.KeywordGroupID, g.GroupName FROM vkl_keyw k"
                      " LEFT JOIN vkl_kygp g ON g.GroupID = k.KeywordGroupID ") +
@@ -52,47 +55,47 @@ QList<TdmCatalogData::TKeywordRow> readKeywordRows(TSqlDatabase& db, const QStri
 
 }  // namespace
 
-QList<TdmCatalogData::TKeywordRow> TdmCatalogData::keywords() { return readKeywordRows(mDb, {}, 0); }
+QList<TCatalogKeywords::TKeywordRow> TCatalogKeywords::keywords() { return readKeywordRows(mDb, {}, 0); }
 
-QList<TdmCatalogData::TKeywordRow> TdmCatalogData::fileKeywords(qint64 fileID) {
+QList<TCatalogKeywords::TKeywordRow> TCatalogKeywords::fileKeywords(qint64 fileID) {
   return readKeywordRows(mDb, QStringLiteral("WHERE k.KeywordID IN (SELECT KeywordID FROM vkl_link WHERE FileID = ?1)"),
                          fileID);
 }
 
-QList<TdmCatalogData::TKeywordRow> TdmCatalogData::defaultKeywords(qint64 pathID) {
+QList<TCatalogKeywords::TKeywordRow> TCatalogKeywords::defaultKeywords(qint64 pathID) {
   return readKeywordRows(mDb, QStringLiteral("WHERE k.KeywordID IN (SELECT KeywordID FROM vkl_dfkw WHERE PathID = ?1)"),
                          pathID);
 }
 
-QStringList TdmCatalogData::groupNames() {
+QStringList TCatalogKeywords::groupNames() {
   QStringList names;
   TSqlStatement stmt = mDb.prepare(QStringLiteral("SELECT GroupName FROM vkl_kygp ORDER BY GroupName COLLATE UNOCASE"));
   while (stmt.next()) names << stmt.text(0);
   return names;
 }
 
-QString TdmCatalogData::keywordName(qint64 keywordID) {
+QString TCatalogKeywords::keywordName(qint64 keywordID) {
   return mDb.queryValue(QStringLiteral("SELECT KeywordName FROM vkl_keyw WHERE KeywordID = ?"), keywordID).toString();
 }
 
-QString TdmCatalogData::groupName(qint64 groupID) {
+QString TCatalogKeywords::groupName(qint64 groupID) {
   return mDb.queryValue(QStringLiteral("SELECT GroupName FROM vkl_kygp WHERE GroupID = ?"), groupID).toString();
 }
 
-qint64 TdmCatalogData::keywordToKeywordID(const QString& name) {
+qint64 TCatalogKeywords::keywordToKeywordID(const QString& name) {
   // The column's collation folds case, so the unique index serves the lookup.
   const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordName = ?"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
-qint64 TdmCatalogData::groupToGroupID(const QString& name) {
+qint64 TCatalogKeywords::groupToGroupID(const QString& name) {
   const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupName = ?"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
 // --- Creating ----------------------------------------------------------------------
 
-qint64 TdmCatalogData::insertGroup(const QString& name, bool reportDuplicate) {
+qint64 TCatalogKeywords::insertGroup(const QString& name, bool reportDuplicate) {
   if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kGroupNameSize) {
     mPrompter.warning(tr("A keyword group needs a name of 1 to %1 characters.").arg(TCatalogSchema::kGroupNameSize));
     return -1;
@@ -105,13 +108,13 @@ qint64 TdmCatalogData::insertGroup(const QString& name, bool reportDuplicate) {
       mPrompter.warning(status.message());
     return -1;
   }
-  mChanged = true;
-  emit groupCacheStale();
-  emit keywordListsStale();
+  mCatalog.markChanged();
+  emit mCatalog.groupCacheStale();
+  emit mCatalog.keywordListsStale();
   return mDb.lastInsertRowId();
 }
 
-qint64 TdmCatalogData::insertnewKeyword_ID(const QString& name, const QString& group, bool ask) {
+qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& name, const QString& group, bool ask) {
   if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kKeywordNameSize) {
     mPrompter.warning(tr("A keyword needs a name of 1 to %1 characters.").arg(TCatalogSchema::kKeywordNameSize));
     return -1;
@@ -148,20 +151,20 @@ qint64 TdmCatalogData::insertnewKeyword_ID(const QString& name, const QString& g
   return keywordID;
 }
 
-bool TdmCatalogData::insertnewKeyword(const QString& name, const QString& group, bool ask) {
+bool TCatalogKeywords::insertnewKeyword(const QString& name, const QString& group, bool ask) {
   return insertnewKeyword_ID(name, group, ask) > 0;
 }
 
-qint64 TdmCatalogData::keywordToKeywordID_CanCreate(const QString& name, const QString& group) {
+qint64 TCatalogKeywords::keywordToKeywordID_CanCreate(const QString& name, const QString& group) {
   const qint64 id = keywordToKeywordID(name);
   return id >= 0 ? id : insertnewKeyword_ID(name, group, false);
 }
 
 // --- Assigning ---------------------------------------------------------------------
 
-TStatus TdmCatalogData::writeKeywordAssigned(qint64 fileID, bool value) {
+TStatus TCatalogKeywords::writeKeywordAssigned(qint64 fileID, bool value) {
   const bool mirror =
-      mMirrorAssigned && mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
+      mCatalog.unassignedViewInstant() && mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
   const QString sql = mirror ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
                              : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1 WHERE FileID = ?2");
   TSqlStatement* stmt = mDb.cached(sql);
@@ -170,7 +173,7 @@ TStatus TdmCatalogData::writeKeywordAssigned(qint64 fileID, bool value) {
   return stmt->exec();
 }
 
-bool TdmCatalogData::assignKeywordIDToFileID(qint64 fileID, qint64 keywordID) {
+bool TCatalogKeywords::assignKeywordIDToFileID(qint64 fileID, qint64 keywordID) {
   // An existing pair is already what was asked for.
   TSqlStatement* stmt = mDb.cached(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) VALUES (?, ?)"));
   if (!stmt) return false;
@@ -180,19 +183,19 @@ bool TdmCatalogData::assignKeywordIDToFileID(qint64 fileID, qint64 keywordID) {
   return true;
 }
 
-bool TdmCatalogData::addKeywordIDToFile(TFileRecord& record, qint64 keywordID) {
-  if (record.FileID < 0 && !confirminsertfile(record, true)) return false;
-  if (!fileEntry(record.FileID)) return false;
+bool TCatalogKeywords::addKeywordIDToFile(TFileRecord& record, qint64 keywordID) {
+  if (record.FileID < 0 && !mCatalog.confirminsertfile(record, true)) return false;
+  if (!mCatalog.fileEntry(record.FileID)) return false;
   if (!assignKeywordIDToFileID(record.FileID, keywordID)) return false;
   return setKeywordsAssignedTag(record.FileID, false);
 }
 
-bool TdmCatalogData::addKeywordToFile(TFileRecord& record, const QString& name, const QString& group) {
+bool TCatalogKeywords::addKeywordToFile(TFileRecord& record, const QString& name, const QString& group) {
   const qint64 keywordID = keywordToKeywordID_CanCreate(name, group);
   return keywordID >= 0 && addKeywordIDToFile(record, keywordID);
 }
 
-bool TdmCatalogData::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID) {
+bool TCatalogKeywords::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID) {
   if (keywordName(keywordID).isEmpty()) return false;
   TSqlTransaction tx(mDb);
   TStatus status = tx.status();
@@ -209,18 +212,18 @@ bool TdmCatalogData::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 k
   return status.isOk();
 }
 
-bool TdmCatalogData::fileIDHasKeyword(qint64 fileID) {
+bool TCatalogKeywords::fileIDHasKeyword(qint64 fileID) {
   return mDb.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_link WHERE FileID = ?)"), fileID).toBool();
 }
 
-bool TdmCatalogData::setKeywordsAssignedTag(qint64 fileID, bool recompute) {
+bool TCatalogKeywords::setKeywordsAssignedTag(qint64 fileID, bool recompute) {
   const bool value = recompute ? fileIDHasKeyword(fileID) : true;
   if (!writeKeywordAssigned(fileID, value)) return false;
-  mChanged = true;
+  mCatalog.markChanged();
   return true;
 }
 
-bool TdmCatalogData::removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs) {
+bool TCatalogKeywords::removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs) {
   TSqlTransaction tx(mDb);
   TStatus status = tx.status();
   for (const qint64 fileID : fileIDs) {
@@ -234,13 +237,13 @@ bool TdmCatalogData::removeMultipleKeywords(const QList<qint64>& keywordIDs, con
   return keywordsRemoved(status);
 }
 
-bool TdmCatalogData::deleteFileIDFromLinks(qint64 fileID) {
+bool TCatalogKeywords::deleteFileIDFromLinks(qint64 fileID) {
   const TStatus status = mDb.execute(QStringLiteral("DELETE FROM vkl_link WHERE FileID = ?"), fileID);
   linksChanged();
   return status.isOk();
 }
 
-bool TdmCatalogData::copyKeywords(qint64 fromFileID, qint64 toFileID) {
+bool TCatalogKeywords::copyKeywords(qint64 fromFileID, qint64 toFileID) {
   TSqlTransaction tx(mDb);
   TStatus status = tx.status();
   if (status)
@@ -255,7 +258,7 @@ bool TdmCatalogData::copyKeywords(qint64 fromFileID, qint64 toFileID) {
 
 // --- Deleting, renaming, merging ----------------------------------------------------------
 
-bool TdmCatalogData::deleteKeywordID(qint64 keywordID) {
+bool TCatalogKeywords::deleteKeywordID(qint64 keywordID) {
   if (keywordName(keywordID).isEmpty()) return false;
   // Default keywords go too: a folder must not hand out a keyword that is gone.
   const TStatus status = TCatalogSql::runTogether(
@@ -268,7 +271,7 @@ bool TdmCatalogData::deleteKeywordID(qint64 keywordID) {
   return status.isOk();
 }
 
-bool TdmCatalogData::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID) {
+bool TCatalogKeywords::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID) {
   // A file that has both keeps one link to the new keyword; the old links go
   // with the old keyword.
   const TStatus status =
@@ -282,7 +285,7 @@ bool TdmCatalogData::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID) 
   return status.isOk();
 }
 
-bool TdmCatalogData::renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge) {
+bool TCatalogKeywords::renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge) {
   const QString oldName = keywordName(keywordID);
   if (oldName.isEmpty()) return false;
   if (newName == oldName) return true;
@@ -314,7 +317,7 @@ bool TdmCatalogData::renameKeyword(qint64 keywordID, const QString& newName, boo
   return true;
 }
 
-bool TdmCatalogData::deleteKeywordGroup(qint64 groupID) {
+bool TCatalogKeywords::deleteKeywordGroup(qint64 groupID) {
   if (groupID == TKeywordNode::kOtherGroupID) {
     mPrompter.information(tr("The keyword group you have selected to delete is a default group for keywords that have "
                              "not been assigned to any group.  It cannot be deleted, but it will be automatically "
@@ -329,7 +332,7 @@ bool TdmCatalogData::deleteKeywordGroup(qint64 groupID) {
       mDb, {"UPDATE vkl_keyw SET KeywordGroupID = -1 WHERE KeywordGroupID = ?", "DELETE FROM vkl_kygp WHERE GroupID = ?"},
       groupID);
   keywordsChanged();
-  emit groupCacheStale();
+  emit mCatalog.groupCacheStale();
   if (!status) {
     mPrompter.warning(tr("An error was encountered deleting your keyword group!"));
     return false;
@@ -337,7 +340,7 @@ bool TdmCatalogData::deleteKeywordGroup(qint64 groupID) {
   return true;
 }
 
-bool TdmCatalogData::renameKeywordGroup(qint64 groupID, const QString& newName) {
+bool TCatalogKeywords::renameKeywordGroup(qint64 groupID, const QString& newName) {
   const QString oldName = groupName(groupID);
   if (oldName.isEmpty()) {
     mPrompter.warning(tr("Error: Unable to locate Group"));
@@ -353,7 +356,7 @@ bool TdmCatalogData::renameKeywordGroup(qint64 groupID, const QString& newName) 
                        ? TStatus::invalid(QString())
                        : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ? WHERE GroupID = ?"), newName, groupID);
   keywordsChanged();
-  emit groupCacheStale();
+  emit mCatalog.groupCacheStale();
   if (!status) {
     mPrompter.warning(tr("An error was encountered while attempting renaming this keyword group!"));
     return false;
@@ -363,14 +366,14 @@ bool TdmCatalogData::renameKeywordGroup(qint64 groupID, const QString& newName) 
 
 // --- Default keywords ----------------------------------------------------------------
 
-bool TdmCatalogData::addDefaultKeywordsToPathID(qint64 pathID, qint64 keywordID) {
+bool TCatalogKeywords::addDefaultKeywordsToPathID(qint64 pathID, qint64 keywordID) {
   const TStatus status =
       mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_dfkw (PathID, KeywordID) VALUES (?, ?)"), pathID, keywordID);
   linksChanged();
   return status.isOk();
 }
 
-bool TdmCatalogData::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathIDs, const QList<qint64>& keywordIDs) {
+bool TCatalogKeywords::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathIDs, const QList<qint64>& keywordIDs) {
   TSqlTransaction tx(mDb);
   TStatus status = tx.status();
   for (const qint64 pathID : pathIDs) {
@@ -384,7 +387,7 @@ bool TdmCatalogData::removeDefaultsKeywordsFromPathID(const QList<qint64>& pathI
   return keywordsRemoved(status);
 }
 
-void TdmCatalogData::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
+void TCatalogKeywords::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
   // Most folders have no default keywords: they cost one indexed look-up.
   if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"), pathID)
            .toBool())
@@ -401,7 +404,7 @@ void TdmCatalogData::addDefaultKeywordsToFile(qint64 fileID, qint64 pathID) {
 
 // --- The keyword tree ----------------------------------------------------------------------
 
-TKeywordTree TdmCatalogData::keywordTree(const QList<TKeywordRow>& rows, bool useGroups) {
+TKeywordTree TCatalogKeywords::keywordTree(const QList<TKeywordRow>& rows, bool useGroups) {
   TKeywordTree tree;
   QHash<qint64, qsizetype> groupNodes;  // GroupID (or "Other") -> index in tree
   for (const TKeywordRow& row : rows) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CatalogFixture.h"
+#include "../catalog/CatalogFixture.h"
 
 #include "catalog/TRecordSettingNames.h"
 #include "formats/TFormatRegistry.h"

@@ -1,0 +1,62 @@
+# Checks that each folder of the core includes only the folders below it
+# (docs/ARCHITECTURE.md, "Layers"), and nothing of the front ends or of Qt
+# Widgets. Run as a build step:
+#   cmake -DROOT=<src/core> [-DSTAMP=<file>] -P TallyframeLayers.cmake
+# Prints every include that breaks the order and fails; touches STAMP when
+# there is none.
+cmake_minimum_required(VERSION 3.25)
+
+# What each folder may include besides itself, from the bottom up.
+set(below_common "")
+set(below_platform common)
+set(below_formats common platform)
+set(below_catalog common platform formats)
+set(below_storage ${below_catalog} catalog)
+set(below_thumbs ${below_storage} storage)
+set(below_search ${below_thumbs} thumbs)
+set(below_fileops ${below_search} search)
+set(below_intake ${below_fileops} fileops)
+set(below_imaging ${below_fileops} fileops)
+set(below_viewer ${below_intake} intake imaging)
+set(below_output ${below_intake} intake imaging)
+set(below_app ${below_viewer} viewer output)
+set(layers common platform formats catalog storage thumbs search fileops intake imaging viewer output app)
+set(front_ends gui cli commands)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "TallyframeLayers.cmake: ROOT is not set")
+endif()
+
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+set(faults "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(NOT folder IN_LIST layers)
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" target "${line}")
+    if(target MATCHES "^QtWidgets(/|$)")
+      list(APPEND faults "${source}: ${folder}/ may not include ${target} (the core never uses widgets)")
+      continue()
+    endif()
+    if(NOT target MATCHES "^([^/]+)/")
+      continue()
+    endif()
+    set(used "${CMAKE_MATCH_1}")
+    if(used IN_LIST front_ends)
+      list(APPEND faults "${source}: ${folder}/ may not include ${target} (the core never includes a front end)")
+    elseif(used IN_LIST layers AND NOT used STREQUAL folder AND NOT used IN_LIST below_${folder})
+      list(APPEND faults "${source}: ${folder}/ may not include ${target} (${used}/ is not below ${folder}/)")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Includes against the core's layers:\n  ${text}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

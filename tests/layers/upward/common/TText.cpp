@@ -1,0 +1,3 @@
+// Common code that includes a front end and widgets.
+#include "gui/TfrmMain.h"
+#include <QtWidgets/QWidget>
