@@ -2,10 +2,11 @@
 // password: file names by pattern, files by keyword, a sorted page of names.
 // scripts/bench-cipher runs this and prints sealed / plain for each query.
 //
-// Each iteration opens its own connection, so every page is read (and, for
-// the sealed copy, checked and decrypted) afresh from the system's file
-// cache: the worst case for the sealed copy. TF_BENCH_FILES sets the number
-// of files (default 50,000).
+// Cold: each iteration opens its own connection, so every page is read
+// (and, for the sealed copy, checked and decrypted) afresh from the system's
+// file cache: the worst case for the sealed copy. Warm: one connection runs
+// the query again and again, as the program does with its one open catalog.
+// TF_BENCH_FILES sets the number of files (default 50,000).
 #include "catalog/TCatalogCipher.h"
 #include "catalog/TCatalogFile.h"
 #include "common/TSqlDatabase.h"
@@ -70,26 +71,31 @@ Catalogs& catalogs() {
   return c;
 }
 
-void runQuery(benchmark::State& state, bool sealed, const QString& sql, const QVariant& value) {
+bool openCatalog(benchmark::State& state, TSqlDatabase& db, bool sealed) {
   Catalogs& c = catalogs();
-  if (!c.ready) {
-    state.SkipWithError("the catalogs could not be made");
-    return;
-  }
-  const QString dir = sealed ? c.sealed : c.plain;
+  TCatalogFile::Options readOnly;
+  readOnly.readOnly = true;
+  if (c.ready && TCatalogFile::open(db, sealed ? c.sealed : c.plain, readOnly)) return true;
+  state.SkipWithError("the catalogs could not be made or opened");
+  return false;
+}
+
+qint64 query(TSqlDatabase& db, const QString& sql, const QVariant& value) {
+  TSqlStatement stmt = db.prepare(sql);
+  stmt.bindAll(value);
+  qint64 rows = 0;
+  while (stmt.next()) ++rows;
+  return rows;
+}
+
+void runQuery(benchmark::State& state, bool sealed, const QString& sql, const QVariant& value) {
+  const bool warm = state.range(0) != 0;
+  TSqlDatabase db;
+  if (warm && !openCatalog(state, db, sealed)) return;
   qint64 rows = 0;
   for (auto _ : state) {
-    TSqlDatabase db;
-    TCatalogFile::Options readOnly;
-    readOnly.readOnly = true;
-    if (!TCatalogFile::open(db, dir, readOnly)) {
-      state.SkipWithError("open failed");
-      return;
-    }
-    TSqlStatement stmt = db.prepare(sql);
-    stmt.bindAll(value);
-    rows = 0;
-    while (stmt.next()) ++rows;
+    if (!warm && !openCatalog(state, db, sealed)) return;
+    rows = query(db, sql, value);
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(rows);
@@ -111,9 +117,10 @@ void BM_SortedPage_Sealed(benchmark::State& s) { runQuery(s, true, kSortedPage, 
 
 }  // namespace
 
-BENCHMARK(BM_ByName_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ByName_Sealed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ByKeyword_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ByKeyword_Sealed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedPage_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedPage_Sealed)->Unit(benchmark::kMillisecond);
+// Argument 0: cold; 1: warm.
+BENCHMARK(BM_ByName_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByName_Sealed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByKeyword_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByKeyword_Sealed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedPage_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortedPage_Sealed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -139,6 +139,11 @@ KeyPtr unlock(const QString& file, const QByteArray& password, TStatus* status) 
   return key;
 }
 
+KeyPtr keyFor(const QString& file) {
+  TCipherPage::Header header;
+  return readHeader(file, header) ? sessionKey(header) : nullptr;
+}
+
 KeyPtr newKey(const QByteArray& password, TStatus* status) { return TCipherKey::create(password, {}, status); }
 
 void remember(const KeyPtr& key) {

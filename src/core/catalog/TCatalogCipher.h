@@ -39,6 +39,9 @@ KeyPtr unlock(const QString& file, const QByteArray& password, TStatus* status);
 // A new key (fresh salt) for sealing a file with a password.
 KeyPtr newKey(const QByteArray& password, TStatus* status);
 
+// The session's key for a sealed file; null when it has none (or the file is plain).
+KeyPtr keyFor(const QString& file);
+
 void remember(const KeyPtr& key);
 void forget(const KeyPtr& key);
 

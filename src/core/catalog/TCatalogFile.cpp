@@ -16,6 +16,8 @@ namespace {
 
 // How long a shared catalog waits for another user's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
+// The page cache of a sealed catalog's connection.
+constexpr int kSealedCacheKiB = 64 * 1024;
 // How many problems integrityCheck() reports.
 constexpr int kMaxProblems = 20;
 
@@ -35,12 +37,15 @@ TStatus migrate(TSqlDatabase& db, bool readOnly) {
 
 // A sealed file keeps its temporary data in memory (a temporary file would
 // hold it in the clear) and, while still empty, reserves room in every page
-// for the page's nonce and tag before SQLite writes the first one.
+// for the page's nonce and tag before SQLite writes the first one. Every page
+// read from the file costs a check and a decryption, so a sealed connection
+// keeps more pages decrypted in memory: up to kSealedCacheKiB, only as many
+// as the catalog has.
 TStatus openSealed(TSqlDatabase& db, const QString& file, TSqlDatabase::OpenMode mode,
                    const std::shared_ptr<TCipherVfs>& vfs) {
   if (TStatus status = db.open(file, mode, vfs->name()); !status) return status;
   db.keepAlive(vfs);
-  TStatus status = db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+  TStatus status = db.exec(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -%1").arg(kSealedCacheKiB));
   int reserve = TCipherPage::kReserve;
   if (status && db.queryValue(QStringLiteral("PRAGMA page_count")).toLongLong() == 0 &&
       sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve) != SQLITE_OK)

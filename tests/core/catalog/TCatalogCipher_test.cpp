@@ -158,4 +158,39 @@ TEST_F(CatalogPassword, ThreeAttemptsThenTemperamentalEndsTheProgram) {
   }
 }
 
+// Maintenance writes new files: they are sealed with the same key, or the
+// password would silently come off.
+TEST_F(CatalogPassword, OptimiseAndRepairKeepTheCatalogSealed) {
+  create();
+  insertNames(data());
+  ASSERT_TRUE(data().encryptDatabase(QStringLiteral("pw")));
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  const qint64 files = rows(data(), "vkl_file");
+  ASSERT_TRUE(data().optimiseDatabase(false)) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_TRUE(TCatalogCipher::isSealed(file));
+  EXPECT_EQ(rows(data(), "vkl_file"), files);
+
+  // A damaged page of the keyword index: the repair rebuilds from the rows.
+  const qint64 page = data().db().queryValue(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'vkl_keyw'")).toLongLong();
+  ASSERT_GT(page, 1);
+  data().shutdown();
+  restart();
+  QByteArray bytes = TestFiles::read(file);
+  const qsizetype at = 4096 + (page - 1) * 4096 + 100;
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+  QFile::remove(file);
+  TestFiles::write(file, bytes);
+
+  int asked = 0;
+  data().setPasswordPrompt(answers({QStringLiteral("pw"), QStringLiteral("pw")}, &asked));
+  ASSERT_TRUE(data().loadDatabase(catalogDir()));
+  EXPECT_FALSE(TCatalogFile::integrityCheck(data().db()).isOk());
+  prompter.expect(QStringLiteral("Do you want to repair"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(data().repairDatabase(true)) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_TRUE(TCatalogCipher::isSealed(file));
+  EXPECT_TRUE(TCatalogFile::integrityCheck(data().db()).isOk());
+  EXPECT_EQ(rows(data(), "vkl_file"), files);
+  EXPECT_EQ(rows(data(), "vkl_keyw"), kNames.size());
+}
+
 }  // namespace
