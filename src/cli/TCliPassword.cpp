@@ -22,7 +22,7 @@ std::optional<QString> readWithoutEcho() {
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   }
   std::string line;
   bool read = false;
@@ -31,7 +31,7 @@ std::optional<QString> readWithoutEcho() {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
-  if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   if (!read) return std::nullopt;
   QString text = QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size())).trimmed();
   std::fill(line.begin(), line.end(), '\0');
@@ -66,7 +66,7 @@ std::optional<QString> TCliPassword::typed(const QString& prompt) {
   return readWithoutEcho();
 }
 
-std::optional<QString> TCliPassword::current(const QString& caption) {
+std::optional<QString> TCliPassword::current() {
   if (!mFile.isEmpty()) {
     if (mFileUsed) {
       mErr << "tallyframe-cli: the password in " << mFile << " is not correct\n";
@@ -80,7 +80,7 @@ std::optional<QString> TCliPassword::current(const QString& caption) {
             "(there is no terminal to ask on)\n";
     return std::nullopt;
   }
-  return typed(caption);
+  return typed(QStringLiteral("Catalog password"));
 }
 
 std::optional<QString> TCliPassword::fresh(const QString& file) {

@@ -19,7 +19,7 @@ public:
 
   // The password of a catalog being opened: the file's the first time (asked
   // again, the file's was wrong: nullopt), else typed at the terminal.
-  std::optional<QString> current(const QString& caption);
+  std::optional<QString> current();
   // A new password: the first line of file, or typed twice at the terminal.
   std::optional<QString> fresh(const QString& file);
 

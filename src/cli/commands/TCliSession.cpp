@@ -42,7 +42,7 @@ bool TCliSession::open(bool editing) {
                                TAppFolders::programData() + QStringLiteral("formats.sdl"), true);
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
-  mData->setPasswordPrompt([this](const QString& caption) { return mContext.password.current(caption); });
+  mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};
   const QString directory = TdmCatalogData::resolveStartDirectory(arguments, mSettings, TCatalogPaths::standard());

@@ -112,7 +112,7 @@ int check(TCliContext& context, const QString& dir) {
   TStatus status = TCatalogFile::open(db, dir, options);
   // A catalog with a password: the password opens it, or the check fails.
   for (int attempt = 0; attempt < 3 && status.code() == TStatus::Code::Locked; ++attempt) {
-    std::optional<QString> entry = context.password.current(QStringLiteral("Password"));
+    std::optional<QString> entry = context.password.current();
     if (!entry) break;
     QByteArray password = entry->toUtf8();
     TCatalogCipher::wipe(*entry);
@@ -197,7 +197,7 @@ int run(TCliContext& context, const QStringList& arguments) {
   }
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
-  data.setPasswordPrompt([&context](const QString& caption) { return context.password.current(caption); });
+  data.setPasswordPrompt([&context](const QString&) { return context.password.current(); });
   QStringList rest = arguments.mid(2);
   // --json is also taken after the subcommand, where scripts tend to put it.
   if (rest.removeAll(QStringLiteral("--json")) > 0) context.json = true;
