@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,12 +105,40 @@ TEST(CliIntake, RefusesBadArguments) {
       {{"add", home.file(QStringLiteral("missing"))}, "is not a file or folder"},
       {{"add", home.path(), "--types", "pictures"}, "unknown type pictures"},
       {{"update", "--folder", home.path()}, "is not a source folder"},
+      {{"add", ""}, "an empty name"},  // never the current folder
+      {{"update", "--folder", ""}, "needs a folder name"},
   };
   for (const Case& c : cases) {
     const CliResult r = runCli(QStringList{"--catalog", catalog} + c.arguments);
     EXPECT_EQ(r.exitCode, 2) << c.arguments.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.inErr))) << r.err.toStdString();
   }
+}
+
+// What a run could not read is named in the summary and in --json, and the
+// exit status says so.
+TEST(CliIntake, NamesWhatItCouldNotRead) {
+  TTestDir home;
+  const QString catalog = createCatalog(home);
+  const QString pictures = home.file(QStringLiteral("pictures"));
+  writePictures(pictures, 1, 2);
+  const QByteArray odd = QFile::encodeName(pictures) + "/album 0/caf\xe9.png";
+  const int created = ::creat(odd.constData(), 0644);
+  ASSERT_GE(created, 0);
+  ::close(created);
+  const QString shown = pictures + QStringLiteral("/album 0/caf\\xE9.png");
+
+  const CliResult json = runCli({"--catalog", catalog, "--json", "add", pictures});
+  EXPECT_EQ(json.exitCode, 1) << json.err.toStdString();
+  const QJsonArray failed = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("Failed")).toArray();
+  ASSERT_EQ(failed.size(), 1) << json.out.toStdString();
+  EXPECT_EQ(failed.first().toObject().value(QStringLiteral("Name")).toString(), shown);
+  EXPECT_EQ(entries(catalog).size(), 2) << "the rest is added";
+
+  const CliResult text = runCli({"--catalog", catalog, "add", pictures});
+  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_TRUE(text.out.contains(QStringLiteral("failed ") + shown)) << text.out.toStdString();
+  ::unlink(odd.constData());
 }
 
 // A run killed in the middle leaves a catalog that the next run completes,

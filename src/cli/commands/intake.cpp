@@ -31,6 +31,8 @@ const char kAddUsage[] =
     "                      supported formats)\n"
     "  --keyword K         a default keyword of every folder added (repeatable)\n"
     "  --checksums         compute checksums of the new files\n\n"
+    "Folders that cannot be read and names that are not valid UTF-8 are named in\n"
+    "the summary as failed; the rest is still added.\n"
     "Exit status: 0 done, 1 some files failed, 2 failed.\n";
 
 const char kUpdateUsage[] =
@@ -125,6 +127,10 @@ int add(TCliContext& context, const QStringList& arguments) {
     else if (a.startsWith(QLatin1String("--"))) {
       context.error(QStringLiteral("add: unknown option %1 (see add --help)").arg(a));
       return kExitFailed;
+    } else if (a.isEmpty()) {
+      // Not the current folder: an empty name is a mistake in a script.
+      context.error(QStringLiteral("add: an empty name is not a file or folder"));
+      return kExitFailed;
     } else {
       const QString name = TCliSession::absolute(a);
       if (QFileInfo(name).isDir()) {
@@ -180,6 +186,7 @@ int add(TCliContext& context, const QStringList& arguments) {
     process.setReuseListings(true);
     const TAddDirProcess::Outcome found = process.discover(folder, subFolders, mask, context.progress);
     if (found == TAddDirProcess::Outcome::Cancelled || found == TAddDirProcess::Outcome::Failed) return kExitFailed;
+    if (found == TAddDirProcess::Outcome::Unreadable) total.failed.append({folder, QStringLiteral("cannot be read")});
     if (found != TAddDirProcess::Outcome::Done) continue;
     // Without questions: the drive keeps its own name, and folders that are
     // source folders already are checked for new files.
@@ -225,14 +232,21 @@ int update(TCliContext& context, const QStringList& arguments) {
     else if (a == u"--gone") gone = true;
     else if (a == u"--keep-missing") keepMissing = true;
     else if (a == u"--json") context.json = true;
-    else if (a == u"--folder" && i + 1 < arguments.size()) folders.append(TCliSession::absolute(arguments[++i]));
-    else if (a.startsWith(QLatin1String("--folder="))) folders.append(TCliSession::absolute(a.mid(9)));
+    else if (a == u"--folder" && i + 1 < arguments.size()) folders.append(arguments[++i]);
+    else if (a.startsWith(QLatin1String("--folder="))) folders.append(a.mid(9));
     else {
       context.error(QStringLiteral("update: unexpected argument %1 (see update --help)").arg(a));
       return kExitFailed;
     }
   }
   if (!addNew && !gone) addNew = gone = true;
+  for (QString& folder : folders) {
+    if (folder.isEmpty()) {
+      context.error(QStringLiteral("update: --folder needs a folder name"));
+      return kExitFailed;
+    }
+    folder = TCliSession::absolute(folder);
+  }
 
   TCliSession session(context);
   if (!session.open(true)) return kExitFailed;

@@ -197,16 +197,20 @@ public:
   // The leading folder that "%" stands for ("CDRomDrive"), without a trailing "/".
   QString wildcard() const;
   void setWildcard(const QString& value);
-  // Normalises a folder for use: trims, drops a "!label!" head, puts the
-  // wildcard back for "%", and adds or removes the trailing "/".
+  // Normalises a folder for use: drops a "!label!" head, puts the wildcard
+  // back for "%", and adds or removes the trailing "/". Blanks are part of
+  // the name and stay.
   QString fixpath(const QString& path, bool trailingSlash) const;
   static QString fixpathWith(const QString& path, bool trailingSlash, const QString& wildcard);
   // The stored form: no trailing "/", the wildcard folder replaced by "%".
   QString storedPathForm(const QString& folder) const;
   bool isRemovableFolder(const QString& folder) const;
   // The volume's identity (UUID, or label when the catalog's serial flag is
-  // off), at most 30 characters; defaultValue when it cannot be read.
+  // off; the mount point for a volume with neither, such as a tmpfs or a
+  // network share), at most 30 characters; defaultValue when it cannot be
+  // read. Folders are recorded with kUnknownVolume then.
   QString volumeIdentifier(const QString& folder, const QString& defaultValue) const;
+  static inline const QString kUnknownVolume = QStringLiteral("ERROR");
   QString volumeDisplayName(const QString& folder) const;
 
   qint64 pathToPathID(const QString& folder, const QString& volume = {}, bool useCache = true,

@@ -51,7 +51,8 @@ void TdmCatalogData::setWildcard(const QString& value) {
 }
 
 QString TdmCatalogData::fixpathWith(const QString& path, bool trailingSlash, const QString& wildcard) {
-  QString result = path.trimmed();
+  // Never trimmed: "photos " and "photos" are two folders.
+  QString result = path;
   if (result.isEmpty()) return result;
   if (result.startsWith(u'!')) {
     // "!label!path": the label only told the user which medium to insert.
@@ -92,6 +93,9 @@ QString TdmCatalogData::volumeIdentifier(const QString& folder, const QString& d
   const TVolumeInfo info = volumes().volumeOf(fixpath(folder, true));
   if (!info.readable) return defaultValue;
   QString id = mRecord.volumeBySerial && !info.uuid.isEmpty() ? info.uuid : info.label;
+  // Without a name of its own, the place it is mounted tells the volume from
+  // the one beneath it: an unmounted disk must not pass for its empty folder.
+  if (id.isEmpty()) id = info.mountPoint;
   return id.left(TCatalogSchema::kVolumeNameSize);
 }
 
@@ -114,7 +118,7 @@ qint64 TdmCatalogData::pathToPathID(const QString& folder, const QString& volume
   // removable volume (a stick swapped for another) is another folder.
   QString volumeKey = checkVolume ? volume : QString();
   if (checkVolume && volumeKey.isEmpty() && isRemovableFolder(folder))
-    volumeKey = volumeIdentifier(folder, QStringLiteral("ERROR"));
+    volumeKey = volumeIdentifier(folder, kUnknownVolume);
   if (useCache && !mDirectoryCache.path.isEmpty() && mDirectoryCache.path == folder &&
       mDirectoryCache.volume == volumeKey)
     return mDirectoryCache.pathID;
@@ -150,7 +154,7 @@ qint64 TdmCatalogData::insertpath(const QString& folder, const QString& displayN
   if (refuseExisting && pathToPathID(folder, {}, true, true) >= 0) return -2;
   const QString expanded = fixpath(folder, true);
   const QString stored = storedPathForm(expanded);
-  const QString volume = volumeIdentifier(expanded, QStringLiteral("ERROR"));
+  const QString volume = volumeIdentifier(expanded, kUnknownVolume);
   const QString display = displayName.isEmpty() ? volumeDisplayName(expanded) : displayName.left(30);
   TStatus status;
   if (editPathID > 0) {
@@ -395,7 +399,7 @@ bool TdmCatalogData::updateFilesPathID(qint64 oldPathID, qint64 newPathID) {
 QList<qint64> TdmCatalogData::batchRelocate(const QString& oldFolder, const QString& newFolder) {
   const QString from = fixpath(oldFolder, false);
   const QString to = fixpath(newFolder, false);
-  const QString volume = isRemovableFolder(from) ? volumeIdentifier(from, QStringLiteral("ERROR")) : QString();
+  const QString volume = isRemovableFolder(from) ? volumeIdentifier(from, kUnknownVolume) : QString();
 
   QList<QPair<qint64, QString>> chosen;
   for (const TSourceFolder& row : sourceFolders()) {

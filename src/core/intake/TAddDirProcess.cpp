@@ -63,6 +63,7 @@ TAddDirProcess::Outcome TAddDirProcess::discover(const QString& startFolder, boo
   mPathIDs.clear();
   mCreated.clear();
   mListings.clear();
+  mUnreadable.clear();
   const TFolderDiscovery::Result found = TFolderDiscovery::discover(startFolder, subFolders, TFileMask(mask), progress,
                                                                     mReuseListings ? &mListings : nullptr);
   if (found.status.code() == TStatus::Code::Cancelled) return Outcome::Cancelled;
@@ -70,7 +71,15 @@ TAddDirProcess::Outcome TAddDirProcess::discover(const QString& startFolder, boo
     mCatalog.prompter().information(found.status.message());
     return Outcome::Failed;
   }
+  if (!found.status) {
+    // Never "no folders were found": the folder's content is unknown.
+    // The message names the folder first; the system's reason comes last.
+    mCatalog.prompter().warning(
+        tr("The folder, %1, cannot be read: %2").arg(startFolder, found.status.message().section(QStringLiteral(": "), -1)));
+    return Outcome::Unreadable;
+  }
   mFolders = found.folders;
+  mUnreadable = found.unreadable;
   if (!mFolders.isEmpty()) return Outcome::Done;
   const QString head = subFolders
                            ? tr("No folders were found containing the file types that you specified.")
@@ -172,8 +181,15 @@ bool TAddDirProcess::addFiles(TScanReport* report) {
   for (qint64 id : mPathIDs) list.append(id);
   TScanOptions options = TScanOptions::wizardFinish();
   options.listings = mListings.isEmpty() ? nullptr : &mListings;
-  const bool done = TFolderScan(mCatalog).updateVKLDatabase(list.toString(), mMask, options, report);
+  TScanReport localReport;
+  TScanReport& r = report ? *report : localReport;
+  const bool done = TFolderScan(mCatalog).updateVKLDatabase(list.toString(), mMask, options, &r);
   // Read once, used once: a later run reads the folders again.
   mListings.clear();
-  return done;
+  // What the walk could not read is part of this run's outcome; a folder the
+  // scan read again may have named the same item already.
+  for (const TScanReport::Item& item : std::as_const(mUnreadable))
+    if (std::none_of(r.failed.cbegin(), r.failed.cend(), [&](const TScanReport::Item& f) { return f.name == item.name; }))
+      r.failed.append(item);
+  return done && mUnreadable.isEmpty();
 }

@@ -31,7 +31,8 @@ public:
     VKLType category;
     QString extensions;  // the category's list ("*.jpg;*.png;", or "*.*")
   };
-  enum class Outcome { Done, NothingFound, AllKnown, Cancelled, Failed };
+  // Unreadable: the start folder itself cannot be read (after telling the user).
+  enum class Outcome { Done, NothingFound, AllKnown, Cancelled, Failed, Unreadable };
 
   explicit TAddDirProcess(TdmCatalogData& catalog);
 
@@ -67,7 +68,9 @@ public:
   bool removeFolders();
 
   // The scan of the wizard's Finish: new files of the mask in these folders,
-  // sizes and dates refreshed catalog-wide, nothing removed, no questions.
+  // their sizes and dates refreshed, nothing removed, no questions. The
+  // report also names what the discovery could not read; false when
+  // anything failed or was not read.
   bool addFiles(TScanReport* report = nullptr);
 
   const QStringList& folders() const { return mFolders; }
@@ -86,4 +89,5 @@ private:
   QList<bool> mCreated;  // false for folders kept with keepKnown
   bool mReuseListings = false;
   QHash<QString, TFolderListing::Result> mListings;  // the discovery's, for addFiles only
+  QList<TScanReport::Item> mUnreadable;              // what the discovery could not read
 };

@@ -17,12 +17,12 @@ TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, 
   // Every listing is held until the walk ends, when only those of the kept
   // folders stay.
   QHash<QString, TFolderListing::Result> read;
-  if (listings) {
-    scan.setStatFiles(true);
-    scan.onListing = [&](const QString& folder, const TFolderListing::Result& listing) {
-      read.insert(folder, listing);
-    };
-  }
+  if (listings) scan.setStatFiles(true);
+  TScanReport names;
+  scan.onListing = [&](const QString& folder, const TFolderListing::Result& listing) {
+    names.addUndecodable(folder.endsWith(u'/') ? folder : folder + u'/', listing.undecodable);
+    if (listings) read.insert(folder, listing);
+  };
 
   const QString title = QCoreApplication::translate("TdlgAddDir", "Retrieving Folders...");
   const QString checking = QCoreApplication::translate("TdlgAddDir", "Checking the folder, %1");
@@ -37,7 +37,11 @@ TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, 
     const QString stored = folder.isEmpty() ? QStringLiteral("/") : folder;
     if (result.folders.isEmpty() || result.folders.last() != stored) result.folders.append(stored);
   };
-  scan.onDirUnavailable = [&](const QString& folder, const TStatus&) { result.unavailable.append(folder); };
+  scan.onDirUnavailable = [&](const QString& folder, const TStatus& why) {
+    // The message names the folder first; the system's reason comes last.
+    const QString reason = why.message().section(QStringLiteral(": "), -1);
+    result.unreadable.append({folder, QCoreApplication::translate("TdlgAddDir", "cannot be read (%1)").arg(reason)});
+  };
 
   result.status = scan.execute();
   progress.hide();
@@ -48,13 +52,10 @@ TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, 
       if (it != read.constEnd()) listings->insert(folder.endsWith(u'/') ? folder : folder + u'/', *it);
     }
   }
+  result.unreadable += names.failed;
   if (result.status.code() == TStatus::Code::Cancelled) {
     result.folders.clear();
     if (listings) listings->clear();
-  } else if (!result.status && !subFolders) {
-    // The single folder could not be read: it simply holds nothing to add.
-    result.unavailable.append(scan.startDirectory());
-    if (result.status.code() != TStatus::Code::Invalid) result.status = TStatus::ok();
   }
   return result;
 }

@@ -5,6 +5,7 @@
 #include "common/TStatus.h"
 
 #include "TFolderListing.h"
+#include "TScanReport.h"
 
 #include <QHash>
 #include <QString>
@@ -15,8 +16,9 @@ class TProgress;
 // Finds the folders of a tree that hold files of the chosen types: the first
 // step of adding a folder tree to the catalog. Only folders with at least one
 // matching file of their own are kept, in walk order (each folder before its
-// sub-folders). Dot-folders are not walked; folders that cannot be read are
-// skipped and named in unavailable.
+// sub-folders). Dot-folders are not walked; sub-folders that cannot be read
+// (no permission, a path longer than the system allows) and names that are
+// not valid text are skipped and named in unreadable, each with the reason.
 //
 // Progress: "Retrieving Folders..." / "Checking the folder, %s" for each folder
 // walked, without a bar; a cancel stops the walk and leaves no folders.
@@ -25,9 +27,10 @@ class TProgress;
 class TFolderDiscovery {
 public:
   struct Result {
-    TStatus status;           // Invalid for an empty start or "/"; Cancelled
-    QStringList folders;      // without a trailing "/"
-    QStringList unavailable;  // folders whose listing failed
+    TStatus status;         // Invalid for an empty start or "/"; Cancelled; NotFound
+                            // or IoError when the start folder cannot be read
+    QStringList folders;    // without a trailing "/"
+    QList<TScanReport::Item> unreadable;
   };
 
   // With listings, the kept folders' listings (with sizes and dates) are

@@ -20,6 +20,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -105,9 +106,10 @@ private:
   QElapsedTimer mClock;
 };
 
-TFolderScan::FolderState TFolderScan::folderState(const QString& folder,
-                                                                const TFolderListing::Result& listing,
-                                                                const TMountTable& mounts) const {
+TFolderScan::FolderState TFolderScan::folderState(const TdmCatalogData::TSourceFolder& source,
+                                                  const TFolderListing::Result& listing,
+                                                  const TMountTable& mounts) const {
+  const QString& folder = source.folder;
   const TMountTable::Absence absence = mounts.absenceOf(folder);
   // A removable volume that is not inserted: its entries are kept, as they
   // always were for discs and cards that are put away.
@@ -115,9 +117,21 @@ TFolderScan::FolderState TFolderScan::folderState(const QString& folder,
   // The folder beneath an unmounted mount point says nothing about the files
   // on that disk, whether it is there, empty, or missing.
   if (absence.kind == TMountTable::Absence::UnmountedMountPoint) return FolderState::Unavailable;
+  // The same goes for a folder whose path now leads onto another volume than
+  // the one it was recorded on: its own disk is not mounted where it was.
+  if (!onRecordedVolume(source)) return FolderState::Unavailable;
   if (listing.status) return FolderState::Listed;
   if (listing.status.code() != TStatus::Code::NotFound) return FolderState::Unavailable;
   return mCatalog.isRemovableFolder(folder) ? FolderState::KeptAbsent : FolderState::Missing;
+}
+
+bool TFolderScan::onRecordedVolume(const TdmCatalogData::TSourceFolder& source) const {
+  // Folders recorded without a volume (older catalogs), or whose volume could
+  // not be read then, cannot be compared.
+  const QString recorded = source.VolumeName;
+  if (recorded.isEmpty() || recorded == TdmCatalogData::kUnknownVolume) return true;
+  const QString now = mCatalog.volumeIdentifier(source.folder, TdmCatalogData::kUnknownVolume);
+  return now == TdmCatalogData::kUnknownVolume || now.compare(recorded, Qt::CaseInsensitive) == 0;
 }
 
 TStatus TFolderScan::markFolderSeen(qint64 pathID, bool storedOnly) {
@@ -140,12 +154,15 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
     mCatalog.prompter().warning(tr("An error was encountered while updating your Database:") + QStringLiteral("\n\n") + parsed.message());
     return false;
   }
-  const QList<TdmCatalogData::TSourceFolder> folders = mCatalog.sourceFolders();
+  QList<TdmCatalogData::TSourceFolder> folders = mCatalog.sourceFolders();
   if (folders.isEmpty()) {
     mCatalog.prompter().information(tr("You have not specified any source folders for your database, so there is nothing to be "
                              "updated!"));
     return true;
   }
+  // A run touches the folders it was given and no others: another folder's
+  // disk being away must not fail it, nor may its entries go.
+  folders.removeIf([&](const TdmCatalogData::TSourceFolder& source) { return !chosen.admits(source.PathID); });
 
   const qint64 maximum = options.removeVanished ? (options.confirm ? 220 : 200) : 100;
   const QString title = tr("Updating Database");
@@ -156,9 +173,19 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   QString errorText;
   bool cancelled = !mCatalog.progress().update(title, tr("Commencing Database Update"), 0, maximum, TProgress::Animation::Scan);
 
-  if (!cancelled && options.removeVanished &&
-      !mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0")).isOk())
-    errorFlag = true;
+  if (!cancelled && options.removeVanished) {
+    TStatus reset;
+    if (chosen.isEmpty()) {
+      reset = mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0"));
+    } else {
+      for (const TdmCatalogData::TSourceFolder& source : std::as_const(folders)) {
+        reset = mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0 WHERE PathID = ?"),
+                                      source.PathID);
+        if (!reset) break;
+      }
+    }
+    if (!reset) errorFlag = true;
+  }
 
   // --- Folder pass ---------------------------------------------------------
   Batch batch(mCatalog.db());
@@ -203,8 +230,10 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
     if (options.listings)
       if (const auto it = options.listings->constFind(folder); it != options.listings->constEnd()) given = &*it;
     const TFolderListing::Result listing = given ? *given : TFolderListing::read(folder, TFolderListing::kStatFiles);
-    switch (folderState(folder, listing, mounts)) {
+    switch (folderState(source, listing, mounts)) {
       case FolderState::Listed:
+        // Names read moments ago were reported by whoever read them.
+        if (!given && options.addNew) r.addUndecodable(folder, listing.undecodable);
         if (!scanFolder(source, listing, i, n, maximum, fileMask, falseExtensions, chosen, options, batch,
                         readAhead ? &*readAhead : nullptr, r, errorFlag))
           cancelled = true;
@@ -261,7 +290,7 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
                            "not delete any records."));
       errorText = tr("Some folders could not be read.");
     } else {
-      cancelled = !removeVanishedEntries(maximum, options, r);
+      cancelled = !removeVanishedEntries(maximum, options, chosen, r);
     }
   }
 
@@ -314,7 +343,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
     if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
     if (mCatalog.formatRegistry() && mCatalog.formatRegistry()->IgnoreFileType(entry.name, false)) continue;
     wanted[k] = 1;
-    if (!checksums || !mayAdd || known.contains(entry.name)) continue;
+    if (!checksums || !mayAdd || entry.error != 0 || known.contains(entry.name)) continue;
     QString fullName = source.folder + entry.name;
     if (const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName); t.supported() && !t.keptOut)
       newFiles.append(std::move(fullName));
@@ -338,6 +367,22 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
     if (!wanted[e - 1]) continue;
 
     const auto it = known.constFind(entry.name);
+    if (entry.error != 0) {
+      // There, but it cannot be read: its entry stays, and a new file waits
+      // for a run that can read it.
+      if (it == known.constEnd()) {
+        if (mayAdd) r.failed.append({fullName, tr("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(entry.error)))});
+        continue;
+      }
+      if (!options.removeVanished) continue;
+      if (const TStatus seen = TCatalogSql::execCached(
+              mCatalog.db(), QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE FileID = ?"), it->fileID);
+          !seen) {
+        errorFlag = true;
+        r.failed.append({fullName, seen.message()});
+      }
+      continue;
+    }
     if (it != known.constEnd()) {
       // Catalogued already: seen, with its size and (when it had none) its date.
       if (!options.removeVanished && it->size == entry.size && it->hasDate) continue;
@@ -403,17 +448,19 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
                            TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
 }
 
-bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r) {
+bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& options, const TPathIdList& chosen,
+                                        TScanReport& r) {
   const QString title = tr("Updating Database");
   if (options.confirm) {
     QStringList names;
     {
       TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-          "SELECT f.Filename, p.Path FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
+          "SELECT f.Filename, p.Path, f.PathID FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
           "WHERE f.ExtraBoolean2 = 0 AND f.StorageMethod <> 1"));
       qint64 k = 0;
       while (stmt.next()) {
-        names.append(mCatalog.fixpath(stmt.text(1), true) + stmt.text(0));
+        if (chosen.admits(stmt.int64(2)))
+          names.append(mCatalog.fixpath(stmt.text(1), true) + stmt.text(0));
         if (++k % 256 == 0 && !mCatalog.progress().update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
           return false;
       }
@@ -437,8 +484,10 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
   QList<Row> rows;
   {
     TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-        "SELECT FileID, Filename, VKLFileType, ExtraBoolean2 = 0 AND StorageMethod <> 1 FROM vkl_file ORDER BY FileID"));
-    while (stmt.next()) rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0});
+        "SELECT FileID, Filename, VKLFileType, ExtraBoolean2 = 0 AND StorageMethod <> 1, PathID FROM vkl_file "
+        "ORDER BY FileID"));
+    while (stmt.next())
+      if (chosen.admits(stmt.int64(4))) rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0});
   }
   const qsizetype total = std::max<qsizetype>(1, rows.size());
   TSqlTransaction tx(mCatalog.db());

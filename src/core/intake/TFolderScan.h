@@ -70,8 +70,11 @@ private:
   enum class FolderState { Listed, Missing, KeptAbsent, Unavailable };
   class Batch;
 
-  FolderState folderState(const QString& folder, const TFolderListing::Result& listing,
+  FolderState folderState(const TdmCatalogData::TSourceFolder& source, const TFolderListing::Result& listing,
                           const TMountTable& mounts) const;
+  // False when the folder's path now leads onto another volume than the one
+  // recorded for it.
+  bool onRecordedVolume(const TdmCatalogData::TSourceFolder& source) const;
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
   bool scanFolder(const TdmCatalogData::TSourceFolder& source, const TFolderListing::Result& listing,
                   qsizetype index, qsizetype count, qint64 maximum, const TFileMask& mask,
@@ -79,7 +82,7 @@ private:
                   Batch& batch, TChecksumReadAhead* checksums, TScanReport& r, bool& errorFlag);
   bool insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
                          TChecksumReadAhead* checksums, TScanReport& r);
-  bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, TScanReport& r);
+  bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, const TPathIdList& chosen, TScanReport& r);
   bool confirmDeletionList(const QStringList& names);
 
   TdmCatalogData& mCatalog;

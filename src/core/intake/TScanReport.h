@@ -1,5 +1,8 @@
 #pragma once
 
+#include "TFolderListing.h"
+
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,4 +25,13 @@ struct TScanReport {
   QStringList removedFolders;   // source folders removed because they are gone
   QStringList wouldRemove;      // the deletion list that was shown
   bool cancelled = false;
+
+  // Names in a folder (given with a trailing "/") that are not valid text:
+  // nothing under them can be catalogued, and each is named.
+  void addUndecodable(const QString& folder, const QList<QByteArray>& names) {
+    for (const QByteArray& name : names)
+      failed.append({folder + TFolderListing::escapedName(name),
+                     QCoreApplication::translate("TScanReport",
+                                                 "the name is not valid UTF-8, so it cannot be catalogued")});
+  }
 };

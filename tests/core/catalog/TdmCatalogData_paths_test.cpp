@@ -10,7 +10,8 @@ TEST_F(PathRecords, NormalisesPathsWithLabelsAndTheWildcard) {
     const char* expected;
   };
   const Case cases[] = {
-      {"  /x/Pics ", true, "", "/x/Pics/"},
+      {"/x/photos ", true, "", "/x/photos /"},  // names stay exactly as the file system has them
+      {" /x/Pics", false, "", " /x/Pics"},
       {"/x/Pics/", false, "", "/x/Pics"},
       {"/", false, "", "/"},
       {"", true, "", ""},

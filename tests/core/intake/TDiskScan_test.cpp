@@ -149,6 +149,20 @@ TEST(TFolderListing, HostileAndUndecodableNames) {
   for (const TDirEntry& e : listing.entries) names.append(e.name);
   names.sort();
   EXPECT_EQ(names, QStringList({odd, QStringLiteral(u"ünïcødé.jpg")}));
-  EXPECT_EQ(listing.undecodableNames, 1);
+  EXPECT_EQ(listing.undecodable, QList<QByteArray>({QByteArray("caf\xe9.jpg")}));
   ::unlink(latin1.constData());  // the temporary folder cannot name it either
+
+  // How such a name is shown: valid UTF-8 kept, every other byte escaped.
+  const struct {
+    QByteArray bytes;
+    const char16_t* shown;
+  } escaped[] = {
+      {"caf\xe9.jpg", u"caf\\xE9.jpg"},
+      {"\xc3\xbc\xff", u"\u00fc\\xFF"},          // a valid letter, then a stray byte
+      {"a\xc0\xaf" "b", u"a\\xC0\\xAFb"},           // an overlong "/"
+      {"\xed\xa0\x80", u"\\xED\\xA0\\x80"},   // a surrogate
+      {"\xe2\x82", u"\\xE2\\x82"},               // cut short
+  };
+  for (const auto& name : escaped)
+    EXPECT_EQ(TFolderListing::escapedName(name.bytes), QString::fromUtf16(name.shown)) << name.bytes.toHex().toStdString();
 }

@@ -24,7 +24,6 @@ TEST(TFolderDiscovery, KeepsOnlyFoldersWithMatchingFiles) {
       {"2023", false, {"/2023"}},
       {"2023/raw", false, {}},
       {"docs", true, {}},
-      {"missing", false, {}},
   };
   for (const Case& c : cases) {
     TRecordingProgress progress;
@@ -38,6 +37,14 @@ TEST(TFolderDiscovery, KeepsOnlyFoldersWithMatchingFiles) {
       EXPECT_EQ(progress.states.first().title, QStringLiteral("Retrieving Folders..."));
       EXPECT_TRUE(progress.states.first().message.startsWith(QStringLiteral("Checking the folder, ")));
     }
+  }
+  // A start folder that is not there is an error, never "nothing found".
+  for (const bool subFolders : {true, false}) {
+    TRecordingProgress progress;
+    EXPECT_EQ(TFolderDiscovery::discover(dir.file("missing"), subFolders, TFileMask(QStringLiteral("*.jpg;")), progress)
+                  .status.code(),
+              TStatus::Code::NotFound)
+        << subFolders;
   }
 }
 

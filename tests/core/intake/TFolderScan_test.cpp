@@ -1,5 +1,7 @@
 #include "IntakeFixture.h"
 
+#include "../catalog/RecordsFixture.h"
+
 #include "TUnreadableFolder.h"
 
 #include "intake/TAddDirProcess.h"
@@ -8,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,18 +123,148 @@ TEST_F(ScanFixture, FalseExtensionImageIsPickedUpWithAnotherMask) {
   EXPECT_FALSE(catalogued().contains(QStringLiteral("/sub/b.png"))) << "the mask decides the rest";
 }
 
-TEST_F(ScanFixture, WizardRunRefreshesSizesEverywhereButInsertsOnlyInNewFolders) {
+TEST_F(ScanFixture, ARunTouchesOnlyTheFoldersItWasGiven) {
   ASSERT_TRUE(add(tree, false));  // only the top folder
+  const QString other = home.file(QStringLiteral("other"));
+  TestFiles::write(other + QStringLiteral("/o.png"), pngBytes());
+  ASSERT_TRUE(add(other));
   TestFiles::write(tree + QStringLiteral("/a.png"), pngBytes() + QByteArray(100, 'x'));
   TestFiles::write(tree + QStringLiteral("/late.png"), pngBytes());  // new, but in an old folder
-  TScanReport report;
-  ASSERT_TRUE(add(tree + QStringLiteral("/sub"), true, &report));
-  EXPECT_EQ(catalogued(), QStringList({"/A.PNG", "/a.png", "/sub/b.png"}));
-  EXPECT_EQ(report.updated, 1);
+
+  // Adding a folder neither reads nor refreshes the others: one that cannot
+  // be read does not fail it.
+  {
+    TUnreadableFolder locked(other);
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a folder unreadable here";
+    TScanReport report;
+    ASSERT_TRUE(add(tree + QStringLiteral("/sub"), true, &report)) << prompter.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(report.unavailable.isEmpty());
+    EXPECT_EQ(report.updated, 0);
+  }
+  const auto everything = [&](QStringList names) {
+    for (QString& name : names) name.prepend(name.startsWith(u'o') ? other + u'/' : tree + u'/');
+    names.sort();
+    return names;
+  };
+  const auto all = [&] {
+    QStringList names;
+    for (const auto& entry : data().fileEntries()) names.append(entry.fullName());
+    names.sort();
+    return names;
+  };
+  EXPECT_EQ(all(), everything({"A.PNG", "a.png", "sub/b.png", "o.png"}));
   for (const auto& entry : data().fileEntries())
     if (entry.Filename == u"a.png") {
-      EXPECT_EQ(entry.FileSize, pngBytes().size() + 100);
+      EXPECT_EQ(entry.FileSize, pngBytes().size()) << "not refreshed by another folder's run";
     }
+
+  // An update of one folder removes vanished entries of that folder only.
+  QFile::remove(tree + QStringLiteral("/A.PNG"));
+  QFile::remove(other + QStringLiteral("/o.png"));
+  const qint64 top = data().pathToPathID(tree);
+  ASSERT_TRUE(scan.updateVKLDatabase(QString::number(top), QStringLiteral("*.*"), removeVanished(false)));
+  EXPECT_EQ(all(), everything({"a.png", "sub/b.png", "o.png"})) << "another folder's entry stays";
+}
+
+TEST_F(ScanFixture, FolderNamesAreTakenExactlyAsOnDisk) {
+  const QStringList names = {QStringLiteral("photos "), QStringLiteral(" photos"), QStringLiteral("two  spaces \t")};
+  for (const QString& name : names) TestFiles::write(tree + u'/' + name + QStringLiteral("/p.png"), pngBytes());
+  ASSERT_TRUE(add(tree)) << prompter.messages().join(u'\n').toStdString();
+  ASSERT_TRUE(update(removeVanished(false))) << prompter.messages().join(u'\n').toStdString();
+  const QStringList all = catalogued();
+  for (const QString& name : names) {
+    EXPECT_TRUE(all.contains(u'/' + name + QStringLiteral("/p.png"))) << '"' << name.toStdString() << '"';
+    EXPECT_GE(data().pathToPathID(tree + u'/' + name), 0) << '"' << name.toStdString() << '"';
+  }
+  EXPECT_EQ(all.size(), 3 + names.size());
+}
+
+TEST_F(ScanFixture, AFolderWhoseDiskIsNotMountedWhereItWasIsUnavailable) {
+  // The volume is recorded by its UUID, else its label, else its mount point;
+  // once unmounted, the folder's path leads onto the root volume.
+  TFakeVolumes volumes;
+  TVolumeInfo root;
+  root.readable = true;
+  root.uuid = QStringLiteral("root-uuid");
+  root.mountPoint = QStringLiteral("/");
+  volumes.volumes.insert(QStringLiteral("/"), root);
+  data().setVolumes(&volumes);
+  struct Case {
+    const char* what;
+    const char* uuid;
+    const char* label;
+  };
+  const Case cases[] = {{"uuid", "0b1c-77aa", ""}, {"label", "", "Holiday"}, {"mount point (tmpfs)", "", ""}};
+  for (const Case& c : cases) {
+    const QString disk = home.file(QStringLiteral("mnt/") + QString::fromLatin1(c.what));
+    TVolumeInfo info;
+    info.readable = true;
+    info.uuid = QString::fromLatin1(c.uuid);
+    info.label = QString::fromLatin1(c.label);
+    info.mountPoint = disk + u'/';
+    volumes.volumes.insert(disk, info);
+    TestFiles::write(disk + QStringLiteral("/p.png"), pngBytes());
+    ASSERT_TRUE(add(disk)) << c.what;
+    const qsizetype before = data().fileEntries().size();
+
+    volumes.volumes.remove(disk);  // unmounted (and stays so): its empty mount point is left
+    QFile::remove(disk + QStringLiteral("/p.png"));
+    TScanReport report;
+    EXPECT_FALSE(update(removeVanished(false), &report)) << c.what;
+    EXPECT_TRUE(report.unavailable.contains(disk + u'/')) << c.what;
+    EXPECT_EQ(data().fileEntries().size(), before) << c.what << ": nothing of an unmounted disk is removed";
+  }
+  data().setVolumes(nullptr);
+}
+
+TEST_F(ScanFixture, WhatTheWalkCannotReadIsNamedAndFailsTheRun) {
+  // A sub-folder without permission, a name that is not UTF-8, and a
+  // sub-tree deeper than the longest path the system takes.
+  TestFiles::write(tree + QStringLiteral("/locked/x.png"), pngBytes());
+  const QByteArray odd = QFile::encodeName(tree) + "/caf\xe9.png";
+  const int created = ::creat(odd.constData(), 0644);
+  ASSERT_GE(created, 0);
+  ::close(created);
+  QDir().mkpath(tree + QStringLiteral("/deep"));
+  const QByteArray segment(200, 'd');
+  std::vector<int> levels{::open(QFile::encodeName(tree + QStringLiteral("/deep")).constData(), O_DIRECTORY)};
+  for (qsizetype length = tree.size(); length <= PATH_MAX; length += segment.size() + 1) {
+    ASSERT_EQ(::mkdirat(levels.back(), segment.constData(), 0755), 0);
+    levels.push_back(::openat(levels.back(), segment.constData(), O_DIRECTORY));
+    ASSERT_GE(levels.back(), 0);
+  }
+  {
+    TUnreadableFolder locked(tree + QStringLiteral("/locked"));
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a folder unreadable here";
+    TScanReport report;
+    EXPECT_FALSE(add(tree, true, &report));
+    QStringList failed;
+    for (const TScanReport::Item& item : report.failed) failed.append(item.name + QStringLiteral(": ") + item.reason);
+    const auto named = [&](const QString& start, const char* reason) {
+      return std::any_of(failed.cbegin(), failed.cend(), [&](const QString& line) {
+        return line.startsWith(start) && line.contains(QString::fromLatin1(reason));
+      });
+    };
+    EXPECT_TRUE(named(tree + QStringLiteral("/locked: "), "cannot be read")) << failed.join(u'\n').toStdString();
+    EXPECT_TRUE(named(tree + QStringLiteral("/caf\\xE9.png: "), "not valid UTF-8")) << failed.join(u'\n').toStdString();
+    EXPECT_TRUE(named(tree + QStringLiteral("/deep/ddd"), "too long")) << failed.join(u'\n').toStdString();
+    EXPECT_EQ(catalogued(), QStringList({"/A.PNG", "/a.png", "/sub/b.png"})) << "the rest is added";
+  }
+  for (std::size_t i = levels.size() - 1; i > 0; --i) {
+    ::close(levels[i]);
+    ::unlinkat(levels[i - 1], segment.constData(), AT_REMOVEDIR);
+  }
+  ::close(levels.front());
+  ::unlink(odd.constData());
+
+  // The start folder itself: an error, never "no folders were found".
+  for (const bool subFolders : {true, false}) {
+    TUnreadableFolder locked(tree);
+    TAddDirProcess process(data());
+    EXPECT_EQ(process.discover(tree, subFolders, QStringLiteral("*.*"), progress), TAddDirProcess::Outcome::Unreadable)
+        << subFolders;
+    EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("cannot be read"))) << subFolders;
+  }
 }
 
 TEST_F(ScanFixture, CommitsPerFolderNotPerFile) {
@@ -209,12 +346,17 @@ TEST_F(ScanFixture, UnavailableFoldersDeleteNothing) {
   EXPECT_EQ(catalogued().size(), 3);
   EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("will not delete any records")));
 
-  // A folder whose listing fails.
-  QDir().mkpath(sub);
-  TUnreadableFolder locked(sub);
-  if (!locked.ok()) GTEST_SKIP() << "cannot make a folder unreadable here";
-  EXPECT_FALSE(update(removeVanished(false)));
-  EXPECT_EQ(catalogued().size(), 3);
+  // A folder whose listing fails, and one that can be listed but whose
+  // files cannot be looked at.
+  TestFiles::write(sub + QStringLiteral("/b.png"), pngBytes());
+  for (const unsigned int mode : {0u, 0444u}) {
+    TUnreadableFolder locked(sub, mode);
+    if (!locked.ok()) GTEST_SKIP() << "cannot make a folder unreadable here";
+    TScanReport unreadable;
+    EXPECT_FALSE(update(removeVanished(false), &unreadable)) << mode;
+    EXPECT_EQ(unreadable.unavailable, QStringList({sub + u'/'})) << mode;
+    EXPECT_EQ(catalogued().size(), 3) << mode;
+  }
 }
 
 TEST_F(ScanFixture, MissingFolderGoesButStoredContentStays) {

@@ -22,8 +22,8 @@ bool setCaps(__user_cap_data_struct (&data)[2]) {
 
 }  // namespace
 
-TUnreadableFolder::TUnreadableFolder(const QString& folder) : mFolder(folder) {
-  if (::chmod(QFile::encodeName(folder).constData(), 0) != 0) return;
+TUnreadableFolder::TUnreadableFolder(const QString& folder, unsigned int mode) : mFolder(folder) {
+  if (::chmod(QFile::encodeName(folder).constData(), mode) != 0) return;
   if (geteuid() == 0) {
     __user_cap_data_struct data[2]{};
     if (!getCaps(data)) return;
@@ -34,7 +34,7 @@ TUnreadableFolder::TUnreadableFolder(const QString& folder) : mFolder(folder) {
     if (!setCaps(data)) return;
     mCapsDropped = true;
   }
-  mOk = ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK, AT_EACCESS) != 0;
+  mOk = ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK | X_OK, AT_EACCESS) != 0;
 }
 
 TUnreadableFolder::~TUnreadableFolder() {
