@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+class TCliPassword;
 class TCliProgress;
 class TCliPrompter;
 
@@ -20,6 +21,7 @@ struct TCliContext {
   QString overwrite;   // --overwrite=skip|replace|rename, empty when not given
   TCliPrompter& prompter;
   TCliProgress& progress;
+  TCliPassword& password;  // --password-file, else the terminal
   QTextStream& out;
   QTextStream& err;
 

@@ -1,4 +1,5 @@
 #include "TCliCommand.h"
+#include "TCliPassword.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "common/TTempFolder.h"
@@ -11,7 +12,7 @@ namespace {
 
 void printUsage(QTextStream& out) {
   out << "Usage: tallyframe-cli [--catalog DIR] [--json] [--yes] [--overwrite=skip|replace|rename]\n"
-         "                      COMMAND [ARGUMENTS...]\n\n"
+         "                      [--password-file FILE] COMMAND [ARGUMENTS...]\n\n"
          "Catalogues, finds and processes a collection of pictures and other files\n"
          "without a window. Each command has --help.\n\n"
          "Global options:\n"
@@ -19,6 +20,9 @@ void printUsage(QTextStream& out) {
          "  --json          print the result as one JSON document\n"
          "  --yes           answer every question Yes (nothing waits without a terminal)\n"
          "  --overwrite=M   when a file exists: skip, replace or rename\n"
+         "  --password-file FILE\n"
+         "                  the catalog's password, on the first line of FILE (without\n"
+         "                  it, a catalog with a password asks on the terminal)\n"
          "  --help          this text\n"
          "  --version       the program's version\n\n"
          "Commands:\n";
@@ -42,6 +46,7 @@ int main(int argc, char* argv[]) {
   QStringList arguments = QCoreApplication::arguments().mid(1);
   QString catalogDir;
   QString overwrite;
+  QString passwordFile;
   bool json = false;
   bool yes = false;
   while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
@@ -62,6 +67,10 @@ int main(int argc, char* argv[]) {
       catalogDir = arguments.takeFirst();
     } else if (option.startsWith(QLatin1String("--catalog="))) {
       catalogDir = option.mid(10);
+    } else if (option == u"--password-file" && !arguments.isEmpty()) {
+      passwordFile = arguments.takeFirst();
+    } else if (option.startsWith(QLatin1String("--password-file="))) {
+      passwordFile = option.mid(16);
     } else if (option.startsWith(QLatin1String("--overwrite="))) {
       overwrite = option.mid(12);
       if (overwrite != u"skip" && overwrite != u"replace" && overwrite != u"rename") {
@@ -85,7 +94,8 @@ int main(int argc, char* argv[]) {
 
   TCliPrompter prompter(yes);
   TCliProgress progress;
-  TCliContext context{catalogDir, json, yes, overwrite, prompter, progress, out, err};
+  TCliPassword password(passwordFile, err);
+  TCliContext context{catalogDir, json, yes, overwrite, prompter, progress, password, out, err};
   prompter.beginCommand();
   const int rc = command->run(context, arguments);
   progress.hide();

@@ -33,6 +33,9 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
     mCatalogSaveTimer.stop();
     updateCaption();
   });
+  // "Temperamental": a catalog password not given ends the program, once
+  // the command that asked for it has returned.
+  connect(mCatalog, &TdmCatalogData::terminateRequested, this, &TfrmMain::terminate, Qt::QueuedConnection);
   if (mCatalog->active()) {
     mCatalogSaveTimer.start();
     updateCaption();

@@ -5,6 +5,7 @@
 #include "app/TMainState.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TGuiRecordDialogs.h"
+#include "catalog/TPasswordBox.h"
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -65,6 +67,10 @@ int main(int argc, char* argv[]) {
   catalog.setRecordDialogs(&recordDialogs);
   catalog.setPathPrompt([&](QString& name, bool showOpen, QString& directory) {
     return TdlgCreateOpenDatabase::prompt(catalog, name, showOpen, directory, &window);
+  });
+  catalog.setPasswordPrompt([&window, shown = QPointer<TSplash>(splash)](const QString& caption) {
+    if (shown) shown->hide();  // the splash would cover the box
+    return TPasswordBox::ask(&window, caption);
   });
   // First start: the default catalog is made, with its example entries.
   const TCatalogPaths paths = TCatalogPaths::standard();

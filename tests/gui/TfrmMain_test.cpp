@@ -96,6 +96,14 @@ TEST(TfrmMain, AttachedWindowShowsTheCatalogInItsCaption) {
   EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test (")));
 }
 
+TEST(TfrmMain, APasswordNotGivenWithTemperamentalClosesTheWindow) {
+  AttachedWindow w;
+  emit w.catalog.terminateRequested();
+  EXPECT_TRUE(w.window.isVisible()) << "not inside the command that asked";
+  settle();
+  EXPECT_FALSE(w.window.isVisible());
+}
+
 TEST(TfrmMain, AddAndRemoveTheShownFile) {
   AttachedWindow w;
   const QString file = w.picture(QStringLiteral("a.png"));

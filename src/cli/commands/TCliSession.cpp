@@ -1,6 +1,7 @@
 #include "commands/TCliSession.h"
 
 #include "TCliCommand.h"
+#include "TCliPassword.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "platform/TAppFolders.h"
@@ -41,6 +42,7 @@ bool TCliSession::open(bool editing) {
                                TAppFolders::programData() + QStringLiteral("formats.sdl"), true);
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
+  mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};
   const QString directory = TdmCatalogData::resolveStartDirectory(arguments, mSettings, TCatalogPaths::standard());

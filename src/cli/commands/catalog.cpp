@@ -1,7 +1,9 @@
-// tallyframe-cli catalog create|info|check|optimise|repair
+// tallyframe-cli catalog create|info|check|optimise|repair|password
 #include "TCliCommand.h"
+#include "TCliPassword.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
+#include "catalog/TCatalogCipher.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TCatalogInfo.h"
 #include "catalog/TdmCatalogData.h"
@@ -19,8 +21,13 @@ const char kUsage[] =
     "  info                                 name, counts, dates and protection\n"
     "  check                                check the catalog file for damage\n"
     "  optimise                             compact the catalog file\n"
-    "  repair                               rebuild a damaged catalog from every readable row\n\n"
-    "Without --catalog the catalog is the one the program opens.\n"
+    "  repair                               rebuild a damaged catalog from every readable row\n"
+    "  password set|change|remove [--new-password-file FILE]\n"
+    "                                       protect the catalog with a password (its data is\n"
+    "                                       encrypted on disk), change it, or remove it\n\n"
+    "Without --catalog the catalog is the one the program opens. The current password\n"
+    "comes from the global --password-file FILE (for set: the one to set), the new one\n"
+    "from --new-password-file FILE; without them both are asked on the terminal.\n"
     "Exit status: 0 done (check: sound), 1 check found damage, 2 failed.\n";
 
 // The catalog folder the command works on: --catalog, else the program's own.
@@ -103,6 +110,16 @@ int check(TCliContext& context, const QString& dir) {
   TCatalogFile::Options options;
   options.readOnly = true;
   TStatus status = TCatalogFile::open(db, dir, options);
+  // A catalog with a password: the password opens it, or the check fails.
+  for (int attempt = 0; attempt < 3 && status.code() == TStatus::Code::Locked; ++attempt) {
+    std::optional<QString> entry = context.password.current();
+    if (!entry) break;
+    QByteArray password = entry->toUtf8();
+    TCatalogCipher::wipe(*entry);
+    (void)TCatalogCipher::unlock(TCatalogFile::dataFilePath(dir), password, &status);
+    TCatalogCipher::wipe(password);
+    status = TCatalogFile::open(db, dir, options);
+  }
   if (status) status = TCatalogFile::integrityCheck(db);
   const bool damaged = status.code() == TStatus::Code::Corrupt;
   if (!status && !damaged) {
@@ -124,6 +141,54 @@ int check(TCliContext& context, const QString& dir) {
   return damaged ? kExitSomeFailed : kExitDone;
 }
 
+int password(TCliContext& context, TdmCatalogData& data, const QStringList& arguments) {
+  const QString action = arguments.value(0);
+  QString newFile;
+  for (int i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == u"--new-password-file" && i + 1 < arguments.size())
+      newFile = arguments[++i];
+    else if (arguments[i].startsWith(QLatin1String("--new-password-file=")))
+      newFile = arguments[i].mid(20);
+    else {
+      context.error(QStringLiteral("catalog password: unexpected argument %1").arg(arguments[i]));
+      return kExitFailed;
+    }
+  }
+  if (action != u"set" && action != u"change" && action != u"remove") {
+    context.error(QStringLiteral("catalog password takes set, change or remove"));
+    return kExitFailed;
+  }
+  const QString dir = data.dbRecord().directory;
+  const bool encrypted = data.dbRecord().encrypted;
+  if (action == u"set" && encrypted) {
+    context.error(QStringLiteral("the catalog in %1 has a password already: use catalog password change").arg(dir));
+    return kExitFailed;
+  }
+  if (action != u"set" && !encrypted) {
+    context.error(QStringLiteral("the catalog in %1 has no password").arg(dir));
+    return kExitFailed;
+  }
+  // For set, the catalog opened without a password, so --password-file names the new one.
+  if (action == u"set" && newFile.isEmpty()) newFile = context.password.passwordFile();
+  QString fresh;
+  if (action != u"remove") {
+    std::optional<QString> typed = context.password.fresh(newFile);
+    if (!typed) return kExitFailed;
+    fresh = *typed;
+    TCatalogCipher::wipe(*typed);
+  }
+  const bool done = data.encryptDatabase(fresh);
+  TCatalogCipher::wipe(fresh);
+  if (!done) return kExitFailed;
+  const QString what = action == u"remove" ? QStringLiteral("removed") : action == u"set" ? QStringLiteral("set") : QStringLiteral("changed");
+  if (context.json)
+    context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Directory"), dir},
+                                                {QStringLiteral("PasswordProtected"), data.dbRecord().encrypted}}));
+  else
+    context.out << "Password " << what << " for the catalog in " << dir << '\n';
+  return kExitDone;
+}
+
 int run(TCliContext& context, const QStringList& arguments) {
   const QString sub = arguments.value(1);
   if (sub.isEmpty() || sub == u"--help" || sub == u"help") {
@@ -132,11 +197,12 @@ int run(TCliContext& context, const QStringList& arguments) {
   }
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
+  data.setPasswordPrompt([&context](const QString&) { return context.password.current(); });
   QStringList rest = arguments.mid(2);
   // --json is also taken after the subcommand, where scripts tend to put it.
   if (rest.removeAll(QStringLiteral("--json")) > 0) context.json = true;
   if (sub == u"create") return create(context, data, rest);
-  if (!rest.isEmpty()) {
+  if (!rest.isEmpty() && sub != u"password") {
     context.error(QStringLiteral("catalog %1: unexpected argument %2").arg(sub, rest.first()));
     return kExitFailed;
   }
@@ -149,7 +215,7 @@ int run(TCliContext& context, const QStringList& arguments) {
     }
     return data.repairDatabaseIn(dir) ? kExitDone : kExitFailed;
   }
-  if (sub != u"info" && sub != u"optimise" && sub != u"optimize") {
+  if (sub != u"info" && sub != u"optimise" && sub != u"optimize" && sub != u"password") {
     context.error(QStringLiteral("catalog: unknown subcommand %1 (see catalog --help)").arg(sub));
     return kExitFailed;
   }
@@ -159,6 +225,7 @@ int run(TCliContext& context, const QStringList& arguments) {
     return kExitFailed;
   }
   if (sub == u"info") return info(context, data);
+  if (sub == u"password") return password(context, data, rest);
   const qint64 before = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
   if (!data.optimiseDatabase(false)) return kExitFailed;
   const qint64 after = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
@@ -171,6 +238,6 @@ int run(TCliContext& context, const QStringList& arguments) {
   return kExitDone;
 }
 
-const TCliCommand kCatalog("catalog", "create, inspect, check, optimise or repair a catalog", run);
+const TCliCommand kCatalog("catalog", "create, inspect, check, optimise, repair or password-protect a catalog", run);
 
 }  // namespace

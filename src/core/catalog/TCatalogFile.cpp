@@ -1,7 +1,11 @@
 #include "TCatalogFile.h"
 
+#include "TCatalogCipher.h"
 #include "TCatalogSchema.h"
+#include "common/TCipherVfs.h"
 #include "common/TSqlDatabase.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +16,8 @@ namespace {
 
 // How long a shared catalog waits for another user's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
+// The page cache of a sealed catalog's connection.
+constexpr int kSealedCacheKiB = 64 * 1024;
 // How many problems integrityCheck() reports.
 constexpr int kMaxProblems = 20;
 
@@ -27,6 +33,25 @@ TStatus migrate(TSqlDatabase& db, bool readOnly) {
   // Version 0 is a file made before the version was recorded, or a new one:
   // creating what is missing brings both to the current layout.
   return TCatalogSchema::createCatalogTables(db);
+}
+
+// A sealed file keeps its temporary data in memory (a temporary file would
+// hold it in the clear) and, while still empty, reserves room in every page
+// for the page's nonce and tag before SQLite writes the first one. Every page
+// read from the file costs a check and a decryption, so a sealed connection
+// keeps more pages decrypted in memory: up to kSealedCacheKiB, only as many
+// as the catalog has.
+TStatus openSealed(TSqlDatabase& db, const QString& file, TSqlDatabase::OpenMode mode,
+                   const std::shared_ptr<TCipherVfs>& vfs) {
+  if (TStatus status = db.open(file, mode, vfs->name()); !status) return status;
+  db.keepAlive(vfs);
+  TStatus status = db.exec(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -%1").arg(kSealedCacheKiB));
+  int reserve = TCipherPage::kReserve;
+  if (status && db.queryValue(QStringLiteral("PRAGMA page_count")).toLongLong() == 0 &&
+      sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve) != SQLITE_OK)
+    status = TStatus::failed(QStringLiteral("Cannot reserve room for the page seals in %1").arg(file));
+  if (!status) db.close();
+  return status;
 }
 
 }  // namespace
@@ -57,7 +82,10 @@ TStatus open(TSqlDatabase& db, const QString& directory, const Options& options)
 TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) {
   using Mode = TSqlDatabase::OpenMode;
   const Mode mode = options.readOnly ? Mode::ReadOnly : options.create ? Mode::ReadWriteCreate : Mode::ReadWrite;
-  if (TStatus status = db.open(file, mode); !status) return status;
+  std::shared_ptr<TCipherVfs> sealed;
+  if (TStatus status = TCatalogCipher::vfsFor(file, options.create ? options.seal : nullptr, sealed); !status)
+    return status;
+  if (TStatus status = sealed ? openSealed(db, file, mode, sealed) : db.open(file, mode); !status) return status;
 
   QStringList pragmas;
   if (options.shared)

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class TCipherKey;
 class TSqlDatabase;
 
 // Opening the SQLite file of a catalog folder: the one place where that file
@@ -14,7 +17,9 @@ class TSqlDatabase;
 // ("TableSharing": other users reach it over a network file system, where WAL
 // does not work) uses a rollback journal and waits for other users' locks.
 // A catalog of an older schema version is migrated on opening; one written by
-// a newer version opens read-only or not at all.
+// a newer version opens read-only or not at all. A catalog sealed with a
+// password opens through the key the session holds for it (TCatalogCipher),
+// and fails with Locked, untouched, while there is none.
 //
 // Functions only; any thread, each with its own connection.
 namespace TCatalogFile {
@@ -23,6 +28,8 @@ struct Options {
   bool create = false;    // create the file when it is missing
   bool readOnly = false;  // open without write access (read-only medium)
   bool shared = false;    // "TableSharing"
+  // With create: a new file is sealed with this key (null: plain).
+  std::shared_ptr<const TCipherKey> seal;
 };
 
 // The catalog file of a folder ("dir/" + "vkl_file.dat").

@@ -1,5 +1,6 @@
 #include "TCatalogInfo.h"
 
+#include "TCatalogCipher.h"
 #include "TCatalogFile.h"
 #include "TCatalogPassword.h"
 #include "TCatalogSchema.h"
@@ -32,6 +33,7 @@ TStatus TCatalogInfo::read(TSqlDatabase& db, TCatalogInfo& info) {
   info.keywords = counts.int64(2);
   info.groups = counts.int64(3);
   info.schemaVersion = counts.toInt(4);
+  info.encrypted = TCatalogCipher::isSealed(db.path());
   return TStatus::ok();
 }
 
@@ -41,7 +43,11 @@ TStatus TCatalogInfo::inspect(const QString& directory, TCatalogInfo& info) {
   TSqlDatabase db;
   TCatalogFile::Options options;
   options.readOnly = true;
-  if (TStatus status = TCatalogFile::open(db, directory, options); !status) return status;
+  if (TStatus status = TCatalogFile::open(db, directory, options); !status) {
+    // Without its password a protected catalog shows only that it has one.
+    info.encrypted = status.code() == TStatus::Code::Locked;
+    return status;
+  }
   return read(db, info);
 }
 

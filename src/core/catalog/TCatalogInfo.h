@@ -32,7 +32,9 @@ struct TCatalogInfo {
 
   // Reads through an open connection.
   static TStatus read(TSqlDatabase& db, TCatalogInfo& info);
-  // Reads the catalog of a folder without opening it as the catalog.
+  // Reads the catalog of a folder without opening it as the catalog. A
+  // catalog with a password this session has not been given: Locked, with
+  // only encrypted set.
   static TStatus inspect(const QString& directory, TCatalogInfo& info);
 
   // The fields under the catalog's own names (DBName, DBDescription, ...).

@@ -10,9 +10,9 @@ struct TDBRecord {
   QString directory;    // catalog folder, with a trailing "/"
   QString description;  // Info DBDescription
   QString owner;        // Info Owner
-  // The encryption password in force for this session; empty while the
-  // catalog is not encrypted.
-  QString password;
+  // The catalog file is sealed with a password. The session keeps the key
+  // made from it (TCatalogCipher), never the password itself.
+  bool encrypted = false;
   bool readOnly = false;  // the catalog is open read-only
   // The stored (hashed) password that lifts read-only mode; empty = none.
   QString readOnlyPassword;

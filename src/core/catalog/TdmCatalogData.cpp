@@ -1,5 +1,6 @@
 #include "TdmCatalogData.h"
 
+#include "TCatalogCipher.h"
 #include "TCatalogFile.h"
 #include "TCatalogPassword.h"
 #include "TCatalogSchema.h"
@@ -51,7 +52,10 @@ TdmCatalogData::TdmCatalogData(TSettingsStore& settings, TPrompter& prompter, TP
                                TCatalogPaths paths, QObject* parent)
     : QObject(parent), mSettingsCache(settings), mSettings(mSettingsCache), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
 
-TdmCatalogData::~TdmCatalogData() { (void)closeAll(); }
+TdmCatalogData::~TdmCatalogData() {
+  (void)closeAll();
+  endPasswordSession();
+}
 
 void TdmCatalogData::shutdown() {
   mApplicationClosing = true;
@@ -62,6 +66,7 @@ void TdmCatalogData::shutdown() {
   saveRecentDatabases();
   deleteBackUpFiles();
   (void)closeAll();
+  endPasswordSession();
 }
 
 TStatus TdmCatalogData::checkDatabaseName(const QString& name) {
@@ -84,6 +89,8 @@ TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
   options.shared = mTableSharing;
   mFileTableReadOnly = false;
   TStatus status = TCatalogFile::open(mDb, directory, options);
+  while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(TCatalogFile::dataFilePath(directory)))
+    status = TCatalogFile::open(mDb, directory, options);
   if (!status && !create && (status.code() == TStatus::Code::ReadOnly || status.code() == TStatus::Code::IoError) &&
       QFileInfo(TCatalogFile::dataFilePath(directory)).isReadable()) {
     // A catalog on a read-only medium still opens, for reading.
@@ -109,6 +116,7 @@ bool TdmCatalogData::openAll() {
     return false;
   }
   applyReadOnlyGuard();
+  mRecord.encrypted = TCatalogCipher::isSealed(mDb.path());
   mActive = true;
   emit catalogOpened();
   return true;
@@ -153,6 +161,7 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
   }
 
   (void)closeAll();
+  endPasswordSession();
   mRecord = TDBRecord{};
   mRecord.directory = dir;
   mCustomFields.clear();
@@ -169,7 +178,8 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
       opened = repairDatabase(false) && openAll();
     }
     if (!opened) {
-      if (status.code() != TStatus::Code::Corrupt)
+      // A password that was not given has had its own message.
+      if (status.code() != TStatus::Code::Corrupt && status.code() != TStatus::Code::Locked)
         mPrompter.warning(tr("Tallyframe encountered an error while trying to load your database files.  "
                              "You may need to restore your database from back up.  See the help file for "
                              "more information") + QStringLiteral("\n\n") + status.message());
@@ -230,6 +240,7 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   // switch does: its settings and custom fields would be lost otherwise.
   if (mActive) (void)saveDatabase();
   (void)closeAll();
+  endPasswordSession();
   mRecord = TDBRecord{};
   mRecord.directory = dir;
   mCustomFields.clear();

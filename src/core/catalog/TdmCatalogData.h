@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class TCipherKey;
 class TFormatRegistry;
 class TPrompter;
 class TProgress;
@@ -50,6 +51,11 @@ public:
   ~TdmCatalogData() override;
 
   void setPathPrompt(PathPrompt prompt) { mPathPrompt = std::move(prompt); }
+  // Asks for the catalog password (masked; caption "Password Dialog"):
+  // the text typed, or nullopt when cancelled. Without one, a catalog with a
+  // password cannot be opened.
+  using PasswordPrompt = std::function<std::optional<QString>(const QString& caption)>;
+  void setPasswordPrompt(PasswordPrompt prompt) { mPasswordPrompt = std::move(prompt); }
 
   // --- State -------------------------------------------------------------
   bool active() const { return mActive; }          // DBActive
@@ -115,6 +121,16 @@ public:
   void addToRecentDatabaseDirectoriesList(const QString& name);
   void removeFromRecentDatabaseDirectoriesList(const QString& name);
   void saveRecentDatabases();
+
+  // --- Catalog password (TdmCatalogData_password.cpp) --------------------
+  // The password request while a catalog with a password opens: asks up to
+  // three times in all; true when a (non-empty) password was given, and the
+  // opening should try again. After the third, tells the user, and with
+  // "Temperamental" marks the program closing and asks it to end.
+  bool tallyframeSessionPassword(const QString& file);
+  // Seals the open catalog with a new password, or with an empty one makes
+  // it plain again: the file is written afresh, checked and swapped in.
+  bool encryptDatabase(const QString& password);
 
   // --- Read-only mode ----------------------------------------------------
   // Reopens the catalog read-only or editable (the Info row stays writable).
@@ -318,6 +334,9 @@ signals:
   void filesRefreshRequested(bool reopenSearch);
   // Keyword assignments or default keywords changed.
   void linkViewsStale();
+  // "Temperamental": the catalog password was not given, so the program
+  // ends (the main window closes and the application quits).
+  void terminateRequested();
 
 private:
   TStatus openConnection(const QString& directory, bool create);
@@ -328,6 +347,8 @@ private:
   void readStartSettings();
   void loadRecentDatabases();
   TStatus salvageInto(const QString& directory);
+  // Forgets the session's key and the password attempts.
+  void endPasswordSession();
 
   // Catalog records' helpers.
   const TVolumes& volumes() const;
@@ -359,6 +380,10 @@ private:
   TProgress& mProgress;
   TCatalogPaths mPaths;
   PathPrompt mPathPrompt;
+  PasswordPrompt mPasswordPrompt;
+  std::shared_ptr<const TCipherKey> mSessionKey;
+  int mPasswordAttempts = 0;
+  bool mPasswordCancelled = false;
 
   TSqlDatabase mDb;
   TDBRecord mRecord;

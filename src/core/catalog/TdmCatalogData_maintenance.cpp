@@ -1,5 +1,6 @@
 // TdmCatalogData: repair, optimisation, backup files, emptying a table and
 // the refresh of cached lookups.
+#include "TCatalogCipher.h"
 #include "TCatalogFile.h"
 #include "TCatalogSalvage.h"
 #include "TCatalogSchema.h"
@@ -58,7 +59,14 @@ TStatus TdmCatalogData::salvageInto(const QString& directory) {
   TSqlDatabase source;
   TCatalogFile::Options sourceOptions;
   sourceOptions.shared = mTableSharing;
-  if (TStatus status = TCatalogFile::openFile(source, file, sourceOptions); !status) {
+  TStatus opened = TCatalogFile::openFile(source, file, sourceOptions);
+  while (opened.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
+    opened = TCatalogFile::openFile(source, file, sourceOptions);
+  // A catalog with a password is repaired only through its key: read any
+  // other way it is noise, and the repaired copy is sealed with it again.
+  const bool sealed = TCatalogCipher::isSealed(file);
+  if (!opened && sealed) return opened;
+  if (!opened) {
     // Even the layout cannot be read; the salvage below still tries table by table.
     if (TStatus raw = source.open(file, TSqlDatabase::OpenMode::ReadWrite); !raw) return raw;
   }
@@ -67,6 +75,10 @@ TStatus TdmCatalogData::salvageInto(const QString& directory) {
   TSqlDatabase target;
   TCatalogFile::Options targetOptions;
   targetOptions.create = true;
+  if (sealed) {
+    targetOptions.seal = TCatalogCipher::keyFor(file);
+    if (!targetOptions.seal) return TStatus::locked(QStringLiteral("The catalog %1 is protected by a password").arg(file));
+  }
   if (TStatus status = TCatalogFile::openFile(target, fresh, targetOptions); !status) return status;
   TCatalogSalvage::Report report;
   TStatus status = TCatalogSalvage::salvage(source, target, mProgress, report);
@@ -193,7 +205,9 @@ void TdmCatalogData::deleteBackUpFiles() {
   if (mRecord.directory.isEmpty() || !QFileInfo(mRecord.directory).isDir()) return;
   QDir dir(mRecord.directory);
   const QStringList leftovers =
-      dir.entryList({QStringLiteral("vkl_file.dat.optimise*"), QStringLiteral("vkl_file.dat.repair*")}, QDir::Files);
+      dir.entryList({QStringLiteral("vkl_file.dat.optimise*"), QStringLiteral("vkl_file.dat.repair*"),
+                     QStringLiteral("vkl_file.dat.reseal*")},
+                    QDir::Files);
   for (const QString& name : leftovers) dir.remove(name);
 }
 

@@ -70,6 +70,7 @@ bool TdmCatalogData::dmCatalogDataCreate(const QStringList& arguments) {
   log(QStringLiteral("Catalog folder: %1").arg(dir));
   while (!mActive && !mApplicationClosing) {
     if (loadDatabase(dir)) break;
+    if (mApplicationClosing) break;  // "Temperamental" after a password not given
     // Without a dialog to choose another catalog there is nothing to try again.
     if (!mPathPrompt) return false;
     if (mPrompter.confirm(tr("Do you want to close Tallyframe Manager?")) == TModalResult::Yes)

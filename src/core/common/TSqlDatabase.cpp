@@ -1,5 +1,6 @@
 #include "TSqlDatabase.h"
 
+#include "TCipherVfs.h"
 #include "TUnicodeFold.h"
 
 #include <sqlite3.h>
@@ -65,6 +66,8 @@ TStatus TSqlDatabase::statusFrom(int rc, sqlite3* db, const QString& context) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
       return TStatus::exists(message);
+    case SQLITE_IOERR_DATA:  // a sealed page failed its check
+      return TStatus::corrupt(QStringLiteral("%1: damaged data (%2)").arg(context.isEmpty() ? QStringLiteral("The catalog file") : context, TCipherVfs::lastFailure()));
     default:
       break;
   }
@@ -90,7 +93,7 @@ TStatus TSqlDatabase::statusFrom(int rc, sqlite3* db, const QString& context) {
   }
 }
 
-TStatus TSqlDatabase::open(const QString& path, OpenMode mode) {
+TStatus TSqlDatabase::open(const QString& path, OpenMode mode, const char* vfs) {
   close();
   int flags = SQLITE_OPEN_EXRESCODE;
   switch (mode) {
@@ -105,7 +108,7 @@ TStatus TSqlDatabase::open(const QString& path, OpenMode mode) {
       break;
   }
   mPath = path;
-  return finishOpen(sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, nullptr));
+  return finishOpen(sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, vfs));
 }
 
 TStatus TSqlDatabase::openInMemory() {
@@ -136,6 +139,7 @@ void TSqlDatabase::close() {
     sqlite3_close_v2(mDb);
     mDb = nullptr;
   }
+  mKeepAlive.clear();
 }
 
 TStatus TSqlDatabase::exec(const QString& sql) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -32,7 +33,8 @@ public:
   TSqlDatabase(const TSqlDatabase&) = delete;
   TSqlDatabase& operator=(const TSqlDatabase&) = delete;
 
-  TStatus open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate);
+  // vfs: the name of a registered SQLite VFS, or null for the system's.
+  TStatus open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate, const char* vfs = nullptr);
   TStatus openInMemory();
   void close();
   bool isOpen() const { return mDb != nullptr; }
@@ -85,6 +87,10 @@ public:
 
   sqlite3* handle() const { return mDb; }
 
+  // Keeps something the connection depends on (its VFS, its key) alive until
+  // the connection is closed.
+  void keepAlive(std::shared_ptr<const void> object) { mKeepAlive.push_back(std::move(object)); }
+
   // Maps an SQLite result code to a TStatus with the connection's message.
   static TStatus statusFrom(int rc, sqlite3* db, const QString& context = {});
 
@@ -96,4 +102,5 @@ private:
   quint64 mCommits = 0;
   std::function<bool()> mCancelled;
   std::unordered_map<QString, std::unique_ptr<TSqlStatement>> mCache;
+  std::vector<std::shared_ptr<const void>> mKeepAlive;
 };

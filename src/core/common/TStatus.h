@@ -17,6 +17,7 @@ public:
     ReadOnly,    // the target may not be changed
     Corrupt,     // stored data is damaged
     IoError,     // the file system failed
+    Locked,      // the data needs a password that was not given or not correct
   };
 
   TStatus() = default;
@@ -29,6 +30,7 @@ public:
   static TStatus readOnly(QString message) { return {Code::ReadOnly, std::move(message)}; }
   static TStatus corrupt(QString message) { return {Code::Corrupt, std::move(message)}; }
   static TStatus ioError(QString message) { return {Code::IoError, std::move(message)}; }
+  static TStatus locked(QString message) { return {Code::Locked, std::move(message)}; }
 
   bool isOk() const { return mCode == Code::Ok; }
   explicit operator bool() const { return isOk(); }

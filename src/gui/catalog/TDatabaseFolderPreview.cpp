@@ -24,7 +24,9 @@ void TDatabaseFolderPreview::showFolder(const QString& folder) {
   }
   TCatalogInfo info;
   if (!TCatalogInfo::inspect(folder, info)) {
-    mText->setText(tr("This folder contains a database which cannot be accessed"));
+    QString text = tr("This folder contains a database which cannot be accessed");
+    if (info.encrypted) text += u'\n' + tr("The database is protected by a password.");
+    mText->setText(text);
     return;
   }
   const QLocale locale;

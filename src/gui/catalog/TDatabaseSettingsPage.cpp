@@ -1,5 +1,7 @@
 #include "TDatabaseSettingsPage.h"
 
+#include "TPasswordBox.h"
+#include "catalog/TCatalogCipher.h"
 #include "catalog/TCatalogSettingNames.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
@@ -8,19 +10,8 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-std::optional<QString> askWithDialog(QWidget* parent, const QString& caption) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parent, caption, caption, QLineEdit::Password, QString(), &ok);
-  return ok ? std::optional<QString>(text.trimmed()) : std::nullopt;
-}
-
-}  // namespace
 
 TDatabaseSettingsPage::TDatabaseSettingsPage(TdmCatalogData& catalog, TSettingsStore& settings, QWidget* parent)
     : QWidget(parent), mData(catalog), mSettings(settings) {
@@ -40,11 +31,18 @@ TDatabaseSettingsPage::TDatabaseSettingsPage(TdmCatalogData& catalog, TSettingsS
   mUseGroups = new QCheckBox(tr("Use Keyword Groups to allow categorisation of keywords"), this);
   mUseGroups->setChecked(r.useGroups);
   form->addRow(mUseGroups);
-  // Catalog encryption comes later; its box shows the state and stays disabled.
+  auto* passwordRow = new QHBoxLayout;
   mPromptPassword = new QCheckBox(tr("Prompt for password on open/start-up"), this);
-  mPromptPassword->setChecked(!r.password.isEmpty());
-  mPromptPassword->setEnabled(false);
-  form->addRow(mPromptPassword);
+  mPromptPassword->setChecked(r.encrypted);
+  mPromptPassword->setEnabled(!catalog.fileTableReadOnly());
+  auto* changeCatalogPassword = new QPushButton(tr("Change Password.."), this);
+  changeCatalogPassword->setObjectName(QStringLiteral("ChangeCatalogPassword"));
+  changeCatalogPassword->setEnabled(!catalog.fileTableReadOnly());
+  passwordRow->addWidget(mPromptPassword);
+  passwordRow->addWidget(changeCatalogPassword);
+  form->addRow(passwordRow);
+  connect(mPromptPassword, &QCheckBox::toggled, this, &TDatabaseSettingsPage::promptPasswordToggled);
+  connect(changeCatalogPassword, &QPushButton::clicked, this, &TDatabaseSettingsPage::changeCatalogPassword);
   mTemperamental = new QCheckBox(tr("Close Tallyframe on incorrect password"), this);
   mTemperamental->setChecked(settings.readBool({}, QString::fromLatin1(TCatalogSettingNames::kTemperamental), false));
   form->addRow(mTemperamental);
@@ -53,18 +51,19 @@ TDatabaseSettingsPage::TDatabaseSettingsPage(TdmCatalogData& catalog, TSettingsS
   mReadOnly->setChecked(r.readOnly);
   mReadOnly->setEnabled(!catalog.fileTableReadOnly());
   auto* change = new QPushButton(tr("Change Password.."), this);
+  change->setObjectName(QStringLiteral("ChangeReadOnlyPassword"));
   readOnlyRow->addWidget(mReadOnly);
   readOnlyRow->addWidget(change);
   form->addRow(readOnlyRow);
   connect(mReadOnly, &QCheckBox::toggled, this, &TDatabaseSettingsPage::readOnlyToggled);
   connect(change, &QPushButton::clicked, this, &TDatabaseSettingsPage::changeReadOnlyPassword);
 
-  mAskPassword = [this](const QString& caption) { return askWithDialog(this, caption); };
+  mAskPassword = [this](const QString& caption) { return TPasswordBox::ask(this, caption); };
   mAskNewPassword = [this]() -> std::optional<QString> {
     for (;;) {
-      const auto first = askWithDialog(this, tr("Password Dialog"));
+      const auto first = TPasswordBox::ask(this, tr("Password Dialog"));
       if (!first) return std::nullopt;
-      const auto second = askWithDialog(this, tr("Password Dialog"));
+      const auto second = TPasswordBox::ask(this, tr("Password Dialog"));
       if (!second) return std::nullopt;
       if (first->isEmpty() || second->isEmpty())
         mData.prompter().information(tr("Please enter your password into both input boxes"));
@@ -87,13 +86,35 @@ std::optional<QString> TDatabaseSettingsPage::askNewPassword() {
   return password;
 }
 
+void TDatabaseSettingsPage::setTicked(QCheckBox* box, bool value) {
+  mUpdating = true;
+  box->setChecked(value);
+  mUpdating = false;
+}
+
+void TDatabaseSettingsPage::promptPasswordToggled(bool checked) {
+  if (mUpdating) return;
+  if (!checked) {
+    // An unticked box means no password.
+    mNewCatalogPassword = mData.dbRecord().encrypted ? std::optional<QString>(QString()) : std::nullopt;
+    return;
+  }
+  changeCatalogPassword();
+  if (!mNewCatalogPassword || mNewCatalogPassword->isEmpty()) setTicked(mPromptPassword, mData.dbRecord().encrypted && !mNewCatalogPassword);
+}
+
+void TDatabaseSettingsPage::changeCatalogPassword() {
+  // The box follows whether a password was entered.
+  if (auto password = askNewPassword()) {
+    if (mNewCatalogPassword) TCatalogCipher::wipe(*mNewCatalogPassword);
+    mNewCatalogPassword = std::move(password);
+    setTicked(mPromptPassword, true);
+  }
+}
+
 void TDatabaseSettingsPage::readOnlyToggled(bool checked) {
   if (mUpdating) return;
-  const auto setTick = [this](bool value) {
-    mUpdating = true;
-    mReadOnly->setChecked(value);
-    mUpdating = false;
-  };
+  const auto setTick = [this](bool value) { setTicked(mReadOnly, value); };
   if (checked) {
     if (mData.prompter().confirm(tr("You have specified that the current database should be read-only.  You will need to "
                                     "enter a password (different from the access password) that you will need to use if "
@@ -168,6 +189,12 @@ bool TDatabaseSettingsPage::apply() {
     (void)mData.saveDatabase();
   }
   if (mReadOnly->isChecked() != mData.dbRecord().readOnly) mData.setDBReadOnly(mReadOnly->isChecked());
+  if (mNewCatalogPassword) {
+    const bool changed = mData.encryptDatabase(*mNewCatalogPassword);
+    TCatalogCipher::wipe(*mNewCatalogPassword);
+    mNewCatalogPassword.reset();
+    if (!changed) return false;
+  }
   mSettings.writeBool({}, QString::fromLatin1(TCatalogSettingNames::kTemperamental), mTemperamental->isChecked());
   (void)mSettings.sync();
   return mData.saveDatabase();

@@ -11,9 +11,10 @@ class TdmCatalogData;
 class TSettingsStore;
 
 // The "Database Settings" page of the settings dialog: the open catalog's
-// name, description, owner, keyword groups, the read-only mode with its
-// password, and "Close Tallyframe on incorrect password". apply() writes what
-// changed and saves the catalog. GUI thread only.
+// name, description, owner, keyword groups, its password ("Prompt for
+// password on open/start-up" with "Change Password.."), the read-only mode
+// with its own password, and "Close Tallyframe on incorrect password".
+// apply() writes what changed and saves the catalog. GUI thread only.
 class TDatabaseSettingsPage : public QWidget {
   Q_OBJECT
 public:
@@ -33,10 +34,14 @@ public:
   QLineEdit* ownerEdit() const { return mOwner; }
   QCheckBox* useGroupsBox() const { return mUseGroups; }
   QCheckBox* readOnlyBox() const { return mReadOnly; }
+  QCheckBox* promptPasswordBox() const { return mPromptPassword; }
   void changeReadOnlyPassword();
+  void changeCatalogPassword();
 
 private:
   void readOnlyToggled(bool checked);
+  void promptPasswordToggled(bool checked);
+  void setTicked(QCheckBox* box, bool value);
   std::optional<QString> askNewPassword();
 
   TdmCatalogData& mData;
@@ -56,4 +61,7 @@ private:
   // clear) and the current one that authorised it.
   std::optional<QString> mNewReadOnlyPassword;
   QString mCurrentReadOnlyPassword;
+  // A catalog password change waiting for apply(): the new password, empty
+  // to remove it.
+  std::optional<QString> mNewCatalogPassword;
 };

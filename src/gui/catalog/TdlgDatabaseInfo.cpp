@@ -51,7 +51,7 @@ void TdlgDatabaseInfo::refresh() {
       tr("Number of File References: %1").arg(info.files),
       tr("Number of Keywords: %1").arg(info.keywords),
       tr("Number of Keyword Groups: %1").arg(info.groups),
-      r.password.isEmpty() ? tr("Password Protected: No") : tr("Password Protected: Yes"),
+      !r.encrypted ? tr("Password Protected: No") : tr("Password Protected: Yes"),
       readOnly,
       r.description,
       tr("Owner: %1").arg(r.owner),

@@ -3,6 +3,7 @@
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdlgDatabaseInfo.h"
 #include "catalog/TdlgManageDatabases.h"
+#include "catalog/TCatalogCipher.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TFolderChooser.h"
 #include "catalog/TdmCatalogData.h"
@@ -147,6 +148,48 @@ TEST_F(CatalogDialogs, SettingsPageGuardsTheReadOnlyPassword) {
   ASSERT_TRUE(page->apply());
   EXPECT_FALSE(data.dbRecord().readOnly);
   EXPECT_FALSE(data.hasReadOnlyPassword());
+}
+
+TEST_F(CatalogDialogs, SettingsPageSealsTheCatalogAndTheViewsSaySo) {
+  ASSERT_TRUE(data.createDatabase(home.file(QStringLiteral("other")), QStringLiteral("Other"), false));
+  ASSERT_TRUE(data.encryptDatabase(QStringLiteral("other password")));
+  ASSERT_TRUE(data.createDatabase(home.file(QStringLiteral("cat")), QStringLiteral("Holiday"), false));
+  const QString file = TCatalogFile::dataFilePath(home.file(QStringLiteral("cat")));
+  QStringList typed;
+  auto page = std::make_unique<TDatabaseSettingsPage>(data, settings);
+  page->setPasswordAskers([&](const QString&) -> std::optional<QString> { return typed.takeFirst(); },
+                          [&]() -> std::optional<QString> { return typed.takeFirst(); });
+  EXPECT_FALSE(page->promptPasswordBox()->isChecked());
+
+  // Ticking asks for the new password; a cancel unticks it again.
+  typed << QString();
+  page->promptPasswordBox()->setChecked(true);
+  EXPECT_FALSE(page->promptPasswordBox()->isChecked());
+  typed << QStringLiteral("s3cret");
+  page->promptPasswordBox()->setChecked(true);
+  EXPECT_TRUE(page->promptPasswordBox()->isChecked());
+  EXPECT_FALSE(TCatalogCipher::isSealed(file)) << "nothing changes before OK";
+  ASSERT_TRUE(page->apply()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_TRUE(TCatalogCipher::isSealed(file));
+  EXPECT_TRUE(TdlgDatabaseInfo(data).lines().contains(QStringLiteral("Password Protected: Yes")));
+
+  // The folder preview: the open catalog shows its details; the other one,
+  // whose password this session was not given, only that it has one.
+  TDatabaseFolderPreview preview;
+  preview.showFolder(home.file(QStringLiteral("cat")));
+  EXPECT_TRUE(preview.text().startsWith(QStringLiteral("This folder contains the following database:\nHoliday")))
+      << preview.text().toStdString();
+  preview.showFolder(home.file(QStringLiteral("other")));
+  EXPECT_EQ(preview.text(), QStringLiteral("This folder contains a database which cannot be accessed\n"
+                                           "The database is protected by a password."));
+
+  // Unticking removes the password at OK.
+  page = std::make_unique<TDatabaseSettingsPage>(data, settings);
+  EXPECT_TRUE(page->promptPasswordBox()->isChecked());
+  page->promptPasswordBox()->setChecked(false);
+  ASSERT_TRUE(page->apply());
+  EXPECT_FALSE(TCatalogCipher::isSealed(file));
+  EXPECT_TRUE(TdlgDatabaseInfo(data).lines().contains(QStringLiteral("Password Protected: No")));
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "TPasswordBox.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace TPasswordBox {
+
+std::optional<QString> ask(QWidget* parent, const QString& caption) {
+  QInputDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("PasswordBox"));
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(caption);
+  dialog.setTextEchoMode(QLineEdit::Password);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue().trimmed();
+}
+
+}  // namespace TPasswordBox
