@@ -96,7 +96,8 @@ int store(TCliContext& context, const QStringList& arguments) {
   TFileStorage::AfterInsertion after = TFileStorage::kKeepOriginal;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a == u"--rename-original") after = TFileStorage::kRenameOriginal;
+    if (a == u"--json") context.json = true;
+    else if (a == u"--rename-original") after = TFileStorage::kRenameOriginal;
     else if (a == u"--trash-original") after = TFileStorage::kTrashOriginal;
     else if (a.startsWith(QLatin1String("--"))) {
       context.error(QStringLiteral("store: unknown option %1 (see store --help)").arg(a));
@@ -120,7 +121,8 @@ int unstore(TCliContext& context, const QStringList& arguments) {
   QString folder;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a == u"--to" && i + 1 < arguments.size()) folder = TCliSession::absolute(arguments[++i]);
+    if (a == u"--json") context.json = true;
+    else if (a == u"--to" && i + 1 < arguments.size()) folder = TCliSession::absolute(arguments[++i]);
     else if (a.startsWith(QLatin1String("--to="))) folder = TCliSession::absolute(a.mid(5));
     else if (a.startsWith(QLatin1String("--"))) {
       context.error(QStringLiteral("unstore: unknown option %1 (see unstore --help)").arg(a));
@@ -145,7 +147,8 @@ int thumbs(TCliContext& context, const QStringList& arguments) {
   QStringList folders;
   for (qsizetype i = 2; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
-    if (a == u"--all" && action == u"build") all = true;
+    if (a == u"--json") context.json = true;
+    else if (a == u"--all" && action == u"build") all = true;
     else if (a == u"--optimise" && action == u"clear") optimise = true;
     else if (a == u"--folder" && i + 1 < arguments.size() && action == u"build") folders.append(arguments[++i]);
     else {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -226,6 +227,11 @@ TStatus writeStoredCopy(TSqlDatabase& db, qint64 fileID, const QString& finalNam
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return TStatus::ioError(systemError(errno));
   const QString temporary = QFile::decodeName(pattern);
+  // mkostemp makes the file private; the written-back file gets the
+  // permissions any new file of the user gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  (void)::fchmod(fd, 0666 & ~mask);
   auto fail = [&](TStatus status) {
     (void)::unlink(pattern.constData());
     return status;
@@ -292,7 +298,16 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     return report(TStatus::notFound(tr("The folder, %1, does not exist.").arg(folder)));
   QString target = folder + entry->Filename;
-  if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+  // A file there with exactly the stored bytes (the original kept on disk)
+  // is the extracted file already: the entry is linked to it.
+  bool alreadyThere = false;
+  if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
+    TBlobStream::TContentCheck stored;
+    TBlobStream::TContentCheck onDisk;
+    alreadyThere = TBlobStream::readTo(mData.db(), fileID, [](const char*, qint64) { return true; }, stored).isOk() &&
+                   TBlobStream::checkFile(target, onDisk).isOk() && stored == onDisk;
+  }
+  if (!alreadyThere && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
     const QString other = TFreeFileName::freeName(target, QStringLiteral("_"));
     if (other.isEmpty() ||
         mData.prompter().confirm(tr("The file, %1, already exists.  Do you want to save the stored file as %2 "
@@ -311,7 +326,8 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   if (pathID < 0) return report(TStatus::failed(failure));
 
   const qint64 size = getblobsize(fileID);
-  TStatus status = writeStoredCopy(db, fileID, target, [this](Step step) { return fault(step); });
+  TStatus status =
+      alreadyThere ? TStatus::ok() : writeStoredCopy(db, fileID, target, [this](Step step) { return fault(step); });
   if (!status)
     return report(TStatus(status).withContext(
         tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
@@ -331,8 +347,10 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   }
   if (!status) {
     // The catalog still holds the bytes and says so; the new copy goes.
-    (void)::unlink(QFile::encodeName(target).constData());
-    syncFolder(folder);
+    if (!alreadyThere) {
+      (void)::unlink(QFile::encodeName(target).constData());
+      syncFolder(folder);
+    }
     return report(TStatus::failed(failure + QStringLiteral("\n\n") + status.message()));
   }
   mData.markChanged();

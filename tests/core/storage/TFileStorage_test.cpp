@@ -200,6 +200,16 @@ TEST_F(FileStorageTest, ExtractsIntoAnotherFolderAndCataloguesIt) {
   EXPECT_EQ(TestFiles::read(home.file(QStringLiteral("out/photo.jpg"))), original);
 }
 
+TEST_F(FileStorageTest, AnOriginalLeftOnDiskIsLinkedAgainWithoutACopy) {
+  const qint64 id = catalogued(QStringLiteral("photo.jpg"), pictureBytes());
+  TFileStorage storage(data());
+  ASSERT_TRUE(storage.store(id).isOk());  // the original stays
+  ASSERT_TRUE(storage.extract(id).isOk());  // no question: it holds the stored bytes
+  EXPECT_EQ(method(id), 0);
+  EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("photo.jpg")});
+  EXPECT_EQ(TestFiles::read(home.file(QStringLiteral("photo.jpg"))), original);
+}
+
 TEST_F(FileStorageTest, RefusesFilesOverTheCatalogsLimit) {
   const qint64 id = catalogued(QStringLiteral("big.jpg"), pictureBytes());
   sqlite3_limit(data().db().handle(), SQLITE_LIMIT_LENGTH, 100 * 1024);
