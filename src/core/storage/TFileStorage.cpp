@@ -6,6 +6,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TFreeFileName.h"
 #include "common/TPrompter.h"
+#include "common/TProgress.h"
 #include "common/TSqlTransaction.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatRegistry.h"
@@ -137,6 +138,44 @@ TStatus TFileStorage::changeStorageMethod(qint64 fileID, int newMethod, const QS
       return status ? store(fileID) : status;
     default: return report(TStatus::invalid(tr("Unknown storage method %1.").arg(newMethod)));
   }
+}
+
+TFileStorage::TBatchResult TFileStorage::convertFiles(const QList<qint64>& fileIDs, int newMethod,
+                                                     const QString& targetFolder, bool pauseOnError) {
+  TBatchResult result;
+  TPrompter& prompter = mData.prompter();
+  TProgress& progress = mData.progress();
+  prompter.beginCommand();
+  const bool collect = mCollect;
+  mCollect = !pauseOnError;
+  const QString title = tr("Storage Method Conversion");
+  for (qsizetype i = 0; i < fileIDs.size(); ++i) {
+    const qint64 fileID = fileIDs[i];
+    const QString name = mData.fileIDToFullName(fileID);
+    if (!progress.update(title, tr("Updating Storage Mode for ") + QFileInfo(name).fileName(), i + 1, fileIDs.size())) {
+      result.cancelled = true;
+      break;
+    }
+    const bool ok = newMethod < 0 ? mData.removeFileRecord_FileID(fileID)
+                                  : changeStorageMethod(fileID, newMethod, targetFolder).isOk();
+    if (ok) {
+      ++result.done;
+      continue;
+    }
+    ++result.failed;
+    if (pauseOnError &&
+        prompter.confirm(tr("An error was encountered updating your storage method for %1.  Do you want to continue "
+                            "processing?")
+                             .arg(name)) != TModalResult::Yes) {
+      result.cancelled = true;
+      break;
+    }
+  }
+  progress.hide();
+  mCollect = collect;
+  (void)mData.saveDatabase();
+  emit mData.filesRefreshRequested(true);
+  return result;
 }
 
 // --- Store ---------------------------------------------------------------------------

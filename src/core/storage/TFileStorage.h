@@ -64,6 +64,18 @@ public:
   // extension asked for another file means 0.
   TStatus changeStorageMethod(qint64 fileID, int newMethod, const QString& targetFolder = {});
 
+  // Converts many entries with progress ("Storage Method Conversion"). A
+  // failure asks whether to go on when pauseOnError; otherwise messages are
+  // collected in report(). -1 removes the entries (their content goes back to
+  // disk first). Stored files go to targetFolder (empty: their own folders).
+  struct TBatchResult {
+    int done = 0;
+    int failed = 0;
+    bool cancelled = false;
+  };
+  TBatchResult convertFiles(const QList<qint64>& fileIDs, int newMethod, const QString& targetFolder,
+                            bool pauseOnError);
+
   // The single steps.
   TStatus store(qint64 fileID);
   TStatus extract(qint64 fileID, const QString& targetFolder = {});

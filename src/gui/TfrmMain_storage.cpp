@@ -1,0 +1,28 @@
+// Database menu: where files' content lives, and the catalog's thumbnails.
+#include "TfrmMain.h"
+
+#include "catalog/TdmCatalogData.h"
+#include "storage/TdlgStorageMethod.h"
+#include "thumbs/TdlgDatabaseThumbnails.h"
+
+#include <QMenu>
+
+void TfrmMain::buildStorageCommands(QMenu* menu) {
+  QAction* storage = menu->addAction(tr("DB Storage &Method..."), this, [this] {
+    runCatalogCommand([this] {
+      if (!mCatalog->dbEditingCheck(tr("DB Storage Method"))) return false;
+      const qint64 current = mCurrentFile.isEmpty() ? -1 : mCatalog->fullNameToFileID(mCurrentFile);
+      TdlgStorageMethod dialog(*mCatalog, current, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  storage->setObjectName(QStringLiteral("actStorageMethod"));
+  QAction* thumbs = menu->addAction(tr("Database &Thumbnails..."), this, [this] {
+    runCatalogCommand([this] {
+      if (!mCatalog->dbEditingCheck(tr("Database Thumbnails"))) return false;
+      TdlgDatabaseThumbnails dialog(*mCatalog, this);
+      return dialog.exec() == QDialog::Accepted;
+    });
+  });
+  thumbs->setObjectName(QStringLiteral("actDatabaseThumbnails"));
+}
