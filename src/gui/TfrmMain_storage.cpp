@@ -8,7 +8,7 @@
 #include <QMenu>
 
 void TfrmMain::buildStorageCommands(QMenu* menu) {
-  QAction* storage = menu->addAction(tr("DB Storage &Method..."), this, [this] {
+  QAction* storage = menu->addAction(tr("DB Stora&ge Method..."), this, [this] {
     runCatalogCommand([this] {
       if (!mCatalog->dbEditingCheck(tr("DB Storage Method"))) return false;
       const qint64 current = mCurrentFile.isEmpty() ? -1 : mCatalog->fullNameToFileID(mCurrentFile);
@@ -17,7 +17,7 @@ void TfrmMain::buildStorageCommands(QMenu* menu) {
     });
   });
   storage->setObjectName(QStringLiteral("actStorageMethod"));
-  QAction* thumbs = menu->addAction(tr("Database &Thumbnails..."), this, [this] {
+  QAction* thumbs = menu->addAction(tr("Database T&humbnails..."), this, [this] {
     runCatalogCommand([this] {
       if (!mCatalog->dbEditingCheck(tr("Database Thumbnails"))) return false;
       TdlgDatabaseThumbnails dialog(*mCatalog, this);
