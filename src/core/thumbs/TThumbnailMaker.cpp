@@ -30,6 +30,8 @@ QImage oriented(const QImage& image, QImageIOHandler::Transformations transforma
   return transform.isIdentity() ? result : result.transformed(transform);
 }
 
+constexpr qint64 kMaxDecodedPixels = 64LL * 1024 * 1024;
+
 bool isJpeg(const uchar* data, qint64 size) {
   return size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
 }
@@ -62,6 +64,12 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
       scaledWidth = w;
       scaledHeight = h;
     }
+  }
+  // Even at the smallest scale a damaged or hostile header may claim a
+  // picture too large to hold.
+  if (static_cast<qint64>(scaledWidth) * scaledHeight > kMaxDecodedPixels) {
+    if (error) *error = QStringLiteral("the picture is too large (%1 x %2)").arg(width).arg(height);
+    return {};
   }
   QImage decoded(scaledWidth, scaledHeight, QImage::Format_RGB888);
   if (decoded.isNull()) {
@@ -110,8 +118,12 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
   }
   const qint64 size = file.size();
   if (size > 0) {
-    if (const uchar* data = file.map(0, size); data && isJpeg(data, size))
-      return makeJpeg(fileName, data, size, box, error);
+    if (const uchar* data = file.map(0, size); data && isJpeg(data, size)) {
+      // What TurboJPEG cannot decode (CMYK, arithmetic coding) the image
+      // reader may still read.
+      QImage thumbnail = makeJpeg(fileName, data, size, box, error);
+      if (!thumbnail.isNull()) return thumbnail;
+    }
   }
   file.close();
   return makeOther(fileName, box, error);
