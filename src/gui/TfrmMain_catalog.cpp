@@ -9,6 +9,7 @@
 #include "catalog/TdlgDatabaseInfo.h"
 #include "catalog/TdlgManageDatabases.h"
 #include "catalog/TdmCatalogData.h"
+#include "thumbs/TInsertionFollowUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
+  TInsertionFollowUp::attach(*mCatalog);
   buildDatabaseMenu();
   connectCatalogSignals();
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });

@@ -2,6 +2,7 @@
 
 #include "storage/TFileStorage.h"
 #include "thumbs/TCatalogThumbs.h"
+#include "thumbs/TInsertionFollowUp.h"
 #include "thumbs/TThumbnailMaker.h"
 
 #include <QDir>
@@ -123,6 +124,26 @@ TEST_F(CatalogThumbsTest, FollowsTheThumbnailSettingAndTheRightDisc) {
   EXPECT_FALSE(thumbs().getDBThumb(onCd, thumb));
   EXPECT_EQ(thumbs().createDBThumbs({}, true).made, 1);  // the fixed disk's file only
   EXPECT_FALSE(thumbs().hasThumb(onCd));
+}
+
+TEST_F(CatalogThumbsTest, InsertionFollowsTheSettingAndTheCategorysStorage) {
+  TInsertionFollowUp::attach(data());
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
+  settings.writeInt(QString(), QStringLiteral("DBThumbSetting"), 1);
+  const qint64 fixed = insert(halfAndHalf(QStringLiteral("disk/a.jpg")));
+  const qint64 onCd = insert(halfAndHalf(QStringLiteral("cd/b.jpg")));
+  EXPECT_FALSE(thumbs().hasThumb(fixed));
+  EXPECT_TRUE(thumbs().hasThumb(onCd));
+
+  // Texts kept inside the catalog by default: stored at insertion, the original left alone.
+  TFormatRecord texts;
+  texts.extensions = QStringLiteral("*.txt;");
+  texts.defaultStorage = TFileStorage::kStored;
+  formats.setFormatRecord(VKLType::Text, texts);
+  const qint64 notes = insert(file(QStringLiteral("disk/notes.txt"), "words"));
+  EXPECT_EQ(data().fileEntry(notes)->StorageMethod, 1);
+  EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("disk/notes.txt"))));
+  EXPECT_EQ(data().fileEntry(fixed)->StorageMethod, 0);
 }
 
 TEST_F(CatalogThumbsTest, MissingFilesAndStoredEntries) {
