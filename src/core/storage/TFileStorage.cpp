@@ -79,6 +79,12 @@ QString folderOf(const QString& fullName) { return fullName.left(fullName.lastIn
 
 TFileStorage::TFileStorage(TdmCatalogData& data) : mData(data) {}
 
+QString TFileStorage::savingFailed(const QString& fileName) {
+  return tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
+            "and try again!")
+      .arg(fileName);
+}
+
 TStatus TFileStorage::report(const TStatus& status) {
   if (status.isOk() || status.message().isEmpty()) return status;
   if (mCollect)
@@ -317,10 +323,7 @@ TStatus TFileStorage::saveBlobToFile(qint64 fileID, const QString& fileName) {
     return report(TStatus::exists(tr("The file, %1, already exists.").arg(fileName)));
   const TStatus status = writeStoredCopy(mData.db(), fileID, fileName, [this](Step step) { return fault(step); });
   if (!status)
-    return report(TStatus(status).withContext(
-        tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
-           "and try again!")
-            .arg(fileName)));
+    return report(TStatus(status).withContext(savingFailed(fileName)));
   return status;
 }
 
@@ -368,10 +371,7 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   TStatus status =
       alreadyThere ? TStatus::ok() : writeStoredCopy(db, fileID, target, [this](Step step) { return fault(step); });
   if (!status)
-    return report(TStatus(status).withContext(
-        tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
-           "and try again!")
-            .arg(target)));
+    return report(TStatus(status).withContext(savingFailed(target)));
   status = fault(Step::ExtractRenamed);
   if (status) {
     TSqlTransaction tx(db);
@@ -434,11 +434,8 @@ TStatus TFileStorage::extractTemporaryBlob(qint64 fileID, QString& temporaryName
   }
   if (!status) {
     (void)::unlink(QFile::encodeName(name).constData());
-    return TStatus::ioError(
-        tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
-           "and try again!")
-            .arg(name) +
-        QStringLiteral("\n\n") + (error ? systemError(error) : status.message()));
+    return TStatus::ioError(savingFailed(name) + QStringLiteral("\n\n") +
+                            (error ? systemError(error) : status.message()));
   }
   temporaryName = name;
   return TStatus::ok();

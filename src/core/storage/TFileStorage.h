@@ -107,6 +107,8 @@ public:
 
 private:
   TStatus report(const TStatus& status);
+  // The message of a stored file that could not be written to disk.
+  static QString savingFailed(const QString& fileName);
   TStatus fault(Step step) const { return mFault ? mFault(step) : TStatus::ok(); }
   QString falseExtension() const;
   bool hasFalseExtension(const QString& name) const;

@@ -16,18 +16,6 @@
 
 namespace {
 
-// Runs step on the next modal dialog once it is up (dialogs run their own loop).
-void whenModal(std::function<void(QWidget*)> step) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    poll->deleteLater();
-    poll->stop();
-    step(modal);
-  });
-  poll->start(20);
-}
 
 void pressOk(QWidget* dialog) {
   dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
