@@ -127,6 +127,13 @@ TEST_F(FileStorageTest, FalseExtensionRoundTripAndFailedCatalogUpdateRenamesBack
   ASSERT_TRUE(storage.changeStorageMethod(id, TFileStorage::kFalseExtension).isOk());
   EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("Beach.vkl")});
   EXPECT_EQ(method(id), 2);
+  storage.setFaultHook([](Step step) {
+    return step == Step::DiskRenamed ? TStatus::ioError(QStringLiteral("injected")) : TStatus::ok();
+  });
+  EXPECT_FALSE(storage.changeStorageMethod(id, TFileStorage::kLinked).isOk());
+  EXPECT_EQ(folderFiles(), QStringList{QStringLiteral("Beach.vkl")});
+  EXPECT_EQ(method(id), 2);
+  storage.setFaultHook({});
   // The true extension comes back as it was spelled (Linux names are case-sensitive).
   storage.setAfterInsertion(TFileStorage::kRenameOriginal);
   ASSERT_TRUE(storage.changeStorageMethod(id, TFileStorage::kStored).isOk());
