@@ -12,8 +12,11 @@ void TfrmMain::buildStorageCommands(QMenu* menu) {
     runCatalogCommand([this] {
       if (!mCatalog->dbEditingCheck(tr("DB Storage Method"))) return false;
       const qint64 current = mCurrentFile.isEmpty() ? -1 : mCatalog->fullNameToFileID(mCurrentFile);
-      TdlgStorageMethod dialog(*mCatalog, current, this);
-      return dialog.exec() == QDialog::Accepted;
+      TdlgStorageMethod dialog(*mCatalog, mFormats, current, this);
+      if (dialog.exec() != QDialog::Accepted) return false;
+      // The category defaults may have changed: they are settings.
+      writeSettings();
+      return true;
     });
   });
   storage->setObjectName(QStringLiteral("actStorageMethod"));

@@ -2,6 +2,7 @@
 
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
+#include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
 #include "storage/TFileStorage.h"
 
@@ -20,8 +21,9 @@ const QString kMain;
 const QString kAfterInsertSetting = QStringLiteral("AfterInsertDBFile");
 }  // namespace
 
-TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, qint64 currentFileID, QWidget* parent)
-    : QDialog(parent), mData(catalog), mCurrentFileID(currentFileID) {
+TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& formats, qint64 currentFileID,
+                                     QWidget* parent)
+    : QDialog(parent), mData(catalog), mFormats(formats), mCurrentFileID(currentFileID) {
   setWindowTitle(tr("Change Storage Method of Files"));
   auto* layout = new QVBoxLayout(this);
 
@@ -54,6 +56,9 @@ TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, qint64 currentFile
   (currentMethod == TFileStorage::kStored ? mStored : mLink)->setChecked(true);
   mFalseExtension->setChecked(currentMethod == TFileStorage::kFalseExtension);
   layout->addWidget(method);
+  mDefault = new QCheckBox(tr("Use this as the default storage method for all newly added files"), this);
+  layout->addWidget(mDefault);
+  connect(mDefault, &QCheckBox::clicked, this, [this] { mDefaultTouched = true; });
 
   auto* form = new QFormLayout;
   mAfterInsertion = new QComboBox(this);
@@ -75,12 +80,44 @@ TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, qint64 currentFile
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   for (QRadioButton* button : {mNoLink, mLink, mStored})
     connect(button, &QRadioButton::toggled, this, &TdlgStorageMethod::updateEnabled);
+  connect(mFalseExtension, &QCheckBox::toggled, this, &TdlgStorageMethod::updateEnabled);
   updateEnabled();
 }
 
 void TdlgStorageMethod::updateEnabled() {
   mFalseExtension->setEnabled(mLink->isChecked());
   mAfterInsertion->setEnabled(mStored->isChecked());
+  mDefault->setEnabled(!mNoLink->isChecked());
+  if (!mDefaultTouched) mDefault->setChecked(choiceIsDefault());
+}
+
+namespace {
+// What a category's default becomes for a choice: only pictures take a
+// false extension, the rest stay linked.
+int defaultFor(VKLType type, int method) {
+  return method == TFileStorage::kFalseExtension && type != VKLType::Image ? TFileStorage::kLinked : method;
+}
+}  // namespace
+
+bool TdlgStorageMethod::choiceIsDefault() const {
+  const int method = chosenMethod();
+  if (method < 0) return false;
+  for (int type = 0; type < static_cast<int>(VKLType::Unsupported); ++type) {
+    const int current = mFormats.GetDefaultStorageMethod(static_cast<VKLType>(type));
+    if (current >= 0 && current != defaultFor(static_cast<VKLType>(type), method)) return false;
+  }
+  return true;
+}
+
+void TdlgStorageMethod::applyDefault() {
+  const int method = chosenMethod();
+  for (int type = 0; type < static_cast<int>(VKLType::Unsupported); ++type) {
+    const auto category = static_cast<VKLType>(type);
+    TFormatRecord record = mFormats.GetFormatRecordbyVKLType(category);
+    if (record.defaultStorage < 0) continue;  // not catalogued stays so
+    record.defaultStorage = static_cast<std::int8_t>(defaultFor(category, method));
+    mFormats.setFormatRecord(category, record);
+  }
 }
 
 int TdlgStorageMethod::chosenMethod() const {
@@ -114,6 +151,7 @@ bool TdlgStorageMethod::askExtractionFolder(QString& folder) {
 bool TdlgStorageMethod::run() {
   const int method = chosenMethod();
   mData.settings().writeInt(kMain, kAfterInsertSetting, mAfterInsertion->currentIndex());
+  if (mDefaultTouched && mDefault->isChecked() && method >= 0) applyDefault();
   QList<qint64> ids;
   if (mSelected->isChecked() && mCurrentFileID >= 0) {
     ids.append(mCurrentFileID);

@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QRadioButton;
 class TdmCatalogData;
+class TFormatRegistry;
 
 // "Change Storage Method of Files": converts the current file or every
 // catalogued file to another storage method (no link, linked, stored inside
@@ -15,8 +16,9 @@ class TdmCatalogData;
 class TdlgStorageMethod : public QDialog {
   Q_OBJECT
 public:
-  // currentFileID: the file the command was given for, or -1 for none.
-  TdlgStorageMethod(TdmCatalogData& data, qint64 currentFileID, QWidget* parent = nullptr);
+  // currentFileID: the file the command was given for, or -1 for none. The
+  // registry's category defaults change when the default box is ticked.
+  TdlgStorageMethod(TdmCatalogData& data, TFormatRegistry& formats, qint64 currentFileID, QWidget* parent = nullptr);
 
   // Runs the conversion; false when it was cancelled or nothing was done.
   bool run();
@@ -29,17 +31,24 @@ public:
   QCheckBox* falseExtension() const { return mFalseExtension; }
   QComboBox* afterInsertion() const { return mAfterInsertion; }
   QCheckBox* pauseOnError() const { return mPause; }
+  QCheckBox* defaultForNewFiles() const { return mDefault; }
   // The list of messages of the last run without pausing.
   const QStringList& report() const { return mReport; }
 
 private:
   void updateEnabled();
   int chosenMethod() const;
+  // Whether every catalogued category's default already is the choice.
+  bool choiceIsDefault() const;
+  void applyDefault();
   // Where stored files go: false when the user cancelled processing.
   bool askExtractionFolder(QString& folder);
 
   TdmCatalogData& mData;
+  TFormatRegistry& mFormats;
   qint64 mCurrentFileID;
+  QCheckBox* mDefault = nullptr;
+  bool mDefaultTouched = false;
   QRadioButton* mSelected = nullptr;
   QRadioButton* mAllFiles = nullptr;
   QRadioButton* mNoLink = nullptr;

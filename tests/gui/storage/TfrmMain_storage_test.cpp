@@ -79,9 +79,12 @@ TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
     EXPECT_FALSE(dialog->falseExtension()->isEnabled());
     EXPECT_TRUE(dialog->afterInsertion()->isEnabled());
     dialog->afterInsertion()->setCurrentIndex(1);  // rename the original
+    EXPECT_FALSE(dialog->defaultForNewFiles()->isChecked());
+    dialog->defaultForNewFiles()->click();
     pressOk(dialog);
   });
   storage->trigger();
+  EXPECT_EQ(w.window.formats().GetDefaultStorageMethod(VKLType::Image), 1);
   EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 1);
   EXPECT_FALSE(QFile::exists(a));
   EXPECT_TRUE(QFile::exists(w.dir.file(QStringLiteral("pics/a.~pn"))));
@@ -91,6 +94,7 @@ TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
     auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
     ASSERT_NE(dialog, nullptr);
     dialog->link()->setChecked(true);
+    EXPECT_FALSE(dialog->defaultForNewFiles()->isChecked());  // images are stored by default now
     pressOk(dialog);
   });
   storage->trigger();
