@@ -33,6 +33,12 @@ TEST(CliStorage, StoreUnstoreAndThumbnails) {
   r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("build")});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains(QStringLiteral("Thumbnails made: 1"))) << r.out.toStdString();
+  const QString exported = home.file(QStringLiteral("thumb.png"));
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("export"), photo, exported});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QImage(exported).size(), QSize(160, 120));
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("export"), photo, exported});
+  EXPECT_EQ(r.exitCode, 2);  // never replaces a file
 
   // Something new under the name: without --yes nothing is written and the file stays stored.
   TestFiles::write(photo, "another file");

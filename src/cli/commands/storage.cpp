@@ -4,8 +4,11 @@
 #include "storage/TFileStorage.h"
 #include "thumbs/TCatalogThumbs.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace {
 
@@ -29,11 +32,14 @@ const char kUnstoreUsage[] =
 
 const char kThumbsUsage[] =
     "Usage: tallyframe-cli [--catalog DIR] [--json] thumbs build [--all] [--folder F]...\n"
-    "       tallyframe-cli [--catalog DIR] thumbs clear [--optimise]\n\n"
+    "       tallyframe-cli [--catalog DIR] thumbs clear [--optimise]\n"
+    "       tallyframe-cli [--catalog DIR] thumbs export FILE OUT.png\n\n"
     "build   makes the catalog's thumbnails of its pictures (files on discs that\n"
     "        are not inserted are skipped); --all replaces existing ones, --folder\n"
     "        limits the run to source folders (repeatable)\n"
-    "clear   removes every stored thumbnail; --optimise then compacts the catalog\n\n"
+    "clear   removes every stored thumbnail; --optimise then compacts the catalog\n"
+    "export  writes the catalog's thumbnail of FILE (made first when it has none)\n"
+    "        to OUT.png, which must not exist\n\n"
     "Exit status: 0 done, 1 some files failed, 2 failed.\n";
 
 const char* methodName(int method) {
@@ -139,9 +145,41 @@ int unstore(TCliContext& context, const QStringList& arguments) {
   return convert(context, files, session, storage, TFileStorage::kLinked, folder);
 }
 
+int exportThumb(TCliContext& context, const QStringList& arguments) {
+  if (arguments.size() != 4) {
+    context.error(QStringLiteral("thumbs export needs FILE and OUT.png (see thumbs --help)"));
+    return kExitFailed;
+  }
+  const QString out = TCliSession::absolute(arguments[3]);
+  if (QFileInfo::exists(out)) {
+    context.error(QStringLiteral("%1 already exists; it is not replaced").arg(out));
+    return kExitFailed;
+  }
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  const qint64 fileID = session.data().fullNameToFileID(TCliSession::absolute(arguments[2]));
+  if (fileID < 0) {
+    context.error(QStringLiteral("%1 is not in the catalog").arg(arguments[2]));
+    return kExitFailed;
+  }
+  QImage thumbnail;
+  if (!TCatalogThumbs(session.data()).getDBThumb(fileID, thumbnail)) {
+    context.error(QStringLiteral("the catalog has no thumbnail of %1").arg(arguments[2]));
+    return kExitFailed;
+  }
+  QSaveFile file(out);
+  if (!file.open(QIODevice::WriteOnly) || !thumbnail.save(&file, "PNG") || !file.commit()) {
+    context.error(QStringLiteral("%1 could not be written: %2").arg(out, file.errorString()));
+    return kExitFailed;
+  }
+  context.out << out << '\t' << thumbnail.width() << 'x' << thumbnail.height() << '\n';
+  return kExitDone;
+}
+
 int thumbs(TCliContext& context, const QStringList& arguments) {
   if (context.helpAsked(arguments, kThumbsUsage)) return kExitDone;
   const QString action = arguments.value(1);
+  if (action == u"export") return exportThumb(context, arguments);
   bool all = false;
   bool optimise = false;
   QStringList folders;
@@ -189,6 +227,6 @@ int thumbs(TCliContext& context, const QStringList& arguments) {
 
 const TCliCommand kStore("store", "store catalogued files inside the catalog", store);
 const TCliCommand kUnstore("unstore", "write stored files back to disk as linked files", unstore);
-const TCliCommand kThumbs("thumbs", "build or clear the catalog's thumbnails", thumbs);
+const TCliCommand kThumbs("thumbs", "build, clear or export the catalog's thumbnails", thumbs);
 
 }  // namespace
