@@ -37,7 +37,9 @@ void makeZip(const QString& path, const QList<Member>& members) {
     ASSERT_GE(index, 0) << m.name.constData();
     const auto at = static_cast<zip_uint64_t>(index);
     ASSERT_EQ(zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_UNIX, m.mode << 16), 0);
-    if (m.encryption != ZIP_EM_NONE) ASSERT_EQ(zip_file_set_encryption(zip, at, m.encryption, m.password), 0);
+    if (m.encryption != ZIP_EM_NONE) {
+      ASSERT_EQ(zip_file_set_encryption(zip, at, m.encryption, m.password), 0);
+    }
   }
   ASSERT_EQ(zip_close(zip), 0) << zip_strerror(zip);
 }
@@ -85,7 +87,9 @@ TEST(ZipArchive, EntryNamesThatLeaveTheTargetAreRefused) {
     QStringList parts;
     const TStatus status = TZipArchive::checkEntryName(QString::fromUtf8(c.name), &parts);
     EXPECT_EQ(status.isOk(), c.ok) << c.name;
-    if (c.ok) EXPECT_EQ(parts, c.parts) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(parts, c.parts) << c.name;
+    }
   }
   EXPECT_TRUE(TZipArchive::isArchive(QStringLiteral("/x/Holiday.ZIP")));
   EXPECT_FALSE(TZipArchive::isArchive(QStringLiteral("/x/zip")));
@@ -173,7 +177,9 @@ TEST(ZipArchive, AnExistingFileIsReplacedOnlyWhenAskedTo) {
     TestFiles::write(target.file(QStringLiteral("a.txt")), "mine");
     TNullProgress progress;
     TScriptedPrompter prompter;
-    if (c.reply != TPrompter::Reply::Ok) prompter.expect(QStringLiteral("a.txt already exists"), c.reply);
+    if (c.reply != TPrompter::Reply::Ok) {
+      prompter.expect(QStringLiteral("a.txt already exists"), c.reply);
+    }
     const TZipResult result = TZipArchive(zip).extract({}, target.path(), progress, prompter, c.overwrite);
     EXPECT_EQ(result.status.isOk(), c.statusOk) << c.what;
     EXPECT_EQ(TestFiles::read(target.file(QStringLiteral("a.txt"))), c.after) << c.what;
