@@ -95,10 +95,11 @@ std::optional<Options> parse(TCliContext& context, const QStringList& arguments)
   return options;
 }
 
-// Without a flag, a terminal asks; --yes alone never replaces anything.
+// Without a flag, a person at the terminal is asked; --yes alone, or no
+// terminal, never replaces anything.
 TZipArchive::Overwrite overwriteOf(const TCliContext& context, const Options& options) {
   if (options.overwrite == u"replace") return TZipArchive::Overwrite::Replace;
-  if (options.overwrite == u"skip" || context.assumeYes) return TZipArchive::Overwrite::Skip;
+  if (options.overwrite == u"skip" || context.assumeYes || !isatty(STDIN_FILENO)) return TZipArchive::Overwrite::Skip;
   return TZipArchive::Overwrite::Ask;
 }
 
@@ -138,7 +139,7 @@ int list(TCliContext& context, const Options& options) {
                        .arg(entry.size, 12)
                        .arg(entry.modified.isValid() ? entry.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                                      : QStringLiteral("                "))
-                       .arg(entry.encrypted ? u'*' : u' ')
+                       .arg(entry.encrypted ? QStringLiteral("*") : QStringLiteral(" "))
                        .arg(entry.name);
     if (!entry.refused.isEmpty()) context.out << "  (never extracted: " << entry.refused << ')';
     context.out << '\n';

@@ -257,7 +257,7 @@ private:
         return skip(entry, TZipArchive::tr("a folder of that name exists"));
       switch (askClash(mOverwrite, mPrompter,
                        TZipArchive::tr("The file %1 already exists.  Do you want to replace it?").arg(entry.name))) {
-        case Clash::Skip: return skip(entry, TZipArchive::tr("the file exists"));
+        case Clash::Skip: return skip(entry, TZipArchive::tr("a file of that name exists and was kept"));
         case Clash::Stop: return stop(TStatus::cancelled());
         case Clash::Replace: break;
       }
@@ -559,7 +559,7 @@ TZipResult TZipArchive::add(const QStringList& files, TProgress& progress, TProm
     if (existing >= 0) {
       switch (askClash(overwrite, prompter,
                        tr("The archive already has an entry %1.  Do you want to replace it?").arg(name))) {
-        case Clash::Skip: result.skipped.append(skippedLine(name, tr("the archive has such an entry"))); continue;
+        case Clash::Skip: result.skipped.append(skippedLine(name, tr("the archive has an entry of that name, which was kept"))); continue;
         case Clash::Stop: result.status = TStatus::cancelled(); return result;
         case Clash::Replace: break;
       }
