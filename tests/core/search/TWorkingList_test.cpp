@@ -1,4 +1,5 @@
 #include "search/TWorkingList.h"
+#include "search/TWorkingTableModel.h"
 
 #include "formats/TFormatRegistry.h"
 #include "platform/TVolumes.h"
@@ -133,6 +134,22 @@ TEST(WorkingList, JumpToLetterStepsThroughNamesWithThatLetter) {
   EXPECT_EQ(list.jumpToLetter(u'B', 2), 3);
   EXPECT_EQ(list.jumpToLetter(u'b', 3), 2) << "past the last one: back to the first";
   EXPECT_EQ(list.jumpToLetter(u'z', 1), -1);
+}
+
+TEST(WorkingList, TheTableModelShowsTheListInItsOrder) {
+  const TFormatRegistry formats = imagesAndSounds();
+  TdmTempDB temp;
+  TWorkingList list(temp, TdmTempDB::Table::Mode4, formats);
+  for (const char* name : {"a.jpg", "b.jpg"}) list.add(file("/p/", QString::fromLatin1(name)));
+  TWorkingTableModel model(list);
+  ASSERT_EQ(model.rowCount(), 2);
+  ASSERT_TRUE(list.move(2, true));
+  model.refresh();
+  EXPECT_EQ(model.data(model.index(0, TWorkingTableModel::Filename)).toString(), QStringLiteral("b.jpg"));
+  EXPECT_EQ(model.keyAt(0), 2);
+  EXPECT_EQ(model.rowOfKey(1), 1);
+  EXPECT_EQ(model.data(model.index(1, TWorkingTableModel::Path)).toString(), QStringLiteral("/p/"));
+  EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
 }
 
 // Files that are gone leave the list only where the folder is there on a
