@@ -349,10 +349,6 @@ TZipArchive::TZipArchive(QString path) : mPath(std::move(path)) {}
 
 TZipArchive::~TZipArchive() { TCatalogCipher::wipe(mPassword); }
 
-bool TZipArchive::isArchive(const QString& path) {
-  return QFileInfo(path).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
-}
-
 TStatus TZipArchive::checkEntryName(const QString& name, QStringList* components) {
   QString path = name;
   path.replace(u'\\', u'/');

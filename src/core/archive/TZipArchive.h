@@ -57,8 +57,6 @@ public:
   TZipArchive(const TZipArchive&) = delete;
   TZipArchive& operator=(const TZipArchive&) = delete;
 
-  // Whether a path names an archive that is shown as a folder.
-  static bool isArchive(const QString& path);
   // Checks an entry name and splits it into its path components.
   static TStatus checkEntryName(const QString& name, QStringList* components = nullptr);
 
@@ -67,7 +65,6 @@ public:
   bool hasPassword() const { return !mPassword.isEmpty(); }
   // Most bytes one extraction may write (the zip-bomb guard).
   void setSizeCap(qint64 bytes) { mSizeCap = bytes; }
-  qint64 sizeCap() const { return mSizeCap; }
 
   TStatus list(QList<TZipEntry>& entries) const;
   // Extracts the named entries (a folder name takes everything below it;

@@ -130,12 +130,6 @@ qint64 TWorkingList::keyOfFullName(const QString& fullName) {
   return key.isValid() ? key.toLongLong() : -1;
 }
 
-qint64 TWorkingList::keyOfName(const QString& name) {
-  const QVariant key = mTemp.database().queryValue(
-      QStringLiteral("SELECT KeyID FROM %1 WHERE Filename = ? ORDER BY ListOrder LIMIT 1").arg(table()), name);
-  return key.isValid() ? key.toLongLong() : -1;
-}
-
 qint64 TWorkingList::jumpToLetter(QChar letter, qint64 currentKey) {
   const QList<TWorkingEntry> all = entries();
   for (qsizetype i = 0; i < all.size(); ++i) {

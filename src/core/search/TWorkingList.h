@@ -59,16 +59,12 @@ public:
   // when the prompter is answered Yes (Cancel gives Cancelled).
   TStatus addFavorite(const TWorkingEntry& entry, qint64 before, TPrompter& prompter, qint64* key = nullptr);
   TStatus remove(qint64 key);
-  TStatus clear() { return mTemp.emptyTable(mTable); }
 
   std::optional<TWorkingEntry> entry(qint64 key);
   QList<TWorkingEntry> entries();
-  qint64 count() { return mTemp.count(mTable); }
 
   // The key of the entry of a full file name, or -1.
   qint64 keyOfFullName(const QString& fullName);
-  // The key of the first entry (in list order) with this bare name, or -1.
-  qint64 keyOfName(const QString& name);
   // Typing a letter: the next entry after current whose name starts with it
   // (case-insensitively), else the first such entry; -1 when none.
   qint64 jumpToLetter(QChar letter, qint64 currentKey);

@@ -91,8 +91,6 @@ TEST(ZipArchive, EntryNamesThatLeaveTheTargetAreRefused) {
       EXPECT_EQ(parts, c.parts) << c.name;
     }
   }
-  EXPECT_TRUE(TZipArchive::isArchive(QStringLiteral("/x/Holiday.ZIP")));
-  EXPECT_FALSE(TZipArchive::isArchive(QStringLiteral("/x/zip")));
 }
 
 TEST(ZipArchive, ExtractionStaysInsideTheTargetAndMakesOnlyPlainFiles) {
