@@ -92,11 +92,12 @@ TEST(Cli, EveryCommandHasHelpAndRefusesWrongUsage) {
       const std::string label = line.join(' ').toStdString();
       EXPECT_EQ(r.exitCode, exitCode) << label << ": " << r.err.toStdString();
       EXPECT_TRUE(r.out.contains(inOut)) << label << ": " << r.out.toStdString();
-      if (inErr.isEmpty())
+      if (inErr.isEmpty()) {
         EXPECT_TRUE(r.err.isEmpty()) << label << ": " << r.err.toStdString();
-      else
+      } else {
         EXPECT_TRUE(r.err.contains(inErr)) << label << ": " << r.err.toStdString();
-      if (exitCode != 0) EXPECT_TRUE(r.out.isEmpty()) << label;
+        EXPECT_TRUE(r.out.isEmpty()) << label;
+      }
     };
     check(command + QStringList{"-h"}, 0, usage, {});
     check(command + arguments + QStringList{"--help"}, 0, usage, {});

@@ -259,7 +259,7 @@ int update(TCliContext& context, const TCliArguments& arguments) {
 
 const TCliCommand kAdd(
     {QStringLiteral("add"), QStringLiteral("add files and folder trees to the catalog"),
-     QStringLiteral("FILE|FOLDER... [--no-subfolders] [--types LIST] [--keyword K]... [--checksums]"), 1, -1,
+     QStringLiteral("FILE|FOLDER... [--no-subfolders] [--types LIST] [--keyword K]... [--checksums] [--delete-duplicates]"), 1, -1,
      {{{QStringLiteral("no-subfolders")}, {}, QStringLiteral("only the folders themselves")},
       {{QStringLiteral("types")}, QStringLiteral("LIST"),
        QStringLiteral("image,video,sound,common,text,custom,other (default: all supported)")},

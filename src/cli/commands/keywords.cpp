@@ -108,7 +108,7 @@ int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
   const QStringList files = arguments.positional();
   const QStringList names = arguments.values(QStringLiteral("keyword"));
   if (names.isEmpty()) {
-    context.error(QStringLiteral("%1 needs FILE... --keyword K...").arg(tag ? "tag" : "untag"));
+    context.error(QStringLiteral("%1 needs FILE... --keyword K").arg(tag ? "tag" : "untag"));
     return kExitFailed;
   }
   TCliSession session(context);
@@ -202,10 +202,10 @@ const TCliCommand kGroupList({QStringLiteral("group list"), QStringLiteral("ever
 const TCliOption kKeywordOption{{QStringLiteral("keyword")}, QStringLiteral("K"),
                                 QStringLiteral("a keyword (repeatable)")};
 const TCliCommand kTag({QStringLiteral("tag"), QStringLiteral("assign keywords to catalogued files"),
-                        QStringLiteral("FILE... --keyword K..."), 1, -1, {kKeywordOption},
+                        QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption},
                         QStringLiteral("Keywords that do not exist yet are created.\n"), tag});
 const TCliCommand kUntag({QStringLiteral("untag"), QStringLiteral("remove keywords from catalogued files"),
-                          QStringLiteral("FILE... --keyword K..."), 1, -1, {kKeywordOption}, {}, untag});
+                          QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption}, {}, untag});
 const TCliCommand kDefaultKeywords(
     {QStringLiteral("default-keywords"), QStringLiteral("show or change a source folder's default keywords"),
      QStringLiteral("FOLDER [--add K]... [--remove K]..."), 1, 1,
