@@ -173,3 +173,28 @@ TEST(Cli, CompletionAndManualPage) {
                            "--password-file", "EXIT STATUS"})
     EXPECT_TRUE(page.contains(QString::fromLatin1(part))) << part;
 }
+
+// The desktop program answers --help and --version without a window system:
+// with no display and the X11 platform forced, touching one would abort.
+TEST(Cli, DesktopProgramHelpAndVersionNeedNoWindow) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("DISPLAY"));
+  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  const struct {
+    const char* argument;
+    const char* inOut;
+  } cases[] = {{"--help", "Usage: tallyframe [OPTIONS] [FILE]"},
+               {"-h", "--db DIR"},
+               {"--version", "tallyframe " TF_VERSION},
+               {"-V", "tallyframe " TF_VERSION}};
+  for (const auto& c : cases) {
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(TF_BIN_DIR "/tallyframe"), {QString::fromLatin1(c.argument)});
+    ASSERT_TRUE(program.waitForFinished(60000)) << c.argument;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << c.argument;
+    EXPECT_EQ(program.exitCode(), 0) << c.argument;
+    EXPECT_TRUE(program.readAllStandardOutput().contains(c.inOut)) << c.argument;
+  }
+}

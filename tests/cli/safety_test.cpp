@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ TEST_F(CliSafety, DuplicatesOnInsertionAreTrashedOnlyWhenAskedFor) {
   CliResult r = run({"add", b, c});
   EXPECT_TRUE(r.err.contains(QStringLiteral("Are you sure you want to insert it?"))) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("to the trash?")));
+  EXPECT_TRUE(r.out.contains(QStringLiteral("skipped ") + b + QStringLiteral(": has the same bytes")));
   EXPECT_TRUE(QFile::exists(b));
   EXPECT_EQ(entries(), 2) << "b is not added; c, whose bytes differ, is";
 
@@ -110,4 +112,35 @@ TEST_F(CliSafety, DuplicatesOnInsertionAreTrashedOnlyWhenAskedFor) {
   EXPECT_EQ(trash(), QStringList{QStringLiteral("b.jpg 8")});
   EXPECT_EQ(entries(), 1);
   EXPECT_TRUE(QFile::exists(a));
+}
+
+// A person at a terminal answers the question about trashing the file
+// itself, apart from the one about adding it.
+TEST_F(CliSafety, APersonAtATerminalDecidesAboutTrashing) {
+  const QString a = at("one/a.jpg", "abcdefgh");
+  ASSERT_EQ(run({"add", a}).exitCode, 0);
+  const struct {
+    const char* answers;  // to "insert it?", then to "to the trash?"
+    bool trashed;
+  } cases[] = {{"n\nn\n", false}, {"n\ny\n", true}};
+  for (const auto& c : cases) {
+    const QString b = at("two/b.jpg", "abcdefgh");
+    QProcess terminal;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    terminal.setProcessEnvironment(env);
+    // script(1) gives the program a terminal; the answers are typed into it.
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                              QStringLiteral("'%1' --catalog '%2' add '%3'").arg(cliProgram(), catalog, b),
+                                              QStringLiteral("/dev/null")});
+    terminal.write(c.answers);
+    terminal.closeWriteChannel();
+    ASSERT_TRUE(terminal.waitForFinished(60000));
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(QStringLiteral("y: move the file to the trash, n: keep the file"))) << shown.toStdString();
+    EXPECT_EQ(QFile::exists(b), !c.trashed) << c.answers;
+    EXPECT_EQ(entries(), 1) << c.answers;
+  }
+  EXPECT_EQ(trash(), QStringList{QStringLiteral("b.jpg 8")});
 }

@@ -94,6 +94,8 @@ void addSingleFiles(TdmCatalogData& data, const QStringList& files, TScanReport&
       report.skipped.append({name, QStringLiteral("already in the catalog")});
     } else if (pathID > 0 && data.insertFileIntoDB(name, pathID, true, true) && data.fullNameToFileID(name) >= 0) {
       ++report.added;
+    } else if (data.insertionRejectedAsDuplicate()) {
+      report.skipped.append({name, QStringLiteral("has the same bytes as a catalogued file")});
     } else {
       report.failed.append({name, QStringLiteral("was not added")});
     }
