@@ -50,7 +50,11 @@ const QList<Kind>& kinds() {
 }  // namespace
 
 TCliPrompter::TCliPrompter(Options options, std::FILE* input, std::FILE* output)
-    : mOptions(options), mInteractive(isatty(fileno(input)) != 0), mInput(input), mOutput(output) {}
+    : mOptions(options),
+      mInteractive(isatty(fileno(input)) != 0),
+      mOutputIsTerminal(isatty(fileno(output)) != 0),
+      mInput(input),
+      mOutput(output) {}
 
 TCliPrompter::Terminal TCliPrompter::terminalForm(const QString& text) {
   Terminal terminal;
@@ -102,6 +106,8 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
     return Reply::Ok;
   }
   if (prompt.kind == TPrompt::Kind::Information && mOptions.quiet) return Reply::Ok;
+  // A progress line may stand on the terminal: the message starts on a clean line.
+  if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
   std::fprintf(mOutput, "%s\n", qPrintable(terminal.text));
   if (prompt.kind != TPrompt::Kind::Confirmation) return Reply::Ok;
   if (prompt.personOnly && mOptions.assumeYes) {
@@ -139,6 +145,7 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
 
 int TCliPrompter::showChoice(const QString&, const QString& text, const QStringList& options,
                              int defaultIndex) {
+  if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
   std::fprintf(mOutput, "%s\n", qPrintable(terminalForm(text).text));
   for (int i = 0; i < options.size(); ++i)
     std::fprintf(mOutput, "  %d) %s%s\n", i + 1, qPrintable(options.at(i)), i == defaultIndex ? " *" : "");

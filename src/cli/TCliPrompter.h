@@ -52,6 +52,7 @@ private:
 
   Options mOptions;
   bool mInteractive;
+  bool mOutputIsTerminal;
   std::FILE* mInput;
   std::FILE* mOutput;
   QList<QPair<QString, QString>> mCounted;  // kind, item
