@@ -13,6 +13,7 @@ const QList<QPair<QString, QString>>& replacements() {
        QStringLiteral("See: tallyframe-cli catalog info")},
       {QStringLiteral("\n\nPress Cancel if you wish to stop processing of all files."), QString()},
       {QStringLiteral("under File|Supported Formats"), QStringLiteral("in the desktop program's supported formats")},
+      {QStringLiteral("please select a new name."), QStringLiteral("please give another --name.")},
       {QStringLiteral("Please specify a new folder or search for different file types."),
        QStringLiteral("Name another folder, or choose other types with --types.")},
   };
