@@ -106,23 +106,25 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
     if (mOptions.verbose) std::fprintf(mOutput, "%s\n", qPrintable(terminal.text));
     return Reply::Ok;
   }
-  if (prompt.kind == TPrompt::Kind::Information && mOptions.quiet) return Reply::Ok;
-  // A progress line may stand on the terminal: the message starts on a clean line.
-  if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
-  std::fprintf(mOutput, "%s\n", qPrintable(terminal.text));
-  if (prompt.kind != TPrompt::Kind::Confirmation) return Reply::Ok;
-  if (prompt.personOnly && mOptions.assumeYes) {
-    std::fprintf(mOutput, "  -> no (--yes does not answer this question)\n");
-    return Reply::No;
+  const bool question = prompt.kind == TPrompt::Kind::Confirmation;
+  const bool asked = question && mInteractive && !mOptions.assumeYes;
+  // --quiet: only errors, and the questions a person is asked.
+  const bool shown = !mOptions.quiet || asked || prompt.kind == TPrompt::Kind::Warning ||
+                     prompt.kind == TPrompt::Kind::Error;
+  if (shown) {
+    // A progress line may stand on the terminal: the message starts on a clean line.
+    if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
+    std::fprintf(mOutput, "%s\n", qPrintable(terminal.text));
   }
-  if (mOptions.assumeYes) {
-    std::fprintf(mOutput, "  -> yes (--yes)\n");
-    return Reply::Yes;
-  }
-  if (!mInteractive) {
-    std::fprintf(mOutput, "  -> no (not a terminal%s)\n", prompt.personOnly ? "" : "; pass --yes to agree");
-    return Reply::No;
-  }
+  if (!question) return Reply::Ok;
+  const auto answered = [&](Reply reply, const char* why) {
+    if (shown) std::fprintf(mOutput, "  -> %s (%s)\n", reply == Reply::Yes ? "yes" : "no", why);
+    return reply;
+  };
+  if (prompt.personOnly && mOptions.assumeYes) return answered(Reply::No, "--yes does not answer this question");
+  if (mOptions.assumeYes) return answered(Reply::Yes, "--yes");
+  if (!mInteractive)
+    return answered(Reply::No, prompt.personOnly ? "not a terminal" : "not a terminal; pass --yes to agree");
   const bool onlyOk = !(prompt.buttons & (TPrompt::Yes | TPrompt::No));
   QString choices = onlyOk ? QStringLiteral("[Enter] go on") : QStringLiteral("[y]es/[n]o");
   if (prompt.buttons & TPrompt::All) choices += QStringLiteral("/[a]ll");

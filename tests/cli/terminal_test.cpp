@@ -51,18 +51,22 @@ TEST(CliTerminal, QuestionsWithoutAPerson) {
     bool answeredYes;
   };
   const Case cases[] = {{false, false, false}, {true, false, true}, {false, true, false}, {true, true, false}};
-  for (const Case& c : cases) {
-    std::FILE* input = std::tmpfile();
-    std::FILE* output = std::tmpfile();
-    ASSERT_TRUE(input && output);
-    std::fputs("y\n", input);  // typed ahead, but not at a terminal: never read
-    std::rewind(input);
-    TCliPrompter prompter({c.assumeYes, false, false}, input, output);
-    const bool yes = c.deletion ? prompter.confirmDeletion(QStringLiteral("Move the file to the trash?"))
-                                : prompter.confirm(QStringLiteral("Go on?")) == TModalResult::Yes;
-    EXPECT_EQ(yes, c.answeredYes) << c.assumeYes << c.deletion;
-    std::fclose(input);
-    std::fclose(output);
+  for (const bool quiet : {false, true}) {
+    for (const Case& c : cases) {
+      std::FILE* input = std::tmpfile();
+      std::FILE* output = std::tmpfile();
+      ASSERT_TRUE(input && output);
+      std::fputs("y\n", input);  // typed ahead, but not at a terminal: never read
+      std::rewind(input);
+      TCliPrompter prompter({c.assumeYes, quiet, false}, input, output);
+      const bool yes = c.deletion ? prompter.confirmDeletion(QStringLiteral("Move the file to the trash?"))
+                                  : prompter.confirm(QStringLiteral("Go on?")) == TModalResult::Yes;
+      EXPECT_EQ(yes, c.answeredYes) << c.assumeYes << c.deletion;
+      // --quiet: a question nobody is asked is not printed either.
+      EXPECT_EQ(std::ftell(output) == 0, quiet) << c.assumeYes << c.deletion;
+      std::fclose(input);
+      std::fclose(output);
+    }
   }
 }
 
