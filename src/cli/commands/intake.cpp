@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 QJsonArray itemsJson(const QList<TScanReport::Item>& items) {
@@ -239,7 +241,10 @@ int update(TCliContext& context, const TCliArguments& arguments) {
     if (!context.json) {
       context.err << (context.assumeYes ? "Removing" : "Would remove") << ' ' << names.size()
                   << " references to files that no longer exist:\n";
-      for (const QString& name : names) context.err << "  " << name << '\n';
+      // A long list is cut short unless --verbose asks for every name.
+      const qsizetype shown = context.verbose ? names.size() : std::min<qsizetype>(names.size(), 10);
+      for (qsizetype i = 0; i < shown; ++i) context.err << "  " << names[i] << '\n';
+      if (shown < names.size()) context.err << "  ... and " << names.size() - shown << " more (--verbose names them)\n";
       if (!context.assumeYes) context.err << "Run again with --yes to remove them.\n";
       context.err.flush();
     }
