@@ -17,89 +17,16 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: tallyframe-cli zip list ARCHIVE [--json]\n"
-    "       tallyframe-cli zip extract ARCHIVE DEST [ENTRY...] [OPTIONS]\n"
-    "       tallyframe-cli zip add ARCHIVE FILE... [--encrypt] [OPTIONS]\n"
-    "       tallyframe-cli [--yes] zip delete ARCHIVE ENTRY... [OPTIONS]\n\n"
-    "list     shows the entries: size, date and name; \"*\" marks an encrypted\n"
-    "         entry, and an entry that is never extracted says why\n"
-    "extract  writes the entries (all when none is named; a folder name takes\n"
-    "         everything below it) into DEST, keeping their folders. Names that\n"
-    "         are absolute or lead out of DEST, and symbolic links, are skipped.\n"
-    "         An existing file is replaced only when a person answers Yes on the\n"
-    "         terminal or with --overwrite=replace\n"
-    "add      adds files, and folders with everything below them, to ARCHIVE\n"
-    "         (created when missing); --encrypt protects them with a password\n"
-    "         (AES-256)\n"
-    "delete   removes entries from ARCHIVE after a question on the terminal, or\n"
-    "         at once with --yes\n\n"
-    "Options:\n"
-    "  --json                 print one JSON document\n"
-    "  --password-file FILE   the archive's password, on the first line of FILE\n"
-    "                         (without it, a protected archive asks on the\n"
-    "                         terminal, without echo)\n"
-    "  --overwrite=skip|replace\n"
-    "                         what happens to an existing file or entry\n"
-    "  --max-size MB          most that one extraction may write (default 16384)\n\n"
-    "Exit status: 0 done, 1 some entries were skipped, 2 failed.\n";
-
-struct Options {
-  QString action;
-  QStringList operands;
-  QString passwordFile;
-  QString overwrite;
-  qint64 maxMegabytes = 0;
-  bool encrypt = false;
-};
-
-std::optional<Options> parse(TCliContext& context, const QStringList& arguments) {
-  Options options;
-  options.action = arguments.value(1);
-  options.overwrite = context.overwrite;
-  bool operandsOnly = false;
-  for (qsizetype i = 2; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (operandsOnly || !a.startsWith(QLatin1String("--"))) {
-      options.operands.append(a);
-    } else if (a == u"--") {
-      operandsOnly = true;
-    } else if (a == u"--json") {
-      context.json = true;
-    } else if (a == u"--yes") {
-      context.assumeYes = true;
-    } else if (a == u"--encrypt" && options.action == u"add") {
-      options.encrypt = true;
-    } else if (a == u"--password-file" && i + 1 < arguments.size()) {
-      options.passwordFile = arguments[++i];
-    } else if (a.startsWith(QLatin1String("--password-file="))) {
-      options.passwordFile = a.mid(16);
-    } else if (a.startsWith(QLatin1String("--overwrite="))) {
-      options.overwrite = a.mid(12);
-    } else if (a == u"--max-size" && i + 1 < arguments.size()) {
-      bool ok = false;
-      options.maxMegabytes = arguments[++i].toLongLong(&ok);
-      if (!ok || options.maxMegabytes <= 0) {
-        context.error(QStringLiteral("zip: --max-size takes a number of megabytes"));
-        return std::nullopt;
-      }
-    } else {
-      context.error(QStringLiteral("zip: unexpected argument %1 (see zip --help)").arg(a));
-      return std::nullopt;
-    }
-  }
-  if (!options.overwrite.isEmpty() && options.overwrite != u"skip" && options.overwrite != u"replace") {
-    context.error(QStringLiteral("zip: --overwrite takes skip or replace"));
+// Without --overwrite, a person at the terminal is asked; --yes alone, or no
+// terminal, never replaces anything.
+std::optional<TZipArchive::Overwrite> overwriteOf(const TCliContext& context, const TCliArguments& arguments) {
+  const QString overwrite = arguments.value(QStringLiteral("overwrite"));
+  if (!overwrite.isEmpty() && overwrite != u"skip" && overwrite != u"replace") {
+    context.error(QStringLiteral("--overwrite takes skip or replace"));
     return std::nullopt;
   }
-  return options;
-}
-
-// Without a flag, a person at the terminal is asked; --yes alone, or no
-// terminal, never replaces anything.
-TZipArchive::Overwrite overwriteOf(const TCliContext& context, const Options& options) {
-  if (options.overwrite == u"replace") return TZipArchive::Overwrite::Replace;
-  if (options.overwrite == u"skip" || context.assumeYes || !isatty(STDIN_FILENO)) return TZipArchive::Overwrite::Skip;
+  if (overwrite == u"replace") return TZipArchive::Overwrite::Replace;
+  if (overwrite == u"skip" || context.assumeYes || !isatty(STDIN_FILENO)) return TZipArchive::Overwrite::Skip;
   return TZipArchive::Overwrite::Ask;
 }
 
@@ -116,12 +43,8 @@ QJsonObject entryJson(const TZipEntry& entry) {
   return object;
 }
 
-int list(TCliContext& context, const Options& options) {
-  if (options.operands.size() != 1) {
-    context.error(QStringLiteral("zip list takes one ARCHIVE (see zip --help)"));
-    return kExitFailed;
-  }
-  const TZipArchive archive(options.operands.first());
+int zipList(TCliContext& context, const TCliArguments& arguments) {
+  const TZipArchive archive(arguments.at(0));
   QList<TZipEntry> entries;
   if (const TStatus status = archive.list(entries); !status) {
     context.error(status.message());
@@ -160,41 +83,47 @@ int report(TCliContext& context, const TZipResult& result, const char* verb) {
                                                                                : QStringLiteral("failed")}}));
   } else {
     for (const QString& name : result.done) context.out << name << '\n';
-    context.err << verb << ' ' << result.done.size() << (result.done.size() == 1 ? " entry" : " entries") << '\n';
+    if (!context.quiet) context.err << verb << ' ' << result.done.size() << (result.done.size() == 1 ? " entry" : " entries") << '\n';
   }
   if (!result.status) return kExitFailed;
   return result.skipped.isEmpty() ? kExitDone : kExitSomeFailed;
 }
 
-int extract(TCliContext& context, const Options& options, TCliPassword& password) {
-  if (options.operands.size() < 2) {
-    context.error(QStringLiteral("zip extract takes ARCHIVE DEST [ENTRY...] (see zip --help)"));
-    return kExitFailed;
+int zipExtract(TCliContext& context, const TCliArguments& arguments) {
+  const std::optional<TZipArchive::Overwrite> overwrite = overwriteOf(context, arguments);
+  if (!overwrite) return kExitFailed;
+  TZipArchive archive(arguments.at(0));
+  if (arguments.isSet(QStringLiteral("max-size"))) {
+    bool ok = false;
+    const qint64 megabytes = arguments.value(QStringLiteral("max-size")).toLongLong(&ok);
+    if (!ok || megabytes <= 0) {
+      context.error(QStringLiteral("--max-size takes a number of megabytes"));
+      return kExitFailed;
+    }
+    archive.setSizeCap(megabytes * 1024 * 1024);
   }
-  TZipArchive archive(options.operands[0]);
-  if (options.maxMegabytes > 0) archive.setSizeCap(options.maxMegabytes * 1024 * 1024);
-  const QString folder = QDir(options.operands[1]).absolutePath();
-  const QStringList names = options.operands.mid(2);
+  const QString folder = QDir(arguments.at(1)).absolutePath();
+  const QStringList names = arguments.positional().mid(2);
   // The password is asked for when the archive needs one, and again while it is wrong.
   for (;;) {
-    TZipResult result = archive.extract(names, folder, context.progress, context.prompter, overwriteOf(context, options));
+    TZipResult result = archive.extract(names, folder, context.progress, context.prompter, *overwrite);
     context.progress.hide();
     if (result.status.code() != TStatus::Code::Locked) return report(context, result, "extracted");
     if (archive.hasPassword()) context.error(result.status.message());
-    std::optional<QString> typed = password.current(QStringLiteral("archive"));
+    std::optional<QString> typed = context.password.current(QStringLiteral("archive"));
     if (!typed) return kExitFailed;
     archive.setPassword(*typed);
     TCatalogCipher::wipe(*typed);
   }
 }
 
-int add(TCliContext& context, const Options& options, TCliPassword& password) {
-  if (options.operands.size() < 2) {
-    context.error(QStringLiteral("zip add takes ARCHIVE FILE... (see zip --help)"));
-    return kExitFailed;
-  }
-  TZipArchive archive(options.operands[0]);
-  if (options.encrypt) {
+int zipAdd(TCliContext& context, const TCliArguments& arguments) {
+  const std::optional<TZipArchive::Overwrite> overwrite = overwriteOf(context, arguments);
+  if (!overwrite) return kExitFailed;
+  const bool encrypt = arguments.isSet(QStringLiteral("encrypt"));
+  TCliPassword& password = context.password;
+  TZipArchive archive(arguments.at(0));
+  if (encrypt) {
     if (password.passwordFile().isEmpty() && !isatty(STDIN_FILENO)) {
       context.error(QStringLiteral("zip add --encrypt: give the password with --password-file FILE (there is no "
                                    "terminal to ask on)"));
@@ -205,45 +134,64 @@ int add(TCliContext& context, const Options& options, TCliPassword& password) {
     archive.setPassword(*fresh);
     TCatalogCipher::wipe(*fresh);
   }
-  const TZipResult result = archive.add(options.operands.mid(1), context.progress, context.prompter,
-                                        overwriteOf(context, options),
-                                        options.encrypt ? TZipArchive::Encryption::Aes256 : TZipArchive::Encryption::None);
+  const TZipResult result = archive.add(arguments.positional().mid(1), context.progress, context.prompter, *overwrite,
+                                        encrypt ? TZipArchive::Encryption::Aes256 : TZipArchive::Encryption::None);
   context.progress.hide();
   return report(context, result, "added");
 }
 
-int remove(TCliContext& context, const Options& options) {
-  if (options.operands.size() < 2) {
-    context.error(QStringLiteral("zip delete takes ARCHIVE ENTRY... (see zip --help)"));
-    return kExitFailed;
-  }
-  const QStringList names = options.operands.mid(1);
-  TCliPrompter prompter(context.assumeYes);
-  if (prompter.confirm(QStringLiteral("Are you sure you want to delete these %1 files from your zip?").arg(names.size())) !=
-      TModalResult::Yes) {
+int zipDelete(TCliContext& context, const TCliArguments& arguments) {
+  const QStringList names = arguments.positional().mid(1);
+  // The command names the entries; a person confirms on the terminal, a script with --yes.
+  if (context.prompter.confirm(QStringLiteral("Are you sure you want to delete these %1 files from your zip?")
+                                   .arg(names.size())) != TModalResult::Yes) {
     context.error(QStringLiteral("nothing was deleted (give --yes to delete without a question)"));
     return kExitFailed;
   }
-  const TZipResult result = TZipArchive(options.operands[0]).remove(names, context.progress);
+  const TZipResult result = TZipArchive(arguments.at(0)).remove(names, context.progress);
   context.progress.hide();
   return report(context, result, "deleted");
 }
 
-int zip(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kUsage)) return kExitDone;
-  std::optional<Options> options = parse(context, arguments);
-  if (!options) return kExitFailed;
-  // A --password-file after the command stands for this command only.
-  TCliPassword ownPassword(options->passwordFile, context.err);
-  TCliPassword& password = options->passwordFile.isEmpty() ? context.password : ownPassword;
-  if (options->action == u"list") return list(context, *options);
-  if (options->action == u"extract") return extract(context, *options, password);
-  if (options->action == u"add") return add(context, *options, password);
-  if (options->action == u"delete") return remove(context, *options);
-  context.error(QStringLiteral("zip: unknown action %1; use list, extract, add or delete").arg(options->action));
-  return kExitFailed;
-}
+const TCliOption kOverwrite{{QStringLiteral("overwrite")}, QStringLiteral("skip|replace"),
+                            QStringLiteral("what happens to an existing file or entry (default: ask on the terminal, "
+                                           "else skip)")};
 
-const TCliCommand kZip("zip", "list, extract, add or delete the entries of ZIP archives", zip);
+const TCliCommand kZip(QStringLiteral("zip"), QStringLiteral("list, extract, add or delete the entries of ZIP archives"));
+const TCliCommand kZipList(
+    {QStringLiteral("zip list"), QStringLiteral("the entries of an archive"), QStringLiteral("ARCHIVE"), 1, 1, {},
+     QStringLiteral("Shows size, date and name of each entry; \"*\" marks an encrypted entry, and an\n"
+                    "entry that is never extracted (a name that is absolute or leads out of the\n"
+                    "target, a symbolic link) says why.\n"),
+     zipList});
+const TCliCommand kZipExtract(
+    {QStringLiteral("zip extract"), QStringLiteral("write entries of an archive into a folder"),
+     QStringLiteral("ARCHIVE DEST [ENTRY...] [--overwrite skip|replace] [--max-size MB]"), 2, -1,
+     {kOverwrite,
+      {{QStringLiteral("max-size")}, QStringLiteral("MB"),
+       QStringLiteral("the most that one extraction may write (default 16384)")}},
+     QStringLiteral("Every entry when none is named; a folder name takes everything below it. The\n"
+                    "entries keep their folders below DEST. Names that are absolute or lead out of\n"
+                    "DEST, and symbolic links, are skipped; files get no execute bits. An existing\n"
+                    "file is replaced only when a person answers Yes or with --overwrite replace.\n"
+                    "A protected archive asks for its password on the terminal (without echo),\n"
+                    "again while it is wrong, or reads it from --password-file.\n"),
+     zipExtract});
+const TCliCommand kZipAdd(
+    {QStringLiteral("zip add"), QStringLiteral("add files and folders to an archive"),
+     QStringLiteral("ARCHIVE FILE... [--encrypt] [--overwrite skip|replace]"), 2, -1,
+     {kOverwrite,
+      {{QStringLiteral("encrypt")}, {},
+       QStringLiteral("protect the added entries with a password (AES-256), asked twice on the terminal or "
+                      "read from --password-file")}},
+     QStringLiteral("ARCHIVE is created when missing. A folder is added with everything below it\n"
+                    "(symbolic links inside it are skipped).\n"),
+     zipAdd});
+const TCliCommand kZipDelete(
+    {QStringLiteral("zip delete"), QStringLiteral("remove entries from an archive"), QStringLiteral("ARCHIVE ENTRY..."),
+     2, -1, {},
+     QStringLiteral("A folder name takes everything below it. Asks first on the terminal; a script\n"
+                    "gives --yes. Removing every entry leaves an empty archive.\n"),
+     zipDelete});
 
 }  // namespace
