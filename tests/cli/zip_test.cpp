@@ -113,8 +113,8 @@ TEST(CliZip, BadInputGivesAClearMessage) {
   } cases[] = {
       {{"zip", "list", dir.file("junk.zip")}, "An error was encountered opening the zip file"},
       {{"zip", "list", dir.file("none.zip")}, "An error was encountered opening the zip file"},
-      {{"zip", "pack", dir.file("junk.zip")}, "unknown action pack"},
-      {{"zip", "extract", dir.file("junk.zip")}, "takes ARCHIVE DEST"},
+      {{"zip", "pack", dir.file("junk.zip")}, "unknown command pack"},
+      {{"zip", "extract", dir.file("junk.zip")}, "zip extract needs ARCHIVE DEST"},
       {{"zip", "extract", dir.file("a.zip"), dir.file("o"), "--max-size", "x"}, "--max-size takes"},
   };
   for (const auto& c : cases) {

@@ -154,8 +154,7 @@ int zipDelete(TCliContext& context, const TCliArguments& arguments) {
 }
 
 const TCliOption kOverwrite{{QStringLiteral("overwrite")}, QStringLiteral("skip|replace"),
-                            QStringLiteral("what happens to an existing file or entry (default: ask on the terminal, "
-                                           "else skip)")};
+                            QStringLiteral("for an existing file or entry (default: ask, or skip without a terminal)")};
 
 const TCliCommand kZip(QStringLiteral("zip"), QStringLiteral("list, extract, add or delete the entries of ZIP archives"));
 const TCliCommand kZipList(
