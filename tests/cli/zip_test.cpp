@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 #include "TestFiles.h"
 
+#include <QDataStream>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,6 +103,41 @@ TEST(CliZip, PasswordsComeFromAFileOrTheTerminalOnly) {
     EXPECT_TRUE(r.err.contains(QLatin1String(c.errPart))) << c.what << ": " << r.err.toStdString();
   }
   EXPECT_EQ(TestFiles::read(out + QStringLiteral("/secret.txt")), "hidden");
+}
+
+// Names come from the archive: a terminal never receives their control characters.
+TEST(CliZip, EntryNamesReachTheTerminalWithoutControlCharacters) {
+  TTestDir dir;
+  const QString zip = dir.file(QStringLiteral("a.zip"));
+  // One stored entry whose name is marked UTF-8 and holds a terminal control
+  // sequence (CSI, U+009B; libzip itself refuses raw ESC in such names).
+  const QByteArray name("red\xc2\x9b" "31mtext.txt");
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out.setByteOrder(QDataStream::LittleEndian);
+  const auto common = [&] {
+    out << quint16(20) << quint16(0x0800) << quint16(0) << quint16(0) << quint16(0x21) << quint32(0x8cdc1683)
+        << quint32(1) << quint32(1) << quint16(name.size()) << quint16(0);
+  };
+  out << quint32(0x04034b50);
+  common();
+  out.writeRawData(name.constData(), static_cast<int>(name.size()));
+  out.writeRawData("x", 1);
+  const auto directory = static_cast<quint32>(bytes.size());
+  out << quint32(0x02014b50) << quint16(20);
+  common();
+  out << quint16(0) << quint16(0) << quint16(0) << quint32(0) << quint32(0);
+  out.writeRawData(name.constData(), static_cast<int>(name.size()));
+  const auto directorySize = static_cast<quint32>(bytes.size()) - directory;
+  out << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(1) << quint16(1) << directorySize << directory
+      << quint16(0);
+  TestFiles::write(zip, bytes);
+  CliResult r = runCli({"zip", "list", zip});
+  EXPECT_TRUE(r.out.contains(QLatin1String("red?31mtext.txt"))) << r.out.toStdString();
+  EXPECT_FALSE(r.out.contains(QChar(0x9b)));
+  r = runCli({"zip", "list", zip, "--json"});
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8())[QStringLiteral("Entries")][0][QStringLiteral("Filename")].toString(),
+            QString::fromUtf8(name));
 }
 
 TEST(CliZip, BadInputGivesAClearMessage) {

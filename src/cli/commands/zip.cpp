@@ -30,6 +30,14 @@ std::optional<TZipArchive::Overwrite> overwriteOf(const TCliContext& context, co
   return TZipArchive::Overwrite::Ask;
 }
 
+// An entry name as a terminal may print it: control characters (escape
+// sequences among them) come from the archive, so they show as "?".
+QString shown(QString name) {
+  for (QChar& c : name)
+    if (c.category() == QChar::Other_Control) c = u'?';
+  return name;
+}
+
 QJsonObject entryJson(const TZipEntry& entry) {
   QJsonObject object{{QStringLiteral("Filename"), entry.name},
                      {QStringLiteral("FileSize"), entry.size},
@@ -63,8 +71,8 @@ int zipList(TCliContext& context, const TCliArguments& arguments) {
                        .arg(entry.modified.isValid() ? entry.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                                      : QStringLiteral("                "))
                        .arg(entry.encrypted ? QStringLiteral("*") : QStringLiteral(" "))
-                       .arg(entry.name);
-    if (!entry.refused.isEmpty()) context.out << "  (never extracted: " << entry.refused << ')';
+                       .arg(shown(entry.name));
+    if (!entry.refused.isEmpty()) context.out << "  (never extracted: " << shown(entry.refused) << ')';
     context.out << '\n';
   }
   return kExitDone;
@@ -72,7 +80,7 @@ int zipList(TCliContext& context, const TCliArguments& arguments) {
 
 // Prints what a command did and gives its exit code.
 int report(TCliContext& context, const TZipResult& result, const char* verb) {
-  for (const QString& line : result.skipped) context.error(line);
+  for (const QString& line : result.skipped) context.error(shown(line));
   if (!result.status && result.status.code() != TStatus::Code::Cancelled) context.error(result.status.message());
   if (context.json) {
     context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Done"), QJsonArray::fromStringList(result.done)},
@@ -82,7 +90,7 @@ int report(TCliContext& context, const TZipResult& result, const char* verb) {
                                                                                ? QStringLiteral("cancelled")
                                                                                : QStringLiteral("failed")}}));
   } else {
-    for (const QString& name : result.done) context.out << name << '\n';
+    for (const QString& name : result.done) context.out << shown(name) << '\n';
     if (!context.quiet) context.err << verb << ' ' << result.done.size() << (result.done.size() == 1 ? " entry" : " entries") << '\n';
   }
   if (!result.status) return kExitFailed;
