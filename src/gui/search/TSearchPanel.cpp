@@ -142,6 +142,7 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mList->setSelectionBehavior(QAbstractItemView::SelectRows);
   mList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   mList->verticalHeader()->hide();
+  mList->verticalHeader()->setDefaultSectionSize(mList->fontMetrics().height() + 6);
   mList->horizontalHeader()->setStretchLastSection(true);
   mList->setWordWrap(false);
   layout->addWidget(mList, 2);
@@ -326,6 +327,7 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
   emit progress(-1);
   if (status) {
     mModel.setRows(std::move(rows), scored);
+    mList->setColumnHidden(TSearchResultModel::kScore, !scored);
     mList->resizeColumnsToContents();
     mCount->setText(tr("%n file(s)", nullptr, int(mModel.rows().size())));
     if (!mModel.rows().isEmpty()) {

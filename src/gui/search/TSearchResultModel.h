@@ -10,7 +10,7 @@
 class TSearchResultModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum Column { kName, kFolder, kSize, kDate, kScore, kDescription, kColumnCount };
+  enum Column { kName, kScore, kSize, kDate, kFolder, kDescription, kColumnCount };
 
   using QAbstractTableModel::QAbstractTableModel;
 
