@@ -1,6 +1,7 @@
 // Times the Database tab's searches on a catalog made by make_search_catalog,
 // as the program runs them (own read connection, rows read into the list's
-// records), and prints one line per query: name, median milliseconds, rows.
+// records), and prints one line per query: name, median wall milliseconds,
+// median CPU milliseconds, rows.
 //   bench_search DIR [ROUNDS]
 // scripts/bench-search runs the same questions as hand-written SQL in the
 // sqlite3 shell and prints both with their ratio.
@@ -11,9 +12,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+double cpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 TSearchQuery keywords(TSearchQuery::Method method, QList<qint64> ids, QList<qint64> excluded = {}) {
   TSearchQuery query;
@@ -62,20 +75,25 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, query] : queries) {
     std::vector<double> times;
+    std::vector<double> cpu;
     qsizetype count = 0;
-    for (int r = 0; r < rounds; ++r) {
+    // Round 0 brings the pages into the system's cache and is not counted.
+    for (int r = 0; r <= rounds; ++r) {
       QList<TSearchRow> rows;
       QElapsedTimer timer;
+      const double cpuStart = cpuMs();
       timer.start();
       if (TStatus status = TCatalogSearch::run(source, query, rows); !status) {
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(status.message()));
         return 2;
       }
-      times.push_back(double(timer.nsecsElapsed()) / 1e6);
+      if (r > 0) {
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - cpuStart);
+      }
       count = rows.size();
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%s %.2f %lld\n", name, times[times.size() / 2], static_cast<long long>(count));
+    std::printf("%s %.2f %.2f %lld\n", name, median(times), median(cpu), static_cast<long long>(count));
   }
   return 0;
 }

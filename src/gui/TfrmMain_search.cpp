@@ -25,10 +25,7 @@ void TfrmMain::buildSearchPanel() {
   });
   // A change of tab stops a running search.
   connect(mTabs, &QTabWidget::currentChanged, mSearchPanel, &TSearchPanel::cancel);
-  connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, [this] {
-    mSearchPanel->refreshKeywords();
-    mSearchPanel->reloadList();
-  }, Qt::QueuedConnection);
+  connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, &TSearchPanel::catalogOpened, Qt::QueuedConnection);
   connect(mCatalog, &TdmCatalogData::catalogClosed, mSearchPanel, &TSearchPanel::cancel);
   mSearchPanel->createFilter(0);
   mSearchPanel->refreshKeywords();

@@ -127,7 +127,7 @@ QJsonObject rowJson(const TSearchRow& row, bool scored) {
                      {QStringLiteral("Path"), row.Path},
                      {QStringLiteral("OriginalExtension"), row.OriginalExtension},
                      {QStringLiteral("VKLFileType"), row.VKLFileType},
-                     {QStringLiteral("FileDate"), row.FileDate.toString(Qt::ISODate)},
+                     {QStringLiteral("FileDate"), row.FileDate},
                      {QStringLiteral("FileSize"), row.FileSize},
                      {QStringLiteral("StorageMethod"), row.StorageMethod},
                      {QStringLiteral("Description"), row.Description}};
@@ -182,7 +182,7 @@ int search(TCliContext& context, const QStringList& arguments) {
   }
   for (const TSearchRow& row : found) {
     if (scored) context.out << row.Score << '\t';
-    context.out << row.FileID << '\t' << row.FileSize << '\t' << row.FileDate.toString(Qt::ISODate) << '\t'
+    context.out << row.FileID << '\t' << row.FileSize << '\t' << row.FileDate << '\t'
                 << row.fullName() << '\n';
   }
   return kExitDone;

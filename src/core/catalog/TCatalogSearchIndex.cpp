@@ -6,6 +6,9 @@ namespace TCatalogSearchIndex {
 
 namespace {
 
+const char kLinkIndexSql[] =
+    "CREATE INDEX IF NOT EXISTS vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)";
+
 // Contentless: the index keeps only the trigrams, never a second copy of the
 // texts. Deleting from a contentless table needs the values that were
 // indexed, which the triggers have in "old".
@@ -49,6 +52,9 @@ bool exists(TSqlDatabase& db) {
 }
 
 TStatus addSearchIndex(TSqlDatabase& db) {
+  // Keyword searches read (KeywordID, FileID) pairs from this index alone.
+  if (TStatus status = db.exec(QString::fromLatin1(kLinkIndexSql)); !status)
+    return status.withContext(QStringLiteral("Adding the search index"));
   if (exists(db)) return TStatus::ok();
   for (const char* sql : kSql)
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status)

@@ -20,7 +20,9 @@ inline constexpr char kTable[] = "vkl_file_search";
 inline constexpr char kColumns[] = "Filename, Description, CustomFields";
 
 // Migration step: creates the index and its triggers when missing and fills
-// it from the File table. Runs inside the caller's transaction.
+// it from the File table, and adds the covering index (KeywordID, FileID) of
+// the Link table that keyword searches read. Runs inside the caller's
+// transaction.
 TStatus addSearchIndex(TSqlDatabase& db);
 
 // True when the catalog has the index.

@@ -145,6 +145,8 @@ bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search, co
 
 }  // namespace
 
+QDateTime TSearchRow::fileDate() const { return TCatalogSchema::parseDateTime(FileDate); }
+
 TCatalogSearch::TCatalogSearch(TdmCatalogData& data) : mData(data) {}
 
 TSearchSource TCatalogSearch::source() const {
@@ -198,7 +200,7 @@ TStatus TCatalogSearch::run(const TSearchSource& source, const TSearchQuery& que
     row.Filename = stmt.text(2);
     row.VKLFileType = stmt.toInt(3);
     row.FileSize = stmt.int64(4);
-    row.FileDate = TCatalogSchema::parseDateTime(stmt.text(5));
+    row.FileDate = stmt.text(5);
     row.OriginalExtension = stmt.text(6);
     row.StorageMethod = stmt.toInt(7);
     row.Score = stmt.int64(8);

@@ -34,10 +34,11 @@ struct TSearchRow {
   QString Path;  // expanded folder with a trailing "/"
   int VKLFileType = 0;
   qint64 FileSize = 0;
-  QDateTime FileDate;
+  QString FileDate;  // as stored: "yyyy-MM-ddTHH:mm:ss", local time; fileDate() parses it
   QString OriginalExtension;
   int StorageMethod = 0;
   qint64 Score = -1;  // how many chosen keywords the file carries; -1 outside keyword searches
   QString Description;
   QString fullName() const { return Path + Filename; }
+  QDateTime fileDate() const;
 };

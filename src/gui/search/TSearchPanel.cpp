@@ -238,6 +238,13 @@ void TSearchPanel::refreshKeywords() {
   if (mShowNot->isChecked()) fillTree(mNotTree);
 }
 
+void TSearchPanel::catalogOpened() {
+  mSearchRun = false;
+  mLastSearch = {};
+  refreshKeywords();
+  reloadList();
+}
+
 void TSearchPanel::createFilter(int index) {
   mTypeEntries = TFileTypeFilter::createFilter([this](int code) {
     return !mFormats.GetFormatRecordbyVKLType(FileTypeToVKLType(code)).extensions.isEmpty();

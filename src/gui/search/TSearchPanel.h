@@ -45,6 +45,8 @@ public:
 
   // Reads the keyword trees afresh from the catalog (after keyword changes).
   void refreshKeywords();
+  // Another catalog is open: the last search belonged to the one before.
+  void catalogOpened();
   // Fills the file-type list; index is the remembered CurrentFilter.
   void createFilter(int index);
   int currentFilter() const;

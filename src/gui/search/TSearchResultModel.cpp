@@ -20,7 +20,7 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     case kName: return row.Filename;
     case kFolder: return row.Path;
     case kSize: return QLocale().formattedDataSize(row.FileSize);
-    case kDate: return QLocale().toString(row.FileDate, QLocale::ShortFormat);
+    case kDate: return QLocale().toString(row.fileDate(), QLocale::ShortFormat);
     case kScore: return mScored ? QVariant(row.Score) : QVariant();
     case kDescription: return row.Description;
     default: return {};
