@@ -16,7 +16,9 @@ void TfrmMain::buildSearchPanel() {
   static_cast<QBoxLayout*>(page->layout())->setStretchFactor(mSearchPanel, 1);
   connect(mSearchPanel, &TSearchPanel::fileChosen, this, &TfrmMain::showInViewer);
   connect(mSearchPanel, &TSearchPanel::progress, this, [this](int percent) {
-    mGauge->setVisible(percent >= 0);
+    mGauge->setVisible(percent != TSearchPanel::kDone);
+    // A query tells no percentage: the gauge just shows that it runs.
+    mGauge->setRange(0, percent == TSearchPanel::kBusy ? 0 : 100);
     if (percent >= 0) mGauge->setValue(percent);
   });
   connect(mSearchPanel, &TSearchPanel::dialogShown, this, [this](bool shown) {

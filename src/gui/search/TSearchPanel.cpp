@@ -323,7 +323,7 @@ void TSearchPanel::run(const TSearchQuery& base) {
     worker->deleteLater();
     finish(result->first, std::move(result->second), scored);
   });
-  emit progress(0);
+  emit progress(kBusy);
   worker->start();
 }
 
@@ -331,7 +331,7 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
   QApplication::restoreOverrideCursor();
   mBusy = false;
   setSubPanelsEnabled(true);
-  emit progress(-1);
+  emit progress(kDone);
   if (status) {
     mModel.setRows(std::move(rows), scored);
     mList->setColumnHidden(TSearchResultModel::kScore, !scored);

@@ -28,6 +28,9 @@ class TdmCatalogData;
 class TSearchPanel : public QWidget {
   Q_OBJECT
 public:
+  static constexpr int kBusy = -2;
+  static constexpr int kDone = -1;
+
   TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats, QWidget* parent = nullptr);
   ~TSearchPanel() override;
 
@@ -68,7 +71,8 @@ public:
 signals:
   // The current row of the list changed: its file, for the viewer.
   void fileChosen(const QString& fullName);
-  // Percent done of a running search; -1 hides the gauge.
+  // Percent done of a running search; kBusy: running, amount unknown;
+  // kDone hides the gauge.
   void progress(int percent);
   void searchFinished();
   // Brackets the filter dialog (the window's dialog bookkeeping).

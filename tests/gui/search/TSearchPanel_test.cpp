@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QKeyEvent>
 #include <QSpinBox>
 #include <QTableView>
@@ -88,6 +92,18 @@ TEST(SearchPanel, TwoKeywordsUnderAnyAreRankedAndShown) {
   EXPECT_EQ(scores, (QList<qint64>{2, 1}));
   // The first result is current and shown.
   EXPECT_EQ(w.window.currentFile(), w.b);
+
+  // The command line gives the same rows in the same order.
+  QProcess cli;
+  cli.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+            {QStringLiteral("--catalog"), w.dir.file(QStringLiteral("catalog/")), QStringLiteral("--json"),
+             QStringLiteral("search"), QStringLiteral("--any"), QStringLiteral("Sun,Sea")});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  QList<std::pair<qint64, qint64>> fromCli, fromPanel;
+  for (const QJsonValue& row : QJsonDocument::fromJson(cli.readAllStandardOutput()).array())
+    fromCli.append({row[QStringLiteral("FileID")].toInteger(), row[QStringLiteral("Score")].toInteger()});
+  for (const TSearchRow& row : w.panel->results().rows()) fromPanel.append({row.FileID, row.Score});
+  EXPECT_EQ(fromCli, fromPanel);
 
   // All Keywords keeps only the file with both.
   w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(1);
