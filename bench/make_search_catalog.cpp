@@ -30,13 +30,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   (void)db.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-  const QStringList words{"sunset", "harbour", "boats", "mountain", "lake",   "forest", "city",   "street",
-                          "family", "birthday", "garden", "snow",  "beach",  "river",  "bridge", "portrait",
-                          "night",  "market",  "castle", "train", "Café", "Zürich"};
+  const QStringList words{"sunset", "harbour",  "boats",  "mountain", "lake",  "forest", "city",   "street",
+                          "family", "birthday", "garden", "snow",     "beach", "river",  "bridge", "portrait",
+                          "night",  "market",   "castle", "train",    "Café",  "Zürich"};
   std::mt19937 random(42);
   TSqlTransaction tx(db);
   for (int g = 1; g <= 50; ++g)
-    (void)db.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"), QStringLiteral("Group %1").arg(g));
+    (void)db.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"),
+                     QStringLiteral("Group %1").arg(g));
   for (int k = 1; k <= 2000; ++k)
     (void)db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordGroupID) VALUES (?, ?)"),
                      QStringLiteral("Keyword %1").arg(k), (k - 1) % 50 + 1);
@@ -44,9 +45,10 @@ int main(int argc, char** argv) {
     (void)db.execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES (?)"),
                      QStringLiteral("/home/user/Pictures/%1/%2").arg(p / 100).arg(p));
   const QDateTime start(QDate(2005, 1, 1), QTime(0, 0));
-  TSqlStatement* file = db.cached(QStringLiteral(
-      "INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, FileDate, FileSize, Description,"
-      " KeywordAssigned) VALUES (?, ?, '.JPG', 1, ?, ?, ?, 1)"));
+  TSqlStatement* file =
+      db.cached(QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, "
+                               "FileDate, FileSize, Description,"
+                               " KeywordAssigned) VALUES (?, ?, '.JPG', 1, ?, ?, ?, 1)"));
   TSqlStatement* link = db.cached(QStringLiteral("INSERT INTO vkl_link (FileID, KeywordID) VALUES (?, ?)"));
   for (int f = 1; f <= files; ++f) {
     QStringList description;

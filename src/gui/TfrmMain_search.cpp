@@ -22,12 +22,15 @@ void TfrmMain::buildSearchPanel() {
     if (percent >= 0) mGauge->setValue(percent);
   });
   connect(mSearchPanel, &TSearchPanel::dialogShown, this, [this](bool shown) {
-    if (shown) beginDialogDisplay();
-    else endDialogDisplay();
+    if (shown)
+      beginDialogDisplay();
+    else
+      endDialogDisplay();
   });
   // A change of tab stops a running search.
   connect(mTabs, &QTabWidget::currentChanged, mSearchPanel, &TSearchPanel::cancel);
-  connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, &TSearchPanel::catalogOpened, Qt::QueuedConnection);
+  connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, &TSearchPanel::catalogOpened,
+          Qt::QueuedConnection);
   connect(mCatalog, &TdmCatalogData::catalogClosed, mSearchPanel, &TSearchPanel::cancel);
   mSearchPanel->createFilter(0);
   mSearchPanel->refreshKeywords();

@@ -13,17 +13,19 @@ TEST(CliSearch, KeywordsTextFiltersAndErrors) {
   makeCatalog(home, catalog);
   const QStringList base{QStringLiteral("--catalog"), catalog};
   const auto run = [&](const QStringList& arguments) { return runCli(base + arguments); };
-  const auto pic = [&](const char* name) { return home.file(QStringLiteral("pics/") + QString::fromLatin1(name)); };
+  const auto pic = [&](const char* name) {
+    return home.file(QStringLiteral("pics/") + QString::fromLatin1(name));
+  };
   TestFiles::write(pic("a.jpg"), QByteArray(3000, 'a'));
   TestFiles::write(pic("b.jpg"), "b");
   TestFiles::write(pic("c.jpg"), "c");
-  for (const QStringList& step : QList<QStringList>{
-           {"add", home.file(QStringLiteral("pics"))},
-           {"keyword", "add", "Sun", "--group", "Sky"},
-           {"keyword", "add", "Moon", "--group", "Sky"},
-           {"tag", pic("a.jpg"), "--keyword", "Sun", "Moon"},
-           {"tag", pic("b.jpg"), "--keyword", "Sun"},
-           {"describe", pic("c.jpg"), "--text", "say \"Description\" 100%"}}) {
+  for (const QStringList& step :
+       QList<QStringList>{{"add", home.file(QStringLiteral("pics"))},
+                          {"keyword", "add", "Sun", "--group", "Sky"},
+                          {"keyword", "add", "Moon", "--group", "Sky"},
+                          {"tag", pic("a.jpg"), "--keyword", "Sun", "Moon"},
+                          {"tag", pic("b.jpg"), "--keyword", "Sun"},
+                          {"describe", pic("c.jpg"), "--text", "say \"Description\" 100%"}}) {
     const CliResult r = run(step);
     ASSERT_EQ(r.exitCode, 0) << step.join(u' ').toStdString() << ": " << r.err.toStdString();
   }

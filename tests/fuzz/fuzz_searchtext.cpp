@@ -11,9 +11,10 @@
 
 namespace {
 
-const QStringList kTexts{QStringLiteral("IMG_0001.jpg"), QStringLiteral("say \"hi\" to \"Description\""),
-                         QStringLiteral("100% sure_1"), QStringLiteral("Café ZÜRICH"), QStringLiteral("NEAR(a b) OR c*"),
-                         QStringLiteral("x' OR '1'='1"), QStringLiteral("Filename : abc"), QStringLiteral("ǅungla ßtraße")};
+const QStringList kTexts{QStringLiteral("IMG_0001.jpg"),    QStringLiteral("say \"hi\" to \"Description\""),
+                         QStringLiteral("100% sure_1"),     QStringLiteral("Café ZÜRICH"),
+                         QStringLiteral("NEAR(a b) OR c*"), QStringLiteral("x' OR '1'='1"),
+                         QStringLiteral("Filename : abc"),  QStringLiteral("ǅungla ßtraße")};
 
 struct Catalog {
   QTemporaryDir dir;
@@ -25,7 +26,8 @@ struct Catalog {
     options.create = true;
     if (!TCatalogFile::open(db, source.directory, options)) __builtin_trap();
     for (const QString& text : kTexts)
-      if (!db.execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"), text, text))
+      if (!db.execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"), text,
+                      text))
         __builtin_trap();
   }
 };

@@ -63,7 +63,8 @@ QString parse(const QStringList& arguments, TSearchArguments& parsed) {
       parsed.haveText = true;
     } else if (option == u"--field") {
       static const QStringList kFields{"filename", "description", "custom", "content"};
-      if (!kFields.contains(value)) return QStringLiteral("--field takes filename, description, custom or content");
+      if (!kFields.contains(value))
+        return QStringLiteral("--field takes filename, description, custom or content");
       query.field = static_cast<TSearchQuery::Field>(kFields.indexOf(value));
     } else if (option == u"--after" || option == u"--before") {
       const QDate date = QDate::fromString(value, Qt::ISODate);
@@ -85,10 +86,12 @@ QString parse(const QStringList& arguments, TSearchArguments& parsed) {
       query.filter.extension = value;
     } else if (option == u"--type") {
       // The stored type codes of each category.
-      static const QList<std::pair<QString, int>> kTypes{{"image", 1}, {"text", 2},   {"video", 3}, {"sound", 4},
-                                                         {"common", 5}, {"custom", 8}, {"other", 9}};
-      const auto it = std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& type) { return type.first == value; });
-      if (it == kTypes.end()) return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
+      static const QList<std::pair<QString, int>> kTypes{
+          {"image", 1}, {"text", 2}, {"video", 3}, {"sound", 4}, {"common", 5}, {"custom", 8}, {"other", 9}};
+      const auto it =
+          std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& type) { return type.first == value; });
+      if (it == kTypes.end())
+        return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
       query.typeFilter.code = it->second;
     } else {
       return QStringLiteral("unexpected argument %1").arg(option);
@@ -101,8 +104,8 @@ QString parse(const QStringList& arguments, TSearchArguments& parsed) {
 }
 
 // Keyword IDs for names: a keyword by its name, else a group with all its keywords.
-bool resolve(TCatalogKeywords& keywords, const QList<TCatalogKeywords::TKeywordRow>& rows, const QStringList& names,
-             QList<qint64>& ids, QString& error) {
+bool resolve(TCatalogKeywords& keywords, const QList<TCatalogKeywords::TKeywordRow>& rows,
+             const QStringList& names, QList<qint64>& ids, QString& error) {
   for (const QString& name : names) {
     const qint64 id = keywords.keywordToKeywordID(name);
     if (id > 0) {
@@ -156,12 +159,13 @@ int search(TCliContext& context, const QStringList& arguments) {
   if (parsed.haveText) {
     query.method = TSearchQuery::Method::Text;
   } else if (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()) {
-    query.method = parsed.all.isEmpty() ? TSearchQuery::Method::AnyKeywords : TSearchQuery::Method::AllKeywords;
+    query.method =
+        parsed.all.isEmpty() ? TSearchQuery::Method::AnyKeywords : TSearchQuery::Method::AllKeywords;
   } else {
     query.dbMode = TSearchQuery::DBMode::AllFiles;
   }
-  const bool scored = query.dbMode == TSearchQuery::DBMode::Search && query.method == TSearchQuery::Method::AnyKeywords &&
-                      !query.keywords.isEmpty();
+  const bool scored = query.dbMode == TSearchQuery::DBMode::Search &&
+                      query.method == TSearchQuery::Method::AnyKeywords && !query.keywords.isEmpty();
 
   TSearchControl control;
   control.progress = [&context](int percent) {
@@ -182,8 +186,8 @@ int search(TCliContext& context, const QStringList& arguments) {
   }
   for (const TSearchRow& row : found) {
     if (scored) context.out << row.Score << '\t';
-    context.out << row.FileID << '\t' << row.FileSize << '\t' << row.FileDate << '\t'
-                << row.fullName() << '\n';
+    context.out << row.FileID << '\t' << row.FileSize << '\t' << row.FileDate << '\t' << row.fullName()
+                << '\n';
   }
   return kExitDone;
 }

@@ -37,9 +37,12 @@ QString idJson(const QList<qint64>& ids) {
 // The column a text search reads; fixed names only.
 QString textColumn(TSearchQuery::Field field) {
   switch (field) {
-    case TSearchQuery::Field::Description: return QStringLiteral("Description");
-    case TSearchQuery::Field::CustomFields: return QStringLiteral("CustomFields");
-    default: return QStringLiteral("Filename");
+    case TSearchQuery::Field::Description:
+      return QStringLiteral("Description");
+    case TSearchQuery::Field::CustomFields:
+      return QStringLiteral("CustomFields");
+    default:
+      return QStringLiteral("Filename");
   }
 }
 
@@ -73,17 +76,21 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
           // Counted in the link table first: a file scores once per chosen
           // keyword it carries (link pairs are unique).
           const bool all = query.method == TSearchQuery::Method::AllKeywords;
-          from = QStringLiteral(" FROM (SELECT L.FileID, COUNT(*) AS Score FROM vkl_link L WHERE L.KeywordID IN ") +
-                 kIdList + QStringLiteral(" GROUP BY L.FileID") +
-                 (all ? QStringLiteral(" HAVING COUNT(*) >= ?") : QString()) +
-                 QStringLiteral(") S JOIN vkl_file D ON D.FileID = S.FileID LEFT JOIN vkl_path P ON P.PathID = D.PathID");
+          from =
+              QStringLiteral(
+                  " FROM (SELECT L.FileID, COUNT(*) AS Score FROM vkl_link L WHERE L.KeywordID IN ") +
+              kIdList + QStringLiteral(" GROUP BY L.FileID") +
+              (all ? QStringLiteral(" HAVING COUNT(*) >= ?") : QString()) +
+              QStringLiteral(
+                  ") S JOIN vkl_file D ON D.FileID = S.FileID LEFT JOIN vkl_path P ON P.PathID = D.PathID");
           statement.values << idJson(query.keywords);
           if (all) statement.values << qint64(query.keywords.size());
           score = QStringLiteral("S.Score");
           if (!all) order = QStringLiteral(" ORDER BY S.Score DESC, D.FileID");
         }
         if (!query.excluded.isEmpty()) {
-          where << QStringLiteral("NOT EXISTS (SELECT 1 FROM vkl_link X WHERE X.FileID = D.FileID AND X.KeywordID IN ") +
+          where << QStringLiteral(
+                       "NOT EXISTS (SELECT 1 FROM vkl_link X WHERE X.FileID = D.FileID AND X.KeywordID IN ") +
                        kIdList + u')';
           statement.values << idJson(query.excluded);
         }
@@ -97,7 +104,8 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
           // The index narrows to candidates when the text has a whole trigram;
           // the comparison below decides.
           if (folded.toUcs4().size() >= 3 && TCatalogSearchIndex::exists(db)) {
-            where << QStringLiteral("D.FileID IN (SELECT rowid FROM vkl_file_search WHERE vkl_file_search MATCH ?)");
+            where << QStringLiteral(
+                "D.FileID IN (SELECT rowid FROM vkl_file_search WHERE vkl_file_search MATCH ?)");
             statement.values << indexPhrase(column, folded);
           }
           if (query.matchCase) {
@@ -119,12 +127,16 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
   return statement;
 }
 
-bool isCancelled(const TSearchControl& control) { return control.cancel && control.cancel->load(); }
+bool isCancelled(const TSearchControl& control) {
+  return control.cancel && control.cancel->load();
+}
 
 // Reads a stored file's bytes from the catalog in chunks.
-bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search, const std::function<bool()>& cancelled) {
+bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search,
+                  const std::function<bool()>& cancelled) {
   sqlite3_blob* blob = nullptr;
-  if (sqlite3_blob_open(db.handle(), "main", TCatalogSchema::kFileBlobTable, "Blob", fileID, 0, &blob) != SQLITE_OK) {
+  if (sqlite3_blob_open(db.handle(), "main", TCatalogSchema::kFileBlobTable, "Blob", fileID, 0, &blob) !=
+      SQLITE_OK) {
     sqlite3_blob_close(blob);
     return false;
   }
@@ -134,7 +146,8 @@ bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search, co
       [&](char* buffer, qint64 max) -> qint64 {
         const qint64 n = std::min(max, size - offset);
         if (n <= 0) return 0;
-        if (sqlite3_blob_read(blob, buffer, static_cast<int>(n), static_cast<int>(offset)) != SQLITE_OK) return -1;
+        if (sqlite3_blob_read(blob, buffer, static_cast<int>(n), static_cast<int>(offset)) != SQLITE_OK)
+          return -1;
         offset += n;
         return n;
       },
@@ -145,7 +158,9 @@ bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search, co
 
 }  // namespace
 
-QDateTime TSearchRow::fileDate() const { return TCatalogSchema::parseDateTime(FileDate); }
+QDateTime TSearchRow::fileDate() const {
+  return TCatalogSchema::parseDateTime(FileDate);
+}
 
 TCatalogSearch::TCatalogSearch(TdmCatalogData& data) : mData(data) {}
 
@@ -165,7 +180,8 @@ TStatus TCatalogSearch::checkQuery(const TSearchQuery& query) {
   return TStatus::ok();
 }
 
-TStatus TCatalogSearch::run(const TSearchQuery& query, QList<TSearchRow>& rows, const TSearchControl& control) {
+TStatus TCatalogSearch::run(const TSearchQuery& query, QList<TSearchRow>& rows,
+                            const TSearchControl& control) {
   return run(source(), query, rows, control);
 }
 
@@ -183,7 +199,8 @@ TStatus TCatalogSearch::run(const TSearchSource& source, const TSearchQuery& que
   if (query.dbMode == TSearchQuery::DBMode::Search && query.method == TSearchQuery::Method::Text &&
       query.field == TSearchQuery::Field::Content) {
     // A cancelled or failed scan runs no result query.
-    if (TStatus status = contentSearchOnDBFiles(db, source.wildcard, query.text, query.matchCase, control); !status)
+    if (TStatus status = contentSearchOnDBFiles(db, source.wildcard, query.text, query.matchCase, control);
+        !status)
       return status;
   }
 
@@ -191,7 +208,8 @@ TStatus TCatalogSearch::run(const TSearchSource& source, const TSearchQuery& que
   TStatus status;
   TSqlStatement stmt = db.prepare(statement.sql, &status);
   if (!status) return status;
-  for (qsizetype i = 0; i < statement.values.size(); ++i) stmt.bind(static_cast<int>(i + 1), statement.values[i]);
+  for (qsizetype i = 0; i < statement.values.size(); ++i)
+    stmt.bind(static_cast<int>(i + 1), statement.values[i]);
   QHash<qint64, QString> folders;
   while (stmt.next()) {
     TSearchRow row;
@@ -258,12 +276,14 @@ TStatus TCatalogSearch::contentSearchOnDBFiles(TSqlDatabase& db, const QString& 
   QList<Candidate> candidates;
   {
     // Text files, common documents and MP3/WMA files; nothing else is opened.
-    TSqlStatement stmt = db.prepare(QStringLiteral(
-        "SELECT D.FileID, D.Filename, D.StorageMethod, P.Path FROM vkl_file D"
-        " LEFT JOIN vkl_path P ON P.PathID = D.PathID"
-        " WHERE D.VKLFileType IN (2, 5) OR upper(substr(D.Filename, -4)) IN ('.MP3', '.WMA') ORDER BY D.FileID"));
+    TSqlStatement stmt =
+        db.prepare(QStringLiteral("SELECT D.FileID, D.Filename, D.StorageMethod, P.Path FROM vkl_file D"
+                                  " LEFT JOIN vkl_path P ON P.PathID = D.PathID"
+                                  " WHERE D.VKLFileType IN (2, 5) OR upper(substr(D.Filename, -4)) IN "
+                                  "('.MP3', '.WMA') ORDER BY D.FileID"));
     while (stmt.next())
-      candidates.append({stmt.int64(0), TdmCatalogData::fixpathWith(stmt.text(3), true, wildcard) + stmt.text(1),
+      candidates.append({stmt.int64(0),
+                         TdmCatalogData::fixpathWith(stmt.text(3), true, wildcard) + stmt.text(1),
                          stmt.int64(2) == 1});
     if (!stmt.status()) return stmt.status();
   }
@@ -272,7 +292,8 @@ TStatus TCatalogSearch::contentSearchOnDBFiles(TSqlDatabase& db, const QString& 
   search.setSearchText(text.toUtf8());
   search.setCaseSensitive(matchCase);
   const auto cancelled = [&control] { return isCancelled(control); };
-  TSqlStatement insert = db.prepare(QStringLiteral("INSERT INTO ") + kContentHits + QStringLiteral("(FileID) VALUES (?)"));
+  TSqlStatement insert =
+      db.prepare(QStringLiteral("INSERT INTO ") + kContentHits + QStringLiteral("(FileID) VALUES (?)"));
   for (qsizetype i = 0; i < candidates.size(); ++i) {
     if (cancelled()) return TStatus::cancelled();
     if (control.progress) control.progress(static_cast<int>(i * 100 / candidates.size()));

@@ -36,7 +36,7 @@ struct TSearchControl {
 
 class TCatalogSearch {
   Q_DECLARE_TR_FUNCTIONS(TCatalogSearch)
-public:
+ public:
   explicit TCatalogSearch(TdmCatalogData& data);
 
   TSearchSource source() const;
@@ -65,6 +65,6 @@ public:
   static TStatus contentSearchOnDBFiles(TSqlDatabase& db, const QString& wildcard, const QString& text,
                                         bool matchCase, const TSearchControl& control);
 
-private:
+ private:
   TdmCatalogData& mData;
 };

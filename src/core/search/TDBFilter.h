@@ -8,13 +8,13 @@
 #include <QVariantList>
 
 // The choices of the "Database Filter" dialog (dates, sizes, storage,
-// extension) and of the file-type list, and what they make: the filter text
-// the program shows and the SQL condition with every value bound.
+// extension) and what they make: the filter text the program shows and the
+// SQL condition with every value bound. Plain values; any thread.
 //
 // Sizes are 64-bit byte counts. "Before" a date includes that whole day.
 struct TDBFilter {
   Q_DECLARE_TR_FUNCTIONS(TDBFilter)
-public:
+ public:
   enum class SizeUnit { Bytes = 0, KB = 1, MB = 2 };
 
   bool useAfter = false;
@@ -54,32 +54,3 @@ public:
   // an empty condition when nothing is chosen.
   void appendSql(QStringList& conditions, QVariantList& values) const;
 };
-
-// The file-type filter list ("cmbFileFilter"): kept as an integer code,
-// never parsed back out of a filter text.
-struct TFileTypeFilter {
-  Q_DECLARE_TR_FUNCTIONS(TFileTypeFilter)
-public:
-  enum Code : int {
-    kAllSupported = -1,  // VKLFileType <> -1
-    kAllFiles = 0,       // no condition
-  };
-  // Any other code is a stored VKLFileType (1 image, 3 video, ...).
-  int code = kAllFiles;
-
-  struct Entry {
-    QChar icon;
-    QString caption;
-    int code;
-    QString filterText() const;  // "VKLFileType = 1", "*.*", ...
-  };
-  // The entries in list order; typeEnabled(VKLFileType) says which
-  // categories are switched on in the format settings.
-  static QList<Entry> createFilter(const std::function<bool(int vklFileType)>& typeEnabled);
-
-  void appendSql(QStringList& conditions, QVariantList& values) const;
-};
-
-// The record filter of a list: the type filter in front, then the dialog's
-// parts, as the program shows it ("(VKLFileType = 1) AND (FileSize>=2048)").
-QString composeFilterText(const TFileTypeFilter::Entry& type, const TDBFilter& filter);

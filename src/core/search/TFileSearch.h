@@ -10,7 +10,7 @@
 // case sensitivity, ASCII letters compare without regard to case; other bytes
 // (parts of UTF-8 characters) compare exactly.
 class TBaseSearch {
-public:
+ public:
   void setSearchText(const QByteArray& text);
   void setCaseSensitive(bool on);
   const QByteArray& searchText() const { return mPattern; }
@@ -28,7 +28,7 @@ public:
   using Reader = std::function<qint64(char* buffer, qint64 max)>;
   bool searchStream(const Reader& read, const std::function<bool()>& cancelled = {}) const;
 
-private:
+ private:
   void build() const;
   unsigned char map(unsigned char c) const;
 
@@ -41,7 +41,7 @@ private:
 // Searches files on disk: read in chunks, never mapped, so a file that shrinks
 // while it is read cannot hurt, and a file of any size is searched to its end.
 class TFileSearch : public TBaseSearch {
-public:
+ public:
   // True when the file holds the pattern; false when it does not, cannot be
   // read, or the search was cancelled.
   bool searchFile(const QString& fileName, const std::function<bool()>& cancelled = {}) const;

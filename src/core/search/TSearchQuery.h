@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TDBFilter.h"
+#include "TFileTypeFilter.h"
 
 #include <QDateTime>
 #include <QList>

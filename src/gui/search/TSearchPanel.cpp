@@ -38,9 +38,11 @@ TKeywordTree treeOf(const QTreeWidget* widget) {
   TKeywordTree tree;
   for (int i = 0; i < widget->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = widget->topLevelItem(i);
-    TKeywordNode node{item->text(0), item->data(0, kIdRole).toLongLong(), item->data(0, kGroupRole).toBool(), {}};
+    TKeywordNode node{
+        item->text(0), item->data(0, kIdRole).toLongLong(), item->data(0, kGroupRole).toBool(), {}};
     for (int j = 0; j < item->childCount(); ++j)
-      node.children.append({item->child(j)->text(0), item->child(j)->data(0, kIdRole).toLongLong(), false, {}});
+      node.children.append(
+          {item->child(j)->text(0), item->child(j)->data(0, kIdRole).toLongLong(), false, {}});
     tree.append(node);
   }
   return tree;
@@ -51,13 +53,15 @@ QList<qint64> selectedIds(const QTreeWidget* widget) {
   QSet<QPair<qint64, bool>> selected;
   for (const QTreeWidgetItem* item : widget->selectedItems())
     selected.insert({item->data(0, kIdRole).toLongLong(), item->data(0, kGroupRole).toBool()});
-  return TCatalogSearch::generateKeywordList(
-      treeOf(widget), [&](const TKeywordNode& node) { return selected.contains({node.id, node.isGroup}); });
+  return TCatalogSearch::generateKeywordList(treeOf(widget), [&](const TKeywordNode& node) {
+    return selected.contains({node.id, node.isGroup});
+  });
 }
 
 }  // namespace
 
-TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats, QWidget* parent)
+TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats,
+                           QWidget* parent)
     : QWidget(parent), mCatalog(catalog), mPrompter(prompter), mFormats(formats), mModel(this) {
   setObjectName(QStringLiteral("pnlSearch"));
   auto* layout = new QVBoxLayout(this);
@@ -169,9 +173,10 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
       if (item->childCount() == 0) btnSearchClick();
     });
-  connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit fileChosen(mModel.rows().value(index.row()).fullName());
-  });
+  connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& index) {
+            if (index.isValid()) emit fileChosen(mModel.rows().value(index.row()).fullName());
+          });
   cmbSearchMethodChange();
 }
 
@@ -186,7 +191,9 @@ void TSearchPanel::setOptions(const TOptions& options) {
   cmbSearchMethodChange();
 }
 
-int TSearchPanel::searchMethod() const { return mMethod->currentIndex(); }
+int TSearchPanel::searchMethod() const {
+  return mMethod->currentIndex();
+}
 void TSearchPanel::setSearchMethod(int method) {
   if (method >= 0 && method < mMethod->count()) mMethod->setCurrentIndex(method);
 }
@@ -254,7 +261,9 @@ void TSearchPanel::createFilter(int index) {
   mFileFilter->setCurrentIndex(index >= 0 && index < mFileFilter->count() ? index : 0);
 }
 
-int TSearchPanel::currentFilter() const { return mFileFilter->currentIndex(); }
+int TSearchPanel::currentFilter() const {
+  return mFileFilter->currentIndex();
+}
 
 TSearchQuery TSearchPanel::currentQuery() const {
   TSearchQuery query;
@@ -299,7 +308,8 @@ void TSearchPanel::run(const TSearchQuery& base) {
   TSearchQuery query = base;
   query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
   const int type = mFileFilter->currentIndex();
-  query.typeFilter.code = type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;
+  query.typeFilter.code =
+      type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;
   if (mOptions.simpleUser) query.typeFilter.code = TFileTypeFilter::kAllSupported;
   const bool scored = query.dbMode == TSearchQuery::DBMode::Search &&
                       query.method == TSearchQuery::Method::AnyKeywords && !query.keywords.isEmpty();
@@ -314,7 +324,8 @@ void TSearchPanel::run(const TSearchQuery& base) {
     TSearchControl control;
     control.cancel = &mCancel;
     control.progress = [this](int percent) {
-      QMetaObject::invokeMethod(this, [this, percent] { emit progress(percent); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, percent] { emit progress(percent); }, Qt::QueuedConnection);
     };
     result->first = TCatalogSearch::run(source, query, result->second, control);
   });
@@ -350,8 +361,8 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
 }
 
 void TSearchPanel::setSubPanelsEnabled(bool on) {
-  for (QWidget* w : std::initializer_list<QWidget*>{mTrees, mTextControls, mSearch, mClear, mShowNot, mFilter, mDBMode,
-                                                     mMethod, mFileFilter})
+  for (QWidget* w : std::initializer_list<QWidget*>{mTrees, mTextControls, mSearch, mClear, mShowNot, mFilter,
+                                                    mDBMode, mMethod, mFileFilter})
     w->setEnabled(on);
   if (on) cmbSearchMethodChange();
 }

@@ -27,11 +27,12 @@ class TdmCatalogData;
 // window only ever sets the cancel flag.
 class TSearchPanel : public QWidget {
   Q_OBJECT
-public:
+ public:
   static constexpr int kBusy = -2;
   static constexpr int kDone = -1;
 
-  TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats, QWidget* parent = nullptr);
+  TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats,
+               QWidget* parent = nullptr);
   ~TSearchPanel() override;
 
   // Settings that shape the panel.
@@ -68,7 +69,7 @@ public:
   const TSearchResultModel& results() const { return mModel; }
   QTreeWidget* searchTree() const { return mSearchTree; }
 
-signals:
+ signals:
   // The current row of the list changed: its file, for the viewer.
   void fileChosen(const QString& fullName);
   // Percent done of a running search; kBusy: running, amount unknown;
@@ -78,7 +79,7 @@ signals:
   // Brackets the filter dialog (the window's dialog bookkeeping).
   void dialogShown(bool shown);
 
-private:
+ private:
   void run(const TSearchQuery& query);
   void finish(const TStatus& status, QList<TSearchRow> rows, bool scored);
   TSearchQuery currentQuery() const;

@@ -9,7 +9,7 @@
 // the working result tables take over every mode.
 class TSearchResultModel : public QAbstractTableModel {
   Q_OBJECT
-public:
+ public:
   enum Column { kName, kScore, kSize, kDate, kFolder, kDescription, kColumnCount };
 
   using QAbstractTableModel::QAbstractTableModel;
@@ -18,12 +18,16 @@ public:
   const QList<TSearchRow>& rows() const { return mRows; }
   bool scored() const { return mScored; }
 
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(mRows.size()); }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumnCount; }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(mRows.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : kColumnCount;
+  }
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-private:
+ private:
   QList<TSearchRow> mRows;
   bool mScored = false;
 };

@@ -42,7 +42,8 @@ TdlgDBFilter::TdlgDBFilter(TPrompter& prompter, QWidget* parent) : QDialog(paren
   mMax->setObjectName(QStringLiteral("spnMaxSize"));
   mStorage = new QComboBox(this);
   mStorage->setObjectName(QStringLiteral("cmbStorage"));
-  mStorage->addItems({tr("All files referenced by the current database"), tr("Only files that are linked by the database"),
+  mStorage->addItems({tr("All files referenced by the current database"),
+                      tr("Only files that are linked by the database"),
                       tr("Only files are stored within the current database"),
                       tr("Only DB files that have been given a false file extension")});
   mUseExt = new QCheckBox(tr("Only files with the extension:"), this);
@@ -79,7 +80,8 @@ TdlgDBFilter::TdlgDBFilter(TPrompter& prompter, QWidget* parent) : QDialog(paren
     connect(spin, &QSpinBox::valueChanged, box, [box] { box->setChecked(true); });
     connect(unit, &QComboBox::currentIndexChanged, box, [box] { box->setChecked(true); });
   }
-  connect(mExt, &QLineEdit::textEdited, mUseExt, [this](const QString& text) { mUseExt->setChecked(!text.isEmpty()); });
+  connect(mExt, &QLineEdit::textEdited, mUseExt,
+          [this](const QString& text) { mUseExt->setChecked(!text.isEmpty()); });
   connect(mUseAfter, &QCheckBox::toggled, this, &TdlgDBFilter::relabel);
   connect(mUseMin, &QCheckBox::toggled, this, &TdlgDBFilter::relabel);
   clear();

@@ -15,7 +15,7 @@ class TPrompter;
 // catalog's lists. Kept by its owner, so the choices last until the program ends.
 class TdlgDBFilter : public QDialog {
   Q_OBJECT
-public:
+ public:
   TdlgDBFilter(TPrompter& prompter, QWidget* parent = nullptr);
 
   TDBFilter filter() const;
@@ -24,7 +24,7 @@ public:
 
   void done(int result) override;
 
-private:
+ private:
   void relabel();
 
   TPrompter& mPrompter;

@@ -13,7 +13,7 @@ using Field = TSearchQuery::Field;
 // A small catalog with keywords in a group, descriptions with awkward texts,
 // text files for content search and a picture holding the same bytes.
 class Search : public RecordsFixture {
-protected:
+ protected:
   void SetUp() override {
     RecordsFixture::SetUp();
     TFormatRecord texts;
@@ -29,7 +29,8 @@ protected:
     sun = keywords.insertnewKeyword_ID(QStringLiteral("Sun"), QStringLiteral("Nature"), false);
     sea = keywords.insertnewKeyword_ID(QStringLiteral("Sea"), QStringLiteral("Nature"), false);
     beach = keywords.insertnewKeyword_ID(QStringLiteral("Beach"), QString(), false);
-    for (const auto& [file, keyword] : {std::pair{a, sun}, {a, sea}, {a, beach}, {b, sun}, {c, sea}, {c, beach}})
+    for (const auto& [file, keyword] :
+         {std::pair{a, sun}, {a, sea}, {a, beach}, {b, sun}, {c, sea}, {c, beach}})
       ASSERT_TRUE(keywords.assignKeywordIDToFileID(file, keyword));
     ASSERT_TRUE(data().assignDescriptionToFileid(a, QStringLiteral("John at the CAFÉ"), false));
     ASSERT_TRUE(data().assignDescriptionToFileid(b, QStringLiteral("john's 100% pic_1"), false));
@@ -42,8 +43,10 @@ protected:
   QList<qint64> ids(const TSearchQuery& query, TStatus* status = nullptr, QList<qint64>* scores = nullptr) {
     QList<TSearchRow> rows;
     TStatus result = TCatalogSearch(data()).run(query, rows);
-    if (status) *status = result;
-    else EXPECT_TRUE(result) << result.message().toStdString();
+    if (status)
+      *status = result;
+    else
+      EXPECT_TRUE(result) << result.message().toStdString();
     QList<qint64> list;
     for (const TSearchRow& row : rows) {
       list << row.FileID;
@@ -78,15 +81,20 @@ TEST_F(Search, FindsWhatEachKindOfQueryAsksFor) {
     QList<qint64> expected;  // in display order
   };
   const QList<Case> cases = {
-      {"Any ranks by how many chosen keywords a file carries", keywordQuery(Method::AnyKeywords, {sun, sea}), {a, b, c}},
+      {"Any ranks by how many chosen keywords a file carries",
+       keywordQuery(Method::AnyKeywords, {sun, sea}),
+       {a, b, c}},
       {"All needs every chosen keyword", keywordQuery(Method::AllKeywords, {sun, sea}), {a}},
       {"Any with an exclusion", keywordQuery(Method::AnyKeywords, {sun}, {beach}), {b}},
       {"All with an exclusion", keywordQuery(Method::AllKeywords, {sea}, {sun}), {c}},
-      {"exclusion only lists files with no keyword too", keywordQuery(Method::AnyKeywords, {}, {beach}),
+      {"exclusion only lists files with no keyword too",
+       keywordQuery(Method::AnyKeywords, {}, {beach}),
        {b, d, notes, other}},
       {"file names without Match Case", textQuery(Field::Filename, QStringLiteral("A.JPG")), {a}},
       {"file names with Match Case", textQuery(Field::Filename, QStringLiteral("A.JPG"), true), {}},
-      {"\"John\" finds \"john\" without Match Case", textQuery(Field::Description, QStringLiteral("John")), {a, b}},
+      {"\"John\" finds \"john\" without Match Case",
+       textQuery(Field::Description, QStringLiteral("John")),
+       {a, b}},
       {"\"John\" with Match Case", textQuery(Field::Description, QStringLiteral("John"), true), {a}},
       {"\"café\" finds \"CAFÉ\"", textQuery(Field::Description, QStringLiteral("café")), {a}},
       {"\"café\" with Match Case", textQuery(Field::Description, QStringLiteral("café"), true), {}},
@@ -100,7 +108,8 @@ TEST_F(Search, FindsWhatEachKindOfQueryAsksFor) {
       {"an apostrophe is plain text", textQuery(Field::Description, QStringLiteral("n's")), {b}},
       {"index syntax is plain text", textQuery(Field::Description, QStringLiteral("NEAR(john cafe)")), {}},
       {"content: a file exactly as long as the text, and any case; a picture is never opened",
-       textQuery(Field::Content, QStringLiteral("abc")), {notes, other}},
+       textQuery(Field::Content, QStringLiteral("abc")),
+       {notes, other}},
       {"content with Match Case", textQuery(Field::Content, QStringLiteral("ABC"), true), {other}},
       {"content: an empty text matches nothing", textQuery(Field::Content, QString()), {}},
   };
@@ -145,7 +154,8 @@ TEST_F(Search, TheTextIndexFollowsChangesAndDeletes) {
   EXPECT_TRUE(ids(textQuery(Field::Description, QStringLiteral("say"))).isEmpty());
   ASSERT_TRUE(data().db().execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), c));
   EXPECT_TRUE(ids(textQuery(Field::Description, QStringLiteral("harb"))).isEmpty());
-  ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
+  ASSERT_TRUE(data().db().execute(
+      QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
 }
 
 TEST_F(Search, FiltersNarrowWithBoundValues) {
@@ -159,23 +169,51 @@ TEST_F(Search, FiltersNarrowWithBoundValues) {
     QList<qint64> expected;
   };
   const QList<Case> cases = {
-      {"at least 2 KB", [](TSearchQuery& q) { q.filter.useMinSize = true; q.filter.minSize = 2; }, {a, d}},
+      {"at least 2 KB",
+       [](TSearchQuery& q) {
+         q.filter.useMinSize = true;
+         q.filter.minSize = 2;
+       },
+       {a, d}},
       {"3000 MB needs 64 bits",
-       [](TSearchQuery& q) { q.filter.useMinSize = true; q.filter.minSize = 3000; q.filter.minUnit = TDBFilter::SizeUnit::MB; },
+       [](TSearchQuery& q) {
+         q.filter.useMinSize = true;
+         q.filter.minSize = 3000;
+         q.filter.minUnit = TDBFilter::SizeUnit::MB;
+       },
        {d}},
       {"before a date includes that day",
-       [](TSearchQuery& q) { q.filter.useBefore = true; q.filter.before = QDate(2024, 5, 10); }, {b}},
+       [](TSearchQuery& q) {
+         q.filter.useBefore = true;
+         q.filter.before = QDate(2024, 5, 10);
+       },
+       {b}},
       {"after the next day excludes it",
        [](TSearchQuery& q) {
-         q.filter.useAfter = true; q.filter.after = QDate(2024, 5, 11);
-         q.filter.useBefore = true; q.filter.before = QDate(2024, 5, 11);
+         q.filter.useAfter = true;
+         q.filter.after = QDate(2024, 5, 11);
+         q.filter.useBefore = true;
+         q.filter.before = QDate(2024, 5, 11);
        },
        {}},
-      {"*.jpg", [](TSearchQuery& q) { q.filter.useExtension = true; q.filter.extension = QStringLiteral("*.jpg"); }, {a, b, c}},
-      {"*.* is no filter", [](TSearchQuery& q) { q.filter.useExtension = true; q.filter.extension = QStringLiteral("*.*"); },
+      {"*.jpg",
+       [](TSearchQuery& q) {
+         q.filter.useExtension = true;
+         q.filter.extension = QStringLiteral("*.jpg");
+       },
+       {a, b, c}},
+      {"*.* is no filter",
+       [](TSearchQuery& q) {
+         q.filter.useExtension = true;
+         q.filter.extension = QStringLiteral("*.*");
+       },
        {a, b, c, d, notes, other}},
       {"an extension is a value, not SQL",
-       [](TSearchQuery& q) { q.filter.useExtension = true; q.filter.extension = QStringLiteral("jpg' OR '1'='1"); }, {}},
+       [](TSearchQuery& q) {
+         q.filter.useExtension = true;
+         q.filter.extension = QStringLiteral("jpg' OR '1'='1");
+       },
+       {}},
       {"text files by type", [](TSearchQuery& q) { q.typeFilter.code = 2; }, {notes, other}},
       {"linked files", [](TSearchQuery& q) { q.filter.storageItem = 1; }, {a, b, c, d, notes, other}},
       {"stored files", [](TSearchQuery& q) { q.filter.storageItem = 2; }, {}},
@@ -196,7 +234,8 @@ TEST_F(Search, FiltersNarrowWithBoundValues) {
 
 TEST_F(Search, CancelledSearchesReturnNothing) {
   std::atomic_bool cancel{true};
-  for (const TSearchQuery& query : {keywordQuery(Method::AnyKeywords, {sun}), textQuery(Field::Content, QStringLiteral("abc"))}) {
+  for (const TSearchQuery& query :
+       {keywordQuery(Method::AnyKeywords, {sun}), textQuery(Field::Content, QStringLiteral("abc"))}) {
     QList<TSearchRow> rows;
     TSearchControl control;
     control.cancel = &cancel;
@@ -207,9 +246,11 @@ TEST_F(Search, CancelledSearchesReturnNothing) {
 }
 
 TEST_F(Search, ContentSearchReadsStoredFilesAndNeverWritesTheCatalog) {
-  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), notes));
-  ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT OR REPLACE INTO vkl_file_blob(FileID, Blob) VALUES (?, ?)"),
-                                  notes, QByteArray("stored abc bytes")));
+  ASSERT_TRUE(
+      data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), notes));
+  ASSERT_TRUE(
+      data().db().execute(QStringLiteral("INSERT OR REPLACE INTO vkl_file_blob(FileID, Blob) VALUES (?, ?)"),
+                          notes, QByteArray("stored abc bytes")));
   QFile::remove(home.file(QStringLiteral("p/notes.txt")));
   const qint64 before = data().db().queryValue(QStringLiteral("PRAGMA data_version")).toLongLong();
   EXPECT_EQ(ids(textQuery(Field::Content, QStringLiteral("abc"))), (QList<qint64>{notes, other}));
@@ -226,26 +267,56 @@ TEST(DBFilter, PartsAndChecks) {
   };
   const QList<Case> cases = {
       {"nothing chosen", [](TDBFilter&) {}, {}, {}},
-      {"a minimum of 2 KB", [](TDBFilter& f) { f.useMinSize = true; f.minSize = 2; }, QStringLiteral("(FileSize>=2048)"), {}},
-      {"*.jpg", [](TDBFilter& f) { f.useExtension = true; f.extension = QStringLiteral("*.jpg"); },
-       QStringLiteral("(OriginalExtension='.JPG')"), {}},
-      {"*.* gives no part", [](TDBFilter& f) { f.useExtension = true; f.extension = QStringLiteral("*.*"); }, {}, {}},
+      {"a minimum of 2 KB",
+       [](TDBFilter& f) {
+         f.useMinSize = true;
+         f.minSize = 2;
+       },
+       QStringLiteral("(FileSize>=2048)"),
+       {}},
+      {"*.jpg",
+       [](TDBFilter& f) {
+         f.useExtension = true;
+         f.extension = QStringLiteral("*.jpg");
+       },
+       QStringLiteral("(OriginalExtension='.JPG')"),
+       {}},
+      {"*.* gives no part",
+       [](TDBFilter& f) {
+         f.useExtension = true;
+         f.extension = QStringLiteral("*.*");
+       },
+       {},
+       {}},
       {"all four parts in order",
        [](TDBFilter& f) {
-         f.useBefore = true; f.before = QDate(2024, 1, 2);
-         f.useMaxSize = true; f.maxSize = 1; f.maxUnit = TDBFilter::SizeUnit::MB;
+         f.useBefore = true;
+         f.before = QDate(2024, 1, 2);
+         f.useMaxSize = true;
+         f.maxSize = 1;
+         f.maxUnit = TDBFilter::SizeUnit::MB;
          f.storageItem = 2;
-         f.useExtension = true; f.extension = QStringLiteral("png");
+         f.useExtension = true;
+         f.extension = QStringLiteral("png");
        },
-       QStringLiteral("(FileDate<=\"2024-01-02\") AND (FileSize<=1048576) AND (StorageMethod=1) AND (OriginalExtension='.PNG')"), {}},
+       QStringLiteral("(FileDate<=\"2024-01-02\") AND (FileSize<=1048576) AND (StorageMethod=1) AND "
+                      "(OriginalExtension='.PNG')"),
+       {}},
       {"dates the wrong way round",
-       [](TDBFilter& f) { f.useAfter = f.useBefore = true; f.after = QDate(2024, 2, 1); f.before = QDate(2024, 1, 1); },
+       [](TDBFilter& f) {
+         f.useAfter = f.useBefore = true;
+         f.after = QDate(2024, 2, 1);
+         f.before = QDate(2024, 1, 1);
+       },
        QStringLiteral("(FileDate>=\"2024-02-01\") AND (FileDate<=\"2024-01-01\")"),
        QStringLiteral("The minimum date that you have specified exceeds your maximum date.")},
       {"sizes the wrong way round, across units",
        [](TDBFilter& f) {
-         f.useMinSize = f.useMaxSize = true; f.minSize = 1; f.minUnit = TDBFilter::SizeUnit::MB;
-         f.maxSize = 1000; f.maxUnit = TDBFilter::SizeUnit::KB;
+         f.useMinSize = f.useMaxSize = true;
+         f.minSize = 1;
+         f.minUnit = TDBFilter::SizeUnit::MB;
+         f.maxSize = 1000;
+         f.maxUnit = TDBFilter::SizeUnit::KB;
        },
        QStringLiteral("(FileSize>=1048576) AND (FileSize<=1024000)"),
        QStringLiteral("The minimum size that you have specified exceeds your maximum size.")},
@@ -263,10 +334,10 @@ TEST(DBFilter, TypeListAndComposition) {
   const auto entries = TFileTypeFilter::createFilter([](int type) { return type != 3; });
   QStringList shown;
   for (const auto& entry : entries) shown << QString(entry.icon) + entry.caption + u'|' + entry.filterText();
-  EXPECT_EQ(shown, (QStringList{"0All Supported Types|VKLFileType <> -1", "XAll files|*.*", "1Image files|VKLFileType = 1",
-                                "4Sound files|VKLFileType = 4", "5Common Windows files|VKLFileType = 5",
-                                "2Text files|VKLFileType = 2", "8Custom files|VKLFileType = 8",
-                                "9Other files|VKLFileType = 9"}));
+  EXPECT_EQ(shown, (QStringList{"0All Supported Types|VKLFileType <> -1", "XAll files|*.*",
+                                "1Image files|VKLFileType = 1", "4Sound files|VKLFileType = 4",
+                                "5Common Windows files|VKLFileType = 5", "2Text files|VKLFileType = 2",
+                                "8Custom files|VKLFileType = 8", "9Other files|VKLFileType = 9"}));
   TDBFilter filter;
   filter.useAfter = true;
   filter.after = QDate(2024, 3, 4);

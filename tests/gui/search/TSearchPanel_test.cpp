@@ -7,14 +7,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
@@ -80,7 +80,9 @@ TEST(SearchPanel, TwoKeywordsUnderAnyAreRankedAndShown) {
   SearchWindow w;
   ASSERT_NE(w.panel, nullptr);
   auto* tree = w.child<QTreeWidget>("dbgSearch");
-  const auto found = [&](const char* name) { return tree->findItems(QString::fromLatin1(name), Qt::MatchRecursive).value(0); };
+  const auto found = [&](const char* name) {
+    return tree->findItems(QString::fromLatin1(name), Qt::MatchRecursive).value(0);
+  };
   ASSERT_NE(found("Sun"), nullptr);
   found("Sun")->setSelected(true);
   found("Sea")->setSelected(true);
@@ -148,7 +150,8 @@ TEST(SearchPanel, AllFilesModeAndTheFilterDialog) {
     max->setValue(1);
     dialog->accept();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(w.prompter.messages().value(0), u"The minimum size that you have specified exceeds your maximum size.");
+    EXPECT_EQ(w.prompter.messages().value(0),
+              u"The minimum size that you have specified exceeds your maximum size.");
     min->setValue(0);
     max->setValue(0);  // at most 0 KB: nothing
     checked = true;
