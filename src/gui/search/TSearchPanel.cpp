@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -158,6 +159,7 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   });
   connect(mSearch, &QPushButton::clicked, this, &TSearchPanel::btnSearchClick);
   connect(mText, &QLineEdit::returnPressed, this, &TSearchPanel::btnSearchClick);
+  mText->installEventFilter(this);
   connect(mClear, &QPushButton::clicked, this, [this] {
     mText->clear();
     mSearchTree->clearSelection();
@@ -184,6 +186,12 @@ TSearchPanel::~TSearchPanel() {
   cancel();
   // A worker still running holds nothing of the panel but the flag: wait for it.
   for (QThread* thread : findChildren<QThread*>()) thread->wait();
+}
+
+bool TSearchPanel::eventFilter(QObject* watched, QEvent* event) {
+  // Going back to the search text stops the search still running.
+  if (watched == mText && event->type() == QEvent::FocusIn) cancel();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TSearchPanel::setOptions(const TOptions& options) {
@@ -287,8 +295,11 @@ void TSearchPanel::btnSearchClick() {
   }
   mLastSearch = query;
   mSearchRun = true;
-  if (mDBMode->currentIndex() != 1) mDBMode->setCurrentIndex(1);
-  run(query);
+  // Switching to "Database Search" shows the last search, which is this one.
+  if (mDBMode->currentIndex() != 1)
+    mDBMode->setCurrentIndex(1);
+  else
+    run(query);
 }
 
 void TSearchPanel::reloadList() {

@@ -79,6 +79,9 @@ class TSearchPanel : public QWidget {
   // Brackets the filter dialog (the window's dialog bookkeeping).
   void dialogShown(bool shown);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void run(const TSearchQuery& query);
   void finish(const TStatus& status, QList<TSearchRow> rows, bool scored);

@@ -111,6 +111,14 @@ TEST(SearchPanel, TwoKeywordsUnderAnyAreRankedAndShown) {
   w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(1);
   w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
   EXPECT_EQ(w.names(), QStringList{"b.png"});
+
+  // The list of all files; searching waits for "Database Search", which shows the last search again.
+  auto* mode = w.child<QComboBox>("cmbDBMode");
+  w.search([&] { mode->setCurrentIndex(0); });
+  EXPECT_EQ(w.names().size(), 3);
+  EXPECT_FALSE(w.child<QPushButton>("btnSearch")->isEnabled());
+  w.search([&] { mode->setCurrentIndex(1); });
+  EXPECT_EQ(w.names(), QStringList{"b.png"});
 }
 
 TEST(SearchPanel, TextSearchByEnterAndMessagesForEmptyChoices) {
