@@ -7,11 +7,10 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TSqlDatabase.h"
 #include "common/TUnicodeFold.h"
+#include "storage/TBlobStream.h"
 
 #include <QHash>
 #include <QSet>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -131,29 +130,16 @@ bool isCancelled(const TSearchControl& control) {
   return control.cancel && control.cancel->load();
 }
 
-// Reads a stored file's bytes from the catalog in chunks.
+// Reads a stored file's bytes from the catalog piece by piece.
 bool searchStored(TSqlDatabase& db, qint64 fileID, const TFileSearch& search,
                   const std::function<bool()>& cancelled) {
-  sqlite3_blob* blob = nullptr;
-  if (sqlite3_blob_open(db.handle(), "main", TCatalogSchema::kFileBlobTable, "Blob", fileID, 0, &blob) !=
-      SQLITE_OK) {
-    sqlite3_blob_close(blob);
-    return false;
-  }
-  const qint64 size = sqlite3_blob_bytes(blob);
-  qint64 offset = 0;
-  const bool found = search.searchStream(
-      [&](char* buffer, qint64 max) -> qint64 {
-        const qint64 n = std::min(max, size - offset);
-        if (n <= 0) return 0;
-        if (sqlite3_blob_read(blob, buffer, static_cast<int>(n), static_cast<int>(offset)) != SQLITE_OK)
-          return -1;
-        offset += n;
-        return n;
-      },
-      cancelled);
-  sqlite3_blob_close(blob);
-  return found;
+  TBaseSearch::TScanner scanner(search);
+  TBlobStream::TContentCheck check;
+  // The sink's false (found, or cancelled) ends the read early; that is no failure here.
+  (void)TBlobStream::readTo(
+      db, fileID,
+      [&](const char* data, qint64 length) { return !scanner.feed(data, length) && !cancelled(); }, check);
+  return scanner.found();
 }
 
 }  // namespace

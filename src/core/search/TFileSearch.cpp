@@ -52,25 +52,28 @@ qint64 TBaseSearch::find(const char* data, qint64 length) const {
   return -1;
 }
 
-bool TBaseSearch::searchStream(const Reader& read, const std::function<bool()>& cancelled) const {
-  const qint64 patternLength = mPattern.size();
-  if (patternLength == 0) return false;
-  const qint64 keep = patternLength - 1;
-  std::vector<char> buffer(static_cast<size_t>(kChunk + keep));
-  qint64 filled = 0;  // bytes kept from the chunk before
-  for (;;) {
-    if (cancelled && cancelled()) return false;
-    const qint64 got = read(buffer.data() + filled, kChunk);
-    if (got <= 0) return false;
-    const qint64 total = filled + got;
-    if (find(buffer.data(), total) >= 0) return true;
-    filled = std::min(keep, total);
-    std::copy(buffer.data() + total - filled, buffer.data() + total, buffer.data());
+bool TBaseSearch::TScanner::feed(const char* data, qint64 length) {
+  if (mFound || length <= 0) return mFound;
+  const qint64 keep = mSearch.searchText().size() - 1;
+  if (keep < 0) return false;
+  mBuffer.append(data, length);
+  if (mSearch.find(mBuffer.constData(), mBuffer.size()) >= 0) {
+    mFound = true;
+    return true;
   }
+  mBuffer.remove(0, std::max<qint64>(0, mBuffer.size() - keep));
+  return false;
 }
 
 bool TFileSearch::searchFile(const QString& fileName, const std::function<bool()>& cancelled) const {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  return searchStream([&file](char* buffer, qint64 max) { return file.read(buffer, max); }, cancelled);
+  TScanner scanner(*this);
+  std::vector<char> buffer(static_cast<size_t>(kChunk));
+  for (;;) {
+    if (cancelled && cancelled()) return false;
+    const qint64 got = file.read(buffer.data(), kChunk);
+    if (got <= 0) return false;
+    if (scanner.feed(buffer.data(), got)) return true;
+  }
 }

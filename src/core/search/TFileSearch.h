@@ -20,13 +20,21 @@ class TBaseSearch {
   // long as the pattern can hold it.
   qint64 find(const char* data, qint64 length) const;
 
-  // Reads a stream in chunks, keeping the last bytes of one chunk in front of
-  // the next so that an occurrence across two chunks is found. The reader fills
-  // up to max bytes and returns how many (0 at the end, -1 on an error).
-  // True when the pattern occurs; false at the end, on an error or when
-  // cancelled() says so.
-  using Reader = std::function<qint64(char* buffer, qint64 max)>;
-  bool searchStream(const Reader& read, const std::function<bool()>& cancelled = {}) const;
+  // Looks through bytes that arrive in pieces: the last bytes of one piece
+  // are kept in front of the next, so an occurrence across two pieces is
+  // found. Belongs to the search it was made from, which must outlive it.
+  class TScanner {
+   public:
+    explicit TScanner(const TBaseSearch& search) : mSearch(search) {}
+    // Adds the next piece; true once the pattern has occurred.
+    bool feed(const char* data, qint64 length);
+    bool found() const { return mFound; }
+
+   private:
+    const TBaseSearch& mSearch;
+    QByteArray mBuffer;
+    bool mFound = false;
+  };
 
  private:
   void build() const;
