@@ -248,7 +248,7 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFavorites);
   } else {
     mTabs->setCurrentIndex(kTabFolders);
-    if (!info.isDir()) {
+    if (info.isFile()) {
       showInViewer(info.absoluteFilePath());
       return;
     }
@@ -259,12 +259,16 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
 
 void TfrmMain::showInViewer(const QString& fileName) {
   const QFileInfo info(fileName);
-  QImageReader reader(info.absoluteFilePath());
-  reader.setAutoTransform(true);
-  const QSize target = mViewer->size();
-  if (reader.canRead() && reader.size().isValid())
-    reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
-  const QImage image = reader.read();
+  QImage image;
+  // Only a regular file is read: a FIFO under the name would block the window.
+  if (info.isFile()) {
+    QImageReader reader(info.absoluteFilePath());
+    reader.setAutoTransform(true);
+    const QSize target = mViewer->size();
+    if (reader.canRead() && reader.size().isValid())
+      reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
+    image = reader.read();
+  }
   if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
   else mViewer->clear();
   mCurrentFile = info.absoluteFilePath();

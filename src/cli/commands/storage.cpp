@@ -1,4 +1,4 @@
-// tallyframe-cli store FILE... | unstore FILE... | thumbs build|clear
+// tallyframe-cli store FILE... | unstore FILE... | thumbs build|clear|export
 #include "TCliCommand.h"
 #include "commands/TCliSession.h"
 #include "storage/TFileStorage.h"
@@ -11,36 +11,6 @@
 #include <QSaveFile>
 
 namespace {
-
-const char kStoreUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] store FILE... [OPTIONS]\n\n"
-    "Stores the content of catalogued files inside the catalog. Each file is\n"
-    "copied in, read back and compared before anything happens to it on disk.\n"
-    "Without an option the disk file stays as it is.\n\n"
-    "  --rename-original   rename the disk file to an invalid extension (photo.~jp)\n"
-    "  --trash-original    move the disk file to the wastebasket\n\n"
-    "Exit status: 0 done, 1 some files failed, 2 failed.\n";
-
-const char kUnstoreUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] [--yes] unstore FILE... [--to FOLDER]\n\n"
-    "Writes files stored inside the catalog back to disk, into their own folders\n"
-    "(or FOLDER), and makes them linked files again. The stored bytes are removed\n"
-    "only once the written file has been synced and compared. An existing file is\n"
-    "never replaced: with --yes the stored file gets a free name (photo_2.jpg),\n"
-    "otherwise it stays stored.\n\n"
-    "Exit status: 0 done, 1 some files failed, 2 failed.\n";
-
-const char kThumbsUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] thumbs build [--all] [--folder F]...\n"
-    "       tallyframe-cli [--catalog DIR] thumbs clear [--optimise]\n"
-    "       tallyframe-cli [--catalog DIR] thumbs export FILE OUT.png\n\n"
-    "build   makes the catalog's thumbnails of its pictures (files on discs that\n"
-    "        are not inserted are skipped); --all replaces existing ones, --folder\n"
-    "        limits the run to source folders (repeatable)\n"
-    "clear   removes every stored thumbnail; --optimise then compacts the catalog\n"
-    "export  writes the catalog's thumbnail of FILE (made first when it has none)\n"
-    "        to OUT.png, which must not exist\n\n"
-    "Exit status: 0 done, 1 some files failed, 2 failed.\n";
 
 const char* methodName(int method) {
   switch (method) {
@@ -96,75 +66,46 @@ int convert(TCliContext& context, const QStringList& files, TCliSession& session
   return failed < files.size() ? kExitSomeFailed : kExitFailed;
 }
 
-int store(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kStoreUsage)) return kExitDone;
-  QStringList files;
+int store(TCliContext& context, const TCliArguments& arguments) {
   TFileStorage::AfterInsertion after = TFileStorage::kKeepOriginal;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == u"--json") context.json = true;
-    else if (a == u"--rename-original") after = TFileStorage::kRenameOriginal;
-    else if (a == u"--trash-original") after = TFileStorage::kTrashOriginal;
-    else if (a.startsWith(QLatin1String("--"))) {
-      context.error(QStringLiteral("store: unknown option %1 (see store --help)").arg(a));
-      return kExitFailed;
-    } else files.append(a);
-  }
-  if (files.isEmpty()) {
-    context.error(QStringLiteral("store needs at least one FILE (see store --help)"));
+  if (arguments.isSet(QStringLiteral("rename-original")) && arguments.isSet(QStringLiteral("trash-original"))) {
+    context.error(QStringLiteral("store: --rename-original and --trash-original exclude each other"));
     return kExitFailed;
   }
+  if (arguments.isSet(QStringLiteral("rename-original"))) after = TFileStorage::kRenameOriginal;
+  if (arguments.isSet(QStringLiteral("trash-original"))) after = TFileStorage::kTrashOriginal;
   TCliSession session(context);
   if (!session.open(true)) return kExitFailed;
   TFileStorage storage(session.data());
   storage.setAfterInsertion(after);
-  return convert(context, files, session, storage, TFileStorage::kStored, {});
+  return convert(context, arguments.positional(), session, storage, TFileStorage::kStored, {});
 }
 
-int unstore(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kUnstoreUsage)) return kExitDone;
-  QStringList files;
-  QString folder;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == u"--json") context.json = true;
-    else if (a == u"--to" && i + 1 < arguments.size()) folder = TCliSession::absolute(arguments[++i]);
-    else if (a.startsWith(QLatin1String("--to="))) folder = TCliSession::absolute(a.mid(5));
-    else if (a.startsWith(QLatin1String("--"))) {
-      context.error(QStringLiteral("unstore: unknown option %1 (see unstore --help)").arg(a));
-      return kExitFailed;
-    } else files.append(a);
-  }
-  if (files.isEmpty()) {
-    context.error(QStringLiteral("unstore needs at least one FILE (see unstore --help)"));
-    return kExitFailed;
-  }
+int unstore(TCliContext& context, const TCliArguments& arguments) {
+  const QString to = arguments.value(QStringLiteral("to"));
+  const QString folder = to.isEmpty() ? QString() : TCliSession::absolute(to);
   TCliSession session(context);
   if (!session.open(true)) return kExitFailed;
   TFileStorage storage(session.data());
-  return convert(context, files, session, storage, TFileStorage::kLinked, folder);
+  return convert(context, arguments.positional(), session, storage, TFileStorage::kLinked, folder);
 }
 
-int exportThumb(TCliContext& context, const QStringList& arguments) {
-  if (arguments.size() != 4) {
-    context.error(QStringLiteral("thumbs export needs FILE and OUT.png (see thumbs --help)"));
-    return kExitFailed;
-  }
-  const QString out = TCliSession::absolute(arguments[3]);
+int thumbsExport(TCliContext& context, const TCliArguments& arguments) {
+  const QString out = TCliSession::absolute(arguments.at(1));
   if (QFileInfo::exists(out)) {
     context.error(QStringLiteral("%1 already exists; it is not replaced").arg(out));
     return kExitFailed;
   }
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  const qint64 fileID = session.data().fullNameToFileID(TCliSession::absolute(arguments[2]));
+  const qint64 fileID = session.data().fullNameToFileID(TCliSession::absolute(arguments.at(0)));
   if (fileID < 0) {
-    context.error(QStringLiteral("%1 is not in the catalog").arg(arguments[2]));
+    context.error(QStringLiteral("%1 is not in the catalog").arg(arguments.at(0)));
     return kExitFailed;
   }
   QImage thumbnail;
   if (!TCatalogThumbs(session.data()).getDBThumb(fileID, thumbnail)) {
-    context.error(QStringLiteral("the catalog has no thumbnail of %1").arg(arguments[2]));
+    context.error(QStringLiteral("the catalog has no thumbnail of %1").arg(arguments.at(0)));
     return kExitFailed;
   }
   QSaveFile file(out);
@@ -176,33 +117,20 @@ int exportThumb(TCliContext& context, const QStringList& arguments) {
   return kExitDone;
 }
 
-int thumbs(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kThumbsUsage)) return kExitDone;
-  const QString action = arguments.value(1);
-  if (action == u"export") return exportThumb(context, arguments);
-  bool all = false;
-  bool optimise = false;
-  QStringList folders;
-  for (qsizetype i = 2; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == u"--json") context.json = true;
-    else if (a == u"--all" && action == u"build") all = true;
-    else if (a == u"--optimise" && action == u"clear") optimise = true;
-    else if (a == u"--folder" && i + 1 < arguments.size() && action == u"build") folders.append(arguments[++i]);
-    else {
-      context.error(QStringLiteral("thumbs: unexpected argument %1 (see thumbs --help)").arg(a));
-      return kExitFailed;
-    }
-  }
-  if (action != u"build" && action != u"clear") {
-    context.error(QStringLiteral("thumbs needs build or clear (see thumbs --help)"));
-    return kExitFailed;
-  }
+int thumbsClear(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  return TCatalogThumbs(session.data()).clearAllDBThumbs(arguments.isSet(QStringLiteral("optimise"))) ? kExitDone
+                                                                                                       : kExitFailed;
+}
+
+int thumbsBuild(TCliContext& context, const TCliArguments& arguments) {
+  const bool all = arguments.isSet(QStringLiteral("all"));
+  const QStringList folders = arguments.values(QStringLiteral("folder"));
   TCliSession session(context);
   if (!session.open(true)) return kExitFailed;
   TdmCatalogData& data = session.data();
   TCatalogThumbs catalogThumbs(data);
-  if (action == u"clear") return catalogThumbs.clearAllDBThumbs(optimise) ? kExitDone : kExitFailed;
 
   QList<qint64> pathIDs;
   for (const QString& folder : folders) {
@@ -225,8 +153,39 @@ int thumbs(TCliContext& context, const QStringList& arguments) {
   return result.failed > 0 ? kExitSomeFailed : kExitDone;
 }
 
-const TCliCommand kStore("store", "store catalogued files inside the catalog", store);
-const TCliCommand kUnstore("unstore", "write stored files back to disk as linked files", unstore);
-const TCliCommand kThumbs("thumbs", "build, clear or export the catalog's thumbnails", thumbs);
+const TCliCommand kStore(
+    {QStringLiteral("store"), QStringLiteral("store catalogued files inside the catalog"),
+     QStringLiteral("FILE... [--rename-original|--trash-original]"), 1, -1,
+     {{{QStringLiteral("rename-original")}, {},
+       QStringLiteral("rename the disk file to an invalid extension (photo.~jp)")},
+      {{QStringLiteral("trash-original")}, {}, QStringLiteral("move the disk file to the trash")}},
+     QStringLiteral("Each file is copied into the catalog, read back and compared before anything\n"
+                    "happens to it on disk. Without an option the disk file stays as it is.\n"),
+     store});
+const TCliCommand kUnstore(
+    {QStringLiteral("unstore"), QStringLiteral("write stored files back to disk as linked files"),
+     QStringLiteral("FILE... [--to FOLDER]"), 1, -1,
+     {{{QStringLiteral("to")}, QStringLiteral("FOLDER"), QStringLiteral("write the files into FOLDER")}},
+     QStringLiteral("Files are written into their own folders (or FOLDER) and become linked files\n"
+                    "again. The stored bytes are removed only once the written file has been synced\n"
+                    "and compared. An existing file is never replaced: with --yes the stored file\n"
+                    "gets a free name (photo_2.jpg), otherwise it stays stored.\n"),
+     unstore});
+const TCliCommand kThumbs(QStringLiteral("thumbs"), QStringLiteral("build, clear or export the catalog's thumbnails"));
+const TCliCommand kThumbsBuild(
+    {QStringLiteral("thumbs build"), QStringLiteral("make the catalog's thumbnails of its pictures"),
+     QStringLiteral("[--all] [--folder F]..."), 0, 0,
+     {{{QStringLiteral("all")}, {}, QStringLiteral("replace existing thumbnails too")},
+      {{QStringLiteral("folder")}, QStringLiteral("F"), QStringLiteral("only the source folder F (repeatable)")}},
+     QStringLiteral("Files on discs that are not inserted are skipped.\n"), thumbsBuild});
+const TCliCommand kThumbsClear({QStringLiteral("thumbs clear"), QStringLiteral("remove every stored thumbnail"),
+                                QStringLiteral("[--optimise]"), 0, 0,
+                                {{{QStringLiteral("optimise")}, {}, QStringLiteral("then compact the catalog")}}, {},
+                                thumbsClear});
+const TCliCommand kThumbsExport(
+    {QStringLiteral("thumbs export"), QStringLiteral("write the catalog's thumbnail of a file to a new PNG"),
+     QStringLiteral("FILE OUT.png"), 2, 2, {},
+     QStringLiteral("The thumbnail is made first when the catalog has none. OUT.png must not exist.\n"),
+     thumbsExport});
 
 }  // namespace
