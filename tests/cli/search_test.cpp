@@ -23,7 +23,7 @@ TEST(CliSearch, KeywordsTextFiltersAndErrors) {
        QList<QStringList>{{"add", home.file(QStringLiteral("pics"))},
                           {"keyword", "add", "Sun", "--group", "Sky"},
                           {"keyword", "add", "Moon", "--group", "Sky"},
-                          {"tag", pic("a.jpg"), "--keyword", "Sun", "Moon"},
+                          {"tag", pic("a.jpg"), "--keyword", "Sun", "--keyword", "Moon"},
                           {"tag", pic("b.jpg"), "--keyword", "Sun"},
                           {"describe", pic("c.jpg"), "--text", "say \"Description\" 100%"}}) {
     const CliResult r = run(step);

@@ -8,21 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace {
+#include <string_view>
 
-const char kSearchUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] search [--any K,...|--all K,...]\n"
-    "         [--exclude K,...] [--text T --field filename|description|custom|content]\n"
-    "         [--match-case] [--after D] [--before D] [--min-size N] [--max-size N]\n"
-    "         [--storage linked|stored|false-ext] [--ext .JPG]\n"
-    "         [--type image|video|sound|common|text|custom|other]\n\n"
-    "Searches the catalog as the Database tab does and prints the entries in the\n"
-    "order the program shows them: FileID, size, date and full name, with the\n"
-    "Score (how many of the keywords a file carries) in front for --any.\n"
-    "K is a keyword, or a keyword group standing for all its keywords. Dates are\n"
-    "YYYY-MM-DD; --before includes that day. Sizes are in bytes. Without --any,\n"
-    "--all, --exclude or --text every catalogued file is listed, narrowed by\n"
-    "the filters.\n";
+namespace {
 
 struct TSearchArguments {
   TSearchQuery query;
@@ -36,66 +24,69 @@ bool parseSize(const QString& text, qint64& value) {
   return ok && value >= 0;
 }
 
-QString parse(const QStringList& arguments, TSearchArguments& parsed) {
+QString parse(const TCliArguments& arguments, TSearchArguments& parsed) {
   TSearchQuery& query = parsed.query;
-  const auto list = [](const QString& text) {
+  const auto list = [&](const char* option) {
     QStringList names;
-    for (const QString& name : text.split(u','))
-      if (!name.trimmed().isEmpty()) names << name.trimmed();
+    for (const QString& value : arguments.values(QString::fromLatin1(option)))
+      for (const QString& name : value.split(u','))
+        if (!name.trimmed().isEmpty()) names << name.trimmed();
     return names;
   };
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& option = arguments[i];
-    if (option == u"--match-case") {
-      query.matchCase = true;
-      continue;
-    }
-    if (i + 1 >= arguments.size()) return QStringLiteral("%1 needs a value").arg(option);
-    const QString value = arguments[++i];
-    if (option == u"--any") {
-      parsed.any = list(value);
-    } else if (option == u"--all") {
-      parsed.all = list(value);
-    } else if (option == u"--exclude") {
-      parsed.exclude = list(value);
-    } else if (option == u"--text") {
-      query.text = value;
-      parsed.haveText = true;
-    } else if (option == u"--field") {
-      static const QStringList kFields{"filename", "description", "custom", "content"};
-      if (!kFields.contains(value))
-        return QStringLiteral("--field takes filename, description, custom or content");
-      query.field = static_cast<TSearchQuery::Field>(kFields.indexOf(value));
-    } else if (option == u"--after" || option == u"--before") {
-      const QDate date = QDate::fromString(value, Qt::ISODate);
-      if (!date.isValid()) return QStringLiteral("%1 takes a date as YYYY-MM-DD, not %2").arg(option, value);
-      (option == u"--after" ? query.filter.useAfter : query.filter.useBefore) = true;
-      (option == u"--after" ? query.filter.after : query.filter.before) = date;
-    } else if (option == u"--min-size" || option == u"--max-size") {
-      const bool min = option == u"--min-size";
-      if (!parseSize(value, min ? query.filter.minSize : query.filter.maxSize))
-        return QStringLiteral("%1 takes a number of bytes, not %2").arg(option, value);
-      (min ? query.filter.useMinSize : query.filter.useMaxSize) = true;
-      (min ? query.filter.minUnit : query.filter.maxUnit) = TDBFilter::SizeUnit::Bytes;
-    } else if (option == u"--storage") {
-      static const QStringList kStorage{"linked", "stored", "false-ext"};
-      if (!kStorage.contains(value)) return QStringLiteral("--storage takes linked, stored or false-ext");
-      query.filter.storageItem = static_cast<int>(kStorage.indexOf(value)) + 1;
-    } else if (option == u"--ext") {
-      query.filter.useExtension = true;
-      query.filter.extension = value;
-    } else if (option == u"--type") {
-      // The stored type codes of each category.
-      static const QList<std::pair<QString, int>> kTypes{
-          {"image", 1}, {"text", 2}, {"video", 3}, {"sound", 4}, {"common", 5}, {"custom", 8}, {"other", 9}};
-      const auto it =
-          std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& type) { return type.first == value; });
-      if (it == kTypes.end())
-        return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
-      query.typeFilter.code = it->second;
-    } else {
-      return QStringLiteral("unexpected argument %1").arg(option);
-    }
+  const auto given = [&](const char* option) { return arguments.isSet(QString::fromLatin1(option)); };
+  const auto value = [&](const char* option) { return arguments.value(QString::fromLatin1(option)); };
+  parsed.any = list("any");
+  parsed.all = list("all");
+  parsed.exclude = list("exclude");
+  query.matchCase = given("match-case");
+  if (given("text")) {
+    query.text = value("text");
+    parsed.haveText = true;
+  }
+  if (given("field")) {
+    static const QStringList kFields{"filename", "description", "custom", "content"};
+    if (!kFields.contains(value("field")))
+      return QStringLiteral("--field takes filename, description, custom or content");
+    query.field = static_cast<TSearchQuery::Field>(kFields.indexOf(value("field")));
+  }
+  for (const char* option : {"after", "before"}) {
+    if (!given(option)) continue;
+    const QDate date = QDate::fromString(value(option), Qt::ISODate);
+    if (!date.isValid())
+      return QStringLiteral("--%1 takes a date as YYYY-MM-DD, not %2")
+          .arg(QString::fromLatin1(option), value(option));
+    const bool after = option == std::string_view("after");
+    (after ? query.filter.useAfter : query.filter.useBefore) = true;
+    (after ? query.filter.after : query.filter.before) = date;
+  }
+  for (const char* option : {"min-size", "max-size"}) {
+    if (!given(option)) continue;
+    const bool min = option == std::string_view("min-size");
+    if (!parseSize(value(option), min ? query.filter.minSize : query.filter.maxSize))
+      return QStringLiteral("--%1 takes a number of bytes, not %2")
+          .arg(QString::fromLatin1(option), value(option));
+    (min ? query.filter.useMinSize : query.filter.useMaxSize) = true;
+    (min ? query.filter.minUnit : query.filter.maxUnit) = TDBFilter::SizeUnit::Bytes;
+  }
+  if (given("storage")) {
+    static const QStringList kStorage{"linked", "stored", "false-ext"};
+    if (!kStorage.contains(value("storage")))
+      return QStringLiteral("--storage takes linked, stored or false-ext");
+    query.filter.storageItem = static_cast<int>(kStorage.indexOf(value("storage"))) + 1;
+  }
+  if (given("ext")) {
+    query.filter.useExtension = true;
+    query.filter.extension = value("ext");
+  }
+  if (given("type")) {
+    // The stored type codes of each category.
+    static const QList<std::pair<QString, int>> kTypes{
+        {"image", 1}, {"text", 2}, {"video", 3}, {"sound", 4}, {"common", 5}, {"custom", 8}, {"other", 9}};
+    const auto it = std::find_if(kTypes.begin(), kTypes.end(),
+                                 [&](const auto& type) { return type.first == value("type"); });
+    if (it == kTypes.end())
+      return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
+    query.typeFilter.code = it->second;
   }
   if (!parsed.any.isEmpty() && !parsed.all.isEmpty()) return QStringLiteral("give --any or --all, not both");
   if (parsed.haveText && (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()))
@@ -138,8 +129,7 @@ QJsonObject rowJson(const TSearchRow& row, bool scored) {
   return object;
 }
 
-int search(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kSearchUsage)) return kExitDone;
+int search(TCliContext& context, const TCliArguments& arguments) {
   TSearchArguments parsed;
   if (const QString error = parse(arguments, parsed); !error.isEmpty()) {
     context.error(QStringLiteral("search: ") + error);
@@ -192,6 +182,37 @@ int search(TCliContext& context, const QStringList& arguments) {
   return kExitDone;
 }
 
-const TCliCommand kSearch("search", "search the catalog by keywords, text or content", search);
+TCliOption option(const char* name, const char* valueName, const char* help) {
+  return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
+}
+
+const TCliCommand kSearch(
+    {QStringLiteral("search"),
+     QStringLiteral("search the catalog by keywords, text or content"),
+     QStringLiteral(
+         "[--any K,...|--all K,...] [--exclude K,...] [--text T --field F] [--match-case] [filters]"),
+     0,
+     0,
+     {option("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
+      option("all", "K,...", "files with all of these keywords"),
+      option("exclude", "K,...", "leave out files with any of these keywords"),
+      option("text", "T", "search for the text T"),
+      option("field", "F", "where: filename (default), description, custom or content"),
+      option("match-case", "", "text and content compare letter case exactly"),
+      option("after", "D", "only files dated on or after D (YYYY-MM-DD)"),
+      option("before", "D", "only files dated on or before D, that whole day included"),
+      option("min-size", "N", "only files of at least N bytes"),
+      option("max-size", "N", "only files of at most N bytes"),
+      option("storage", "S",
+             "only files linked, stored or under a false extension (linked|stored|false-ext)"),
+      option("ext", ".JPG", "only files with this extension"),
+      option("type", "T", "only files of this type: image, video, sound, common, text, custom or other")},
+     QStringLiteral("Searches the catalog as the Database tab does and prints the entries in the\n"
+                    "order the program shows them: FileID, size, date and full name, with the\n"
+                    "Score (how many of the keywords a file carries) in front for --any.\n"
+                    "K is a keyword, or a keyword group standing for all its keywords. Without\n"
+                    "--any, --all, --exclude or --text every catalogued file is listed, narrowed\n"
+                    "by the filters.\n"),
+     search});
 
 }  // namespace
