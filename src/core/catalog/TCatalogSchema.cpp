@@ -1,5 +1,7 @@
 #include "TCatalogSchema.h"
 
+#include "TCatalogSearchIndex.h"
+
 #include "common/TSqlDatabase.h"
 #include "common/TSqlTransaction.h"
 
@@ -148,6 +150,7 @@ TStatus createCatalogTables(TSqlDatabase& db) {
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
   for (const IndexDef& index : kIndexes)
     if (TStatus status = db.exec(QString::fromLatin1(index.sql)); !status) return status;
+  if (TStatus status = TCatalogSearchIndex::addSearchIndex(db); !status) return status;
   if (db.queryValue(QStringLiteral("PRAGMA user_version")).toInt() < kVersion)
     if (TStatus status = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion)); !status)
       return status;

@@ -32,7 +32,8 @@ class TSqlDatabase;
 namespace TCatalogSchema {
 
 // 2: index ByPathIDFilename for exact name lookups.
-inline constexpr int kVersion = 2;
+// 3: the search index (TCatalogSearchIndex).
+inline constexpr int kVersion = 3;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

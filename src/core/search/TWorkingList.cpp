@@ -6,6 +6,7 @@
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
 #include "platform/TVolumes.h"
+#include "search/TFileTypeFilter.h"
 
 #include <QFileInfo>
 
@@ -223,7 +224,7 @@ std::optional<TWorkingEntry> TWorkingList::storedEntry(const QString& line, TdmC
 }
 
 bool TWorkingList::passesTypeFilter(int filterCode, int vklFileType) {
-  if (filterCode == kNoTypeFilter) return true;
-  if (filterCode == kAllSupportedTypes) return vklFileType != -1;
+  if (filterCode == TFileTypeFilter::kAllFiles) return true;
+  if (filterCode == TFileTypeFilter::kAllSupported) return vklFileType != -1;
   return vklFileType == filterCode;
 }

@@ -43,10 +43,6 @@ class TWorkingList {
   Q_DECLARE_TR_FUNCTIONS(TWorkingList)
 
 public:
-  // The type filter as a code: a VKLFileType, or every supported type.
-  static constexpr int kAllSupportedTypes = -100;
-  static constexpr int kNoTypeFilter = -200;
-
   TWorkingList(TdmTempDB& temp, TdmTempDB::Table table, const TFormatRegistry& formats);
 
   // Adds an entry; OriginalExtension and VKLFileType come from the name.
@@ -87,6 +83,8 @@ public:
   // another catalog. nullopt when the line is not such a line.
   static std::optional<TWorkingEntry> storedEntry(const QString& line, TdmCatalogData* catalog);
 
+  // Whether a listed file passes the type filter's code (TFileTypeFilter::Code,
+  // or a VKLFileType).
   static bool passesTypeFilter(int filterCode, int vklFileType);
   static QString currentDatabaseText() { return tr("(Current Database)"); }
   static QString differentDatabaseText() { return tr("(Different Database)"); }

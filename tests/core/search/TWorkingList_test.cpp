@@ -3,6 +3,7 @@
 
 #include "formats/TFormatRegistry.h"
 #include "platform/TVolumes.h"
+#include "search/TFileTypeFilter.h"
 
 #include "CatalogFixture.h"
 #include "TScriptedPrompter.h"
@@ -120,8 +121,8 @@ TEST(WorkingList, EntriesCarryTheirSpecialValues) {
     int filter;
     int type;
     bool passes;
-  } filters[] = {{4, 4, true}, {4, 1, false}, {TWorkingList::kAllSupportedTypes, 1, true},
-                 {TWorkingList::kAllSupportedTypes, -1, false}, {TWorkingList::kNoTypeFilter, -1, true}};
+  } filters[] = {{4, 4, true}, {4, 1, false}, {TFileTypeFilter::kAllSupported, 1, true},
+                 {TFileTypeFilter::kAllSupported, -1, false}, {TFileTypeFilter::kAllFiles, -1, true}};
   for (const auto& f : filters) EXPECT_EQ(TWorkingList::passesTypeFilter(f.filter, f.type), f.passes) << f.filter << ' ' << f.type;
 }
 
