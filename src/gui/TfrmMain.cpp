@@ -4,6 +4,8 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
+#include "search/TDimensionCache.h"
+#include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
@@ -66,6 +68,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   statusBar()->addPermanentWidget(mGauge);
 
   buildMenus();
+  buildFoldersTab();
   qApp->installEventFilter(this);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
@@ -120,6 +123,7 @@ void TfrmMain::setup() {
   startUpProgress(50);
   if (mStore) {
     readSettings();
+    applyFolderSettings();
     applyToolbars();
     startUpProgress(90);
     applyPlacement();
@@ -248,7 +252,10 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFavorites);
   } else {
     mTabs->setCurrentIndex(kTabFolders);
+    // The file list follows: a folder is listed, a file's folder is listed at that file.
+    selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     if (info.isFile()) {
+      selectFolderFile(info.fileName());
       showInViewer(info.absoluteFilePath());
       return;
     }

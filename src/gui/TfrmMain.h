@@ -14,9 +14,20 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QComboBox;
+class QFileSystemModel;
 class QLabel;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class TDimensionCache;
+class TFolderHistory;
+class TFolderListModel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -111,6 +122,26 @@ public:
   // portions of the record cache setting (TfrmMain_list.cpp).
   void displayAllDBFiles();
 
+  // --- Folders tab (TfrmMain_folderlist.cpp) -------------------------------
+  // Lists a folder into the file list; a new folder starts at its first
+  // file, the same folder again keeps the current file.
+  void setDirectory(const QString& folder, bool newFolder);
+  // Selects a folder in the tree (changing place when needed) and lists it.
+  void selectFolderInTree(const QString& folder);
+  // Makes the listed file of that name the current one.
+  void selectFolderFile(const QString& name);
+  // 0 "Full Details", 1 "Thumbnails", 2 "Small Thumbs", 3 "Filenames"; -1 keeps the mode.
+  void setFileDisplayMode(int mode);
+  int fileDisplayMode() const { return mFileDisplayMode; }
+  // One step back (-1) or forward (+1) in the visited folders.
+  void selectVisitedFolder(int direction);
+  void addDirectoryToFavourites(const QString& folder);
+  void removeDirectoryFromFavourites(const QString& folder);
+  void reloadFavouriteAndRecentDirectories();
+  const QString& currentDirectory() const { return mCurrentDirectory; }
+  TFolderListModel* folderFiles() const { return mFolderFiles; }
+  TFolderHistory& folderHistory() { return *mFolderHistory; }
+
 signals:
   void messageHandled(int number);
 
@@ -150,6 +181,12 @@ private:
   void editFormats();
   void setupWizard(TdlgAddDir& wizard);
   void buildSearchPanel();
+  void buildFoldersTab();
+  void applyFolderSettings();
+  void collectFolderSettings();
+  void getSortedColumn();
+  void setSortedColumn();
+  void updateVisitedButtons();
   void applySearchSettings();
   void collectSearchSettings();
   // Shows a picture in the viewer pane and names the file in the status bar.
@@ -209,4 +246,20 @@ private:
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
   TSearchPanel* mSearchPanel = nullptr;
+  std::unique_ptr<TFolderHistory> mFolderHistory;
+  std::unique_ptr<TDimensionCache> mDimensionCache;
+  QComboBox* mPlaces = nullptr;
+  QComboBox* mDisplayMode = nullptr;
+  QToolButton* mPreviousFolder = nullptr;
+  QToolButton* mNextFolder = nullptr;
+  QFileSystemModel* mFolderTreeModel = nullptr;
+  QTreeView* mFolderTree = nullptr;
+  QStackedWidget* mFolderViews = nullptr;
+  QTableView* mFolderGrid = nullptr;
+  QListView* mFolderThumbs = nullptr;
+  QTreeWidget* mQuickMove = nullptr;
+  TFolderListModel* mFolderFiles = nullptr;
+  QString mCurrentDirectory;
+  int mFileDisplayMode = -1;
+  bool mMovingInHistory = false;
 };

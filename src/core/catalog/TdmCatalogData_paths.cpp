@@ -4,6 +4,7 @@
 #include "TCatalogSchema.h"
 #include "TdmCatalogData.h"
 #include "TRecordSettingNames.h"
+#include "common/TFolderPrefix.h"
 #include "common/TPrompter.h"
 #include "common/TProgress.h"
 #include "common/TSqlTransaction.h"
@@ -18,27 +19,9 @@ namespace {
 
 const QString kMain;
 
-// True when path is folder itself or lies below it: "/x/Photos" holds
-// "/x/Photos/2003" but not "/x/Photos2".
-bool isAtOrBelow(const QString& path, const QString& folder) {
-  if (folder == u"/") return path.startsWith(u'/');
-  return path == folder || (path.startsWith(folder) && path.at(folder.size()) == u'/');
-}
-
-// Joins a prefix and a rest that may begin with "/", without doubling it.
-QString joinPrefix(const QString& prefix, const QString& rest) {
-  if (prefix.endsWith(u'/') && rest.startsWith(u'/')) return prefix + rest.mid(1);
-  return prefix + rest;
-}
-
-// The path with the folder prefix `from` (at or above it) replaced by `to`.
-// The rest keeps its leading "/" whatever the prefix ends with: under "/",
-// "/x/Pics" moved to "/mnt/old" is "/mnt/old/x/Pics".
-QString replacePrefix(const QString& path, const QString& from, const QString& to) {
-  if (path.size() <= from.size()) return to;
-  const qsizetype cut = from.endsWith(u'/') ? from.size() - 1 : from.size();
-  return joinPrefix(to, path.mid(cut));
-}
+using TFolderPrefix::isAtOrBelow;
+using TFolderPrefix::joinPrefix;
+using TFolderPrefix::replacePrefix;
 
 QString withoutTrailingSlash(QString path) {
   path = path.trimmed();

@@ -1,0 +1,216 @@
+#include "TFolderListModel.h"
+
+#include "search/TDimensionCache.h"
+#include "search/TFolderListing.h"
+
+#include <QImageReader>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// Thumbnails kept for one folder; scrolling back shows them again without decoding.
+constexpr qsizetype kThumbMemory = 2000;
+
+QImage decodeThumbnail(const QString& fileName, int edge) {
+  QImageReader reader(fileName);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  // Scaled decoding where the format supports it (JPEG decodes at 1/8 .. 1).
+  if (size.isValid()) reader.setScaledSize(size.scaled(edge, edge, Qt::KeepAspectRatio));
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (image.width() > edge || image.height() > edge)
+    image = image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
+}  // namespace
+
+TFolderListModel::TFolderListModel(QObject* parent) : QAbstractTableModel(parent) {
+  mThumbTimer.setInterval(0);
+  connect(&mThumbTimer, &QTimer::timeout, this, &TFolderListModel::decodeNext);
+}
+
+void TFolderListModel::setEntries(QList<TWorkingEntry> entries, TdmCatalogData* catalog) {
+  beginResetModel();
+  mEntries = std::move(entries);
+  mOriginalOrder = mEntries;
+  mCatalog = catalog;
+  mShown = static_cast<int>(std::min<qsizetype>(mEntries.size(), kPortion));
+  mThumbs.clear();
+  mThumbQueue.clear();
+  mThumbTimer.stop();
+  endResetModel();
+  if (mSortColumn >= 0) sort(mSortColumn, mSortOrder);
+}
+
+const TWorkingEntry* TFolderListModel::entryAt(int row) const {
+  return row >= 0 && row < mShown ? &mEntries.at(row) : nullptr;
+}
+
+QString TFolderListModel::fullName(int row) const {
+  const TWorkingEntry* entry = entryAt(row);
+  return entry ? entry->Path + entry->Filename : QString();
+}
+
+int TFolderListModel::rowOfName(const QString& name) const {
+  for (qsizetype row = 0; row < mEntries.size(); ++row) {
+    if (mEntries.at(row).Filename != name) continue;
+    // A row not yet handed to the views is fetched first.
+    while (row >= mShown) const_cast<TFolderListModel*>(this)->fetchMore({});
+    return static_cast<int>(row);
+  }
+  return -1;
+}
+
+void TFolderListModel::setThumbnailSize(int edge) {
+  if (edge == mThumbEdge) return;
+  mThumbEdge = edge;
+  mThumbs.clear();
+  mThumbQueue.clear();
+  if (mShown > 0) emit dataChanged(index(0, 0), index(mShown - 1, ColumnCount - 1));
+}
+
+QString TFolderListModel::columnKey(int column) {
+  switch (column) {
+    case Filename: return QStringLiteral("Filename");
+    case FileSize: return QStringLiteral("FileSize");
+    case FileDate: return QStringLiteral("FileDate");
+    case FileType: return QStringLiteral("VKLFileType");
+    case Dimensions: return QStringLiteral("Dimensions");
+    case InCatalog: return QStringLiteral("FileID");
+    default: return {};
+  }
+}
+
+int TFolderListModel::columnOfKey(const QString& key) {
+  for (int column = 0; column < ColumnCount; ++column)
+    if (columnKey(column) == key) return column;
+  return -1;
+}
+
+int TFolderListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : mShown; }
+
+int TFolderListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+bool TFolderListModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && mShown < mEntries.size();
+}
+
+void TFolderListModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  const int more = static_cast<int>(std::min<qsizetype>(kPortion, mEntries.size() - mShown));
+  beginInsertRows({}, mShown, mShown + more - 1);
+  mShown += more;
+  endInsertRows();
+}
+
+QString TFolderListModel::dimensionsText(const TWorkingEntry& entry) const {
+  static const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+  if (!readable.contains(entry.OriginalExtension.mid(1).toLower().toLatin1())) return {};
+  const QString name = entry.Path + entry.Filename;
+  const qint64 mtime = entry.FileDate.toMSecsSinceEpoch();
+  std::optional<QSize> size = mDimensions ? mDimensions->lookup(name, entry.FileSize, mtime) : std::nullopt;
+  if (!size) {
+    // The header is enough; the picture itself is not decoded.
+    size = QImageReader(name).size();
+    if (mDimensions && size->isValid()) mDimensions->store(name, entry.FileSize, mtime, *size);
+  }
+  return size->isValid() ? QStringLiteral("%1 x %2").arg(size->width()).arg(size->height()) : QString();
+}
+
+void TFolderListModel::resolveCatalog(int row) const {
+  if (!mCatalog || mThumbEdge > 0 || mEntries.at(row).FileID != -5) return;
+  // One query for the rows around the one shown.
+  auto& rows = const_cast<QList<TWorkingEntry>&>(mEntries);
+  TFolderListing::lookUp(*mCatalog, rows, row, TFolderListing::kLookupLimit);
+}
+
+QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= mShown) return {};
+  const TWorkingEntry& entry = mEntries.at(index.row());
+  if (role == Qt::DisplayRole) {
+    switch (index.column()) {
+      case Filename: return entry.Filename;
+      case FileSize: return QLocale().formattedDataSize(entry.FileSize);
+      case FileDate: return QLocale().toString(entry.FileDate, QLocale::ShortFormat);
+      case FileType: return entry.OriginalExtension.mid(1);
+      case Dimensions: return dimensionsText(entry);
+      case InCatalog:
+        resolveCatalog(index.row());
+        return entry.FileID >= 0 ? tr("Yes") : entry.FileID == -1 ? tr("No") : QString();
+      default: return {};
+    }
+  }
+  if (role == Qt::ToolTipRole) return entry.Path + entry.Filename;
+  if (role == Qt::TextAlignmentRole && index.column() == FileSize)
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge > 0) {
+    const QString name = entry.Path + entry.Filename;
+    const auto hit = mThumbs.constFind(name);
+    if (hit != mThumbs.cend()) return hit->isNull() ? QVariant() : QVariant(*hit);
+    if (!mThumbQueue.contains(name)) {
+      mThumbQueue.append(name);
+      const_cast<QTimer&>(mThumbTimer).start();
+    }
+    return {};
+  }
+  return {};
+}
+
+QVariant TFolderListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case Filename: return tr("Name");
+    case FileSize: return tr("Size");
+    case FileDate: return tr("Modified");
+    case FileType: return tr("Type");
+    case Dimensions: return tr("Dimensions");
+    case InCatalog: return tr("In Database");
+    default: return {};
+  }
+}
+
+void TFolderListModel::sort(int column, Qt::SortOrder order) {
+  mSortColumn = column >= 0 && column < ColumnCount ? column : -1;
+  mSortOrder = order;
+  emit layoutAboutToBeChanged();
+  if (mSortColumn < 0) {
+    mEntries = mOriginalOrder;
+  } else {
+    const auto less = [column](const TWorkingEntry& a, const TWorkingEntry& b) {
+      switch (column) {
+        case FileSize: return a.FileSize < b.FileSize;
+        case FileDate: return a.FileDate < b.FileDate;
+        case FileType: return QString::compare(a.OriginalExtension, b.OriginalExtension, Qt::CaseInsensitive) < 0;
+        case InCatalog: return a.FileID < b.FileID;
+        default: return QString::compare(a.Filename, b.Filename, Qt::CaseInsensitive) < 0;
+      }
+    };
+    if (order == Qt::AscendingOrder)
+      std::stable_sort(mEntries.begin(), mEntries.end(), less);
+    else
+      std::stable_sort(mEntries.begin(), mEntries.end(), [&](const auto& a, const auto& b) { return less(b, a); });
+  }
+  emit layoutChanged();
+}
+
+void TFolderListModel::decodeNext() {
+  if (mThumbQueue.isEmpty() || mThumbEdge <= 0) {
+    mThumbTimer.stop();
+    return;
+  }
+  // The newest request first: what is on screen now.
+  const QString name = mThumbQueue.takeLast();
+  if (mThumbs.size() >= kThumbMemory) mThumbs.clear();
+  mThumbs.insert(name, decodeThumbnail(name, mThumbEdge));
+  for (int row = 0; row < mShown; ++row) {
+    const TWorkingEntry& entry = mEntries.at(row);
+    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) {
+      emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
+      break;
+    }
+  }
+}

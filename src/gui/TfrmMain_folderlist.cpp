@@ -1,0 +1,369 @@
+// Folders tab: the folder tree from the user's places, the listed folder as
+// a detail grid or thumbnail grid over one model, the visited-folder
+// buttons and the Quick Move tree of favourite and recent folders.
+#include "TfrmMain.h"
+
+#include "TIcons.h"
+#include "catalog/TdmCatalogData.h"
+#include "intake/TdlgAddDir.h"
+#include "platform/TAppFolders.h"
+#include "search/TDimensionCache.h"
+#include "search/TFolderHistory.h"
+#include "search/TFolderListModel.h"
+#include "search/TFolderListing.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Thumbnail edge per presentation mode: Full Details, Thumbnails, Small Thumbs, Filenames.
+constexpr int kThumbEdge[] = {0, 160, 64, 0};
+
+QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+}  // namespace
+
+void TfrmMain::buildFoldersTab() {
+  mFolderHistory = std::make_unique<TFolderHistory>();
+  QWidget* page = mTabs->widget(kTabFolders);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+
+  auto* bar = new QHBoxLayout;
+  mPlaces = new QComboBox(page);
+  mPlaces->setObjectName(QStringLiteral("cmbPlaces"));
+  for (const TdlgAddDir::TPlace& place : TdlgAddDir::places())
+    mPlaces->addItem(TIcons::get(place.icon), place.caption, place.folder);
+  bar->addWidget(mPlaces, 1);
+  const auto historyButton = [&](const char* name, const char* icon, int direction) {
+    auto* button = new QToolButton(page);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(TIcons::get(QString::fromLatin1(icon)));
+    button->setEnabled(false);
+    connect(button, &QToolButton::clicked, this, [this, direction] { selectVisitedFolder(direction); });
+    bar->addWidget(button);
+    return button;
+  };
+  mPreviousFolder = historyButton("btnPreviousFolder", "go-previous", -1);
+  mNextFolder = historyButton("btnNextFolder", "go-next", 1);
+  mDisplayMode = new QComboBox(page);
+  mDisplayMode->setObjectName(QStringLiteral("cmbFileDisplayMode"));
+  mDisplayMode->addItems({tr("Full Details"), tr("Thumbnails"), tr("Small Thumbs"), tr("Filenames")});
+  bar->addWidget(mDisplayMode);
+  layout->addLayout(bar);
+
+  auto* split = new QSplitter(Qt::Vertical, page);
+  mFolderTreeModel = new QFileSystemModel(this);
+  mFolderTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  mFolderTree = new QTreeView(split);
+  mFolderTree->setObjectName(QStringLiteral("tvFolders"));
+  mFolderTree->setModel(mFolderTreeModel);
+  for (int column = 1; column < mFolderTreeModel->columnCount(); ++column) mFolderTree->hideColumn(column);
+  mFolderTree->header()->hide();
+
+  mFolderFiles = new TFolderListModel(this);
+  const QString cacheFolder = TAppFolders::cache();
+  mDimensionCache = std::make_unique<TDimensionCache>(
+      TAppFolders::ensure(cacheFolder) ? cacheFolder + QStringLiteral("dimensions.db") : QString());
+  mFolderFiles->setDimensionCache(mDimensionCache.get());
+  mFolderViews = new QStackedWidget(split);
+  mFolderGrid = new QTableView(mFolderViews);
+  mFolderGrid->setObjectName(QStringLiteral("grdFolderFiles"));
+  mFolderGrid->setModel(mFolderFiles);
+  mFolderGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  mFolderGrid->setSortingEnabled(true);
+  mFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  mFolderGrid->horizontalHeader()->setStretchLastSection(true);
+  mFolderGrid->verticalHeader()->hide();
+  mFolderGrid->verticalHeader()->setDefaultSectionSize(mFolderGrid->fontMetrics().height() + 6);
+  mFolderThumbs = new QListView(mFolderViews);
+  mFolderThumbs->setObjectName(QStringLiteral("lvFolderThumbs"));
+  mFolderThumbs->setModel(mFolderFiles);
+  mFolderThumbs->setViewMode(QListView::IconMode);
+  mFolderThumbs->setResizeMode(QListView::Adjust);
+  mFolderThumbs->setMovement(QListView::Static);
+  mFolderThumbs->setUniformItemSizes(true);
+  mFolderThumbs->setWordWrap(true);
+  mFolderThumbs->setSelectionModel(mFolderGrid->selectionModel());
+  mFolderViews->addWidget(mFolderGrid);
+  mFolderViews->addWidget(mFolderThumbs);
+
+  mQuickMove = new QTreeWidget(split);
+  mQuickMove->setObjectName(QStringLiteral("tvQuickMove"));
+  mQuickMove->setHeaderHidden(true);
+  split->addWidget(mFolderTree);
+  split->addWidget(mFolderViews);
+  split->addWidget(mQuickMove);
+  split->setStretchFactor(1, 3);
+  split->setSizes({200, 400, 100});
+  layout->addWidget(split, 1);
+
+  connect(mPlaces, &QComboBox::currentIndexChanged, this, [this](int index) {
+    const QString root = mPlaces->itemData(index).toString();
+    mFolderTree->setRootIndex(mFolderTreeModel->setRootPath(root));
+    setDirectory(root, true);
+  });
+  connect(mFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) setDirectory(mFolderTreeModel->filePath(current), true);
+          });
+  connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TfrmMain::setFileDisplayMode);
+  connect(mFolderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid()) showInViewer(mFolderFiles->fullName(current.row()));
+          });
+  connect(mFolderGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { getSortedColumn(); });
+  connect(mQuickMove, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    if (item->data(0, Qt::UserRole + 1).toBool()) {
+      const QString chosen = QFileDialog::getExistingDirectory(this, tr("Browse..."), mCurrentDirectory);
+      if (!chosen.isEmpty()) selectFolderInTree(chosen);
+      return;
+    }
+    const QString portable = item->data(0, Qt::UserRole).toString();
+    if (portable.isEmpty()) return;
+    bool unmapped = false;
+    const QString folder = mFolderHistory->fromPortable(portable, &unmapped);
+    if (unmapped) {
+      mPrompter->warning(tr("The path %1 could not be mapped to a local folder.").arg(portable));
+      return;
+    }
+    selectFolderInTree(folder);
+  });
+  // The presentation modes in the View menu: F for details, T thumbnails,
+  // S small thumbs, N file names.
+  if (mViewMenu) {
+    QMenu* list = new QMenu(tr("File &List"), mViewMenu);
+    list->menuAction()->setObjectName(QStringLiteral("mnuFileList"));
+    mViewMenu->insertMenu(mViewMenu->actions().value(1), list);
+    auto* group = new QActionGroup(list);
+    const char* const names[] = {"actFullDetails", "actThumbnails", "actSmallThumbs", "actFilenames"};
+    const QString captions[] = {tr("&Full Details"), tr("&Thumbnails"), tr("&Small Thumbs"), tr("File &Names")};
+    for (int mode = 0; mode < 4; ++mode) {
+      QAction* action = list->addAction(captions[mode]);
+      action->setObjectName(QString::fromLatin1(names[mode]));
+      action->setCheckable(true);
+      group->addAction(action);
+      connect(action, &QAction::triggered, this, [this, mode] {
+        mTabs->setCurrentIndex(kTabFolders);
+        setFileDisplayMode(mode);
+      });
+    }
+    connect(list, &QMenu::aboutToShow, this, [this, group] {
+      if (mFileDisplayMode >= 0) group->actions().at(mFileDisplayMode)->setChecked(true);
+    });
+    list->addSeparator();
+    QAction* favourite = list->addAction(tr("&Add Folder to Favourites"), this,
+                                         [this] { addDirectoryToFavourites(mCurrentDirectory); });
+    favourite->setObjectName(QStringLiteral("actAddFavouriteFolder"));
+    QAction* unfavourite = list->addAction(tr("&Remove Folder from Favourites"), this,
+                                           [this] { removeDirectoryFromFavourites(mCurrentDirectory); });
+    unfavourite->setObjectName(QStringLiteral("actRemoveFavouriteFolder"));
+  }
+  reloadFavouriteAndRecentDirectories();
+}
+
+void TfrmMain::applyFolderSettings() {
+  mFolderHistory->load(TAppFolders::userData());
+  reloadFavouriteAndRecentDirectories();
+  const int mode = mSettings.fileDisplayMode >= 0 && mSettings.fileDisplayMode <= 3 ? mSettings.fileDisplayMode : 0;
+  mDisplayMode->setCurrentIndex(mode);
+  setFileDisplayMode(mode);
+  setSortedColumn();
+}
+
+void TfrmMain::collectFolderSettings() {
+  mSettings.fileDisplayMode = mFileDisplayMode;
+  getSortedColumn();
+  if (mStore) {
+    if (const TStatus saved = mFolderHistory->save(TAppFolders::userData()); !saved)
+      qWarning("tallyframe: %s", qPrintable(saved.message()));
+  }
+}
+
+void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
+  const QString path = withSlash(folder);
+  const QString selected = newFolder ? QString() : mFolderFiles->fullName(mFolderGrid->currentIndex().row());
+  // The options are read for each listing, so a change needs no restart.
+  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden
+                                                        : QDir::AllDirs | QDir::NoDotAndDotDot);
+  TFolderListing::Options options;
+  options.showHidden = mSettings.showHiddenFiles;
+  options.showTHBFiles = mSettings.showTHBFiles;
+  options.fullDetails = mFileDisplayMode == 0;
+  QList<TWorkingEntry> entries;
+  const TStatus listed = TFolderListing::list(path, QStringLiteral("*.*"), options,
+                                              mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
+  mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
+  const bool changed = path != mCurrentDirectory;
+  mCurrentDirectory = path;
+  if (!listed) {
+    mPrompter->warning(listed.message());
+    return;
+  }
+  if (changed && !mMovingInHistory) mFolderHistory->addVisited(path);
+  updateVisitedButtons();
+  const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
+  if (mFolderFiles->rowCount() > 0) mFolderGrid->setCurrentIndex(mFolderFiles->index(row, 0));
+  mStatusText->setText(tr("%n file(s)", nullptr, static_cast<int>(mFolderFiles->entries().size())));
+}
+
+void TfrmMain::setFileDisplayMode(int mode) {
+  if (mode < 0 || mode > 3) return;  // keeps the current mode
+  if (mode == mFileDisplayMode && mFolderViews->currentIndex() == (mode == 0 ? 0 : 1)) return;
+  const QModelIndex current = mFolderGrid->currentIndex();
+  const bool wasDetails = mFileDisplayMode == 0;
+  mFileDisplayMode = mode;
+  mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
+  if (mode == 0) {
+    mFolderViews->setCurrentWidget(mFolderGrid);
+  } else {
+    const int edge = mode == 3 ? 16 : kThumbEdge[mode];
+    mFolderThumbs->setIconSize(QSize(edge, edge));
+    mFolderThumbs->setGridSize(mode == 3 ? QSize(180, edge + 8) : QSize(edge + 24, edge + 2 * fontMetrics().height() + 12));
+    mFolderThumbs->setViewMode(mode == 3 ? QListView::ListMode : QListView::IconMode);
+    mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
+    mFolderThumbs->setWrapping(true);
+    mFolderViews->setCurrentWidget(mFolderThumbs);
+  }
+  if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
+  if (current.isValid()) {
+    QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
+    view->scrollTo(mode == 0 ? current : mFolderFiles->index(current.row(), 0));
+  }
+  if (mFlags.displayReady) {
+    if (mode == 1) requestNote(23);
+    else if (mode == 0 && !wasDetails) requestNote(44);
+  }
+}
+
+void TfrmMain::getSortedColumn() {
+  const int column = mFolderGrid->horizontalHeader()->sortIndicatorSection();
+  const bool sorted = column >= 0 && column < TFolderListModel::ColumnCount && mFolderFiles->sortColumn() >= 0;
+  // The folder list is held in memory whole, so its state is the one for fully loaded lists.
+  mSettings.noCacheSortColumn = sorted ? TFolderListModel::columnKey(column) : QString();
+  mSettings.noCacheSortAscending =
+      sorted ? std::optional<bool>(mFolderGrid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder)
+             : std::nullopt;
+}
+
+void TfrmMain::setSortedColumn() {
+  const int column = TFolderListModel::columnOfKey(mSettings.noCacheSortColumn);
+  if (column < 0 || !mSettings.noCacheSortAscending) {
+    mFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    mFolderFiles->sort(-1);
+    return;
+  }
+  mFolderGrid->sortByColumn(column, *mSettings.noCacheSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TfrmMain::selectFolderInTree(const QString& folder) {
+  const QString clean = QDir::cleanPath(folder);
+  // The tree shows the innermost place that holds the folder.
+  int best = -1;
+  qsizetype bestLength = -1;
+  for (int i = 0; i < mPlaces->count(); ++i) {
+    const QString root = QDir::cleanPath(mPlaces->itemData(i).toString());
+    if ((clean == root || clean.startsWith(root == u"/" ? root : root + u'/')) && root.size() > bestLength) {
+      best = i;
+      bestLength = root.size();
+    }
+  }
+  if (best >= 0 && best != mPlaces->currentIndex()) {
+    const QSignalBlocker blocker(mPlaces);
+    mPlaces->setCurrentIndex(best);
+    mFolderTree->setRootIndex(mFolderTreeModel->setRootPath(mPlaces->itemData(best).toString()));
+  }
+  const QModelIndex index = mFolderTreeModel->index(clean);
+  {
+    const QSignalBlocker blocker(mFolderTree->selectionModel());
+    mFolderTree->setCurrentIndex(index);
+  }
+  if (index.isValid()) mFolderTree->scrollTo(index);
+  mTabs->setCurrentIndex(kTabFolders);
+  setDirectory(clean, true);
+}
+
+void TfrmMain::selectVisitedFolder(int direction) {
+  const QString folder = mFolderHistory->stepVisited(direction);
+  if (folder.isEmpty()) return;
+  mMovingInHistory = true;
+  selectFolderInTree(folder);
+  mMovingInHistory = false;
+}
+
+void TfrmMain::updateVisitedButtons() {
+  const QString back = mFolderHistory->visitedNeighbour(-1);
+  const QString forward = mFolderHistory->visitedNeighbour(1);
+  mPreviousFolder->setEnabled(!back.isEmpty());
+  mNextFolder->setEnabled(!forward.isEmpty());
+  mPreviousFolder->setToolTip(back.isEmpty() ? tr("Previous folder") : tr("Go to folder, %1").arg(back));
+  mNextFolder->setToolTip(forward.isEmpty() ? tr("Next folder") : tr("Go to folder, %1").arg(forward));
+}
+
+void TfrmMain::reloadFavouriteAndRecentDirectories() {
+  mQuickMove->clear();
+  const auto addGroup = [this](const QString& caption, const QStringList& folders) {
+    auto* group = new QTreeWidgetItem(mQuickMove, {caption});
+    QStringList sorted = folders;
+    sorted.sort(Qt::CaseInsensitive);
+    for (const QString& folder : std::as_const(sorted)) {
+      auto* item = new QTreeWidgetItem(group, {folder});
+      item->setData(0, Qt::UserRole, folder);
+    }
+    group->setExpanded(true);
+  };
+  QStringList favourites = mFolderHistory->favourites();
+  if (!mFolderHistory->hasFavouritesFile()) {
+    // Until the user keeps favourites, the tree offers their own folders.
+    for (const TFolderHistory::TShellFolder& shell : TFolderHistory::standardShellFolders())
+      if (shell.name != u"Desktop" && !shell.folder.isEmpty() && QFileInfo(shell.folder).isDir())
+        favourites << TFolderHistory::quoted(shell.name);
+  }
+  addGroup(tr("Favourite Folders"), favourites);
+  addGroup(tr("Recent Folders"), mFolderHistory->recent());
+  if (mSettings.displaySourceDirsInQuickMove && mCatalog && mCatalog->active()) {
+    QStringList sources;
+    TSqlStatement stmt = mCatalog->db().prepare(QStringLiteral("SELECT PathID FROM vkl_path ORDER BY PathID"));
+    QList<qint64> ids;
+    while (stmt.next()) ids << stmt.value(0).toLongLong();
+    for (const qint64 id : std::as_const(ids)) sources << mCatalog->pathIDToFolder(id);
+    addGroup(tr("Source Folders"), sources);
+  }
+  mQuickMove->sortItems(0, Qt::AscendingOrder);
+  auto* browse = new QTreeWidgetItem(mQuickMove, {tr("Browse...")});
+  browse->setData(0, Qt::UserRole + 1, true);
+}
+
+void TfrmMain::addDirectoryToFavourites(const QString& folder) {
+  if (mFolderHistory->addFavourite(folder)) reloadFavouriteAndRecentDirectories();
+}
+
+void TfrmMain::removeDirectoryFromFavourites(const QString& folder) {
+  mFolderHistory->removeFavourite(folder);
+  reloadFavouriteAndRecentDirectories();
+}
+
+void TfrmMain::selectFolderFile(const QString& name) {
+  const int row = mFolderFiles->rowOfName(name);
+  if (row < 0) return;
+  const QModelIndex index = mFolderFiles->index(row, 0);
+  mFolderGrid->setCurrentIndex(index);
+  mFolderGrid->scrollTo(index);
+  mFolderThumbs->scrollTo(index);
+}
