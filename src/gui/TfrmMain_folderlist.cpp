@@ -5,12 +5,12 @@
 
 #include "TIcons.h"
 #include "catalog/TdmCatalogData.h"
+#include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
 #include "platform/TAppFolders.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
-#include "search/TFolderListing.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -19,6 +19,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QSplitter>
@@ -202,12 +203,12 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   // The options are read for each listing, so a change needs no restart.
   mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden
                                                         : QDir::AllDirs | QDir::NoDotAndDotDot);
-  TFolderListing::Options options;
+  TFolderRules::Options options;
   options.showHidden = mSettings.showHiddenFiles;
   options.showTHBFiles = mSettings.showTHBFiles;
   options.fullDetails = mFileDisplayMode == 0;
   QList<TWorkingEntry> entries;
-  const TStatus listed = TFolderListing::list(path, QStringLiteral("*.*"), options,
+  const TStatus listed = TFolderFileList::list(path, QStringLiteral("*.*"), options,
                                               mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
   mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
   const bool changed = path != mCurrentDirectory;

@@ -2,7 +2,9 @@
 
 #include "search/TFolderListModel.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QListView>
 #include <QTabWidget>
@@ -24,6 +26,21 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   const QString pics = w.dir.file(QStringLiteral("pics"));
   const QString other = w.dir.file(QStringLiteral("catalog"));
 
+  // The tips that come with a change of presentation are answered as they come up.
+  int tips = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote")) {
+      ++tips;
+      modal->accept();
+    }
+  });
+  closer.start(20);
+  // View > File List > Full Details.
+  auto* details = w.window.findChild<QAction*>(QStringLiteral("actFullDetails"));
+  ASSERT_NE(details, nullptr);
+  details->trigger();
   w.window.selectFolderInTree(pics);
   settle();
   EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFolders);
@@ -46,6 +63,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   for (int i = 0; i < 20 && thumbs->model()->index(0, 0).data(Qt::DecorationRole).isNull(); ++i) settle();
   EXPECT_FALSE(thumbs->model()->index(0, 0).data(Qt::DecorationRole).isNull()) << "the thumbnail was decoded";
 
+  EXPECT_GE(tips, 1) << "switching to thumbnails shows its tip";
   w.window.selectFolderInTree(other);
   settle();
   auto* back = w.window.findChild<QToolButton*>(QStringLiteral("btnPreviousFolder"));

@@ -1,7 +1,7 @@
 #include "TFolderListModel.h"
 
 #include "search/TDimensionCache.h"
-#include "search/TFolderListing.h"
+#include "search/TFolderRules.h"
 
 #include <QImageReader>
 #include <QLocale>
@@ -125,7 +125,7 @@ void TFolderListModel::resolveCatalog(int row) const {
   if (!mCatalog || mThumbEdge > 0 || mEntries.at(row).FileID != -5) return;
   // One query for the rows around the one shown.
   auto& rows = const_cast<QList<TWorkingEntry>&>(mEntries);
-  TFolderListing::lookUp(*mCatalog, rows, row, TFolderListing::kLookupLimit);
+  TFolderRules::lookUp(*mCatalog, rows, row, TFolderRules::kLookupLimit);
 }
 
 QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
@@ -138,9 +138,12 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
       case FileDate: return QLocale().toString(entry.FileDate, QLocale::ShortFormat);
       case FileType: return entry.OriginalExtension.mid(1);
       case Dimensions: return dimensionsText(entry);
-      case InCatalog:
+      case InCatalog: {
         resolveCatalog(index.row());
-        return entry.FileID >= 0 ? tr("Yes") : entry.FileID == -1 ? tr("No") : QString();
+        // Resolving may have replaced the row.
+        const qint64 fileID = mEntries.at(index.row()).FileID;
+        return fileID >= 0 ? tr("Yes") : fileID == -1 ? tr("No") : QString();
+      }
       default: return {};
     }
   }

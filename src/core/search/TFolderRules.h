@@ -4,22 +4,17 @@
 
 #include "common/TStatus.h"
 
-#include <QCoreApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class TdmCatalogData;
 
-// Reads one folder into working-list entries: which files are listed, and
-// which of them are recognised as catalogued.
-//
-// Only regular files are listed (through symbolic links that lead to one):
-// FIFOs, sockets and devices are never opened, and links that lead nowhere
-// are left out. The options are read afresh for each listing.
-class TFolderListing {
-  Q_DECLARE_TR_FUNCTIONS(TFolderListing)
-
+// The rules of the folder file list that do not need the disk: which names
+// a listing shows, the wildcard match, and the batched catalog look-up that
+// recognises catalogued files among listed ones.
+class TFolderRules {
 public:
   struct Options {
     bool showHidden = false;    // names starting with "."
@@ -33,12 +28,10 @@ public:
   // FileID -5 and are resolved when shown.
   static constexpr int kLookupLimit = 99;
 
-  // Lists folder (with or without a trailing "/") for the ";"-separated
-  // wildcards, in name order. A missing folder gives NotFound with the
-  // message to show. With a catalog, the folder's PathID is looked up and
-  // the first files' FileID and StorageMethod come from one query.
-  static TStatus list(const QString& folder, const QString& wildcards, const Options& options,
-                      TdmCatalogData* catalog, QList<TWorkingEntry>& out);
+  // Whether a name is shown by the options and matches one of the patterns.
+  static bool shows(const QString& name, const QStringList& patterns, const Options& options);
+  // The ";"-separated wildcard list as patterns ("*.*" when empty).
+  static QStringList patterns(const QString& wildcards);
 
   // Case-insensitive wildcard match: "*" any run, "?" one character;
   // "*.*" and "*" match every name, with or without a dot.

@@ -1,0 +1,71 @@
+#include "search/TDimensionCache.h"
+#include "search/TFolderListModel.h"
+#include "search/TFolderRules.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+
+
+TEST(FolderRules, WildcardsMatchLikeTheFileDialog) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "photo.jpg", true},     {"*.*", "README", true},       {"*.*", ".hidden", true},
+      {"*", "README", true},          {"*.jpg", "PHOTO.JPG", true},  {"*.JPG", "photo.jpg", true},
+      {"*.jpg", "photo.jpeg", false}, {"*.jpg", "photo.jpg.txt", false}, {"?.png", "a.png", true},
+      {"?.png", "ab.png", false},     {"img*2*.tif", "img_0002_x.tif", true}, {"img*2*.tif", "img_0001.tif", false},
+      {"ä*.jpg", "Äpfel.JPG", true},  {"", "a", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TFolderRules::matchesWildcard(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)), c.match)
+        << c.pattern << " / " << c.name;
+}
+
+TEST(FolderListModel, HandsRowsOutInPortionsAndSorts) {
+  QList<TWorkingEntry> entries;
+  for (int i = 0; i < 1200; ++i) {
+    TWorkingEntry e;
+    e.Path = QStringLiteral("/p/");
+    e.Filename = QStringLiteral("f%1.jpg").arg(1199 - i, 4, 10, QChar(u'0'));
+    e.FileSize = i;
+    entries.append(e);
+  }
+  TFolderListModel model;
+  model.setEntries(entries, nullptr);
+  EXPECT_EQ(model.rowCount(), TFolderListModel::kPortion);
+  EXPECT_TRUE(model.canFetchMore({}));
+  // A name beyond the rows handed out is fetched when asked for.
+  EXPECT_EQ(model.rowOfName(QStringLiteral("f0000.jpg")), 1199);
+  EXPECT_EQ(model.rowCount(), 1200);
+
+  model.sort(TFolderListModel::Filename, Qt::AscendingOrder);
+  EXPECT_EQ(model.entryAt(0)->Filename, QStringLiteral("f0000.jpg"));
+  model.sort(TFolderListModel::FileSize, Qt::DescendingOrder);
+  EXPECT_EQ(model.entryAt(0)->FileSize, 1199);
+  model.sort(-1);  // unsorted: directory order again
+  EXPECT_EQ(model.entryAt(0)->Filename, QStringLiteral("f1199.jpg"));
+  EXPECT_EQ(TFolderListModel::columnOfKey(TFolderListModel::columnKey(TFolderListModel::FileDate)),
+            TFolderListModel::FileDate);
+}
+
+TEST(DimensionCache, KeyedByPathSizeAndTimeAndBounded) {
+  TTestDir dir;
+  TDimensionCache cache(dir.file("dimensions.db"), 10);
+  ASSERT_TRUE(cache.status());
+  cache.store(QStringLiteral("/p/Ä.jpg"), 100, 5000, QSize(640, 480));
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/Ä.jpg"), 100, 5000), QSize(640, 480));
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/ä.jpg"), 100, 5000), std::nullopt) << "names compare exactly";
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/Ä.jpg"), 101, 5000), std::nullopt) << "the file changed";
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/Ä.jpg"), 100, 5001), std::nullopt) << "the file changed";
+  cache.store(QStringLiteral("/p/Ä.jpg"), 101, 6000, QSize(10, 20));
+  EXPECT_EQ(cache.count(), 1) << "a file keeps one row";
+
+  for (int i = 0; i < 50; ++i) cache.store(QStringLiteral("/p/%1.jpg").arg(i), 1, 1, QSize(i + 1, 1));
+  EXPECT_LT(cache.count(), 2 * 10) << "pruned every few stores";
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/49.jpg"), 1, 1), QSize(50, 1)) << "the newest stay";
+  EXPECT_EQ(cache.lookup(QStringLiteral("/p/0.jpg"), 1, 1), std::nullopt);
+}
