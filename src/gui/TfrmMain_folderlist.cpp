@@ -99,7 +99,6 @@ void TfrmMain::buildFoldersTab() {
   mFolderThumbs->setViewMode(QListView::IconMode);
   mFolderThumbs->setResizeMode(QListView::Adjust);
   mFolderThumbs->setMovement(QListView::Static);
-  mFolderThumbs->setUniformItemSizes(true);
   mFolderThumbs->setWordWrap(true);
   mFolderThumbs->setSelectionModel(mFolderGrid->selectionModel());
   mFolderViews->addWidget(mFolderGrid);
