@@ -28,7 +28,7 @@ const char kUsage[] =
     "Without --catalog the catalog is the one the program opens. The current password\n"
     "comes from the global --password-file FILE (for set: the one to set), the new one\n"
     "from --new-password-file FILE; without them both are asked on the terminal.\n"
-    "Exit status: 0 done (check: sound), 1 check found damage, 2 failed.\n";
+    "Exit status: 0 done (check: sound), 1 check found damage or repair lost rows, 2 failed.\n";
 
 // The catalog folder the command works on: --catalog, else the program's own.
 QString catalogDirectory(const TCliContext& context, const TSettingsStore& settings) {
@@ -213,7 +213,8 @@ int run(TCliContext& context, const QStringList& arguments) {
       context.error(QStringLiteral("%1 holds no catalog").arg(dir));
       return kExitFailed;
     }
-    return data.repairDatabaseIn(dir) ? kExitDone : kExitFailed;
+    if (!data.repairDatabaseIn(dir)) return kExitFailed;
+    return data.lastRepairLostRows() ? kExitSomeFailed : kExitDone;
   }
   if (sub != u"info" && sub != u"optimise" && sub != u"optimize" && sub != u"password") {
     context.error(QStringLiteral("catalog: unknown subcommand %1 (see catalog --help)").arg(sub));

@@ -31,7 +31,8 @@ int files(TCliContext& context, const QStringList& arguments) {
   if (context.helpAsked(arguments, kFilesUsage)) return kExitDone;
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  const QList<TdmCatalogData::TFileEntry> entries = session.data().fileEntries();
+  QList<TdmCatalogData::TFileEntry> entries;
+  const TStatus read = session.data().fileEntries(entries);
   if (context.json) {
     QJsonArray array;
     for (const auto& entry : entries) array.append(entryJson(entry));
@@ -40,6 +41,10 @@ int files(TCliContext& context, const QStringList& arguments) {
     for (const auto& entry : entries)
       context.out << entry.FileID << '\t' << entry.FileSize << '\t' << entry.FileDate.toString(Qt::ISODate) << '\t'
                   << entry.fullName() << '\n';
+  }
+  if (!read) {
+    context.error(QStringLiteral("only %1 entries could be read: %2").arg(entries.size()).arg(read.message()));
+    return kExitSomeFailed;
   }
   return kExitDone;
 }

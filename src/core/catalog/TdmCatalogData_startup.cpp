@@ -18,7 +18,7 @@ TCatalogPaths TCatalogPaths::standard() {
 }
 
 QString TdmCatalogData::expandDirectory(const QString& directory, const TCatalogPaths& paths) {
-  QString dir = directory.trimmed();
+  QString dir = directory;
   if (dir.startsWith(u'%')) {
     QString rest = dir.mid(1);
     if (!rest.startsWith(u'/')) rest.prepend(u'/');

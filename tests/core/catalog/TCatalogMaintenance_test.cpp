@@ -62,7 +62,8 @@ TEST_F(CatalogMaintenance, RepairKeepsEveryRowOutsideTheDamagedPageAndReopens) {
   EXPECT_GE(count(data().db(), "SELECT count(*) FROM vkl_file"), 400 - lost - 1);
   EXPECT_LT(count(data().db(), "SELECT count(*) FROM vkl_file"), 400);
   EXPECT_EQ(data().dbRecord().name, QStringLiteral("Holiday"));
-  EXPECT_TRUE(prompter.messages().contains(QStringLiteral("Repair of your database has been completed!")));
+  EXPECT_TRUE(prompter.messages().last().startsWith(QStringLiteral("Repair of your database has been completed!")));
+  EXPECT_TRUE(data().lastRepairLostRows());
   // Keys of lost rows are not handed out again.
   ASSERT_TRUE(data().db().exec(QStringLiteral("INSERT INTO vkl_file (Filename) VALUES ('new')")).isOk());
   EXPECT_GT(data().db().lastInsertRowId(), lastId);
