@@ -9,6 +9,7 @@
 #include "common/TProgress.h"
 #include "common/TSqlDatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,23 @@ TStatus keepDamagedFile(const QString& file) {
 
 }  // namespace
 
+namespace {
+
+// Repair and optimise write the catalog anew: where it cannot be written,
+// they say so before they start.
+TStatus checkWritable(const QString& directory) {
+  const QString file = TCatalogFile::dataFilePath(directory);
+  if (TCatalogFile::canWrite(file) && TCatalogFile::canWrite(directory)) return TStatus::ok();
+  return TStatus::readOnly(QCoreApplication::translate("TdmCatalogData",
+                                                       "The catalog in %1 cannot be written (a read-only medium or "
+                                                       "no write access).")
+                               .arg(TCatalogFile::normalizeDirectory(directory)));
+}
+
+}  // namespace
+
 TStatus TdmCatalogData::salvageInto(const QString& directory, TCatalogSalvage::Report& report) {
+  if (TStatus writable = checkWritable(directory); !writable) return writable;
   const QString file = TCatalogFile::dataFilePath(directory);
   const QString fresh = file + QStringLiteral(".repair");
   QFile::remove(fresh);
@@ -69,7 +86,11 @@ TStatus TdmCatalogData::salvageInto(const QString& directory, TCatalogSalvage::R
         lock.code() == TStatus::Code::Busy)
       return lock;
   }
-  if (TCatalogFile::integrityCheck(source)) return TStatus::ok();
+  const TStatus check = TCatalogFile::integrityCheck(source);
+  if (check) return TStatus::ok();
+  // Only damage is repaired: a check that could not run (a disk error, a
+  // catalog in use) changes nothing.
+  if (opened && check.code() != TStatus::Code::Corrupt) return check;
   // Reads what is there even where the file is shorter than its header says
   // (a file cut off): SQLite otherwise refuses every read of it.
   (void)source.exec(QStringLiteral("PRAGMA writable_schema = ON"));
@@ -151,6 +172,11 @@ bool TdmCatalogData::optimiseDatabase(bool ask) {
     return false;
   const QString title = tr("Optimizing Tables");
   const QString dir = mRecord.directory;
+  if (const TStatus writable = checkWritable(dir); !writable) {
+    mPrompter.warning(tr("An error was encountered while optimizing your database: ") + QStringLiteral("\n\n") +
+                      writable.message());
+    return false;
+  }
   const QString file = TCatalogFile::dataFilePath(dir);
   const QString compact = file + QStringLiteral(".optimise");
   const bool shared = mTableSharing;

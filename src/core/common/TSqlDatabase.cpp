@@ -79,6 +79,8 @@ TStatus TSqlDatabase::statusFrom(int rc, sqlite3* db, const QString& context) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return TStatus::corrupt(message);
+    case SQLITE_AUTH:  // the authorizer of a read-only catalog said no
+      return TStatus::readOnly(QStringLiteral("The catalog is open for reading only (%1)").arg(message));
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return TStatus::busy(QStringLiteral("The catalog is in use by another program; try again when it has finished (%1)")

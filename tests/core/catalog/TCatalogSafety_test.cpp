@@ -96,6 +96,8 @@ TEST_F(CatalogSafety, ACatalogThatCannotBeWrittenOpensForReading) {
     EXPECT_EQ(list.size(), 50) << c.what;
     EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("open for reading only"))) << c.what;
     EXPECT_TRUE(data().saveDatabase()) << c.what << ": nothing changed, nothing to complain about";
+    EXPECT_FALSE(data().optimiseDatabase(false)) << c.what;
+    EXPECT_TRUE(prompter.messages().last().contains(QStringLiteral("cannot be written"))) << c.what;
     (void)data().closeAll();
     restart();
   }
