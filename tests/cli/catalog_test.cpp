@@ -1,4 +1,5 @@
 #include "CliRunner.h"
+#include "../core/catalog/CatalogDamage.h"
 #include "TestFiles.h"
 
 #include "catalog/TCatalogSettingNames.h"
@@ -97,33 +98,18 @@ TEST(CliCatalog, Refusals) {
   }
 }
 
-// Fills a catalog's File table with rows spanning many pages, then
-// overwrites one of its leaf pages in the middle with garbage.
-void fillAndDamage(const QString& file) {
-  TSqlDatabase db;
-  ASSERT_TRUE(db.open(file).isOk());
-  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN")).isOk());
-  for (int i = 0; i < 600; ++i)
-    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"),
-                           QStringLiteral("file%1.jpg").arg(i), QString(300, u'd')).isOk());
-  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT; PRAGMA wal_checkpoint(TRUNCATE)")).isOk());
-  const qint64 page = db.queryValue(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'vkl_file' AND pagetype = 'leaf'"
-                                                   " ORDER BY pageno LIMIT 1 OFFSET 20")).toLongLong();
-  const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
-  db.close();
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(f.seek((page - 1) * pageSize));
-  f.write(QByteArray(static_cast<int>(pageSize), '\xa5'));
-}
-
 // A damaged catalog is never listed as if whole, and a repair that could not
 // keep every row says so in its exit status.
 TEST(CliCatalog, DamageIsReportedNotHidden) {
   TTestDir dir;
   const QString cat = dir.file(QStringLiteral("c"));
   ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Damaged"}).exitCode, 0);
-  fillAndDamage(cat + QStringLiteral("/vkl_file.dat"));
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(db.open(cat + QStringLiteral("/vkl_file.dat")).isOk());
+    CatalogDamage::fill(db, 600);
+  }
+  (void)CatalogDamage::damageLeaf(cat + QStringLiteral("/vkl_file.dat"), "vkl_file", 20);
 
   CliResult r = runCli({"--catalog", cat, "files"});
   EXPECT_NE(r.exitCode, 0) << "a listing cut short by damage is a failure";

@@ -1,5 +1,6 @@
 // Nothing lost: the catalog under a full disk, a read-only medium, another
 // program at work, damage, and the stock SQLite tools.
+#include "CatalogDamage.h"
 #include "CatalogFixture.h"
 #include "TUnreadableFolder.h"
 
@@ -23,16 +24,10 @@
 namespace {
 
 using CatalogSafety = CatalogFixture;
+using CatalogDamage::damageLeaf;
+using CatalogDamage::fill;
 
 qint64 count(TSqlDatabase& db, const QString& sql) { return db.queryValue(sql).toLongLong(); }
-
-void fill(TSqlDatabase& db, int files) {
-  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN")).isOk());
-  for (int i = 0; i < files; ++i)
-    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"),
-                           QStringLiteral("file%1.jpg").arg(i), QString(300, u'd')).isOk());
-  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")).isOk());
-}
 
 // What the stock sqlite3 shell says of a catalog's integrity.
 QString shellIntegrity(const QString& file) {
@@ -40,33 +35,6 @@ QString shellIntegrity(const QString& file) {
   shell.start(QStringLiteral("sqlite3"), {file, QStringLiteral("pragma integrity_check")});
   if (!shell.waitForFinished(60000)) return QStringLiteral("(sqlite3 did not finish)");
   return QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()).trimmed();
-}
-
-// Overwrites the n-th leaf page (in page order) of a table with garbage, or
-// cuts the file off after it when truncate; returns the rows that page held.
-qint64 damageLeaf(const QString& file, const char* table, int leaf, bool truncate = false) {
-  TSqlDatabase db;
-  EXPECT_TRUE(db.open(file).isOk());
-  EXPECT_TRUE(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isOk());
-  TSqlStatement stmt = db.prepare(QStringLiteral("SELECT pageno, ncell FROM dbstat WHERE name = ? AND pagetype = 'leaf'"
-                                                 " ORDER BY pageno LIMIT 1 OFFSET ?"));
-  stmt.bind(1, QString::fromLatin1(table));
-  stmt.bind(2, leaf);
-  EXPECT_TRUE(stmt.next());
-  const qint64 page = stmt.int64(0);
-  const qint64 cells = stmt.int64(1);
-  const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
-  stmt = TSqlStatement();
-  db.close();
-  QFile f(file);
-  EXPECT_TRUE(f.open(QIODevice::ReadWrite));
-  if (truncate) {
-    EXPECT_TRUE(f.resize(page * pageSize));
-  } else {
-    EXPECT_TRUE(f.seek((page - 1) * pageSize));
-    f.write(QByteArray(static_cast<int>(pageSize), '\xa5'));
-  }
-  return cells;
 }
 
 // --- Opening where nothing can be written -------------------------------------------
