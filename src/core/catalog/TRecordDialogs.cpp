@@ -14,14 +14,15 @@ TRecordDialogs::DuplicateAnswer TPrompterRecordDialogs::askDuplicate(const Dupli
   DuplicateAnswer answer;
   QString text = question.upperLine + u'\n' + question.second + QStringLiteral("\n\n") + question.lowerLine +
                  u'\n' + question.first;
-  if (question.deleteAllowed && question.deleteChecked)
-    text += QStringLiteral("\n\n") + tr("If checked, then the identical file, %1, will be deleted").arg(question.first);
+
   const QString allKey = QStringLiteral("DuplicateFile");
   const bool before = mPrompter.allAnswered(allKey);
   answer.result = mPrompter.confirm(text, TPrompt::Yes | TPrompt::No | TPrompt::Cancel | TPrompt::All, allKey,
                                     tr("Duplicate File Found!"));
   answer.forAll = !before && mPrompter.allAnswered(allKey);
-  answer.deleteFile = question.deleteAllowed && question.deleteChecked;
+  // A plain question has no box to tick, so its answer never deletes a
+  // file: a deletion needs a question (or a flag) of its own.
+  answer.deleteFile = false;
   return answer;
 }
 

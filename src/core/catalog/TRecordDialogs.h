@@ -44,9 +44,8 @@ public:
   virtual RecordAnswer askRecordAction(const RecordQuestion& question) = 0;
 };
 
-// The questions as message boxes and choices of a TPrompter. The delete box
-// keeps its initial state, so "No" on two different files deletes the first
-// one only where the dialog would have done so too.
+// The questions as message boxes and choices of a TPrompter. A message box
+// has no delete box to tick, so its answers never delete a file.
 class TPrompterRecordDialogs final : public TRecordDialogs {
 public:
   explicit TPrompterRecordDialogs(TPrompter& prompter) : mPrompter(prompter) {}

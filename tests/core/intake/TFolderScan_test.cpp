@@ -25,12 +25,11 @@ class ScanFixture : public IntakeFixture {
 protected:
   void SetUp() override {
     IntakeFixture::SetUp();
-    const QByteArray png = pngBytes();
-    TestFiles::write(tree + QStringLiteral("/a.png"), png);
-    TestFiles::write(tree + QStringLiteral("/A.PNG"), png);  // another file: names are case-sensitive
+    TestFiles::write(tree + QStringLiteral("/a.png"), pngBytes());
+    TestFiles::write(tree + QStringLiteral("/A.PNG"), pngBytes());  // another file: names are case-sensitive
     TestFiles::write(tree + QStringLiteral("/notes.zzz"), "not a picture");
-    TestFiles::write(tree + QStringLiteral("/sub/b.png"), png);
-    TestFiles::write(tree + QStringLiteral("/.thumbnails/t.png"), png);
+    TestFiles::write(tree + QStringLiteral("/sub/b.png"), pngBytes());
+    TestFiles::write(tree + QStringLiteral("/.thumbnails/t.png"), pngBytes());
   }
 
   // Runs the add of the wizard and the command line on a folder tree.
