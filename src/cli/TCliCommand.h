@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+class QCommandLineParser;
 class TCliPassword;
 class TCliProgress;
 class TCliPrompter;
@@ -18,7 +19,8 @@ struct TCliContext {
   QString catalogDir;  // --catalog DIR, empty when not given
   bool json = false;   // --json: print one JSON document
   bool assumeYes = false;
-  QString overwrite;   // --overwrite=skip|replace|rename, empty when not given
+  bool quiet = false;    // --quiet: no progress, no summary; errors only
+  bool verbose = false;  // --verbose: every item of a repeated message
   TCliPrompter& prompter;
   TCliProgress& progress;
   TCliPassword& password;  // --password-file, else the terminal
@@ -29,28 +31,73 @@ struct TCliContext {
   void printJson(const QJsonDocument& document) const;
   // Prints "tallyframe-cli: message" on stderr.
   void error(const QString& message) const;
-  // Prints the usage when the arguments ask for --help; true when they did.
-  bool helpAsked(const QStringList& arguments, const char* usage) const;
 };
 
-// One subcommand. A command file defines a static TCliCommand; it registers
-// itself. The handler parses its own arguments (argument 0 is the command's
-// name) and returns a TCliExit code.
+// One option of a command: its names ("y", "yes"), the name of its value
+// (empty for a switch) and one line of help.
+struct TCliOption {
+  QStringList names;
+  QString valueName;
+  QString help;
+};
+
+// The parsed arguments of one command: its options and the words that are
+// not options (in order; after "--" every word is one).
+class TCliArguments {
+public:
+  TCliArguments(const QCommandLineParser& parser, QStringList positional)
+      : mParser(parser), mPositional(std::move(positional)) {}
+  bool isSet(const QString& name) const;
+  QString value(const QString& name) const;
+  QStringList values(const QString& name) const;
+  const QStringList& positional() const { return mPositional; }
+  QString at(qsizetype i) const { return mPositional.value(i); }
+
+private:
+  const QCommandLineParser& mParser;
+  QStringList mPositional;
+};
+
+// One command or sub-command, and the one table of them all. Help, the man
+// page and the shell completion are all printed from this table, so they
+// never disagree with what the parser accepts.
+//
+// A command file defines static TCliCommands; each registers itself. A name
+// with a space ("catalog create") is a sub-command of the group named by
+// its first word; a group is a TCliCommand without a handler.
 class TCliCommand {
 public:
-  using Handler = int (*)(TCliContext& context, const QStringList& arguments);
+  using Handler = int (*)(TCliContext& context, const TCliArguments& arguments);
 
-  TCliCommand(const char* name, const char* summary, Handler handler);
+  struct Spec {
+    QString name;         // "files", "catalog create"
+    QString summary;      // one line for the command list
+    QString synopsis;     // the words after the name: "FILE... [--text TEXT]"
+    int minArguments = 0;
+    int maxArguments = 0;  // -1: any number
+    QList<TCliOption> options;
+    QString details;      // paragraphs for --help and the man page
+    Handler handler = nullptr;
+  };
 
-  QString name() const { return QString::fromLatin1(mName); }
-  QString summary() const { return QString::fromLatin1(mSummary); }
-  int run(TCliContext& context, const QStringList& arguments) const { return mHandler(context, arguments); }
+  explicit TCliCommand(Spec spec);
+  // A group of sub-commands.
+  TCliCommand(const QString& group, const QString& summary);
+
+  const Spec& spec() const { return mSpec; }
+  const QString& name() const { return mSpec.name; }
+  bool isGroup() const { return mSpec.handler == nullptr; }
+  // The sub-commands of a group, sorted by name.
+  QList<const TCliCommand*> children() const;
+  // "Usage: ..." with the options and details, as --help prints it.
+  QString help() const;
 
   static const QList<const TCliCommand*>& all();
   static const TCliCommand* find(const QString& name);
+  // The options that every command takes, before or after its name.
+  static const QList<TCliOption>& globalOptions();
+  static QString globalHelp();
 
 private:
-  const char* mName;
-  const char* mSummary;
-  Handler mHandler;
+  Spec mSpec;
 };

@@ -245,7 +245,8 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFavorites);
   } else {
     mTabs->setCurrentIndex(kTabFolders);
-    if (!info.isDir()) {
+    // Only a regular file is read: a FIFO under the name would block the window.
+    if (info.isFile()) {
       QImageReader reader(info.absoluteFilePath());
       reader.setAutoTransform(true);
       const QSize target = mViewer->size();

@@ -132,6 +132,8 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
+  // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
+  void buildStorageCommands(QMenu* menu);
   void buildViewMenu(QMenu* view);
   void buildToolbars();
   void applyPanels();

@@ -9,6 +9,7 @@
 #include "catalog/TdlgDatabaseInfo.h"
 #include "catalog/TdlgManageDatabases.h"
 #include "catalog/TdmCatalogData.h"
+#include "thumbs/TInsertionFollowUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
+  TInsertionFollowUp::attach(*mCatalog);
   buildDatabaseMenu();
   connectCatalogSignals();
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
@@ -111,6 +113,7 @@ void TfrmMain::buildDatabaseMenu() {
     });
   });
   buildIntakeCommands(mDatabaseMenu);
+  buildStorageCommands(mDatabaseMenu);
   QAction* folders = mDatabaseMenu->addAction(TIcons::get(QStringLiteral("folder")), tr("&Source Folders..."), this,
                                               &TfrmMain::showSourceFolders);
   folders->setObjectName(QStringLiteral("actSourceFolders"));

@@ -20,7 +20,47 @@
 
 #include <cstdio>
 
+namespace {
+
+// --help and --version are answered before any window system is touched, so
+// they work on a text console and in scripts.
+bool printedInformation(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray argument(argv[i]);
+    if (argument == "--") break;
+    if (argument == "--version" || argument == "-V") {
+      std::printf("tallyframe %s\n", TF_VERSION);
+      return true;
+    }
+    if (argument == "--help" || argument == "-h") {
+      std::printf(
+          "Usage: tallyframe [OPTIONS] [FILE]\n\n"
+          "Tallyframe Manager: catalogue, find, view and process pictures and other files.\n"
+          "FILE is shown when the program starts (a second start hands it to the running\n"
+          "program). The command line without a window is tallyframe-cli.\n\n"
+          "Options (the classic /NAME forms are accepted too):\n"
+          "  --db DIR          open the catalog in DIR (/db:DIR)\n"
+          "  --log             write a log of the catalog's start-up (/LOG)\n"
+          "  --slideshow       start a slideshow of the start list (/SLIDESHOW)\n"
+          "  --multishow       start a multishow (/MULTISHOW)\n"
+          "  --update[=new|gone|all], --backup\n"
+          "                    unattended runs: not available in this version of the\n"
+          "                    desktop program (tallyframe-cli update does the update)\n"
+          "  --import FILE     import catalog entries from FILE (/IMPORT:FILE)\n"
+          "  --uninstall       give the file types back to their previous programs (/UNINSTALL)\n"
+          "  --debug           show the full error of a failed search (/debug)\n"
+          "  -h, --help        show this help and exit\n"
+          "  -V, --version     show the version and exit\n");
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (printedInformation(argc, argv)) return 0;
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Vexlor"));
   QApplication::setApplicationName(QStringLiteral("tallyframe"));

@@ -2,9 +2,21 @@
 
 #include <QProcess>
 
-CliResult runCli(const QStringList& arguments, const QByteArray& input) {
+QString cliProgram() { return QStringLiteral(TF_BIN_DIR "/tallyframe-cli"); }
+
+QString cliShareFile(const QString& relative) { return QStringLiteral(TF_BIN_DIR "/../share/") + relative; }
+
+CliResult runCli(const QStringList& arguments, const QByteArray& input, const QStringList& environment) {
   QProcess process;
-  process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"), arguments);
+  if (!environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) {
+      const qsizetype equals = entry.indexOf(u'=');
+      env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    process.setProcessEnvironment(env);
+  }
+  process.start(cliProgram(), arguments);
   process.waitForStarted();
   if (!input.isEmpty()) process.write(input);
   process.closeWriteChannel();

@@ -10,4 +10,10 @@ struct CliResult {
   QString err;
 };
 
-CliResult runCli(const QStringList& arguments, const QByteArray& input = {});
+// Standard input is a pipe that ends after input, never a terminal.
+// environment: "NAME=VALUE" entries added to the test's own.
+CliResult runCli(const QStringList& arguments, const QByteArray& input = {}, const QStringList& environment = {});
+
+// Where the build put tallyframe-cli, its completion script and manual page.
+QString cliProgram();
+QString cliShareFile(const QString& relative);

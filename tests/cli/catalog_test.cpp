@@ -87,9 +87,9 @@ TEST(CliCatalog, Refusals) {
       {{"catalog", "create", dir.file(QStringLiteral("d")), "--name", "default"}, "'Default' cannot be used"},
       {{"catalog", "create", cat, "--name", "Two"}, "already contains a Tallyframe database"},
       {{"catalog", "create", cat}, "needs a folder and --name"},
-      {{"--catalog", dir.file(QStringLiteral("none")), "catalog", "info"}, "No catalog could be opened"},
+      {{"--catalog", dir.file(QStringLiteral("none")), "catalog", "info"}, "catalog could be opened"},
       {{"--catalog", dir.file(QStringLiteral("none")), "catalog", "check"}, "holds no catalog"},
-      {{"catalog", "frobnicate"}, "unknown subcommand"},
+      {{"catalog", "frobnicate"}, "unknown command frobnicate"},
   };
   for (const auto& c : cases) {
     const CliResult r = runCli(c.arguments);

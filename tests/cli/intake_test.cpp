@@ -101,7 +101,7 @@ TEST(CliIntake, RefusesBadArguments) {
     const char* inErr;
   };
   const QList<Case> cases = {
-      {{"add"}, "Usage"},
+      {{"add"}, "add needs FILE|FOLDER"},
       {{"add", home.file(QStringLiteral("missing"))}, "is not a file or folder"},
       {{"add", home.path(), "--types", "pictures"}, "unknown type pictures"},
       {{"update", "--folder", home.path()}, "is not a source folder"},
@@ -166,4 +166,50 @@ TEST(CliIntake, KilledRunFinishesOnTheNextWithoutDuplicates) {
 
   ASSERT_EQ(runCli({"--catalog", killed, "--yes", "add", pictures}).exitCode, 0);
   EXPECT_EQ(entries(killed), expected);
+}
+
+// Global options work on either side of the command.
+TEST(CliIntake, YesBeforeOrAfterTheCommandDoesTheSame) {
+  for (const bool before : {true, false}) {
+    TTestDir home;
+    const QString catalog = createCatalog(home);
+    const QString pictures = home.file(QStringLiteral("pictures"));
+    writePictures(pictures, 1, 2);
+    ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
+    ASSERT_TRUE(QFile::remove(pictures + QStringLiteral("/album 0/pic 1.png")));
+    const QStringList command =
+        before ? QStringList{"--catalog", catalog, "--yes", "update", "--gone"}
+               : QStringList{"update", "--gone", "--yes", "--catalog", catalog};
+    const CliResult r = runCli(command);
+    EXPECT_EQ(r.exitCode, 0) << before << r.err.toStdString();
+    EXPECT_EQ(entries(catalog).size(), 1) << before;
+  }
+}
+
+// A message that comes once per file is counted, not printed each time, and
+// speaks of the terminal, not of a window.
+TEST(CliIntake, RepeatedMessagesAreCountedAndVerboseNamesThem) {
+  TTestDir home;
+  const QString catalog = createCatalog(home);
+  QStringList names;
+  for (const char* name : {"notes.xyz", "draft.xyz", "plan.xyz"}) {
+    names << home.file(QString::fromLatin1(name));
+    TestFiles::write(names.last(), "text");
+  }
+  CliResult r = runCli(QStringList{"--catalog", catalog, "add"} + names);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("3 file(s) not added: not a supported type (--verbose names them)")))
+      << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(QStringLiteral("notes.xyz")));
+  for (const char* window : {"Press Cancel", "File|", "If checked", "click"})
+    EXPECT_FALSE(r.err.contains(QString::fromLatin1(window), Qt::CaseInsensitive)) << window;
+
+  r = runCli(QStringList{"--catalog", catalog, "add", "--verbose"} + names);
+  for (const QString& name : names)
+    EXPECT_TRUE(r.err.contains(QStringLiteral("not a supported type: ") + name)) << r.err.toStdString();
+
+  writePictures(home.file(QStringLiteral("pictures")), 1, 2);
+  r = runCli(QStringList{"--catalog", catalog, "--quiet", "add", home.file(QStringLiteral("pictures"))});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }

@@ -29,7 +29,7 @@ TEST(CliKeywords, KeywordsGroupsTagsAndDefaults) {
       {{"keyword", "add", "Sea", "--group", "Places"}, 0},
       {{"keyword", "add", "SEA"}, 2},
       {{"keyword", "add", "Misspelt", "--grup", "Places"}, 2},  // creates nothing
-      {{"tag", a, b, "--keyword", "Sea", "Sun"}, 0},
+      {{"tag", a, b, "--keyword", "Sea", "--keyword", "Sun"}, 0},
       {{"untag", b, "--keyword", "Sun"}, 0},
       {{"keyword", "rename", "Sun", "sea"}, 0},  // merges into Sea
       {{"group", "rename", "Places", "Spots"}, 0},

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Lets the event loop run and go idle a few times, as the real loop does
 // (the idle pass runs only when the loop is about to wait).
 inline void settle() {
@@ -21,6 +23,19 @@ inline void settle() {
     QTimer::singleShot(5, qApp, [] {});
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+}
+
+// Runs step on the next modal dialog once it is up (dialogs run their own loop).
+inline void whenModal(std::function<void(QWidget*)> step) {
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    poll->deleteLater();
+    poll->stop();
+    step(modal);
+  });
+  poll->start(20);
 }
 
 // The real catalog module; tests may ask whether anyone listens to a signal.

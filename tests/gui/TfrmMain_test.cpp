@@ -1,6 +1,9 @@
 #include "AttachedWindow.h"
 
+#include <QFile>
 #include <QTabWidget>
+
+#include <sys/stat.h>
 
 TEST(TfrmMain, HasTitleAndThreeTabs) {
   TfrmMain window;
@@ -48,6 +51,19 @@ TEST(TfrmMain, MissingFileAndUnknownHandOverWarn) {
   settle();
   EXPECT_EQ(prompter.messages(), (QStringList{"Error processing file, it may be corrupted or no longer be available.",
                                               "A file was launched but cannot be displayed"}));
+}
+
+TEST(TfrmMain, AFifoHandedOverIsNotReadAndDoesNotHang) {
+  TTestDir dir;
+  const QString fifo = dir.file("picture.jpg");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  TfrmMain window;
+  TScriptedPrompter prompter;
+  window.setPrompter(prompter);
+  window.show();
+  settle();
+  window.directShow(fifo, true, true);
+  EXPECT_EQ(window.tabs()->currentIndex(), 1);
 }
 
 TEST(TfrmMain, HandedOverSlideshowWaitsUntilTheDialogCloses) {

@@ -24,18 +24,6 @@
 
 namespace {
 
-// Runs step on the next modal dialog once it is up (dialogs run their own loop).
-void whenModal(std::function<void(QWidget*)> step) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    poll->deleteLater();
-    poll->stop();
-    step(modal);
-  });
-  poll->start(20);
-}
 
 QAction* action(QWidget& window, const char* name) {
   return window.findChild<QAction*>(QString::fromLatin1(name));

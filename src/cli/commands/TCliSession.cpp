@@ -5,6 +5,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "platform/TAppFolders.h"
+#include "thumbs/TInsertionFollowUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,6 +43,7 @@ bool TCliSession::open(bool editing) {
                                TAppFolders::programData() + QStringLiteral("formats.sdl"), true);
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
+  TInsertionFollowUp::attach(*mData);
   mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};

@@ -12,23 +12,9 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
-
-const char kUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] catalog SUBCOMMAND\n\n"
-    "  create DIR --name NAME [--examples]  create a catalog in DIR\n"
-    "  info                                 name, counts, dates and protection\n"
-    "  check                                check the catalog file for damage\n"
-    "  optimise                             compact the catalog file\n"
-    "  repair                               rebuild a damaged catalog from every readable row\n"
-    "  password set|change|remove [--new-password-file FILE]\n"
-    "                                       protect the catalog with a password (its data is\n"
-    "                                       encrypted on disk), change it, or remove it\n\n"
-    "Without --catalog the catalog is the one the program opens. The current password\n"
-    "comes from the global --password-file FILE (for set: the one to set), the new one\n"
-    "from --new-password-file FILE; without them both are asked on the terminal.\n"
-    "Exit status: 0 done (check: sound), 1 check found damage or repair lost rows, 2 failed.\n";
 
 // The catalog folder the command works on: --catalog, else the program's own.
 QString catalogDirectory(const TCliContext& context, const TSettingsStore& settings) {
@@ -37,25 +23,10 @@ QString catalogDirectory(const TCliContext& context, const TSettingsStore& setti
   return TdmCatalogData::resolveStartDirectory(arguments, settings, TCatalogPaths::standard());
 }
 
-int create(TCliContext& context, TdmCatalogData& data, const QStringList& arguments) {
-  QString dir;
-  QString name;
-  bool examples = false;
-  for (int i = 0; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    if (argument == u"--name" && i + 1 < arguments.size())
-      name = arguments[++i];
-    else if (argument.startsWith(QLatin1String("--name=")))
-      name = argument.mid(7);
-    else if (argument == u"--examples")
-      examples = true;
-    else if (!argument.startsWith(QLatin1String("--")) && dir.isEmpty())
-      dir = argument;
-    else {
-      context.error(QStringLiteral("catalog create: unexpected argument %1").arg(argument));
-      return kExitFailed;
-    }
-  }
+int create(TCliContext& context, TdmCatalogData& data, const TCliArguments& arguments) {
+  QString dir = arguments.at(0);
+  const QString name = arguments.value(QStringLiteral("name"));
+  const bool examples = arguments.isSet(QStringLiteral("examples"));
   if (dir.isEmpty()) dir = context.catalogDir;
   if (dir.isEmpty() || name.isEmpty()) {
     context.error(QStringLiteral("catalog create needs a folder and --name NAME"));
@@ -141,19 +112,9 @@ int check(TCliContext& context, const QString& dir) {
   return damaged ? kExitSomeFailed : kExitDone;
 }
 
-int password(TCliContext& context, TdmCatalogData& data, const QStringList& arguments) {
-  const QString action = arguments.value(0);
-  QString newFile;
-  for (int i = 1; i < arguments.size(); ++i) {
-    if (arguments[i] == u"--new-password-file" && i + 1 < arguments.size())
-      newFile = arguments[++i];
-    else if (arguments[i].startsWith(QLatin1String("--new-password-file=")))
-      newFile = arguments[i].mid(20);
-    else {
-      context.error(QStringLiteral("catalog password: unexpected argument %1").arg(arguments[i]));
-      return kExitFailed;
-    }
-  }
+int password(TCliContext& context, TdmCatalogData& data, const TCliArguments& arguments) {
+  const QString action = arguments.at(0);
+  QString newFile = arguments.value(QStringLiteral("new-password-file"));
   if (action != u"set" && action != u"change" && action != u"remove") {
     context.error(QStringLiteral("catalog password takes set, change or remove"));
     return kExitFailed;
@@ -189,44 +150,50 @@ int password(TCliContext& context, TdmCatalogData& data, const QStringList& argu
   return kExitDone;
 }
 
-int run(TCliContext& context, const QStringList& arguments) {
-  const QString sub = arguments.value(1);
-  if (sub.isEmpty() || sub == u"--help" || sub == u"help") {
-    (sub.isEmpty() ? context.err : context.out) << kUsage;
-    return sub.isEmpty() ? kExitFailed : kExitDone;
-  }
+// Opens the catalog of --catalog (else the program's own) for info,
+// optimise and password.
+bool openCatalog(TCliContext& context, TdmCatalogData& data, const QString& dir) {
+  data.setPasswordPrompt([&context](const QString&) { return context.password.current(); });
+  if (data.dmCatalogDataCreate({QStringLiteral("/db:") + dir})) return true;
+  context.error(QStringLiteral("no catalog could be opened in %1").arg(dir));
+  return false;
+}
+
+int runCreate(TCliContext& context, const TCliArguments& arguments) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  return create(context, data, arguments);
+}
+
+int runInfo(TCliContext& context, const TCliArguments&) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  return openCatalog(context, data, catalogDirectory(context, settings)) ? info(context, data) : kExitFailed;
+}
+
+int runCheck(TCliContext& context, const TCliArguments&) {
+  TFileSettingsStore settings;
+  return check(context, catalogDirectory(context, settings));
+}
+
+int runRepair(TCliContext& context, const TCliArguments&) {
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
   data.setPasswordPrompt([&context](const QString&) { return context.password.current(); });
-  QStringList rest = arguments.mid(2);
-  // --json is also taken after the subcommand, where scripts tend to put it.
-  if (rest.removeAll(QStringLiteral("--json")) > 0) context.json = true;
-  if (sub == u"create") return create(context, data, rest);
-  if (!rest.isEmpty() && sub != u"password") {
-    context.error(QStringLiteral("catalog %1: unexpected argument %2").arg(sub, rest.first()));
-    return kExitFailed;
-  }
   const QString dir = catalogDirectory(context, settings);
-  if (sub == u"check") return check(context, dir);
-  if (sub == u"repair") {
-    if (!TCatalogFile::databaseExistsInDirectory(dir)) {
-      context.error(QStringLiteral("%1 holds no catalog").arg(dir));
-      return kExitFailed;
-    }
-    if (!data.repairDatabaseIn(dir)) return kExitFailed;
-    return data.lastRepairLostRows() ? kExitSomeFailed : kExitDone;
-  }
-  if (sub != u"info" && sub != u"optimise" && sub != u"optimize" && sub != u"password") {
-    context.error(QStringLiteral("catalog: unknown subcommand %1 (see catalog --help)").arg(sub));
+  if (!TCatalogFile::databaseExistsInDirectory(dir)) {
+    context.error(QStringLiteral("%1 holds no catalog").arg(dir));
     return kExitFailed;
   }
-  const QStringList startArguments = {QStringLiteral("/db:") + dir};
-  if (!data.dmCatalogDataCreate(startArguments)) {
-    context.error(QStringLiteral("No catalog could be opened in %1").arg(dir));
-    return kExitFailed;
-  }
-  if (sub == u"info") return info(context, data);
-  if (sub == u"password") return password(context, data, rest);
+  if (!data.repairDatabaseIn(dir)) return kExitFailed;
+  return data.lastRepairLostRows() ? kExitSomeFailed : kExitDone;
+}
+
+int runOptimise(TCliContext& context, const TCliArguments&) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  const QString dir = catalogDirectory(context, settings);
+  if (!openCatalog(context, data, dir)) return kExitFailed;
   const qint64 before = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
   if (!data.optimiseDatabase(false)) return kExitFailed;
   const qint64 after = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
@@ -234,11 +201,46 @@ int run(TCliContext& context, const QStringList& arguments) {
     context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Directory"), data.dbRecord().directory},
                                                 {QStringLiteral("SizeBefore"), before},
                                                 {QStringLiteral("SizeAfter"), after}}));
-  else
+  else if (!context.quiet)
     context.out << "Optimised " << data.dbRecord().directory << ": " << before << " -> " << after << " bytes\n";
   return kExitDone;
 }
 
-const TCliCommand kCatalog("catalog", "create, inspect, check, optimise, repair or password-protect a catalog", run);
+int runPassword(TCliContext& context, const TCliArguments& arguments) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  return openCatalog(context, data, catalogDirectory(context, settings)) ? password(context, data, arguments)
+                                                                          : kExitFailed;
+}
+
+const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair or password-protect a catalog"));
+const TCliCommand kCreate({QStringLiteral("catalog create"), QStringLiteral("create a catalog in DIR"),
+                           QStringLiteral("DIR --name NAME [--examples]"), 0, 1,
+                           {{{QStringLiteral("name")}, QStringLiteral("NAME"), QStringLiteral("the catalog's name")},
+                            {{QStringLiteral("examples")}, {}, QStringLiteral("add the example entries")}},
+                           QStringLiteral("Without DIR the catalog is made in the folder of --catalog.\n"),
+                           runCreate});
+const TCliCommand kInfo({QStringLiteral("catalog info"), QStringLiteral("name, counts, dates and protection"),
+                         {}, 0, 0, {}, {}, runInfo});
+const TCliCommand kCheck({QStringLiteral("catalog check"), QStringLiteral("check the catalog file for damage"), {}, 0, 0,
+                          {}, QStringLiteral("Exit status: 0 sound, 1 damaged, 2 the check could not run.\n"),
+                          runCheck});
+const TCliCommand kOptimise({QStringLiteral("catalog optimise"), QStringLiteral("compact the catalog file"), {}, 0, 0,
+                             {}, {}, runOptimise});
+const TCliCommand kRepair({QStringLiteral("catalog repair"),
+                           QStringLiteral("rebuild a damaged catalog from every readable row"), {}, 0, 0, {},
+                           QStringLiteral("What was kept and lost is listed per table on stderr.\n"
+                                          "Exit status: 0 nothing lost, 1 some rows could not be read, 2 failed.\n"),
+                           runRepair});
+const TCliCommand kPassword(
+    {QStringLiteral("catalog password"),
+     QStringLiteral("protect the catalog with a password (its data is encrypted on disk), change or remove it"),
+     QStringLiteral("set|change|remove [--new-password-file FILE]"), 1, 1,
+     {{{QStringLiteral("new-password-file")}, QStringLiteral("FILE"),
+       QStringLiteral("the new password, on the first line of FILE")}},
+     QStringLiteral("The current password comes from the global --password-file FILE (for set: the one\n"
+                    "to set), the new one from --new-password-file FILE; without them both are asked\n"
+                    "on the terminal without echo, never taken from the command line.\n"),
+     runPassword});
 
 }  // namespace

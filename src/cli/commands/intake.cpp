@@ -3,6 +3,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "catalog/TCatalogKeywords.h"
+#include "catalog/TRecordDialogs.h"
 #include "catalog/TdmCatalogData.h"
 #include "commands/TCliSession.h"
 #include "formats/TFormatRegistry.h"
@@ -17,43 +18,38 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
-
-const char kAddUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] add FILE|FOLDER... [OPTIONS]\n\n"
-    "Adds the files of each folder tree to the catalog, as the add-files wizard does:\n"
-    "every folder that holds files of the chosen types becomes a source folder and\n"
-    "its new files are catalogued. Folders that are source folders already are\n"
-    "checked for new files. A single FILE is catalogued by itself; its folder\n"
-    "becomes a source folder when it is not one yet.\n\n"
-    "  --no-subfolders     only the folders themselves\n"
-    "  --types LIST        image,video,sound,common,text,custom,other (default: all\n"
-    "                      supported formats)\n"
-    "  --keyword K         a default keyword of every folder added (repeatable)\n"
-    "  --checksums         compute checksums of the new files\n\n"
-    "Folders that cannot be read and names that are not valid UTF-8 are named in\n"
-    "the summary as failed; the rest is still added.\n"
-    "Exit status: 0 done, 1 some files failed, 2 failed.\n";
-
-const char kUpdateUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] [--yes] update [OPTIONS]\n\n"
-    "Brings the catalog in step with its source folders: refreshes sizes and dates,\n"
-    "adds new files (--new) and removes entries of files that are gone (--gone).\n"
-    "Without either option both are done. What would be removed is listed; it is\n"
-    "removed only with --yes.\n\n"
-    "  --new               add references for new files\n"
-    "  --gone              remove references for files that no longer exist\n"
-    "  --folder F          only this source folder (repeatable; default: all)\n"
-    "  --keep-missing      keep entries of hard-disk folders that cannot be located\n\n"
-    "Folders that cannot be read, or whose disk is not mounted, are never taken\n"
-    "for empty: while one is unavailable nothing is removed.\n"
-    "Exit status: 0 done, 1 some items failed or were not removed, 2 failed.\n";
 
 QJsonArray itemsJson(const QList<TScanReport::Item>& items) {
   QJsonArray array;
   for (const TScanReport::Item& item : items)
     array.append(QJsonObject{{QStringLiteral("Name"), item.name}, {QStringLiteral("Reason"), item.reason}});
   return array;
+}
+
+// Items of one kind: each with --verbose (and failures always), otherwise one
+// line per reason with its count and the first name.
+void printItems(TCliContext& context, const QString& what, const QList<TScanReport::Item>& items) {
+  if (context.verbose || what == u"failed") {
+    for (const TScanReport::Item& item : items) context.out << "  " << what << ' ' << item.name << ": " << item.reason << '\n';
+    return;
+  }
+  QStringList reasons;
+  QHash<QString, QList<QString>> names;
+  for (const TScanReport::Item& item : items) {
+    if (!names.contains(item.reason)) reasons << item.reason;
+    names[item.reason] << item.name;
+  }
+  for (const QString& reason : reasons) {
+    const QList<QString>& list = names[reason];
+    if (list.size() == 1)
+      context.out << "  " << what << ' ' << list.first() << ": " << reason << '\n';
+    else
+      context.out << "  " << what << ' ' << list.size() << " files: " << reason << " (" << list.first()
+                  << ", ...; --verbose names them all)\n";
+  }
 }
 
 int printReport(TCliContext& context, const TScanReport& r, bool ok, const QStringList& folders = {}) {
@@ -73,13 +69,16 @@ int printReport(TCliContext& context, const TScanReport& r, bool ok, const QStri
     context.printJson(QJsonDocument(object));
   } else {
     QTextStream& out = context.out;
-    for (const QString& folder : folders) out << "Source folder: " << folder << '\n';
-    out << "Added: " << r.added << ", updated: " << r.updated << ", removed: " << r.removed
-        << ", skipped: " << r.skipped.size() << ", failed: " << r.failed.size() << '\n';
-    for (const TScanReport::Item& item : r.skipped) out << "  skipped " << item.name << ": " << item.reason << '\n';
-    for (const TScanReport::Item& item : r.failed) out << "  failed " << item.name << ": " << item.reason << '\n';
-    for (const QString& folder : r.unavailable) out << "  unavailable " << folder << '\n';
-    for (const QString& folder : r.removedFolders) out << "  removed folder " << folder << '\n';
+    if (!context.quiet) {
+      for (const QString& folder : folders) out << "Source folder: " << folder << '\n';
+      out << "Added: " << r.added << ", updated: " << r.updated << ", removed: " << r.removed
+          << ", skipped: " << r.skipped.size() << ", failed: " << r.failed.size() << '\n';
+      printItems(context, QStringLiteral("skipped"), r.skipped);
+      for (const QString& folder : r.unavailable) out << "  unavailable " << folder << '\n';
+      for (const QString& folder : r.removedFolders) out << "  removed folder " << folder << '\n';
+    }
+    // Failures are errors: they are named even with --quiet.
+    printItems(context, QStringLiteral("failed"), r.failed);
   }
   if (r.cancelled) return kExitFailed;
   return someFailed ? kExitSomeFailed : kExitDone;
@@ -97,55 +96,41 @@ void addSingleFiles(TdmCatalogData& data, const QStringList& files, TScanReport&
       report.skipped.append({name, QStringLiteral("already in the catalog")});
     } else if (pathID > 0 && data.insertFileIntoDB(name, pathID, true, true) && data.fullNameToFileID(name) >= 0) {
       ++report.added;
+    } else if (data.insertionRejectedAsDuplicate()) {
+      report.skipped.append({name, QStringLiteral("has the same bytes as a catalogued file")});
     } else {
       report.failed.append({name, QStringLiteral("was not added")});
     }
   }
 }
 
-int add(TCliContext& context, const QStringList& arguments) {
+int add(TCliContext& context, const TCliArguments& arguments) {
   QStringList folders;
   QStringList files;
   QList<TScanReport::Item> missing;
   QStringList types;
-  QStringList keywords;
-  bool subFolders = true;
-  bool checksums = false;
-  for (int i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == u"--help") {
-      context.out << kAddUsage;
-      return kExitDone;
-    }
-    if (a == u"--no-subfolders") subFolders = false;
-    else if (a == u"--checksums") checksums = true;
-    else if (a == u"--json") context.json = true;
-    else if (a == u"--types" && i + 1 < arguments.size()) types += arguments[++i].split(u',', Qt::SkipEmptyParts);
-    else if (a.startsWith(QLatin1String("--types="))) types += a.mid(8).split(u',', Qt::SkipEmptyParts);
-    else if (a == u"--keyword" && i + 1 < arguments.size()) keywords.append(arguments[++i]);
-    else if (a.startsWith(QLatin1String("--keyword="))) keywords.append(a.mid(10));
-    else if (a.startsWith(QLatin1String("--"))) {
-      context.error(QStringLiteral("add: unknown option %1 (see add --help)").arg(a));
-      return kExitFailed;
-    } else if (a.isEmpty()) {
+  for (const QString& list : arguments.values(QStringLiteral("types"))) types += list.split(u',', Qt::SkipEmptyParts);
+  const QStringList keywords = arguments.values(QStringLiteral("keyword"));
+  const bool subFolders = !arguments.isSet(QStringLiteral("no-subfolders"));
+  const bool checksums = arguments.isSet(QStringLiteral("checksums"));
+  for (const QString& a : arguments.positional()) {
+    if (a.isEmpty()) {
       // Not the current folder: an empty name is a mistake in a script.
       context.error(QStringLiteral("add: an empty name is not a file or folder"));
       return kExitFailed;
+    }
+    const QString name = TCliSession::absolute(a);
+    if (QFileInfo(name).isDir()) {
+      folders.append(name);
+    } else if (QFileInfo(name).isFile()) {
+      files.append(name);
     } else {
-      const QString name = TCliSession::absolute(a);
-      if (QFileInfo(name).isDir()) {
-        folders.append(name);
-      } else if (QFileInfo(name).isFile()) {
-        files.append(name);
-      } else {
-        // Reported and counted; the other names are still added.
-        context.error(QStringLiteral("%1 is not a file or folder").arg(a));
-        missing.append({a, QStringLiteral("is not a file or folder")});
-      }
+      // Reported and counted; the other names are still added.
+      context.error(QStringLiteral("%1 is not a file or folder").arg(a));
+      missing.append({a, QStringLiteral("is not a file or folder")});
     }
   }
   if (folders.isEmpty() && files.isEmpty()) {
-    if (missing.isEmpty()) context.err << kAddUsage;
     return kExitFailed;
   }
 
@@ -153,6 +138,12 @@ int add(TCliContext& context, const QStringList& arguments) {
   if (checksums) session.overrideSetting(QStringLiteral("CreateCheckSumOnInsert"), QStringLiteral("True"));
   if (!session.open(true)) return kExitFailed;
   TdmCatalogData& data = session.data();
+  // A file found to be a duplicate is trashed only on --delete-duplicates,
+  // or when a person at the terminal says so to that very question.
+  TPrompterRecordDialogs dialogs(context.prompter, arguments.isSet(QStringLiteral("delete-duplicates"))
+                                                       ? TPrompterRecordDialogs::DeleteDuplicates::Always
+                                                       : TPrompterRecordDialogs::DeleteDuplicates::Ask);
+  data.setRecordDialogs(&dialogs);
 
   const QList<TAddDirProcess::FormatChoice> all = TAddDirProcess::formatChoices(session.formats());
   QList<TAddDirProcess::FormatChoice> chosen;
@@ -217,28 +208,11 @@ int add(TCliContext& context, const QStringList& arguments) {
   return printReport(context, total, ok, added);
 }
 
-int update(TCliContext& context, const QStringList& arguments) {
-  bool addNew = false;
-  bool gone = false;
-  bool keepMissing = false;
-  QStringList folders;
-  for (int i = 1; i < arguments.size(); ++i) {
-    const QString& a = arguments[i];
-    if (a == u"--help") {
-      context.out << kUpdateUsage;
-      return kExitDone;
-    }
-    if (a == u"--new") addNew = true;
-    else if (a == u"--gone") gone = true;
-    else if (a == u"--keep-missing") keepMissing = true;
-    else if (a == u"--json") context.json = true;
-    else if (a == u"--folder" && i + 1 < arguments.size()) folders.append(arguments[++i]);
-    else if (a.startsWith(QLatin1String("--folder="))) folders.append(a.mid(9));
-    else {
-      context.error(QStringLiteral("update: unexpected argument %1 (see update --help)").arg(a));
-      return kExitFailed;
-    }
-  }
+int update(TCliContext& context, const TCliArguments& arguments) {
+  bool addNew = arguments.isSet(QStringLiteral("new"));
+  bool gone = arguments.isSet(QStringLiteral("gone"));
+  const bool keepMissing = arguments.isSet(QStringLiteral("keep-missing"));
+  QStringList folders = arguments.values(QStringLiteral("folder"));
   if (!addNew && !gone) addNew = gone = true;
   for (QString& folder : folders) {
     if (folder.isEmpty()) {
@@ -267,7 +241,10 @@ int update(TCliContext& context, const QStringList& arguments) {
     if (!context.json) {
       context.err << (context.assumeYes ? "Removing" : "Would remove") << ' ' << names.size()
                   << " references to files that no longer exist:\n";
-      for (const QString& name : names) context.err << "  " << name << '\n';
+      // A long list is cut short unless --verbose asks for every name.
+      const qsizetype shown = context.verbose ? names.size() : std::min<qsizetype>(names.size(), 10);
+      for (qsizetype i = 0; i < shown; ++i) context.err << "  " << names[i] << '\n';
+      if (shown < names.size()) context.err << "  ... and " << names.size() - shown << " more (--verbose names them)\n";
       if (!context.assumeYes) context.err << "Run again with --yes to remove them.\n";
       context.err.flush();
     }
@@ -287,7 +264,42 @@ int update(TCliContext& context, const QStringList& arguments) {
   return rc == kExitDone && declined ? kExitSomeFailed : rc;
 }
 
-const TCliCommand kAdd("add", "add files and folder trees to the catalog", add);
-const TCliCommand kUpdate("update", "bring the catalog in step with its source folders", update);
+const TCliCommand kAdd(
+    {QStringLiteral("add"), QStringLiteral("add files and folder trees to the catalog"),
+     QStringLiteral("FILE|FOLDER... [--no-subfolders] [--types LIST] [--keyword K]... [--checksums] [--delete-duplicates]"), 1, -1,
+     {{{QStringLiteral("no-subfolders")}, {}, QStringLiteral("only the folders themselves")},
+      {{QStringLiteral("types")}, QStringLiteral("LIST"),
+       QStringLiteral("image,video,sound,common,text,custom,other (default: all supported)")},
+      {{QStringLiteral("keyword")}, QStringLiteral("K"), QStringLiteral("a default keyword of every folder added (repeatable)")},
+      {{QStringLiteral("checksums")}, {}, QStringLiteral("compute checksums of the new files")},
+      {{QStringLiteral("delete-duplicates")}, {},
+       QStringLiteral("move a new file that is not added as a duplicate to the trash")}},
+     QStringLiteral(
+         "Adds the files of each folder tree, as the add-files wizard does: every folder\n"
+         "that holds files of the chosen types becomes a source folder and its new files\n"
+         "are catalogued. Folders that are source folders already are checked for new\n"
+         "files. A single FILE is catalogued by itself; its folder becomes a source folder\n"
+         "when it is not one yet.\n\n"
+         "With the duplicate check on (the setting CheckCheckSumOnInsert), a file whose\n"
+         "bytes equal those of a catalogued file is asked about; without a terminal it is\n"
+         "not added. It is moved to the trash only with --delete-duplicates (after its\n"
+         "bytes were compared) or when a person answers yes to exactly that question;\n"
+         "--yes never does.\n\n"
+         "Folders that cannot be read and names that are not valid UTF-8 are named in the\n"
+         "summary as failed; the rest is still added.\n"),
+     add});
+const TCliCommand kUpdate(
+    {QStringLiteral("update"), QStringLiteral("bring the catalog in step with its source folders"),
+     QStringLiteral("[--new] [--gone] [--folder F]... [--keep-missing]"), 0, 0,
+     {{{QStringLiteral("new")}, {}, QStringLiteral("add entries for new files")},
+      {{QStringLiteral("gone")}, {}, QStringLiteral("remove entries of files that no longer exist")},
+      {{QStringLiteral("folder")}, QStringLiteral("FOLDER"), QStringLiteral("only this source folder (repeatable)")},
+      {{QStringLiteral("keep-missing")}, {}, QStringLiteral("keep entries of hard-disk folders that cannot be found")}},
+     QStringLiteral("Refreshes sizes and dates, adds new files (--new) and removes entries of files\n"
+                    "that are gone (--gone); without either option both are done. What would be\n"
+                    "removed is listed; it is removed only with --yes. Only entries are removed,\n"
+                    "never files. Folders that cannot be read, or whose disk is not mounted, are\n"
+                    "never taken for empty: while one is unavailable nothing is removed.\n"),
+     update});
 
 }  // namespace

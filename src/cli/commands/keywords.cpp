@@ -5,153 +5,114 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMap>
 
 namespace {
 
-// Splits "A B --opt X Y --flag" into the leading values (key "") and the
-// values after each option.
-QMap<QString, QStringList> splitOptions(const QStringList& arguments) {
-  QMap<QString, QStringList> options;
-  QString current;
-  options[current];
-  for (const QString& argument : arguments) {
-    if (argument.startsWith(QLatin1String("--"))) {
-      current = argument;
-      options[current];
-    } else {
-      options[current].append(argument);
-    }
-  }
-  return options;
+TCliOption groupOption() {
+  return {{QStringLiteral("group")}, QStringLiteral("G"), QStringLiteral("its keyword group (created when missing)")};
 }
 
-const char kKeywordUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] keyword SUBCOMMAND\n\n"
-    "  add NAME [--group G]   create a keyword (the group is created when missing)\n"
-    "  rename OLD NEW         rename; onto an existing name the two are merged\n"
-    "  delete NAME            delete a keyword and its assignments\n"
-    "  list                   every keyword with its group\n";
-
-int keyword(TCliContext& context, const QStringList& arguments) {
-  const QString sub = arguments.value(1);
-  if (sub.isEmpty() || arguments.contains(QStringLiteral("--help"))) {
-    context.out << kKeywordUsage;
-    return sub.isEmpty() ? kExitFailed : kExitDone;
-  }
-  const QMap<QString, QStringList> options = splitOptions(arguments.mid(2));
-  const QStringList values = options.value(QString());
-  // Only "add" takes an option; a mistyped one must not be ignored silently.
-  for (auto it = options.cbegin(); it != options.cend(); ++it)
-    if (!it.key().isEmpty() && (sub != u"add" || it.key() != u"--group" || it.value().size() != 1)) {
-      context.error(QStringLiteral("keyword: unexpected option %1 (see keyword --help)").arg(it.key()));
-      return kExitFailed;
-    }
-  TCliSession session(context);
-  if (!session.open()) return kExitFailed;
-  TdmCatalogData& data = session.data();
-  TCatalogKeywords keywords(data);
-  if (sub == u"add" && values.size() == 1) {
-    const QString group = options.value(QStringLiteral("--group")).value(0);
-    return keywords.insertnewKeyword(values[0], group, false) ? kExitDone : kExitFailed;
-  }
-  if (sub == u"rename" && values.size() == 2) {
-    const qint64 id = keywords.keywordToKeywordID(values[0]);
-    if (id < 0) {
-      context.error(QStringLiteral("there is no keyword %1").arg(values[0]));
-      return kExitFailed;
-    }
-    return keywords.renameKeyword(id, values[1], false) ? kExitDone : kExitFailed;
-  }
-  if (sub == u"delete" && values.size() == 1) {
-    const qint64 id = keywords.keywordToKeywordID(values[0]);
-    if (id < 0) {
-      context.error(QStringLiteral("there is no keyword %1").arg(values[0]));
-      return kExitFailed;
-    }
-    return keywords.deleteKeywordID(id) ? kExitDone : kExitFailed;
-  }
-  if (sub == u"list" && values.isEmpty()) {
-    const QList<TCatalogKeywords::TKeywordRow> rows = keywords.keywords();
-    if (context.json) {
-      QJsonArray array;
-      for (const auto& row : rows)
-        array.append(QJsonObject{{QStringLiteral("KeywordID"), row.KeywordID},
-                                 {QStringLiteral("KeywordName"), row.KeywordName},
-                                 {QStringLiteral("KeywordGroupID"), row.KeywordGroupID},
-                                 {QStringLiteral("KeywordGroup"), row.KeywordGroup}});
-      context.printJson(QJsonDocument(array));
-    } else {
-      for (const auto& row : rows) context.out << row.KeywordName << '\t' << row.KeywordGroup << '\n';
-    }
-    return kExitDone;
-  }
-  context.error(QStringLiteral("keyword: unexpected arguments (see keyword --help)"));
-  return kExitFailed;
+// The ID of an existing keyword; -1 (after saying so) when there is none.
+qint64 existingKeyword(TCliContext& context, TCatalogKeywords& keywords, const QString& name) {
+  const qint64 id = keywords.keywordToKeywordID(name);
+  if (id < 0) context.error(QStringLiteral("there is no keyword %1").arg(name));
+  return id;
 }
 
-const char kGroupUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] group SUBCOMMAND\n\n"
-    "  add NAME         create a keyword group\n"
-    "  rename OLD NEW   rename a group\n"
-    "  delete NAME      delete a group; its keywords stay, without a group\n"
-    "  list             every group\n";
+qint64 existingGroup(TCliContext& context, TCatalogKeywords& keywords, const QString& name) {
+  const qint64 id = keywords.groupToGroupID(name);
+  if (id < 0) context.error(QStringLiteral("there is no keyword group %1").arg(name));
+  return id;
+}
 
-int group(TCliContext& context, const QStringList& arguments) {
-  const QString sub = arguments.value(1);
-  if (sub.isEmpty() || arguments.contains(QStringLiteral("--help"))) {
-    context.out << kGroupUsage;
-    return sub.isEmpty() ? kExitFailed : kExitDone;
-  }
-  const QStringList values = arguments.mid(2);
+int keywordAdd(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  return keywords.insertnewKeyword(arguments.at(0), arguments.value(QStringLiteral("group")), false) ? kExitDone
+                                                                                                    : kExitFailed;
+}
+
+int keywordRename(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const qint64 id = existingKeyword(context, keywords, arguments.at(0));
+  return id >= 0 && keywords.renameKeyword(id, arguments.at(1), false) ? kExitDone : kExitFailed;
+}
+
+int keywordDelete(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const qint64 id = existingKeyword(context, keywords, arguments.at(0));
+  return id >= 0 && keywords.deleteKeywordID(id) ? kExitDone : kExitFailed;
+}
+
+int keywordList(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  TdmCatalogData& data = session.data();
-  TCatalogKeywords keywords(data);
-  const auto existing = [&](const QString& name) {
-    const qint64 id = keywords.groupToGroupID(name);
-    if (id < 0) context.error(QStringLiteral("there is no keyword group %1").arg(name));
-    return id;
-  };
-  if (sub == u"add" && values.size() == 1) return keywords.insertGroup(values[0], true) > 0 ? kExitDone : kExitFailed;
-  if (sub == u"rename" && values.size() == 2) {
-    const qint64 id = existing(values[0]);
-    return id > 0 && keywords.renameKeywordGroup(id, values[1]) ? kExitDone : kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const QList<TCatalogKeywords::TKeywordRow> rows = keywords.keywords();
+  if (context.json) {
+    QJsonArray array;
+    for (const auto& row : rows)
+      array.append(QJsonObject{{QStringLiteral("KeywordID"), row.KeywordID},
+                               {QStringLiteral("KeywordName"), row.KeywordName},
+                               {QStringLiteral("KeywordGroupID"), row.KeywordGroupID},
+                               {QStringLiteral("KeywordGroup"), row.KeywordGroup}});
+    context.printJson(QJsonDocument(array));
+  } else {
+    for (const auto& row : rows) context.out << row.KeywordName << '\t' << row.KeywordGroup << '\n';
   }
-  if (sub == u"delete" && values.size() == 1) {
-    const qint64 id = existing(values[0]);
-    return id > 0 && keywords.deleteKeywordGroup(id) ? kExitDone : kExitFailed;
-  }
-  if (sub == u"list" && values.isEmpty()) {
-    const QStringList names = keywords.groupNames();
-    if (context.json)
-      context.printJson(QJsonDocument(QJsonArray::fromStringList(names)));
-    else
-      for (const QString& name : names) context.out << name << '\n';
-    return kExitDone;
-  }
-  context.error(QStringLiteral("group: unexpected arguments (see group --help)"));
-  return kExitFailed;
+  return kExitDone;
+}
+
+int groupAdd(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  return keywords.insertGroup(arguments.at(0), true) > 0 ? kExitDone : kExitFailed;
+}
+
+int groupRename(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const qint64 id = existingGroup(context, keywords, arguments.at(0));
+  return id > 0 && keywords.renameKeywordGroup(id, arguments.at(1)) ? kExitDone : kExitFailed;
+}
+
+int groupDelete(TCliContext& context, const TCliArguments& arguments) {
+  TCliSession session(context);
+  if (!session.open(true)) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const qint64 id = existingGroup(context, keywords, arguments.at(0));
+  return id > 0 && keywords.deleteKeywordGroup(id) ? kExitDone : kExitFailed;
+}
+
+int groupList(TCliContext& context, const TCliArguments&) {
+  TCliSession session(context);
+  if (!session.open()) return kExitFailed;
+  TCatalogKeywords keywords(session.data());
+  const QStringList names = keywords.groupNames();
+  if (context.json)
+    context.printJson(QJsonDocument(QJsonArray::fromStringList(names)));
+  else
+    for (const QString& name : names) context.out << name << '\n';
+  return kExitDone;
 }
 
 // tag and untag: FILE... --keyword K...
-int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
-  if (arguments.contains(QStringLiteral("--help"))) {
-    context.out << "Usage: tallyframe-cli [--catalog DIR] " << arguments[0]
-                << " FILE... --keyword K...\n\n"
-                << (tag ? "Assigns the keywords (created when missing) to catalogued files.\n"
-                        : "Removes the keywords from catalogued files.\n");
-    return kExitDone;
-  }
-  const QMap<QString, QStringList> options = splitOptions(arguments.mid(1));
-  const QStringList files = options.value(QString());
-  const QStringList names = options.value(QStringLiteral("--keyword"));
-  if (files.isEmpty() || names.isEmpty() || options.size() != 2) {
-    context.error(QStringLiteral("%1 needs FILE... --keyword K...").arg(arguments[0]));
+int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
+  const QStringList files = arguments.positional();
+  const QStringList names = arguments.values(QStringLiteral("keyword"));
+  if (names.isEmpty()) {
+    context.error(QStringLiteral("%1 needs FILE... --keyword K").arg(tag ? "tag" : "untag"));
     return kExitFailed;
   }
   TCliSession session(context);
-  if (!session.open()) return kExitFailed;
+  if (!session.open(true)) return kExitFailed;
   TdmCatalogData& data = session.data();
   TCatalogKeywords keywords(data);
   QList<qint64> fileIDs;
@@ -167,11 +128,8 @@ int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
   }
   QList<qint64> keywordIDs;
   for (const QString& name : names) {
-    const qint64 id = tag ? keywords.keywordToKeywordID_CanCreate(name, {}) : keywords.keywordToKeywordID(name);
-    if (id < 0) {
-      context.error(QStringLiteral("there is no keyword %1").arg(name));
-      return kExitFailed;
-    }
+    const qint64 id = tag ? keywords.keywordToKeywordID_CanCreate(name, {}) : existingKeyword(context, keywords, name);
+    if (id < 0) return kExitFailed;
     keywordIDs << id;
   }
   bool ok = true;
@@ -183,47 +141,29 @@ int tagOrUntag(TCliContext& context, const QStringList& arguments, bool tag) {
   return failed == 0 ? kExitDone : failed == files.size() ? kExitFailed : kExitSomeFailed;
 }
 
-int tag(TCliContext& context, const QStringList& arguments) { return tagOrUntag(context, arguments, true); }
-int untag(TCliContext& context, const QStringList& arguments) { return tagOrUntag(context, arguments, false); }
+int tag(TCliContext& context, const TCliArguments& arguments) { return tagOrUntag(context, arguments, true); }
+int untag(TCliContext& context, const TCliArguments& arguments) { return tagOrUntag(context, arguments, false); }
 
-const char kDefaultsUsage[] =
-    "Usage: tallyframe-cli [--catalog DIR] [--json] default-keywords FOLDER [--add K...] [--remove K...]\n\n"
-    "Shows, adds or removes the default keywords of a source folder: every file\n"
-    "catalogued from it later receives them.\n";
-
-int defaultKeywords(TCliContext& context, const QStringList& arguments) {
-  if (context.helpAsked(arguments, kDefaultsUsage)) return kExitDone;
-  const QMap<QString, QStringList> options = splitOptions(arguments.mid(1));
-  const QStringList folders = options.value(QString());
-  for (const QString& option : options.keys())
-    if (!option.isEmpty() && option != u"--add" && option != u"--remove") {
-      context.error(QStringLiteral("default-keywords: unknown option %1").arg(option));
-      return kExitFailed;
-    }
-  if (folders.size() != 1) {
-    context.error(QStringLiteral("default-keywords needs one FOLDER"));
-    return kExitFailed;
-  }
+int defaultKeywords(TCliContext& context, const TCliArguments& arguments) {
+  const QStringList added = arguments.values(QStringLiteral("add"));
+  const QStringList removedNames = arguments.values(QStringLiteral("remove"));
   TCliSession session(context);
-  if (!session.open()) return kExitFailed;
+  if (!session.open(!added.isEmpty() || !removedNames.isEmpty())) return kExitFailed;
   TdmCatalogData& data = session.data();
   TCatalogKeywords keywords(data);
-  const qint64 pathID = data.pathToPathID(data.fixpath(TCliSession::absolute(folders[0]), true));
+  const qint64 pathID = data.pathToPathID(data.fixpath(TCliSession::absolute(arguments.at(0)), true));
   if (pathID < 0) {
-    context.error(QStringLiteral("%1 is not a source folder").arg(folders[0]));
+    context.error(QStringLiteral("%1 is not a source folder").arg(arguments.at(0)));
     return kExitFailed;
   }
-  for (const QString& name : options.value(QStringLiteral("--add"))) {
+  for (const QString& name : added) {
     const qint64 id = keywords.keywordToKeywordID_CanCreate(name, {});
     if (id < 0 || !keywords.addDefaultKeywordsToPathID(pathID, id)) return kExitFailed;
   }
   QList<qint64> removed;
-  for (const QString& name : options.value(QStringLiteral("--remove"))) {
-    const qint64 id = keywords.keywordToKeywordID(name);
-    if (id < 0) {
-      context.error(QStringLiteral("there is no keyword %1").arg(name));
-      return kExitFailed;
-    }
+  for (const QString& name : removedNames) {
+    const qint64 id = existingKeyword(context, keywords, name);
+    if (id < 0) return kExitFailed;
     removed << id;
   }
   if (!removed.isEmpty() && !keywords.removeDefaultsKeywordsFromPathID({pathID}, removed)) return kExitFailed;
@@ -238,11 +178,40 @@ int defaultKeywords(TCliContext& context, const QStringList& arguments) {
   return kExitDone;
 }
 
-const TCliCommand kKeyword("keyword", "add, rename, delete or list keywords", keyword);
-const TCliCommand kGroup("group", "add, rename, delete or list keyword groups", group);
-const TCliCommand kTag("tag", "assign keywords to catalogued files", tag);
-const TCliCommand kUntag("untag", "remove keywords from catalogued files", untag);
-const TCliCommand kDefaultKeywords("default-keywords", "show or change a source folder's default keywords",
-                                   defaultKeywords);
+const TCliCommand kKeyword(QStringLiteral("keyword"), QStringLiteral("add, rename, delete or list keywords"));
+const TCliCommand kKeywordAdd({QStringLiteral("keyword add"), QStringLiteral("create a keyword"),
+                               QStringLiteral("NAME [--group G]"), 1, 1, {groupOption()}, {}, keywordAdd});
+const TCliCommand kKeywordRename({QStringLiteral("keyword rename"),
+                                  QStringLiteral("rename a keyword; onto an existing name the two are merged"),
+                                  QStringLiteral("OLD NEW"), 2, 2, {}, {}, keywordRename});
+const TCliCommand kKeywordDelete({QStringLiteral("keyword delete"),
+                                  QStringLiteral("delete a keyword and its assignments"), QStringLiteral("NAME"), 1, 1,
+                                  {}, {}, keywordDelete});
+const TCliCommand kKeywordList({QStringLiteral("keyword list"), QStringLiteral("every keyword with its group"), {}, 0,
+                                0, {}, {}, keywordList});
+const TCliCommand kGroup(QStringLiteral("group"), QStringLiteral("add, rename, delete or list keyword groups"));
+const TCliCommand kGroupAdd({QStringLiteral("group add"), QStringLiteral("create a keyword group"),
+                             QStringLiteral("NAME"), 1, 1, {}, {}, groupAdd});
+const TCliCommand kGroupRename({QStringLiteral("group rename"), QStringLiteral("rename a keyword group"),
+                                QStringLiteral("OLD NEW"), 2, 2, {}, {}, groupRename});
+const TCliCommand kGroupDelete({QStringLiteral("group delete"),
+                                QStringLiteral("delete a keyword group; its keywords stay, without a group"),
+                                QStringLiteral("NAME"), 1, 1, {}, {}, groupDelete});
+const TCliCommand kGroupList({QStringLiteral("group list"), QStringLiteral("every keyword group"), {}, 0, 0, {}, {},
+                              groupList});
+const TCliOption kKeywordOption{{QStringLiteral("keyword")}, QStringLiteral("K"),
+                                QStringLiteral("a keyword (repeatable)")};
+const TCliCommand kTag({QStringLiteral("tag"), QStringLiteral("assign keywords to catalogued files"),
+                        QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption},
+                        QStringLiteral("Keywords that do not exist yet are created.\n"), tag});
+const TCliCommand kUntag({QStringLiteral("untag"), QStringLiteral("remove keywords from catalogued files"),
+                          QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption}, {}, untag});
+const TCliCommand kDefaultKeywords(
+    {QStringLiteral("default-keywords"), QStringLiteral("show or change a source folder's default keywords"),
+     QStringLiteral("FOLDER [--add K]... [--remove K]..."), 1, 1,
+     {{{QStringLiteral("add")}, QStringLiteral("K"), QStringLiteral("add a default keyword (repeatable)")},
+      {{QStringLiteral("remove")}, QStringLiteral("K"), QStringLiteral("remove a default keyword (repeatable)")}},
+     QStringLiteral("Every file catalogued from the folder later receives its default keywords.\n"),
+     defaultKeywords});
 
 }  // namespace

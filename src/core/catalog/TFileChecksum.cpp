@@ -1,5 +1,7 @@
 #include "TFileChecksum.h"
 
+#include "common/TRegularFile.h"
+
 #include <QFile>
 
 #include <bit>
@@ -19,21 +21,6 @@ namespace {
 // care where one read ends and the next begins as long as every read starts
 // on a word boundary.
 constexpr std::size_t kReadSize = 128 * 1024;
-
-class TFd {
-public:
-  explicit TFd(const QString& name) : mFd(::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC)) {}
-  ~TFd() {
-    if (mFd >= 0) ::close(mFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int get() const { return mFd; }
-  bool ok() const { return mFd >= 0; }
-
-private:
-  int mFd;
-};
 
 // Reads until the buffer is full or the file ends; -1 on an error.
 ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
@@ -73,15 +60,13 @@ std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint3
 }
 
 std::int32_t generate(const QString& fileName) {
-  TFd fd(fileName);
+  const TRegularFile fd(fileName);
   if (!fd.ok()) return 0;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fd.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
   std::uint32_t result = 0;
   for (;;) {
-    const ssize_t n = readFull(fd.get(), buffer.get(), kReadSize);
+    const ssize_t n = readFull(fd.fd(), buffer.get(), kReadSize);
     if (n < 0) return 0;
     if (n == 0) break;
     result = accumulate(buffer.get(), static_cast<std::size_t>(n), result);
@@ -91,18 +76,14 @@ std::int32_t generate(const QString& fileName) {
 }
 
 bool sameContent(const QString& first, const QString& second) {
-  TFd a(first);
-  TFd b(second);
-  if (!a.ok() || !b.ok()) return false;
-  struct stat infoA {};
-  struct stat infoB {};
-  if (::fstat(a.get(), &infoA) != 0 || ::fstat(b.get(), &infoB) != 0) return false;
-  if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode) || infoA.st_size != infoB.st_size) return false;
+  const TRegularFile a(first);
+  const TRegularFile b(second);
+  if (!a.ok() || !b.ok() || a.size() != b.size()) return false;
   std::vector<unsigned char> bufferA(kReadSize);
   std::vector<unsigned char> bufferB(kReadSize);
   for (;;) {
-    const ssize_t na = readFull(a.get(), bufferA.data(), kReadSize);
-    const ssize_t nb = readFull(b.get(), bufferB.data(), kReadSize);
+    const ssize_t na = readFull(a.fd(), bufferA.data(), kReadSize);
+    const ssize_t nb = readFull(b.fd(), bufferB.data(), kReadSize);
     if (na < 0 || nb < 0 || na != nb) return false;
     if (na == 0) return true;
     if (std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(na)) != 0) return false;

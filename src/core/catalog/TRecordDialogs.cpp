@@ -14,15 +14,25 @@ TRecordDialogs::DuplicateAnswer TPrompterRecordDialogs::askDuplicate(const Dupli
   DuplicateAnswer answer;
   QString text = question.upperLine + u'\n' + question.second + QStringLiteral("\n\n") + question.lowerLine +
                  u'\n' + question.first;
-
   const QString allKey = QStringLiteral("DuplicateFile");
   const bool before = mPrompter.allAnswered(allKey);
   answer.result = mPrompter.confirm(text, TPrompt::Yes | TPrompt::No | TPrompt::Cancel | TPrompt::All, allKey,
                                     tr("Duplicate File Found!"));
   answer.forAll = !before && mPrompter.allAnswered(allKey);
-  // A plain question has no box to tick, so its answer never deletes a
-  // file: a deletion needs a question (or a flag) of its own.
-  answer.deleteFile = false;
+  if (answer.result != TModalResult::No || !question.deleteAllowed) return answer;
+  switch (mDeletion) {
+    case DeleteDuplicates::Always:
+      answer.deleteFile = true;
+      break;
+    case DeleteDuplicates::Never:
+      break;
+    case DeleteDuplicates::Ask:
+      answer.deleteFile = mPrompter.confirmDeletion(
+          tr("Move the file, %1, to the trash?  Its bytes are the same as those of %2, which stays.")
+              .arg(question.first, question.second),
+          tr("Duplicate File Found!"));
+      break;
+  }
   return answer;
 }
 

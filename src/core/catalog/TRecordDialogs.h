@@ -45,13 +45,20 @@ public:
 };
 
 // The questions as message boxes and choices of a TPrompter. A message box
-// has no delete box to tick, so its answers never delete a file.
+// has no "delete" box: after "No" on two different files, whether the first
+// one goes to the trash is a question of its own (TPrompter::confirmDeletion,
+// which only a person answers), unless the caller decided it beforehand with
+// an explicit switch.
 class TPrompterRecordDialogs final : public TRecordDialogs {
 public:
-  explicit TPrompterRecordDialogs(TPrompter& prompter) : mPrompter(prompter) {}
+  enum class DeleteDuplicates { Ask, Always, Never };
+
+  explicit TPrompterRecordDialogs(TPrompter& prompter, DeleteDuplicates deletion = DeleteDuplicates::Ask)
+      : mPrompter(prompter), mDeletion(deletion) {}
   DuplicateAnswer askDuplicate(const DuplicateQuestion& question) override;
   RecordAnswer askRecordAction(const RecordQuestion& question) override;
 
 private:
   TPrompter& mPrompter;
+  DeleteDuplicates mDeletion;
 };

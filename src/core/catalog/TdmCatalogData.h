@@ -281,6 +281,10 @@ public:
     std::function<qint32()> checksum;
   };
   bool insertListedFile(const TListedFile& file, qint64 pathID);
+  // Work that follows every new entry once it is written (its category's
+  // storage method, its stored thumbnail): set by the layers above the
+  // catalog (TInsertionFollowUp), which the catalog does not include.
+  void setInsertionFollowUp(std::function<void(qint64 fileID)> followUp) { mInsertionFollowUp = std::move(followUp); }
   bool insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates);
   // Whether the last insertion was dropped because the user refused a duplicate.
   bool insertionRejectedAsDuplicate() const { return mRejectedAsDuplicate; }
@@ -375,6 +379,7 @@ private:
   // The file insertListedFile is inserting; fileDetails takes what is
   // known of it instead of asking the disk.
   const TListedFile* mListedFile = nullptr;
+  std::function<void(qint64 fileID)> mInsertionFollowUp;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
   bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);

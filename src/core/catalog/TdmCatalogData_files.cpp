@@ -268,6 +268,7 @@ bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUns
 
   (void)addAutomaticKeywords(record, iptc.keywords, mp3Tags);
   if (!iptc.caption.isEmpty()) (void)assignDescriptionToFileid(fileID, iptc.caption, false);
+  if (mInsertionFollowUp) mInsertionFollowUp(fileID);
   return true;
 }
 

@@ -31,6 +31,15 @@ QString joinPrefix(const QString& prefix, const QString& rest) {
   return prefix + rest;
 }
 
+// The path with the folder prefix `from` (at or above it) replaced by `to`.
+// The rest keeps its leading "/" whatever the prefix ends with: under "/",
+// "/x/Pics" moved to "/mnt/old" is "/mnt/old/x/Pics".
+QString replacePrefix(const QString& path, const QString& from, const QString& to) {
+  if (path.size() <= from.size()) return to;
+  const qsizetype cut = from.endsWith(u'/') ? from.size() - 1 : from.size();
+  return joinPrefix(to, path.mid(cut));
+}
+
 QString withoutTrailingSlash(QString path) {
   path = path.trimmed();
   if (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
@@ -320,7 +329,7 @@ bool TdmCatalogData::renamePathReferenceInDB(const QString& oldFolder, const QSt
   for (const TSourceFolder& row : sourceFolders()) {
     const QString path = fixpath(row.Path, false);
     if (!isAtOrBelow(path, from)) continue;
-    const QString renamed = joinPrefix(to, path.mid(from.size()));
+    const QString renamed = replacePrefix(path, from, to);
     const TModalResult answer =
         mPrompter.confirm(head + tr("Do you want to change the source folder, %1, to %2?").arg(path, renamed),
                           TPrompt::Yes | TPrompt::No | TPrompt::Cancel, QStringLiteral("RenamePathReference"));
@@ -406,7 +415,7 @@ QList<qint64> TdmCatalogData::batchRelocate(const QString& oldFolder, const QStr
     const QString path = fixpath(row.Path, false);
     if (!isAtOrBelow(path, from)) continue;
     if (!volume.isEmpty() && row.VolumeName.compare(volume, Qt::CaseInsensitive) != 0) continue;
-    const QString target = joinPrefix(to, path.mid(from.size()));
+    const QString target = replacePrefix(path, from, to);
     const TModalResult answer =
         mPrompter.confirm(tr("Are you sure you want to relocate the folder, %1, to %2?").arg(path, target),
                           TPrompt::Yes | TPrompt::No | TPrompt::Cancel, QStringLiteral("BatchRelocate"));
@@ -550,7 +559,7 @@ bool TdmCatalogData::convertSourceDirectories(const QString& oldPrefix, const QS
     const bool qualifies = from == u"%" ? path.startsWith(u'%') : isAtOrBelow(path, from);
     if (!qualifies) continue;
     mProgress.update(tr("Updating Path: %1").arg(path), tr("Updating Path: %1").arg(path), i + 1, rows.size());
-    const QString converted = withoutTrailingSlash(joinPrefix(to, path.mid(from.size())));
+    const QString converted = withoutTrailingSlash(replacePrefix(path, from, to));
     status = mDb.execute(QStringLiteral("UPDATE vkl_path SET Path = ? WHERE PathID = ?"), converted, rows[i].PathID);
   }
   if (status) status = tx.commit();

@@ -1,15 +1,15 @@
 #include "TPrompter.h"
 
 void TPrompter::information(const QString& text, const QString& title) {
-  show({TPrompt::Kind::Information, title, text, TPrompt::Ok, TModalResult::Yes});
+  show({TPrompt::Kind::Information, title, text, TPrompt::Ok, TModalResult::Yes, false});
 }
 
 void TPrompter::warning(const QString& text, const QString& title) {
-  show({TPrompt::Kind::Warning, title, text, TPrompt::Ok, TModalResult::Yes});
+  show({TPrompt::Kind::Warning, title, text, TPrompt::Ok, TModalResult::Yes, false});
 }
 
 void TPrompter::error(const QString& text, const QString& title) {
-  show({TPrompt::Kind::Error, title, text, TPrompt::Ok, TModalResult::Yes});
+  show({TPrompt::Kind::Error, title, text, TPrompt::Ok, TModalResult::Yes, false});
 }
 
 TModalResult TPrompter::confirm(const QString& text, int buttons, const QString& allKey,
@@ -20,7 +20,7 @@ TModalResult TPrompter::confirm(const QString& text, int buttons, const QString&
   } else {
     buttons &= ~TPrompt::All;
   }
-  switch (show({TPrompt::Kind::Confirmation, title, text, buttons, defaultAnswer})) {
+  switch (show({TPrompt::Kind::Confirmation, title, text, buttons, defaultAnswer, false})) {
     case Reply::All:
       if (!allKey.isEmpty()) mAllAnswered.insert(allKey);
       return TModalResult::Yes;
@@ -33,6 +33,11 @@ TModalResult TPrompter::confirm(const QString& text, int buttons, const QString&
       break;
   }
   return TModalResult::Cancel;
+}
+
+bool TPrompter::confirmDeletion(const QString& text, const QString& title) {
+  return show({TPrompt::Kind::Confirmation, title, text, TPrompt::Yes | TPrompt::No, TModalResult::No, true}) ==
+         Reply::Yes;
 }
 
 int TPrompter::choose(const QString& text, const QStringList& options, int defaultIndex,

@@ -16,6 +16,10 @@ struct TPrompt {
   QString text;
   int buttons = Ok;
   TModalResult defaultAnswer = TModalResult::Yes;
+  // A question that deletes or trashes a user's file: only a person's answer
+  // counts. A front end that answers Yes for everyone (a --yes switch)
+  // answers No here; without a person the answer is No.
+  bool personOnly = false;
 };
 
 // The core's only way to ask the user something. The desktop program answers
@@ -44,6 +48,10 @@ public:
                        const QString& allKey = {}, const QString& title = {},
                        TModalResult defaultAnswer = TModalResult::Yes);
 
+  // A question before a user's file is deleted or trashed (Yes|No, default
+  // No, no "All"): Yes only when a person answered exactly this question.
+  bool confirmDeletion(const QString& text, const QString& title = {});
+
   // A choice among named options; returns the chosen index, or -1 when cancelled.
   int choose(const QString& text, const QStringList& options, int defaultIndex = 0,
              const QString& title = {});
@@ -52,6 +60,9 @@ public:
   void beginCommand() { mAllAnswered.clear(); }
 
   bool allAnswered(const QString& allKey) const { return mAllAnswered.contains(allKey); }
+  // Answers the questions of allKey Yes for the rest of the command, as if
+  // "All" had been chosen: for a command whose own words already agreed.
+  void answerAll(const QString& allKey) { mAllAnswered.insert(allKey); }
 
 protected:
   virtual Reply show(const TPrompt& prompt) = 0;

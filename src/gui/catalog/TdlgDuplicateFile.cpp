@@ -35,7 +35,11 @@ TdlgDuplicateFile::TdlgDuplicateFile(const TRecordDialogs::DuplicateQuestion& qu
 
   const QString shortName = fontMetrics().elidedText(question.first, Qt::ElideMiddle, kNameWidth);
   mDelete = new QCheckBox(tr("Delete the file, %1").arg(shortName), this);
-  mDelete->setToolTip(tr("If checked, then the identical file, %1, will be deleted").arg(question.first));
+  // The box is offered only for files already compared byte for byte, and
+  // the hint says so: "No" with it ticked asks nothing more.
+  mDelete->setToolTip(tr("If checked, then the identical file, %1, will be deleted").arg(question.first) +
+                      QStringLiteral("\n") +
+                      tr("The two files were compared byte for byte: their contents are identical."));
   mDelete->setChecked(question.deleteAllowed && question.deleteChecked);
   // One file under two names: deleting it would delete the only copy.
   mDelete->setEnabled(question.deleteAllowed);

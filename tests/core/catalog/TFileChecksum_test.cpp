@@ -1,8 +1,11 @@
 #include "catalog/TFileChecksum.h"
+#include "catalog/TFileTags.h"
 
 #include "TestFiles.h"
 
 #include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +77,21 @@ TEST(TFileChecksum, EqualChecksumsDoNotMakeEqualContent) {
   ASSERT_TRUE(QFile::link(a, dir.file(QStringLiteral("link"))));
   EXPECT_TRUE(TFileChecksum::sameFile(a, dir.file(QStringLiteral("link"))));
   EXPECT_TRUE(TFileChecksum::sameFile(a, dir.path() + QStringLiteral("./a")));
+}
+
+// A FIFO or a folder found where a catalogued file was is refused at once:
+// an open that waited for a writer would hang every reader of the catalog.
+TEST(TFileChecksum, ReadersRefuseWhatIsNotARegularFileWithoutWaiting) {
+  TTestDir dir;
+  TestFiles::write(dir.file(QStringLiteral("song.mp3")), pattern(64));
+  const QString fifo = dir.file(QStringLiteral("pipe.jpg"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const QString& odd : {fifo, dir.path()}) {
+    EXPECT_EQ(TFileChecksum::generate(odd), 0) << odd.toStdString();
+    EXPECT_FALSE(TFileChecksum::sameContent(odd, dir.file(QStringLiteral("song.mp3"))));
+    EXPECT_TRUE(TFileTags::readIptc(odd).keywords.isEmpty());
+    TFileTags::Id3 tags;
+    EXPECT_FALSE(TFileTags::readId3(odd, tags));
+  }
+  EXPECT_NE(TFileChecksum::generate(dir.file(QStringLiteral("song.mp3"))), 0);
 }

@@ -128,3 +128,37 @@ TEST_F(Duplicates, RebuildRecomputesEveryChecksum) {
   EXPECT_EQ(data().findDuplicateFile(data().generateFileCheckSum(name)), name);
   EXPECT_TRUE(data().findDuplicateFile(data().generateFileCheckSum(name), id).isEmpty());
 }
+
+// Without the dialog's box, trashing the duplicate is a question of its own,
+// asked only after "No", and settled beforehand only by an explicit choice.
+TEST(TPrompterRecordDialogs, DeletionIsItsOwnQuestion) {
+  using Policy = TPrompterRecordDialogs::DeleteDuplicates;
+  struct Case {
+    Policy policy;
+    TPrompter::Reply keep;               // the answer to "insert it?"
+    const char* deletionAsked;           // nullptr: no deletion question
+    TPrompter::Reply deletion;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {Policy::Ask, TPrompter::Reply::No, "to the trash?", TPrompter::Reply::Yes, true},
+      {Policy::Ask, TPrompter::Reply::No, "to the trash?", TPrompter::Reply::No, false},
+      {Policy::Ask, TPrompter::Reply::Yes, nullptr, TPrompter::Reply::Yes, false},
+      {Policy::Always, TPrompter::Reply::No, nullptr, TPrompter::Reply::Yes, true},
+      {Policy::Never, TPrompter::Reply::No, nullptr, TPrompter::Reply::Yes, false},
+  };
+  for (const Case& c : cases) {
+    TScriptedPrompter prompter;
+    prompter.expect(QStringLiteral("Are you sure you want to insert it?"), c.keep);
+    if (c.deletionAsked) prompter.expect(QString::fromLatin1(c.deletionAsked), c.deletion);
+    TPrompterRecordDialogs dialogs(prompter, c.policy);
+    TRecordDialogs::DuplicateQuestion question;
+    question.first = QStringLiteral("/pics/new.jpg");
+    question.second = QStringLiteral("/pics/old.jpg");
+    question.lowerLine = QStringLiteral("It resembles the file you are inserting.  Are you sure you want to insert it?");
+    question.deleteChecked = question.deleteAllowed = true;
+    const TRecordDialogs::DuplicateAnswer answer = dialogs.askDuplicate(question);
+    EXPECT_EQ(answer.deleteFile, c.deleted) << static_cast<int>(c.policy) << " " << static_cast<int>(c.keep);
+    EXPECT_FALSE(prompter.shown().join(u'\n').contains(QStringLiteral("If checked")));
+  }
+}

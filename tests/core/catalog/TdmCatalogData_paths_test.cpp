@@ -112,6 +112,40 @@ TEST_F(PathRecords, RenameAndRelocateMatchWholeFolderNamesOnly) {
   EXPECT_EQ(data().pathIDToPath(photos), QStringLiteral("/y/Pictures"));
 }
 
+TEST_F(PathRecords, PrefixReplacementKeepsTheSeparatorForTheRootToo) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/", "/mnt/oldx", "/x/Pics", "/mnt/oldx/x/Pics"},
+      {"/", "/mnt/oldx/", "/x/Pics", "/mnt/oldx/x/Pics"},
+      {"/x", "/", "/x/Pics", "/Pics"},
+      {"/x/", "/y", "/x/Pics", "/y/Pics"},
+  };
+  enum class Operation { Rename, Relocate, Convert };
+  for (const Operation operation : {Operation::Rename, Operation::Relocate, Operation::Convert})
+    for (const Case& c : cases) {
+      const QString from = QString::fromLatin1(c.from);
+      const QString to = QString::fromLatin1(c.to);
+      const qint64 id = data().insertpath(QString::fromLatin1(c.path));
+      const std::string label = std::to_string(static_cast<int>(operation)) + " " + c.from + " -> " + c.to;
+      if (operation == Operation::Rename) {
+        prompter.expect(QString::fromLatin1(c.expected), TPrompter::Reply::Yes);
+        EXPECT_TRUE(data().renamePathReferenceInDB(from, to, true)) << label;
+      } else if (operation == Operation::Relocate) {
+        prompter.expect(QString::fromLatin1(c.expected), TPrompter::Reply::Yes);
+        EXPECT_EQ(data().batchRelocate(from, to), QList<qint64>{id}) << label;
+      } else {
+        EXPECT_TRUE(data().convertSourceDirectories(from, to)) << label;
+      }
+      EXPECT_EQ(data().pathIDToPath(id), QString::fromLatin1(c.expected)) << label;
+      ASSERT_TRUE(data().deleteSourceDirectory(id, false, true));
+    }
+}
+
 TEST_F(PathRecords, ChangingIntoAnotherSourceFolderMovesEntriesAndDefaults) {
   const QString a = file(QStringLiteral("a/one.jpg"));
   const qint64 fileID = insert(a);

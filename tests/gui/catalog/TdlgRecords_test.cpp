@@ -18,6 +18,7 @@ TEST(TdlgDuplicateFile, TheDeleteBoxFollowsTheQuestion) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Duplicate File Found!"));
     EXPECT_TRUE(dialog.deleteBox()->isChecked());
     EXPECT_TRUE(dialog.deleteBox()->toolTip().contains(question.first));
+    EXPECT_TRUE(dialog.deleteBox()->toolTip().contains(QStringLiteral("compared byte for byte")));
     dialog.finish(TModalResult::No, true);
     const auto answer = dialog.answer();
     EXPECT_EQ(answer.result, TModalResult::No);

@@ -1,0 +1,59 @@
+#include "CliCatalog.h"
+#include "CliRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+TEST(CliStorage, StoreUnstoreAndThumbnails) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QImage picture(640, 480, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  ASSERT_TRUE(picture.save(home.file(QStringLiteral("pics/a.jpg")), "JPEG"));
+  const QByteArray original = TestFiles::read(home.file(QStringLiteral("pics/a.jpg")));
+  const QString photo = home.file(QStringLiteral("pics/a.jpg"));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  ASSERT_EQ(runCli(base + QStringList{QStringLiteral("add"), home.file(QStringLiteral("pics"))}).exitCode, 0);
+
+  CliResult r = runCli(base + QStringList{QStringLiteral("store"), photo, QStringLiteral("--rename-original"),
+                                          QStringLiteral("--json")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array()[0][QStringLiteral("StorageMethod")].toInt(), 1);
+  EXPECT_FALSE(QFile::exists(photo));
+  EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("pics/a.~jp"))));
+
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("build")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Thumbnails made: 1"))) << r.out.toStdString();
+  const QString exported = home.file(QStringLiteral("thumb.png"));
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("export"), photo, exported});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(QImage(exported).size(), QSize(160, 120));
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("export"), photo, exported});
+  EXPECT_EQ(r.exitCode, 2);  // never replaces a file
+
+  // Something new under the name: without --yes nothing is written and the file stays stored.
+  TestFiles::write(photo, "another file");
+  r = runCli(base + QStringList{QStringLiteral("unstore"), photo});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("stays in the database"))) << r.err.toStdString();
+  EXPECT_EQ(TestFiles::read(photo), QByteArray("another file"));
+  r = runCli(QStringList{QStringLiteral("--yes")} + base + QStringList{QStringLiteral("unstore"), photo});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(TestFiles::read(home.file(QStringLiteral("pics/a_2.jpg"))), original);
+
+  r = runCli(base + QStringList{QStringLiteral("store"), home.file(QStringLiteral("pics/none.jpg"))});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("not in the catalog")));
+  r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("clear")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(runCli(base + QStringList{QStringLiteral("thumbs")}).exitCode, 2);
+}

@@ -1,0 +1,205 @@
+#include "RecordsFixture.h"
+
+#include "storage/TFileStorage.h"
+#include "thumbs/TCatalogThumbs.h"
+#include "thumbs/TInsertionFollowUp.h"
+#include "thumbs/TThumbnailMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+// A wallpaper Debian ships (gnome-backgrounds), decoded by the image plugins.
+const char kWallpaper[] = "/usr/share/backgrounds/gnome/adwaita-l.webp";
+
+class CatalogThumbsTest : public RecordsFixture {
+protected:
+  void SetUp() override {
+    RecordsFixture::SetUp();
+    TFormatRecord images;
+    images.extensions = QStringLiteral("*.jpg;*.png;*.webp;");
+    formats.setFormatRecord(VKLType::Image, images);
+    TFormatRecord texts;
+    texts.extensions = QStringLiteral("*.txt;");
+    formats.setFormatRecord(VKLType::Text, texts);
+    options.box = QSize(160, 120);
+    options.dbThumbSetting = 2;
+  }
+  // A 400 x 200 JPEG, red on the left and blue on the right: a thumbnail
+  // with the wrong channel order, proportions or scale shows it.
+  QString halfAndHalf(const QString& name) {
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 200; x < 400; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    const QString path = home.file(name);
+    QDir().mkpath(QFileInfo(path).path());
+    EXPECT_TRUE(image.save(path, "JPEG", 95));
+    return path;
+  }
+  TCatalogThumbs thumbs() { return TCatalogThumbs(data(), options); }
+
+  TCatalogThumbs::TOptions options;
+};
+
+bool near(QColor colour, QColor expected) {
+  return qAbs(colour.red() - expected.red()) < 40 && qAbs(colour.green() - expected.green()) < 40 &&
+         qAbs(colour.blue() - expected.blue()) < 40;
+}
+
+TEST_F(CatalogThumbsTest, BuildsFittingThumbnailsFromRealPictures) {
+  const qint64 jpeg = insert(halfAndHalf(QStringLiteral("pics/split.jpg")));
+  ASSERT_TRUE(QFile::copy(QString::fromLatin1(kWallpaper), home.file(QStringLiteral("pics/wall.webp"))))
+      << "install gnome-backgrounds";
+  const qint64 webp = insert(home.file(QStringLiteral("pics/wall.webp")));
+  const qint64 text = insert(file(QStringLiteral("pics/notes.txt"), "words"));
+
+  for (const bool jpegThumbs : {false, true}) {
+    options.jpeg = jpegThumbs;
+    const TCatalogThumbs::TBuildResult result = thumbs().createDBThumbs({}, true);
+    EXPECT_EQ(result.made, 2);
+    EXPECT_EQ(result.failed, 0);
+    QImage thumb;
+    ASSERT_TRUE(thumbs().getDBThumb(jpeg, thumb));
+    EXPECT_EQ(thumb.size(), QSize(160, 80));
+    EXPECT_TRUE(near(thumb.pixelColor(30, 40), Qt::red)) << thumb.pixelColor(30, 40).name().toStdString();
+    EXPECT_TRUE(near(thumb.pixelColor(130, 40), Qt::blue)) << thumb.pixelColor(130, 40).name().toStdString();
+    ASSERT_TRUE(thumbs().getDBThumb(webp, thumb));
+    EXPECT_TRUE(thumb.width() == 160 || thumb.height() == 120) << thumb.width() << "x" << thumb.height();
+    const QByteArray stored = data().db().queryValue(QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"), jpeg).toByteArray();
+    EXPECT_EQ(stored.startsWith("\xFF\xD8"), jpegThumbs);
+    EXPECT_EQ(stored.startsWith("BM"), !jpegThumbs);
+  }
+  EXPECT_FALSE(thumbs().hasThumb(text));
+  EXPECT_TRUE(data().dbRecord().thumbnailsStored);
+
+  ASSERT_TRUE(thumbs().clearAllDBThumbs(false));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM vkl_file_thumb"), 0);
+  EXPECT_FALSE(data().dbRecord().thumbnailsStored);
+}
+
+TEST_F(CatalogThumbsTest, BulkRunSkipsExistingReportsFailuresAndCommitsPerBatch) {
+  const qint64 first = insert(halfAndHalf(QStringLiteral("a/one.jpg")));
+  (void)insert(halfAndHalf(QStringLiteral("b/two.jpg")));
+  const qint64 broken = insert(file(QStringLiteral("b/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 15)));
+  ASSERT_TRUE(thumbs().createDBThumb(first, false));
+
+  // Only the folder asked for, and only entries without a thumbnail.
+  const qint64 folderB = data().pathToPathID(home.file(QStringLiteral("b/")));
+  prompter.expect(QStringLiteral("broken.jpg"), TPrompter::Reply::Ok);
+  const quint64 commits = data().db().commitCount();
+  const TCatalogThumbs::TBuildResult result =
+      thumbs().createDBThumbs(TCatalogThumbs::parsePathIDList(QStringLiteral(",%1,").arg(folderB)), false);
+  EXPECT_EQ(result.made, 1);
+  EXPECT_EQ(result.failed, 1);
+  EXPECT_FALSE(thumbs().hasThumb(broken));
+  EXPECT_LE(data().db().commitCount() - commits, 2u);  // one batch, plus the flag
+  EXPECT_EQ(progress.states.last().maximum, 2);
+
+  EXPECT_EQ(TCatalogThumbs::parsePathIDList(QStringLiteral(",3,x,,-1,12,")), (QList<qint64>{3, 12}));
+}
+
+TEST_F(CatalogThumbsTest, FollowsTheThumbnailSettingAndTheRightDisc) {
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
+  const qint64 fixed = insert(halfAndHalf(QStringLiteral("disk/a.jpg")));
+  const qint64 onCd = insert(halfAndHalf(QStringLiteral("cd/b.jpg")));
+
+  options.dbThumbSetting = 1;  // only removable drives
+  EXPECT_TRUE(thumbs().createDBThumb(fixed, true));
+  EXPECT_FALSE(thumbs().hasThumb(fixed));
+  EXPECT_TRUE(thumbs().createDBThumb(onCd, true));
+  EXPECT_TRUE(thumbs().hasThumb(onCd));
+  options.dbThumbSetting = 0;
+  EXPECT_TRUE(thumbs().deleteDBThumb(onCd, true));
+  EXPECT_FALSE(thumbs().hasThumb(onCd));
+
+  // Another disc with the same path: nothing is read from it.
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("OTHER")));
+  EXPECT_TRUE(thumbs().createDBThumb(onCd, false));
+  EXPECT_FALSE(thumbs().hasThumb(onCd));
+  options.evenShowUnavailableThumbs = false;
+  QImage thumb;
+  EXPECT_FALSE(thumbs().getDBThumb(onCd, thumb));
+  EXPECT_EQ(thumbs().createDBThumbs({}, true).made, 1);  // the fixed disk's file only
+  EXPECT_FALSE(thumbs().hasThumb(onCd));
+}
+
+TEST_F(CatalogThumbsTest, InsertionFollowsTheSettingAndTheCategorysStorage) {
+  TInsertionFollowUp::attach(data());
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
+  settings.writeInt(QString(), QStringLiteral("DBThumbSetting"), 1);
+  const qint64 fixed = insert(halfAndHalf(QStringLiteral("disk/a.jpg")));
+  const qint64 onCd = insert(halfAndHalf(QStringLiteral("cd/b.jpg")));
+  EXPECT_FALSE(thumbs().hasThumb(fixed));
+  EXPECT_TRUE(thumbs().hasThumb(onCd));
+
+  // Texts kept inside the catalog by default: stored at insertion, the original left alone.
+  TFormatRecord texts;
+  texts.extensions = QStringLiteral("*.txt;");
+  texts.defaultStorage = TFileStorage::kStored;
+  formats.setFormatRecord(VKLType::Text, texts);
+  const qint64 notes = insert(file(QStringLiteral("disk/notes.txt"), "words"));
+  EXPECT_EQ(data().fileEntry(notes)->StorageMethod, 1);
+  EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("disk/notes.txt"))));
+  EXPECT_EQ(data().fileEntry(fixed)->StorageMethod, 0);
+}
+
+TEST_F(CatalogThumbsTest, MissingFilesAndStoredEntries) {
+  const QString name = halfAndHalf(QStringLiteral("x/gone.jpg"));
+  const qint64 gone = insert(name);
+  ASSERT_TRUE(thumbs().createDBThumb(gone, false));
+  QFile::remove(name);
+  QImage thumb;
+  for (const bool evenShow : {true, false}) {
+    options.evenShowUnavailableThumbs = evenShow;
+    EXPECT_EQ(thumbs().getDBThumb(gone, thumb), evenShow);
+  }
+
+  // Stored entries: pictures get a thumbnail from the stored bytes, other files none.
+  TFileStorage storage(data());
+  storage.setAfterInsertion(TFileStorage::kRenameOriginal);
+  const qint64 picture = insert(halfAndHalf(QStringLiteral("x/kept.jpg")));
+  const qint64 text = insert(file(QStringLiteral("x/notes.txt"), "words"));
+  ASSERT_TRUE(storage.store(picture).isOk());
+  ASSERT_TRUE(storage.store(text).isOk());
+  options.dbThumbSetting = 0;
+  EXPECT_TRUE(thumbs().createDBThumb(text, true));
+  EXPECT_FALSE(thumbs().hasThumb(text));
+  ASSERT_TRUE(thumbs().getDBThumb(picture, thumb));  // made though the setting says never: it is stored
+  EXPECT_EQ(thumb.size(), QSize(160, 80));
+}
+
+TEST_F(CatalogThumbsTest, AReadOnlyCatalogIsNeverWritten) {
+  const qint64 id = insert(halfAndHalf(QStringLiteral("r/a.jpg")));
+  data().setDBReadOnly(true);
+  QImage thumb;
+  EXPECT_TRUE(thumbs().getDBThumb(id, thumb));
+  EXPECT_EQ(thumb.size(), QSize(160, 80));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM vkl_file_thumb"), 0);
+}
+
+TEST(ThumbnailMaker, ScaledDecodingKeepsProportionsAndRefusesNonsense) {
+  TTestDir dir;
+  QImage tall(300, 3000, QImage::Format_RGB32);
+  tall.fill(Qt::green);
+  ASSERT_TRUE(tall.save(dir.file(QStringLiteral("tall.jpg")), "JPEG"));
+  ASSERT_TRUE(tall.save(dir.file(QStringLiteral("tall.png")), "PNG"));
+  for (const char* name : {"tall.jpg", "tall.png"}) {
+    const QImage thumb = TThumbnailMaker::make(dir.file(QString::fromLatin1(name)), QSize(160, 160));
+    EXPECT_EQ(thumb.size(), QSize(16, 160)) << name;
+  }
+  // A small picture is not blown up.
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::white);
+  ASSERT_TRUE(small.save(dir.file(QStringLiteral("small.jpg")), "JPEG"));
+  EXPECT_EQ(TThumbnailMaker::make(dir.file(QStringLiteral("small.jpg")), QSize(160, 160)).size(), QSize(40, 30));
+  TestFiles::write(dir.file(QStringLiteral("text.png")), "not a picture");
+  QString error;
+  EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("text.png")), QSize(160, 160), &error).isNull());
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("missing.jpg")), QSize(160, 160)).isNull());
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "AttachedWindow.h"
+
+#include "storage/TdlgStorageMethod.h"
+#include "thumbs/TdlgDatabaseThumbnails.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+
+namespace {
+
+
+void pressOk(QWidget* dialog) {
+  dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+qint64 rows(TdmCatalogData& catalog, const char* sql) {
+  return catalog.db().queryValue(QString::fromLatin1(sql)).toLongLong();
+}
+
+TEST(TfrmMainStorage, DatabaseMenuBuildsAndDeletesThumbnails) {
+  AttachedWindow w;
+  const QString a = w.picture(QStringLiteral("a.png"));
+  ASSERT_TRUE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))) > 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(a));
+  QAction* thumbs = w.window.findChild<QAction*>(QStringLiteral("actDatabaseThumbnails"));
+  ASSERT_NE(thumbs, nullptr);
+
+  // Folders chosen but none selected: refused, the dialog stays; then all files.
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgDatabaseThumbnails*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Database Thumbnails"));
+    ASSERT_EQ(dialog->folderList()->count(), 1);
+    dialog->someFolders()->setChecked(true);
+    pressOk(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->folderList()->item(0)->setSelected(true);
+    pressOk(dialog);
+  });
+  thumbs->trigger();
+  EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("You have not selected any folders")));
+  EXPECT_EQ(rows(w.catalog, "SELECT COUNT(*) FROM vkl_file_thumb"), 1);
+
+  w.prompter.expect(QStringLiteral("delete all the thumbnails"), TPrompter::Reply::Yes);
+  w.prompter.expect(QStringLiteral("optimize your database"), TPrompter::Reply::No);
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgDatabaseThumbnails*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->deleteAll()->setChecked(true);
+    EXPECT_FALSE(dialog->overwrite()->isEnabled());
+    pressOk(dialog);
+  });
+  thumbs->trigger();
+  EXPECT_EQ(rows(w.catalog, "SELECT COUNT(*) FROM vkl_file_thumb"), 0);
+}
+
+TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
+  AttachedWindow w;
+  const QString a = w.picture(QStringLiteral("a.png"));
+  const QByteArray bytes = TestFiles::read(a);
+  ASSERT_TRUE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))) > 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(a));
+  QAction* storage = w.window.findChild<QAction*>(QStringLiteral("actStorageMethod"));
+  ASSERT_NE(storage, nullptr);
+
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->allFiles()->isChecked());
+    dialog->stored()->setChecked(true);
+    EXPECT_FALSE(dialog->falseExtension()->isEnabled());
+    EXPECT_TRUE(dialog->afterInsertion()->isEnabled());
+    dialog->afterInsertion()->setCurrentIndex(1);  // rename the original
+    EXPECT_FALSE(dialog->defaultForNewFiles()->isChecked());
+    dialog->defaultForNewFiles()->click();
+    pressOk(dialog);
+  });
+  storage->trigger();
+  EXPECT_EQ(w.window.formats().GetDefaultStorageMethod(VKLType::Image), 1);
+  EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 1);
+  EXPECT_FALSE(QFile::exists(a));
+  EXPECT_TRUE(QFile::exists(w.dir.file(QStringLiteral("pics/a.~pn"))));
+
+  w.prompter.expectChoice(QStringLiteral("Where do you want these files to be saved"), 0);
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->link()->setChecked(true);
+    EXPECT_FALSE(dialog->defaultForNewFiles()->isChecked());  // images are stored by default now
+    pressOk(dialog);
+  });
+  storage->trigger();
+  EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 0);
+  EXPECT_EQ(TestFiles::read(a), bytes);
+}
+
+}  // namespace
