@@ -4,6 +4,7 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
+#include "search/TSearchPanel.h"
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
@@ -154,6 +155,7 @@ void TfrmMain::setupApplicationDisplay() {
 void TfrmMain::beginDialogDisplay() {
   ++mDialogDepth;
   mFlags.dialogShown = true;
+  if (mSearchPanel) mSearchPanel->cancel();
   // Every answer-for-all belongs to one command.
   mPrompter->beginCommand();
 }
@@ -208,6 +210,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
     case TMainMessage::kRefreshKeywordViews:
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
+      if (mSearchPanel) mSearchPanel->refreshKeywords();
       break;
     case TMainMessage::kAdvisoryNote:
       showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
@@ -245,18 +248,30 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFavorites);
   } else {
     mTabs->setCurrentIndex(kTabFolders);
-    // Only a regular file is read: a FIFO under the name would block the window.
     if (info.isFile()) {
-      QImageReader reader(info.absoluteFilePath());
-      reader.setAutoTransform(true);
-      const QSize target = mViewer->size();
-      if (reader.canRead() && reader.size().isValid())
-        reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
-      const QImage image = reader.read();
-      if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
+      showInViewer(info.absoluteFilePath());
+      return;
     }
   }
   mCurrentFile = info.isDir() ? QString() : info.absoluteFilePath();
+  mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+}
+
+void TfrmMain::showInViewer(const QString& fileName) {
+  const QFileInfo info(fileName);
+  QImage image;
+  // Only a regular file is read: a FIFO under the name would block the window.
+  if (info.isFile()) {
+    QImageReader reader(info.absoluteFilePath());
+    reader.setAutoTransform(true);
+    const QSize target = mViewer->size();
+    if (reader.canRead() && reader.size().isValid())
+      reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
+    image = reader.read();
+  }
+  if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
+  else mViewer->clear();
+  mCurrentFile = info.absoluteFilePath();
   mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 

@@ -23,6 +23,7 @@ class QSplitter;
 class QTabWidget;
 class QToolBar;
 class TSettingsStore;
+class TSearchPanel;
 class TSplash;
 class TdlgAddDir;
 class TdmCatalogData;
@@ -143,6 +144,11 @@ private:
   void editDefaultKeywords(const QList<qint64>& pathIDs, qint64 focused);
   void editFormats();
   void setupWizard(TdlgAddDir& wizard);
+  void buildSearchPanel();
+  void applySearchSettings();
+  void collectSearchSettings();
+  // Shows a picture in the viewer pane and names the file in the status bar.
+  void showInViewer(const QString& fileName);
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -151,6 +157,8 @@ public:
   // "Add to DB" / "Remove from DB" for the file shown in the viewer.
   bool addCurrentFileToDatabase(bool add);
   const QString& currentFile() const { return mCurrentFile; }
+  // The Database tab's search panel; null until a catalog is attached.
+  TSearchPanel* searchPanel() const { return mSearchPanel; }
 
 private:
   bool runCatalogCommand(const std::function<bool()>& command);
@@ -194,4 +202,5 @@ private:
   bool mSimpleUser = false;
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
+  TSearchPanel* mSearchPanel = nullptr;
 };

@@ -87,6 +87,7 @@ void TfrmMain::readSettings() {
   // The format records; a damaged one offers to rebuild the defaults.
   (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
                                mSettings.isFirstStart());
+  applySearchSettings();
 }
 
 void TfrmMain::applyPlacement() {
@@ -111,6 +112,7 @@ void TfrmMain::applyPlacement() {
 
 void TfrmMain::writeSettings() {
   if (!mStore) return;
+  collectSearchSettings();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.
   TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,

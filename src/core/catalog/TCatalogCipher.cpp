@@ -32,13 +32,35 @@ std::vector<KeyPtr>& session() {
 
 // Reads the header of a sealed file: NotFound when the file is missing or
 // empty, Invalid (with no header) when it is a plain file.
+//
+// The bytes are read through SQLite's own file layer, never through a
+// descriptor of our own: closing any descriptor of a file drops every lock
+// this process holds on it, so a connection of ours to the same catalog
+// would lose its locks, and another process could then checkpoint and remove
+// the log under it. SQLite's layer keeps such a descriptor open until the
+// locks end.
 TStatus readHeader(const QString& file, TCipherPage::Header& header) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (!f.exists()) return TStatus::notFound(QStringLiteral("%1 does not exist").arg(file));
-    return TStatus::ioError(QStringLiteral("Cannot read %1: %2").arg(file, f.errorString()));
+  const QFileInfo info(file);
+  if (!info.exists()) return TStatus::notFound(QStringLiteral("%1 does not exist").arg(file));
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  // The layer may read past the name for URI parameters: end it with several zeros.
+  const QByteArray name = QFile::encodeName(info.absoluteFilePath()) + QByteArray(4, '\0');
+  std::vector<char> handle(static_cast<size_t>(vfs->szOsFile), '\0');
+  auto* f = reinterpret_cast<sqlite3_file*>(handle.data());
+  int flags = 0;
+  if (vfs->xOpen(vfs, name.constData(), f, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) != SQLITE_OK) {
+    if (f->pMethods) f->pMethods->xClose(f);
+    return TStatus::ioError(QStringLiteral("Cannot read %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno))));
   }
-  const QByteArray bytes = f.read(TCipherPage::kHeaderSize);
+  sqlite3_int64 size = 0;
+  int rc = f->pMethods->xFileSize(f, &size);
+  QByteArray bytes;
+  if (rc == SQLITE_OK && size > 0) {
+    bytes.resize(static_cast<qsizetype>(std::min<sqlite3_int64>(size, TCipherPage::kHeaderSize)));
+    rc = f->pMethods->xRead(f, bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
+  f->pMethods->xClose(f);
+  if (rc != SQLITE_OK) return TStatus::ioError(QStringLiteral("Cannot read %1").arg(file));
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
   if (bytes.isEmpty()) return TStatus::notFound(QStringLiteral("%1 is empty").arg(file));
   if (!TCipherPage::hasMagic(data, static_cast<size_t>(bytes.size())))

@@ -1,5 +1,7 @@
 #include "TCatalogSchema.h"
 
+#include "TCatalogSearchIndex.h"
+
 #include "common/TSqlDatabase.h"
 #include "common/TSqlTransaction.h"
 
@@ -145,7 +147,7 @@ QStringList indexNames() {
 
 namespace {
 
-// Catalogs before version 3 compared keyword, group and catalog names with a
+// Catalogs before version 4 compared keyword, group and catalog names with a
 // collation of the program's own, which every other SQLite tool lacks (even
 // an integrity check failed there). Their tables are rebuilt with the folded
 // names in columns of their own; keys and auto-increment counters stay.
@@ -207,6 +209,7 @@ TStatus createCatalogTables(TSqlDatabase& db) {
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
   for (const IndexDef& index : kIndexes)
     if (TStatus status = db.exec(QString::fromLatin1(index.sql)); !status) return status;
+  if (TStatus status = TCatalogSearchIndex::addSearchIndex(db); !status) return status;
   if (db.queryValue(QStringLiteral("PRAGMA user_version")).toInt() < kVersion)
     if (TStatus status = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(kVersion)); !status)
       return status;

@@ -35,9 +35,10 @@ class TSqlDatabase;
 namespace TCatalogSchema {
 
 // 2: index ByPathIDFilename for exact name lookups.
-// 3: no collation of the program's own in the file (any SQLite tool reads
+// 3: the search index (TCatalogSearchIndex).
+// 4: no collation of the program's own in the file (any SQLite tool reads
 //    and checks it); folded names in KeywordFold and GroupFold.
-inline constexpr int kVersion = 3;
+inline constexpr int kVersion = 4;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

@@ -2,6 +2,7 @@
 
 #include "catalog/TCatalogCipher.h"
 #include "catalog/TCatalogFile.h"
+#include "catalog/TCatalogInfo.h"
 #include "catalog/TCatalogSettingNames.h"
 
 #include <QDir>
@@ -191,6 +192,31 @@ TEST_F(CatalogPassword, OptimiseAndRepairKeepTheCatalogSealed) {
   EXPECT_TRUE(TCatalogFile::integrityCheck(data().db()).isOk());
   EXPECT_EQ(rows(data(), "vkl_file"), files);
   EXPECT_EQ(rows(data(), "vkl_keyw"), kNames.size());
+}
+
+// Looking whether a catalog is sealed must not cost an open connection its
+// locks: another process closing the same catalog would then checkpoint and
+// remove the log under it, and what this process commits next would reach
+// nobody else.
+TEST_F(CatalogPassword, LookingForTheSealKeepsTheLocksOfAnOpenConnection) {
+  const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+  ASSERT_FALSE(shell.isEmpty()) << "the sqlite3 shell is not installed";
+  create();
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  const auto countElsewhere = [&] {
+    QProcess other;
+    other.start(shell, {file, QStringLiteral("SELECT count(*) FROM vkl_keyw NOT INDEXED")});
+    EXPECT_TRUE(other.waitForFinished(10000));
+    return other.readAllStandardOutput().trimmed().toLongLong();
+  };
+  insertNames(data());
+  EXPECT_FALSE(TCatalogCipher::isSealed(file));
+  TCatalogInfo info;
+  ASSERT_TRUE(TCatalogInfo::inspect(catalogDir(), info).isOk());
+  EXPECT_EQ(countElsewhere(), kNames.size());
+  EXPECT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+  insertNames(data(), QStringLiteral("-later"));
+  EXPECT_EQ(countElsewhere(), 2 * kNames.size());
 }
 
 }  // namespace

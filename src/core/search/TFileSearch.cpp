@@ -1,0 +1,79 @@
+#include "TFileSearch.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+}  // namespace
+
+void TBaseSearch::setSearchText(const QByteArray& text) {
+  if (text != mPattern) mStale = true;
+  mPattern = text;
+}
+
+void TBaseSearch::setCaseSensitive(bool on) {
+  if (on != mCaseSensitive) mStale = true;
+  mCaseSensitive = on;
+}
+
+unsigned char TBaseSearch::map(unsigned char c) const {
+  return !mCaseSensitive && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+void TBaseSearch::build() const {
+  const qint64 length = mPattern.size();
+  mSkip.fill(length);
+  for (qint64 j = 0; j + 1 < length; ++j)
+    mSkip[map(static_cast<unsigned char>(mPattern[j]))] = length - 1 - j;
+  mStale = false;
+}
+
+qint64 TBaseSearch::find(const char* data, qint64 length) const {
+  const qint64 patternLength = mPattern.size();
+  if (patternLength == 0 || length < patternLength) return -1;
+  if (mStale) build();
+  const auto* text = reinterpret_cast<const unsigned char*>(data);
+  const auto* pattern = reinterpret_cast<const unsigned char*>(mPattern.constData());
+  for (qint64 end = patternLength - 1; end < length;) {
+    const unsigned char last = map(text[end]);
+    if (last == map(pattern[patternLength - 1])) {
+      const qint64 start = end - patternLength + 1;
+      qint64 i = 0;
+      while (i < patternLength - 1 && map(text[start + i]) == map(pattern[i])) ++i;
+      if (i == patternLength - 1) return start;
+    }
+    end += mSkip[last];
+  }
+  return -1;
+}
+
+bool TBaseSearch::TScanner::feed(const char* data, qint64 length) {
+  if (mFound || length <= 0) return mFound;
+  const qint64 keep = mSearch.searchText().size() - 1;
+  if (keep < 0) return false;
+  mBuffer.append(data, length);
+  if (mSearch.find(mBuffer.constData(), mBuffer.size()) >= 0) {
+    mFound = true;
+    return true;
+  }
+  mBuffer.remove(0, std::max<qint64>(0, mBuffer.size() - keep));
+  return false;
+}
+
+bool TFileSearch::searchFile(const QString& fileName, const std::function<bool()>& cancelled) const {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  TScanner scanner(*this);
+  std::vector<char> buffer(static_cast<size_t>(kChunk));
+  for (;;) {
+    if (cancelled && cancelled()) return false;
+    const qint64 got = file.read(buffer.data(), kChunk);
+    if (got <= 0) return false;
+    if (scanner.feed(buffer.data(), got)) return true;
+  }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "TSearchResultModel.h"
+#include "search/TCatalogSearch.h"
+#include "search/TSearchPanelState.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTreeWidget;
+class TFormatRegistry;
+class TPrompter;
+class TdlgDBFilter;
+class TdmCatalogData;
+
+// The Database tab: the display-mode and search-method choices, the keyword
+// trees (search and exclusion), the text search, the filter and the result
+// list. A search runs on a worker thread with its own read connection; the
+// window only ever sets the cancel flag.
+class TSearchPanel : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kBusy = -2;
+  static constexpr int kDone = -1;
+
+  TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const TFormatRegistry& formats,
+               QWidget* parent = nullptr);
+  ~TSearchPanel() override;
+
+  // Settings that shape the panel.
+  struct TOptions {
+    bool simpleUser = false;
+    bool dbSearchOnly = false;
+    bool hideAssignedInstantly = false;
+    bool beepOnAction = false;
+    bool debug = false;  // "/debug": the engine's message comes first
+  };
+  void setOptions(const TOptions& options);
+  int searchMethod() const;
+  void setSearchMethod(int method);
+
+  // Reads the keyword trees afresh from the catalog (after keyword changes).
+  void refreshKeywords();
+  // Another catalog is open: the last search belonged to the one before.
+  void catalogOpened();
+  // Fills the file-type list; index is the remembered CurrentFilter.
+  void createFilter(int index);
+  int currentFilter() const;
+
+  // Runs the search the panel describes (also Enter in the text box and a
+  // double-click on a keyword).
+  void btnSearchClick();
+  // Stops a running search: a dialog comes up, the tab changes.
+  void cancel() { mCancel.store(true); }
+  bool busy() const { return mBusy; }
+  // The list the panel shows for the current mode, filtered again.
+  void reloadList();
+  // The panel's states after a change of either drop-down.
+  void cmbSearchMethodChange();
+
+  const TSearchResultModel& results() const { return mModel; }
+  QTreeWidget* searchTree() const { return mSearchTree; }
+
+ signals:
+  // The current row of the list changed: its file, for the viewer.
+  void fileChosen(const QString& fullName);
+  // Percent done of a running search; kBusy: running, amount unknown;
+  // kDone hides the gauge.
+  void progress(int percent);
+  void searchFinished();
+  // Brackets the filter dialog (the window's dialog bookkeeping).
+  void dialogShown(bool shown);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void run(const TSearchQuery& query);
+  void finish(const TStatus& status, QList<TSearchRow> rows, bool scored);
+  TSearchQuery currentQuery() const;
+  void fillTree(QTreeWidget* tree);
+  void showFilterDialog();
+  void setSubPanelsEnabled(bool on);
+
+  TdmCatalogData& mCatalog;
+  TPrompter& mPrompter;
+  const TFormatRegistry& mFormats;
+  TOptions mOptions;
+  TSearchResultModel mModel;
+  std::atomic_bool mCancel{false};
+  bool mBusy = false;
+  bool mSearchRun = false;  // a search ran since the catalog opened
+  TSearchQuery mLastSearch;
+  TdlgDBFilter* mFilterDialog = nullptr;
+  QList<TFileTypeFilter::Entry> mTypeEntries;
+
+  QComboBox* mDBMode;
+  QComboBox* mMethod;
+  QLabel* mMethodLabel;
+  QWidget* mTrees;
+  QTreeWidget* mSearchTree;
+  QWidget* mNotPanel;
+  QTreeWidget* mNotTree;
+  QPushButton* mShowNot;
+  QWidget* mTextControls;
+  QComboBox* mField;
+  QLineEdit* mText;
+  QCheckBox* mMatchCase;
+  QPushButton* mSearch;
+  QPushButton* mClear;
+  QPushButton* mFilter;
+  QComboBox* mFileFilter;
+  QTableView* mList;
+  QLabel* mCount;
+};

@@ -1,0 +1,44 @@
+#include "search/TFileSearch.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+TEST(FileSearch, FindsAcrossChunksAndAtTheEdges) {
+  TTestDir dir;
+  const qint64 mib = 1 << 20;
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    QByteArray pattern;
+    bool caseSensitive;
+    bool found;
+  };
+  QByteArray across(mib + 10, 'x');
+  across.replace(mib - 2, 5, "NEEDL");
+  QByteArray atEnd(2 * mib, 'x');
+  atEnd.replace(2 * mib - 3, 3, "end");
+  const QList<Case> cases = {
+      {"exactly as long as the pattern", "abc", "abc", true, true},
+      {"shorter than the pattern", "ab", "abc", true, false},
+      {"any case", "xxABCxx", "abc", false, true},
+      {"case kept", "xxABCxx", "abc", true, false},
+      {"across the boundary of two chunks", across, "needl", false, true},
+      {"the last bytes of a long file", atEnd, "end", true, true},
+      {"a repeated prefix", "aaab", "aab", true, true},
+      {"empty file", "", "a", true, false},
+      {"UTF-8 bytes compare exactly", "caf\xc3\xa9", "CAF\xc3\xa9", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = dir.file(QStringLiteral("f"));
+    TestFiles::write(name, c.bytes);
+    TFileSearch search;
+    search.setSearchText(c.pattern);
+    search.setCaseSensitive(c.caseSensitive);
+    EXPECT_EQ(search.searchFile(name), c.found);
+  }
+  TFileSearch search;
+  search.setSearchText("a");
+  EXPECT_FALSE(search.searchFile(dir.file(QStringLiteral("missing"))));
+}

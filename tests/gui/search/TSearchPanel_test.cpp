@@ -1,0 +1,172 @@
+// The Database tab's search as a user works it in the real main window.
+#include "AttachedWindow.h"
+
+#include "catalog/TCatalogKeywords.h"
+#include "search/TSearchPanel.h"
+#include "search/TdlgDBFilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTreeWidget>
+
+namespace {
+
+void pressReturn(QWidget* widget) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+struct SearchWindow : AttachedWindow {
+  TSearchPanel* panel = nullptr;
+  QString a, b, c;
+
+  SearchWindow() {
+    a = picture(QStringLiteral("a.png"));
+    b = picture(QStringLiteral("b.png"));
+    c = picture(QStringLiteral("c.png"));
+    for (const QString& file : {a, b, c}) {
+      const QString folder = file.left(file.lastIndexOf(u'/') + 1);
+      if (catalog.pathToPathID(folder) < 0) (void)catalog.insertpath(folder);
+      EXPECT_TRUE(catalog.insertFileIntoDB(file));
+    }
+    TCatalogKeywords keywords(catalog);
+    const qint64 sun = keywords.insertnewKeyword_ID(QStringLiteral("Sun"), {}, false);
+    const qint64 sea = keywords.insertnewKeyword_ID(QStringLiteral("Sea"), {}, false);
+    for (const auto& [file, keyword] : {std::pair{b, sun}, {b, sea}, {c, sea}})
+      EXPECT_TRUE(keywords.assignKeywordIDToFileID(catalog.fullNameToFileID(file), keyword));
+    settle();  // the keyword trees are read again at the next idle moment
+    panel = window.searchPanel();
+    window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
+  }
+  template <class T>
+  T* child(const char* name) {
+    T* widget = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  // Clicks Search (or presses Enter) and waits for the worker to finish.
+  void search(const std::function<void()>& start) {
+    start();
+    waitForSearch();
+  }
+  void waitForSearch() {
+    if (!panel->busy()) return;
+    QEventLoop loop;
+    QObject::connect(panel, &TSearchPanel::searchFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(panel->busy());
+  }
+  QStringList names() {
+    QStringList list;
+    for (const TSearchRow& row : panel->results().rows()) list << row.Filename;
+    return list;
+  }
+};
+
+}  // namespace
+
+TEST(SearchPanel, TwoKeywordsUnderAnyAreRankedAndShown) {
+  SearchWindow w;
+  ASSERT_NE(w.panel, nullptr);
+  auto* tree = w.child<QTreeWidget>("dbgSearch");
+  const auto found = [&](const char* name) {
+    return tree->findItems(QString::fromLatin1(name), Qt::MatchRecursive).value(0);
+  };
+  ASSERT_NE(found("Sun"), nullptr);
+  found("Sun")->setSelected(true);
+  found("Sea")->setSelected(true);
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(0);
+  w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
+  EXPECT_EQ(w.names(), (QStringList{"b.png", "c.png"}));
+  QList<qint64> scores;
+  for (const TSearchRow& row : w.panel->results().rows()) scores << row.Score;
+  EXPECT_EQ(scores, (QList<qint64>{2, 1}));
+  // The first result is current and shown.
+  EXPECT_EQ(w.window.currentFile(), w.b);
+
+  // The command line gives the same rows in the same order.
+  QProcess cli;
+  cli.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+            {QStringLiteral("--catalog"), w.dir.file(QStringLiteral("catalog/")), QStringLiteral("--json"),
+             QStringLiteral("search"), QStringLiteral("--any"), QStringLiteral("Sun,Sea")});
+  ASSERT_TRUE(cli.waitForFinished(60000));
+  QList<std::pair<qint64, qint64>> fromCli, fromPanel;
+  for (const QJsonValue& row : QJsonDocument::fromJson(cli.readAllStandardOutput()).array())
+    fromCli.append({row[QStringLiteral("FileID")].toInteger(), row[QStringLiteral("Score")].toInteger()});
+  for (const TSearchRow& row : w.panel->results().rows()) fromPanel.append({row.FileID, row.Score});
+  EXPECT_EQ(fromCli, fromPanel);
+
+  // All Keywords keeps only the file with both.
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(1);
+  w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
+  EXPECT_EQ(w.names(), QStringList{"b.png"});
+
+  // The list of all files; searching waits for "Database Search", which shows the last search again.
+  auto* mode = w.child<QComboBox>("cmbDBMode");
+  w.search([&] { mode->setCurrentIndex(0); });
+  EXPECT_EQ(w.names().size(), 3);
+  EXPECT_FALSE(w.child<QPushButton>("btnSearch")->isEnabled());
+  w.search([&] { mode->setCurrentIndex(1); });
+  EXPECT_EQ(w.names(), QStringList{"b.png"});
+}
+
+TEST(SearchPanel, TextSearchByEnterAndMessagesForEmptyChoices) {
+  SearchWindow w;
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(2);
+  auto* text = w.child<QLineEdit>("edtSearchText");
+  ASSERT_TRUE(text->isVisibleTo(&w.window)) << w.child<QComboBox>("cmbDBMode")->currentIndex();
+  EXPECT_FALSE(w.child<QTreeWidget>("dbgSearch")->isVisibleTo(&w.window));
+  w.search([&] { pressReturn(text); });
+  EXPECT_EQ(w.prompter.messages().value(0), u"You have not selected a text string to search for!");
+
+  text->setText(QStringLiteral("A.PNG"));
+  w.search([&] { pressReturn(text); });
+  EXPECT_EQ(w.names(), QStringList{"a.png"});
+  w.child<QCheckBox>("chkMatchCase")->setChecked(true);
+  w.search([&] { pressReturn(text); });
+  EXPECT_TRUE(w.names().isEmpty());
+
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(0);
+  w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
+  EXPECT_EQ(w.prompter.messages().value(1), u"You have not selected any keywords to search for!");
+}
+
+TEST(SearchPanel, AllFilesModeAndTheFilterDialog) {
+  SearchWindow w;
+  w.search([&] { w.child<QComboBox>("cmbDBMode")->setCurrentIndex(0); });
+  EXPECT_EQ(w.names(), (QStringList{"a.png", "b.png", "c.png"}));
+
+  // A minimum above the maximum keeps the dialog open with its warning.
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = w.window.findChild<TdlgDBFilter*>();
+    ASSERT_NE(dialog, nullptr);
+    auto* min = dialog->findChild<QSpinBox*>(QStringLiteral("spnMinSize"));
+    auto* max = dialog->findChild<QSpinBox*>(QStringLiteral("spnMaxSize"));
+    min->setValue(5);
+    max->setValue(1);
+    dialog->accept();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(w.prompter.messages().value(0),
+              u"The minimum size that you have specified exceeds your maximum size.");
+    min->setValue(0);
+    max->setValue(0);  // at most 0 KB: nothing
+    checked = true;
+    dialog->accept();
+  });
+  w.child<QPushButton>("btnDBFilter")->click();
+  ASSERT_TRUE(checked);
+  w.waitForSearch();
+  EXPECT_TRUE(w.names().isEmpty());
+}
