@@ -66,7 +66,7 @@ std::optional<QString> TCliPassword::typed(const QString& prompt) {
   return readWithoutEcho();
 }
 
-std::optional<QString> TCliPassword::current() {
+std::optional<QString> TCliPassword::current(const QString& what) {
   if (!mFile.isEmpty()) {
     if (mFileUsed) {
       mErr << "tallyframe-cli: the password in " << mFile << " is not correct\n";
@@ -76,11 +76,13 @@ std::optional<QString> TCliPassword::current() {
     return fromFile(mFile);
   }
   if (!isatty(STDIN_FILENO)) {
-    mErr << "tallyframe-cli: the catalog is protected by a password; give it with --password-file FILE "
+    mErr << "tallyframe-cli: the " << what << " is protected by a password; give it with --password-file FILE "
             "(there is no terminal to ask on)\n";
     return std::nullopt;
   }
-  return typed(QStringLiteral("Catalog password"));
+  QString prompt = what + QStringLiteral(" password");
+  prompt[0] = prompt[0].toUpper();
+  return typed(prompt);
 }
 
 std::optional<QString> TCliPassword::fresh(const QString& file) {

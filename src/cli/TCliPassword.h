@@ -17,9 +17,10 @@ public:
   // passwordFile: the global --password-file, empty when not given.
   TCliPassword(QString passwordFile, QTextStream& err);
 
-  // The password of a catalog being opened: the file's the first time (asked
-  // again, the file's was wrong: nullopt), else typed at the terminal.
-  std::optional<QString> current();
+  // The password of a catalog (or of what names, such as "archive") being
+  // opened: the file's the first time (asked again, the file's was wrong:
+  // nullopt), else typed at the terminal.
+  std::optional<QString> current(const QString& what = QStringLiteral("catalog"));
   // A new password: the first line of file, or typed twice at the terminal.
   std::optional<QString> fresh(const QString& file);
 

@@ -21,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class QTabWidget;
+class QTableView;
 class QToolBar;
 class TSettingsStore;
 class TSearchPanel;
@@ -106,6 +107,9 @@ public:
   void requestNote(int note, int option = 0);
   // Shows the end of a scan: what was added, updated, removed and skipped.
   void showScanSummary(const TScanReport& report, const QString& title);
+  // "Display All DB Files": every catalog file on the Database tab, read in
+  // portions of the record cache setting (TfrmMain_list.cpp).
+  void displayAllDBFiles();
 
 signals:
   void messageHandled(int number);
@@ -133,6 +137,7 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
+  void buildCatalogListCommands(QMenu* menu);
   // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
   void buildStorageCommands(QMenu* menu);
   void buildViewMenu(QMenu* view);
@@ -196,6 +201,7 @@ private:
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;
+  QTableView* mCatalogFiles = nullptr;
   QMenu* mViewMenu = nullptr;
   std::array<QToolBar*, TSettings::kToolbarCount> mToolbars{};
   std::array<QAction*, TSettings::kToolbarCount> mToolbarSwitches{};

@@ -115,6 +115,7 @@ void TfrmMain::buildDatabaseMenu() {
   });
   buildIntakeCommands(mDatabaseMenu);
   buildStorageCommands(mDatabaseMenu);
+  buildCatalogListCommands(mDatabaseMenu);
   QAction* folders = mDatabaseMenu->addAction(TIcons::get(QStringLiteral("folder")), tr("&Source Folders..."), this,
                                               &TfrmMain::showSourceFolders);
   folders->setObjectName(QStringLiteral("actSourceFolders"));

@@ -55,12 +55,14 @@ struct AttachedWindow {
   TProbedCatalog catalog{store, prompter, progress};
   TfrmMain window;
 
-  AttachedWindow() {
+  // beforeAttach fills the new catalog before the window reads its settings.
+  explicit AttachedWindow(const std::function<void(TdmCatalogData&)>& beforeAttach = {}) {
     store.writeString({}, QStringLiteral("Version"), QStringLiteral("0.1.0"));
     store.writeString({}, QStringLiteral("SimpleUserInteface"), QStringLiteral("False"));
     // The one-time offer of folder names as keywords was answered before.
     store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"), QStringLiteral("False"));
     EXPECT_TRUE(catalog.createDatabase(dir.file(QStringLiteral("catalog/")), QStringLiteral("Test"), false));
+    if (beforeAttach) beforeAttach(catalog);
     window.setPrompter(prompter);
     window.attach(store, catalog);
     window.show();

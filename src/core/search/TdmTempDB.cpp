@@ -15,7 +15,8 @@ QString createSql(const QString& table) {
              " VKLFileType INTEGER,"
              " FileDate REAL NOT NULL DEFAULT 0,"
              " FileSize INTEGER NOT NULL DEFAULT 0,"
-             " StorageMethod INTEGER NOT NULL DEFAULT 0)")
+             " StorageMethod INTEGER NOT NULL DEFAULT 0,"
+             " ListOrder INTEGER NOT NULL DEFAULT 0)")
       .arg(table);
 }
 

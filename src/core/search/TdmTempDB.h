@@ -5,7 +5,8 @@
 
 // The working-table data module: the in-memory tables that list the files of
 // the current folder (tblMode3) and of the current favorites list (tblMode4).
-// One record per listed file, in insertion order (KeyID).
+// One record per listed file, shown in ListOrder (insertion order unless an
+// entry was inserted before another or moved).
 //
 // Owns its own in-memory SQLite connection; GUI thread only.
 class TdmTempDB {

@@ -1,0 +1,102 @@
+#include "TCatalogListModel.h"
+
+#include "common/TSqlDatabase.h"
+
+#include <algorithm>
+#include <iterator>
+
+TCatalogListModel::TCatalogListModel(TSqlDatabase& db, int portion, QObject* parent)
+    : QAbstractTableModel(parent), mDb(db), mPortion(portion > 0 ? portion : kLoadAll) {}
+
+TStatus TCatalogListModel::setQuery(const QString& condition, const QVariantList& values) {
+  beginResetModel();
+  mCondition = condition;
+  mValues = values;
+  mRows.clear();
+  mAtEnd = false;
+  mStatus = TStatus::ok();
+  // The first portion at once, so that the list shows something.
+  readPortion(mRows);
+  endResetModel();
+  return mStatus;
+}
+
+void TCatalogListModel::readPortion(std::vector<Row>& into) {
+  // Keyset paging: each portion starts after the last FileID read, so the
+  // millionth row costs what the first did.
+  const qint64 after = mRows.empty() ? 0 : mRows.back().fileID;
+  const bool all = mPortion >= kLoadAll;
+  const QString sql =
+      QStringLiteral(
+          "SELECT f.FileID, f.Filename, p.Path, f.FileSize, f.FileDate, f.VKLFileType, f.StorageMethod"
+          " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID > ?%1"
+          " ORDER BY f.FileID%2")
+          .arg(mCondition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(mCondition),
+               all ? QString() : QStringLiteral(" LIMIT %1").arg(mPortion));
+  TSqlStatement stmt = mDb.prepare(sql, &mStatus);
+  if (!mStatus) {
+    mAtEnd = true;
+    return;
+  }
+  stmt.bind(1, after);
+  for (qsizetype i = 0; i < mValues.size(); ++i) stmt.bind(static_cast<int>(i) + 2, mValues[i]);
+  qint64 read = 0;
+  while (stmt.next()) {
+    into.push_back({stmt.value(0).toLongLong(), stmt.value(1).toString(), stmt.value(2).toString(),
+                    stmt.value(3).toLongLong(), stmt.value(4).toString(), stmt.value(5).toInt(), stmt.value(6).toInt()});
+    ++read;
+  }
+  if (!stmt.status()) mStatus = stmt.status();
+  mAtEnd = all || read < mPortion || !mStatus;
+}
+
+qint64 TCatalogListModel::fileIDAt(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < mRows.size() ? mRows[static_cast<size_t>(row)].fileID : -1;
+}
+
+int TCatalogListModel::rowOfFileID(qint64 fileID) const {
+  const auto it = std::lower_bound(mRows.begin(), mRows.end(), fileID,
+                                   [](const Row& row, qint64 id) { return row.fileID < id; });
+  return it != mRows.end() && it->fileID == fileID ? static_cast<int>(it - mRows.begin()) : -1;
+}
+
+int TCatalogListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(mRows.size());
+}
+
+int TCatalogListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TCatalogListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= mRows.size()) return {};
+  const Row& row = mRows[static_cast<size_t>(index.row())];
+  switch (index.column()) {
+    case Filename: return row.filename;
+    case Path: return row.path;
+    case FileSize: return row.fileSize;
+    case FileDate: return row.fileDate;
+    case VKLFileType: return row.vklFileType;
+    case StorageMethod: return row.storageMethod;
+    case FileID: return row.fileID;
+    default: return {};
+  }
+}
+
+QVariant TCatalogListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const names[ColumnCount] = {"Filename", "Path", "FileSize", "FileDate",
+                                                 "VKLFileType", "StorageMethod", "FileID"};
+  return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+}
+
+bool TCatalogListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !mAtEnd; }
+
+void TCatalogListModel::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent)) return;
+  std::vector<Row> more;
+  more.reserve(static_cast<size_t>(std::min(mPortion, 100000)));
+  readPortion(more);
+  if (more.empty()) return;
+  beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(more.size()) - 1);
+  mRows.insert(mRows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  endInsertRows();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/TStatus.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+class TSqlDatabase;
+
+// The catalog's own file lists (all files, unassigned files, search results)
+// as a table model. Rows come in portions of the record cache setting, in
+// FileID order, each portion read from where the last one ended; a view asks
+// for the next portion when it scrolls to the end. A portion of kLoadAll
+// reads everything at once.
+//
+// GUI thread, on the catalog's connection.
+class TCatalogListModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  enum Column { Filename, Path, FileSize, FileDate, VKLFileType, StorageMethod, FileID, ColumnCount };
+  static constexpr int kLoadAll = 999999;
+
+  TCatalogListModel(TSqlDatabase& db, int portion, QObject* parent = nullptr);
+
+  // Lists the files that meet condition (an expression over the file table
+  // "f" with "?" for each of values, made by the program, never typed text);
+  // an empty condition lists every file.
+  TStatus setQuery(const QString& condition = {}, const QVariantList& values = {});
+
+  qint64 fileIDAt(int row) const;
+  // The row of a file among those fetched so far; -1 when not (yet) there.
+  int rowOfFileID(qint64 fileID) const;
+  // How many rows have been read from the catalog since the last setQuery.
+  qint64 rowsFetched() const { return static_cast<qint64>(mRows.size()); }
+  const TStatus& status() const { return mStatus; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  bool canFetchMore(const QModelIndex& parent = {}) const override;
+  void fetchMore(const QModelIndex& parent = {}) override;
+
+private:
+  struct Row {
+    qint64 fileID;
+    QString filename;
+    QString path;
+    qint64 fileSize;
+    QString fileDate;
+    int vklFileType;
+    int storageMethod;
+  };
+  void readPortion(std::vector<Row>& into);
+
+  TSqlDatabase& mDb;
+  int mPortion;
+  QString mCondition;
+  QVariantList mValues;
+  std::vector<Row> mRows;
+  bool mAtEnd = true;
+  TStatus mStatus;
+};

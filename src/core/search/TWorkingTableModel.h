@@ -1,0 +1,33 @@
+#pragma once
+
+#include "search/TWorkingList.h"
+
+#include <QAbstractTableModel>
+
+// A working table (folder files or favorites) as a table model for the file
+// list. The tables live in memory, so the whole list is read at each
+// refresh(); callers refresh after they change the list.
+//
+// GUI thread.
+class TWorkingTableModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+public:
+  enum Column { Filename, Path, FileSize, FileDate, VKLFileType, StorageMethod, KeyID, ColumnCount };
+
+  explicit TWorkingTableModel(TWorkingList& list, QObject* parent = nullptr);
+
+  void refresh();
+  qint64 keyAt(int row) const;
+  int rowOfKey(qint64 key) const;
+  const TWorkingEntry* entryAt(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+  TWorkingList& mList;
+  QList<TWorkingEntry> mRows;
+};

@@ -1,0 +1,72 @@
+#include "search/TCatalogListModel.h"
+
+#include "catalog/TCatalogSchema.h"
+#include "common/TSqlDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A catalog file table with a million entries, every fourth a sound file,
+// made once for the tests that only read it.
+class CatalogListModelTest : public ::testing::Test {
+protected:
+  static constexpr qint64 kFiles = 1000000;
+
+  static void SetUpTestSuite() {
+    db = new TSqlDatabase;
+    ASSERT_TRUE(db->openInMemory());
+    ASSERT_TRUE(TCatalogSchema::createCatalogTables(*db));
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO vkl_path (Path) VALUES ('/photos/')")));
+    ASSERT_TRUE(db->exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        " INSERT INTO vkl_file (Filename, PathID, VKLFileType, FileSize)"
+        " SELECT 'img' || i || '.jpg', 1, CASE WHEN i % 4 = 0 THEN 4 ELSE 1 END, i FROM n")
+                                .arg(kFiles)));
+  }
+
+  static void TearDownTestSuite() { delete db; }
+
+  static inline TSqlDatabase* db = nullptr;
+};
+
+TEST_F(CatalogListModelTest, AMillionFilesOpenOnePortionAtATime) {
+  TCatalogListModel model(*db, 2000);
+  ASSERT_TRUE(model.setQuery());
+  EXPECT_EQ(model.rowsFetched(), 2000);
+  EXPECT_EQ(model.rowCount(), 2000);
+  EXPECT_TRUE(model.canFetchMore());
+  EXPECT_EQ(model.data(model.index(0, TCatalogListModel::Filename)).toString(), QStringLiteral("img1.jpg"));
+  EXPECT_EQ(model.data(model.index(0, TCatalogListModel::Path)).toString(), QStringLiteral("/photos/"));
+
+  model.fetchMore();
+  EXPECT_EQ(model.rowsFetched(), 4000);
+  // The next portion starts where the last one ended: nothing twice, nothing missed.
+  EXPECT_EQ(model.fileIDAt(1999) + 1, model.fileIDAt(2000));
+  EXPECT_EQ(model.rowOfFileID(3500), 3499);
+  EXPECT_EQ(model.rowOfFileID(4001), -1);
+
+  // A search condition with its bound value pages the same way.
+  ASSERT_TRUE(model.setQuery(QStringLiteral("f.VKLFileType = ?"), {4}));
+  EXPECT_EQ(model.rowsFetched(), 2000);
+  EXPECT_EQ(model.fileIDAt(0), 4);
+  EXPECT_EQ(model.fileIDAt(1999), 8000);
+}
+
+TEST_F(CatalogListModelTest, TheLastPortionEndsTheListAndLoadAllReadsEverything) {
+  TCatalogListModel model(*db, 300000);
+  ASSERT_TRUE(model.setQuery());
+  while (model.canFetchMore()) model.fetchMore();
+  EXPECT_EQ(model.rowsFetched(), kFiles);
+
+  TCatalogListModel all(*db, TCatalogListModel::kLoadAll);
+  ASSERT_TRUE(all.setQuery(QStringLiteral("f.FileSize <= ?"), {10}));
+  EXPECT_EQ(all.rowsFetched(), 10);
+  EXPECT_FALSE(all.canFetchMore());
+
+  EXPECT_FALSE(model.setQuery(QStringLiteral("no such column = ?"), {1}));
+  EXPECT_EQ(model.rowCount(), 0);
+  EXPECT_FALSE(model.canFetchMore());
+}
+
+}  // namespace
