@@ -44,7 +44,7 @@ Catalogs& catalogs() {
     {
       TSqlTransaction tx(db);
       for (int k = 0; k < 200; ++k)
-        (void)db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName) VALUES (?)"), QStringLiteral("keyword %1").arg(k));
+        (void)db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold) VALUES (?1, ufold(?1))"), QStringLiteral("keyword %1").arg(k));
       for (int p = 0; p < 100; ++p)
         (void)db.execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES (?)"), QStringLiteral("/home/user/Pictures/%1").arg(p));
       for (int f = 0; f < files; ++f) {

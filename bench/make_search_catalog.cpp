@@ -36,10 +36,10 @@ int main(int argc, char** argv) {
   std::mt19937 random(42);
   TSqlTransaction tx(db);
   for (int g = 1; g <= 50; ++g)
-    (void)db.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"),
+    (void)db.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ufold(?1))"),
                      QStringLiteral("Group %1").arg(g));
   for (int k = 1; k <= 2000; ++k)
-    (void)db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordGroupID) VALUES (?, ?)"),
+    (void)db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ufold(?1), ?2)"),
                      QStringLiteral("Keyword %1").arg(k), (k - 1) % 50 + 1);
   for (int p = 1; p <= 1000; ++p)
     (void)db.execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES (?)"),

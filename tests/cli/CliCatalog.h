@@ -6,6 +6,8 @@
 #include "TScriptedPrompter.h"
 #include "TestFiles.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 // A new empty catalog in dir, made through the core, for commands to work on.
@@ -21,3 +23,22 @@ inline void makeCatalog(const TTestDir& home, const QString& dir) {
   TdmCatalogData data(settings, prompter, progress, paths);
   ASSERT_TRUE(data.createDatabase(dir, QStringLiteral("Cli"), false));
 }
+
+// While it lives, the command line runs with settings of its own in which
+// duplicates are catalogued without the check at insertion (on by default),
+// for tests that catalogue copies on purpose to find them afterwards.
+class TDuplicatesCatalogued {
+public:
+  explicit TDuplicatesCatalogued(const TTestDir& home) : mSaved(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral("config-duplicates"))));
+    TFileSettingsStore settings;
+    settings.writeBool({}, QStringLiteral("CheckCheckSumOnInsert"), false);
+    EXPECT_TRUE(settings.sync().isOk());
+  }
+  ~TDuplicatesCatalogued() { qputenv("XDG_CONFIG_HOME", mSaved); }
+  TDuplicatesCatalogued(const TDuplicatesCatalogued&) = delete;
+  TDuplicatesCatalogued& operator=(const TDuplicatesCatalogued&) = delete;
+
+private:
+  QByteArray mSaved;
+};

@@ -1,7 +1,13 @@
 #include "CliRunner.h"
+#include "../core/catalog/CatalogDamage.h"
 #include "TestFiles.h"
 
+#include "catalog/TCatalogSettingNames.h"
 #include "common/TSqlDatabase.h"
+#include "platform/TSettingsStore.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,6 +96,67 @@ TEST(CliCatalog, Refusals) {
     EXPECT_EQ(r.exitCode, 2) << c.arguments.join(u' ').toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
   }
+}
+
+// A damaged catalog is never listed as if whole, and a repair that could not
+// keep every row says so in its exit status.
+TEST(CliCatalog, DamageIsReportedNotHidden) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("c"));
+  ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Damaged"}).exitCode, 0);
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(db.open(cat + QStringLiteral("/vkl_file.dat")).isOk());
+    CatalogDamage::fill(db, 600);
+  }
+  (void)CatalogDamage::damageLeaf(cat + QStringLiteral("/vkl_file.dat"), "vkl_file", 20);
+
+  CliResult r = runCli({"--catalog", cat, "files"});
+  EXPECT_NE(r.exitCode, 0) << "a listing cut short by damage is a failure";
+  EXPECT_TRUE(r.err.contains(QStringLiteral("entries could be read"))) << r.err.toStdString();
+
+  r = runCli({"--catalog", cat, "catalog", "repair"});
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("vkl_file: "))) << r.err.toStdString();
+  r = runCli({"--catalog", cat, "files"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_GT(r.out.count(u'\n'), 500);
+}
+
+// The folder created is exactly the one named, blanks and all.
+TEST(CliCatalog, CreateTakesTheFolderNameAsItIs) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("photos "));
+  ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Blank"}).exitCode, 0);
+  EXPECT_TRUE(QFileInfo::exists(cat + QStringLiteral("/vkl_file.dat")));
+  EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("photos"))));
+  for (const char* command : {"info", "check"}) {
+    const CliResult r = runCli({"--catalog", cat, "catalog", command});
+    EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err.toStdString();
+  }
+  EXPECT_EQ(runCli({"--catalog", cat, "files"}).exitCode, 0);
+}
+
+// "TableSharing" holds for the command line as for the program: a shared
+// catalog is never switched to a write-ahead log.
+TEST(CliCatalog, SharingIsReadFromTheSettings) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("c"));
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.file(QStringLiteral("config"))));
+  {
+    TFileSettingsStore settings;
+    settings.writeBool({}, QString::fromLatin1(TCatalogSettingNames::kTableSharing), true);
+    ASSERT_TRUE(settings.sync().isOk());
+  }
+  const CliResult created = runCli({"catalog", "create", cat, "--name", "Shared"});
+  const CliResult added = runCli({"--catalog", cat, "keyword", "add", "Beach"});
+  qputenv("XDG_CONFIG_HOME", config);
+  ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  TSqlDatabase db;
+  ASSERT_TRUE(db.open(cat + QStringLiteral("/vkl_file.dat")).isOk());
+  EXPECT_EQ(db.queryValue(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("delete"));
 }
 
 }  // namespace

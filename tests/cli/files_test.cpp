@@ -1,6 +1,11 @@
 #include "CliCatalog.h"
 #include "CliRunner.h"
 
+#include "catalog/TCatalogFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,9 +21,22 @@ TEST(CliFiles, AddListDescribeAndFindDuplicates) {
   TestFiles::write(home.file(QStringLiteral("two/c.jpg")), "different");
   const QStringList base{QStringLiteral("--catalog"), catalog};
 
-  CliResult r = runCli(base + QStringList{QStringLiteral("add"), home.file(QStringLiteral("one/a.jpg")),
-                                          home.file(QStringLiteral("two/b.jpg")), home.file(QStringLiteral("two/c.jpg")),
-                                          home.file(QStringLiteral("two/missing.jpg"))});
+  // Catalogued as they are: the check at insertion (on by default) would
+  // keep the second copy out; asked without a terminal, it deletes nothing.
+  CliResult checked = runCli(base + QStringList{QStringLiteral("add"), home.file(QStringLiteral("one/a.jpg")),
+                                                home.file(QStringLiteral("two/b.jpg"))});
+  EXPECT_NE(checked.exitCode, 2) << checked.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("two/b.jpg")))) << "a duplicate not added stays where it is";
+  QFile::remove(TCatalogFile::dataFilePath(catalog));
+  makeCatalog(home, catalog);
+
+  CliResult r;
+  {
+    const TDuplicatesCatalogued duplicates(home);
+    r = runCli(base + QStringList{QStringLiteral("add"), home.file(QStringLiteral("one/a.jpg")),
+                                  home.file(QStringLiteral("two/b.jpg")), home.file(QStringLiteral("two/c.jpg")),
+                                  home.file(QStringLiteral("two/missing.jpg"))});
+  }
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("missing.jpg is not a file")));
 

@@ -107,7 +107,10 @@ TEST_F(CliRecords, DeleteIdenticalTrashesOnlyByteIdenticalCopies) {
   const QString oldest = file("one/a.jpg", "abcdefgh");
   const QString swapped = file("two/b.jpg", "efghabcd");  // same checksum, other bytes
   const QString copy = file("three/c.jpg", "abcdefgh");
-  for (const QString& name : {oldest, swapped, copy}) ASSERT_EQ(run({"add", name}).exitCode, 0);
+  {
+    const TDuplicatesCatalogued duplicates(home);
+    for (const QString& name : {oldest, swapped, copy}) ASSERT_EQ(run({"add", name}).exitCode, 0);
+  }
 
   CliResult r = run({"duplicates", "--delete-identical", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();

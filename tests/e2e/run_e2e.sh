@@ -10,15 +10,13 @@ bin=$1
 work=$2
 fail() { echo "e2e: $*" >&2; exit 1; }
 
-# Inside the X server from here on.
-if [ -z "${TF_E2E_IN_X:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work/home/runtime" "$work/pictures" "$work/tmp"
-  chmod 700 "$work/home/runtime"
-  export TF_E2E_IN_X=1
-  # A random first display number keeps parallel runs from racing for the same one.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
-fi
+rm -rf "$work"
+mkdir -p "$work/home/runtime" "$work/pictures" "$work/tmp"
+chmod 700 "$work/home/runtime"
+# shellcheck source=xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work"
+trap stop_x EXIT
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
@@ -27,7 +25,7 @@ unset QT_QPA_PLATFORM
 
 "$bin/tallyframe" >"$work/first.log" 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
 # Qt puts " — Tallyframe Manager" after every window title.
 main_title='^Q8 - Database: VKL Default '
@@ -65,7 +63,7 @@ kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "the program did not quit"
 wait $pid || fail "the program quit with status $?"
-trap - EXIT
+trap stop_x EXIT
 leftover=$(find "$TMPDIR" -mindepth 1 | head -n 5)
 [ -z "$leftover" ] || fail "temporary files left behind: $leftover"
 conf=$XDG_CONFIG_HOME/Vexlor/Q8.conf

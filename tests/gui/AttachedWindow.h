@@ -68,9 +68,12 @@ struct AttachedWindow {
     window.show();
     settle();
   }
+  // A picture of its own (no two are duplicates).
   QString picture(const QString& name) {
+    static int made = 0;
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
+    image.setText(QStringLiteral("n"), QStringLiteral("%1").arg(++made, 8, 10, QLatin1Char('0')));
     QDir().mkpath(dir.file(QStringLiteral("pics")));
     const QString path = dir.file(QStringLiteral("pics/") + name);
     EXPECT_TRUE(image.save(path));

@@ -185,7 +185,8 @@ int runRepair(TCliContext& context, const TCliArguments&) {
     context.error(QStringLiteral("%1 holds no catalog").arg(dir));
     return kExitFailed;
   }
-  return data.repairDatabaseIn(dir) ? kExitDone : kExitFailed;
+  if (!data.repairDatabaseIn(dir)) return kExitFailed;
+  return data.lastRepairLostRows() ? kExitSomeFailed : kExitDone;
 }
 
 int runOptimise(TCliContext& context, const TCliArguments&) {
@@ -227,7 +228,9 @@ const TCliCommand kCheck({QStringLiteral("catalog check"), QStringLiteral("check
 const TCliCommand kOptimise({QStringLiteral("catalog optimise"), QStringLiteral("compact the catalog file"), {}, 0, 0,
                              {}, {}, runOptimise});
 const TCliCommand kRepair({QStringLiteral("catalog repair"),
-                           QStringLiteral("rebuild a damaged catalog from every readable row"), {}, 0, 0, {}, {},
+                           QStringLiteral("rebuild a damaged catalog from every readable row"), {}, 0, 0, {},
+                           QStringLiteral("What was kept and lost is listed per table on stderr.\n"
+                                          "Exit status: 0 nothing lost, 1 some rows could not be read, 2 failed.\n"),
                            runRepair});
 const TCliCommand kPassword(
     {QStringLiteral("catalog password"),

@@ -37,7 +37,8 @@ qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& fil
 int files(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  const QList<TdmCatalogData::TFileEntry> entries = session.data().fileEntries();
+  QList<TdmCatalogData::TFileEntry> entries;
+  const TStatus read = session.data().fileEntries(entries);
   if (context.json) {
     QJsonArray array;
     for (const auto& entry : entries) array.append(entryJson(entry));
@@ -46,6 +47,10 @@ int files(TCliContext& context, const TCliArguments&) {
     for (const auto& entry : entries)
       context.out << entry.FileID << '\t' << entry.FileSize << '\t' << entry.FileDate.toString(Qt::ISODate) << '\t'
                   << entry.fullName() << '\n';
+  }
+  if (!read) {
+    context.error(QStringLiteral("only %1 entries could be read: %2").arg(entries.size()).arg(read.message()));
+    return kExitSomeFailed;
   }
   return kExitDone;
 }

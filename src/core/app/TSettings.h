@@ -56,8 +56,8 @@ struct TSettings {
   int afterInsertDBFile = 0;
   bool confirmFileInsert = false;
   bool promptForCDName = false;
-  bool createCheckSumOnInsert = false;
-  bool checkCheckSumOnInsert = false;
+  bool createCheckSumOnInsert = true;
+  bool checkCheckSumOnInsert = true;
   int dbThumbSetting = 0;
   bool evenShowUnavailableThumbs = false;
   bool waitForBlobEditing = false;

@@ -1,5 +1,6 @@
 #include "app/TSettingsTable.h"
 
+#include "catalog/TRecordSettingNames.h"
 #include "platform/TAppFolders.h"
 
 namespace {
@@ -61,8 +62,10 @@ std::vector<TSettingEntry> buildEntries() {
       number("AfterInsertDBFile", &S::afterInsertDBFile, 1, P::Main),
       flag("ConfirmFileInsert", &S::confirmFileInsert, true, P::Database),
       flag("PromptForCDName", &S::promptForCDName, true, P::Database),
-      flag("CreateCheckSumOnInsert", &S::createCheckSumOnInsert, true, P::Database2),
-      flag("CheckCheckSumOnInsert", &S::checkCheckSumOnInsert, true, P::Database2),
+      flag(TRecordSettingNames::kCreateCheckSumOnInsert, &S::createCheckSumOnInsert,
+           TRecordSettingNames::kCreateCheckSumOnInsertDefault, P::Database2),
+      flag(TRecordSettingNames::kCheckCheckSumOnInsert, &S::checkCheckSumOnInsert,
+           TRecordSettingNames::kCheckCheckSumOnInsertDefault, P::Database2),
       number("DBThumbSetting", &S::dbThumbSetting, 0, P::Database2),
       flag("EvenShowUnavailableThumbs", &S::evenShowUnavailableThumbs, true, P::Database2),
       flag("WaitForBlobEditing", &S::waitForBlobEditing, true),

@@ -8,7 +8,16 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace TCatalogFile {
 
@@ -16,6 +25,9 @@ namespace {
 
 // How long a shared catalog waits for another user's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
+// How long a local catalog waits for another program's write (an add running
+// beside a keyword change) before it reports the catalog as busy.
+constexpr int kLocalBusyTimeoutMs = 5000;
 // The page cache of a sealed catalog's connection.
 constexpr int kSealedCacheKiB = 64 * 1024;
 // How many problems integrityCheck() reports.
@@ -24,8 +36,21 @@ constexpr int kMaxProblems = 20;
 const QStringList kJournalSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                       QStringLiteral("-journal")};
 
+// The first column of the first row, with the statement's own status: a
+// read that fails is an error, never a zero.
+TStatus scalar(TSqlDatabase& db, const QString& sql, QVariant& value, const QString& parameter = {}) {
+  TStatus status;
+  TSqlStatement stmt = db.prepare(sql, &status);
+  if (!status) return status;
+  if (!parameter.isNull()) stmt.bind(1, parameter);
+  value = stmt.next() ? stmt.value(0) : QVariant();
+  return stmt.status();
+}
+
 TStatus migrate(TSqlDatabase& db, bool readOnly) {
-  const int version = db.queryValue(QStringLiteral("PRAGMA user_version")).toInt();
+  QVariant value;
+  if (TStatus status = scalar(db, QStringLiteral("PRAGMA user_version"), value); !status) return status;
+  const int version = value.toInt();
   if (version > TCatalogSchema::kVersion)
     return TStatus::invalid(
         QStringLiteral("The catalog was written by a newer version of the program (schema %1)").arg(version));
@@ -79,17 +104,33 @@ TStatus open(TSqlDatabase& db, const QString& directory, const Options& options)
   return openFile(db, file, options);
 }
 
+bool canWrite(const QString& path) {
+  return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+bool isEnvironmentFailure(const TStatus& status) {
+  using Code = TStatus::Code;
+  return status.code() == Code::ReadOnly || status.code() == Code::IoError || status.code() == Code::Busy;
+}
+
 TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) {
   using Mode = TSqlDatabase::OpenMode;
-  const Mode mode = options.readOnly ? Mode::ReadOnly : options.create ? Mode::ReadWriteCreate : Mode::ReadWrite;
+  // Where the folder cannot be written, SQLite could make neither a lock nor
+  // the log's index beside the file: read it as a file nobody changes.
+  const bool immutable =
+      options.readOnly && (options.immutable || !canWrite(QFileInfo(file).absolutePath()));
+  const Mode mode = immutable           ? Mode::Immutable
+                    : options.readOnly ? Mode::ReadOnly
+                    : options.create   ? Mode::ReadWriteCreate
+                                       : Mode::ReadWrite;
   std::shared_ptr<TCipherVfs> sealed;
   if (TStatus status = TCatalogCipher::vfsFor(file, options.create ? options.seal : nullptr, sealed); !status)
     return status;
   if (TStatus status = sealed ? openSealed(db, file, mode, sealed) : db.open(file, mode); !status) return status;
 
   QStringList pragmas;
-  if (options.shared)
-    pragmas << QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyTimeoutMs);
+  if (options.exclusive) pragmas << QStringLiteral("PRAGMA locking_mode = EXCLUSIVE");
+  pragmas << QStringLiteral("PRAGMA busy_timeout = %1").arg(options.shared ? kBusyTimeoutMs : kLocalBusyTimeoutMs);
   if (!options.readOnly) {
     pragmas << (options.shared ? QStringLiteral("PRAGMA journal_mode = DELETE")
                                : QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -101,14 +142,23 @@ TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) 
       return status;
     }
   }
+  // The lock is taken now, not at the first write, so that a catalog in use
+  // is refused before any work starts; exclusive locking mode keeps it.
+  if (options.exclusive && !options.readOnly) {
+    if (TStatus status = db.exec(QStringLiteral("BEGIN EXCLUSIVE; COMMIT")); !status) {
+      db.close();
+      return status;
+    }
+  }
   // Reading the schema is the first real access: a file that is not a catalog
   // at all fails here rather than on the first query.
   TStatus status = migrate(db, options.readOnly);
   if (status && options.create) status = TCatalogSchema::createCatalogTables(db);
-  if (status && !db.queryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
-                               QString::fromLatin1(TCatalogSchema::kFileTable))
-                      .toBool())
-    status = TStatus::corrupt(QStringLiteral("%1 has no file table").arg(file));
+  QVariant fileTables;
+  if (status)
+    status = scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"), fileTables,
+                    QString::fromLatin1(TCatalogSchema::kFileTable));
+  if (status && !fileTables.toBool()) status = TStatus::corrupt(QStringLiteral("%1 has no file table").arg(file));
   if (!status) db.close();
   return status;
 }
@@ -122,6 +172,31 @@ TStatus integrityCheck(TSqlDatabase& db) {
   if (!stmt.status()) return stmt.status();
   if (problems == QStringList{QStringLiteral("ok")}) return TStatus::ok();
   return TStatus::corrupt(problems.join(u'\n'));
+}
+
+TStatus moveIntoPlace(const QString& from, const QString& to, bool replace) {
+  const QByteArray source = QFile::encodeName(from);
+  const QByteArray target = QFile::encodeName(to);
+  const auto failure = [&] {
+    return TStatus::ioError(QStringLiteral("Cannot put %1 in place of %2: %3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+  };
+  if (replace) {
+    struct stat old{};
+    if (::stat(target.constData(), &old) == 0) {
+      if (::chmod(source.constData(), old.st_mode & 07777) != 0) return failure();
+      if (geteuid() == 0 && ::chown(source.constData(), old.st_uid, old.st_gid) != 0) return failure();
+    }
+    if (::rename(source.constData(), target.constData()) != 0) return failure();
+  } else if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return TStatus::exists(QStringLiteral("%1 exists already").arg(to));
+    return failure();
+  }
+  const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
+  return TStatus::ok();
 }
 
 QStringList catalogFiles(const QString& directory) {

@@ -13,7 +13,8 @@ class TSqlDatabase;
 // is opened, so that later changes (encryption, URIs) have one home.
 //
 // A local catalog runs in WAL mode with full sync, so every committed change
-// survives a crash of the program or the machine. A shared catalog
+// survives a crash of the program or the machine; it waits a few seconds for
+// another program's write to end before it reports the catalog as busy. A shared catalog
 // ("TableSharing": other users reach it over a network file system, where WAL
 // does not work) uses a rollback journal and waits for other users' locks.
 // A catalog of an older schema version is migrated on opening; one written by
@@ -27,6 +28,14 @@ namespace TCatalogFile {
 struct Options {
   bool create = false;    // create the file when it is missing
   bool readOnly = false;  // open without write access (read-only medium)
+  // With readOnly: the file is opened as unchanging, without locks and
+  // without its journal files, for a folder where those cannot be made (a
+  // read-only medium). Set by itself when the folder cannot be written.
+  bool immutable = false;
+  // Takes the catalog for this connection alone (SQLite's exclusive locking
+  // mode, the lock taken at once): fails with Busy while another connection
+  // has it open, and keeps every other opener out until it closes.
+  bool exclusive = false;
   bool shared = false;    // "TableSharing"
   // With create: a new file is sealed with this key (null: plain).
   std::shared_ptr<const TCipherKey> seal;
@@ -47,9 +56,24 @@ TStatus open(TSqlDatabase& db, const QString& directory, const Options& options)
 // The same for a catalog file by its own path (a copy being made or repaired).
 TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options);
 
+// Whether this process may write the file or folder now (its effective
+// rights; false on a read-only mount).
+bool canWrite(const QString& path);
+
+// True for a failure of the surroundings rather than of the file's contents
+// (no write access, disk full, cannot be opened, in use): such a catalog is
+// opened for reading, and never offered for repair.
+bool isEnvironmentFailure(const TStatus& status);
+
 // Runs PRAGMA integrity_check; ok when the file is sound, Corrupt with the
 // first problems otherwise.
 TStatus integrityCheck(TSqlDatabase& db);
+
+// Renames a finished file to its place. With replace it takes the place of
+// the file there, keeping that file's permissions and owner (a catalog made
+// read-only stays so); without, it fails with Exists when the name is taken.
+// The folder is synced, so the new name survives a crash.
+TStatus moveIntoPlace(const QString& from, const QString& to, bool replace);
 
 // The files that make up the catalog of a folder and exist now: the SQLite
 // file, its journal files and "vkl_cust.txt". Names only.

@@ -84,12 +84,12 @@ QString TCatalogKeywords::groupName(qint64 groupID) {
 
 qint64 TCatalogKeywords::keywordToKeywordID(const QString& name) {
   // The column's collation folds case, so the unique index serves the lookup.
-  const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordName = ?"), name);
+  const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
 qint64 TCatalogKeywords::groupToGroupID(const QString& name) {
-  const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupName = ?"), name);
+  const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ufold(?)"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
@@ -100,7 +100,7 @@ qint64 TCatalogKeywords::insertGroup(const QString& name, bool reportDuplicate) 
     mPrompter.warning(tr("A keyword group needs a name of 1 to %1 characters.").arg(TCatalogSchema::kGroupNameSize));
     return -1;
   }
-  const TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"), name);
+  const TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ufold(?1))"), name);
   if (!status) {
     if (reportDuplicate && status.code() == TStatus::Code::Exists)
       mPrompter.warning(tr("Error!  The Keyword Group, %1, is already in the database!").arg(name));
@@ -122,7 +122,10 @@ qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& name, const QString&
   const QString groupName = groupOrNone(group);
   // The group and the keyword go in together: a refused keyword leaves no new group.
   TSqlTransaction tx(mDb);
-  if (!tx.status()) return -1;
+  if (!tx.status()) {
+    mPrompter.warning(tx.status().message());  // another program kept writing, or no write access
+    return -1;
+  }
   qint64 groupID = 0;
   if (!groupName.isEmpty()) {
     groupID = groupToGroupID(groupName);
@@ -137,7 +140,7 @@ qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& name, const QString&
     }
   }
   TStatus status =
-      mDb.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordGroupID) VALUES (?, ?)"), name, groupID);
+      mDb.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ufold(?1), ?2)"), name, groupID);
   const qint64 keywordID = mDb.lastInsertRowId();
   if (status) status = tx.commit();
   if (!status) {
@@ -307,7 +310,7 @@ bool TCatalogKeywords::renameKeyword(qint64 keywordID, const QString& newName, b
     return ok;
   }
   const TStatus status =
-      mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordName = ? WHERE KeywordID = ?"), newName, keywordID);
+      mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordName = ?1, KeywordFold = ufold(?1) WHERE KeywordID = ?2"), newName, keywordID);
   keywordsChanged();
   if (!status) {
     mPrompter.warning(tr("An error was encountered while attempting renaming this keyword!"));
@@ -354,7 +357,7 @@ bool TCatalogKeywords::renameKeywordGroup(qint64 groupID, const QString& newName
   }
   TStatus status = newName.trimmed().isEmpty() || newName.size() > TCatalogSchema::kGroupNameSize
                        ? TStatus::invalid(QString())
-                       : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ? WHERE GroupID = ?"), newName, groupID);
+                       : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ?1, GroupFold = ufold(?1) WHERE GroupID = ?2"), newName, groupID);
   keywordsChanged();
   emit mCatalog.groupCacheStale();
   if (!status) {

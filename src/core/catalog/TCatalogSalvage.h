@@ -2,6 +2,7 @@
 
 #include "common/TStatus.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,21 +11,45 @@ class TSqlDatabase;
 
 // Copies every row that can still be read from a damaged catalog file into a
 // fresh one. Rows are read in key order straight from each table (indexes are
-// rebuilt, not read); where a damaged page stops the scan, the scan resumes
-// at the first key beyond it, so one bad page costs only the rows it held (and at most
-// one row at its edge).
+// rebuilt, not read). Where a damaged page stops the scan, the table is read
+// again from its far end downwards, and the keys between the two are stepped
+// through one by one, so that one bad page costs only the rows it held,
+// wherever in the table it lies.
 // Auto-increment counters are carried over, so keys are never reused.
+// Stored files and attachments whose entry was lost are kept under entries of
+// their own in the folder "recovered"; thumbnails of lost entries are dropped.
 //
 // The caller owns both connections. Any thread, one call at a time per pair.
 namespace TCatalogSalvage {
 
+// The folder under which stored files of lost entries are kept.
+inline constexpr char kRecoveredFolder[] = "recovered";
+
+struct TableReport {
+  QString table;
+  qint64 kept = 0;
+  // Keys in damaged stretches whose rows could not be read: an upper bound of
+  // the rows lost (a key may belong to a row deleted long ago).
+  qint64 lost = 0;
+  bool damaged = false;  // damage was met (the table's definition may be lost too)
+};
+
 struct Report {
+  QList<TableReport> tables;
   qint64 rowsCopied = 0;
-  // Tables where damage was met (some of their rows may be lost).
-  QStringList damagedTables;
+  // Stored files and attachments kept under "recovered" entries.
+  qint64 recovered = 0;
+  // Thumbnails (and other side rows) dropped because their entry was lost.
+  qint64 orphansDropped = 0;
+  QStringList damagedTables() const;
+  bool anythingLost() const;
+  // One line per table: "vkl_file: 16607 kept, up to 34 lost".
+  QStringList lines() const;
 };
 
 // target must hold the catalog tables already (TCatalogSchema::createCatalogTables).
-TStatus salvage(TSqlDatabase& source, TSqlDatabase& target, TProgress& progress, Report& report);
+// recoveredFolder: the stored path of the "recovered" folder.
+TStatus salvage(TSqlDatabase& source, TSqlDatabase& target, const QString& recoveredFolder, TProgress& progress,
+                Report& report);
 
 }  // namespace TCatalogSalvage

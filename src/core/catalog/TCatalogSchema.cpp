@@ -51,7 +51,7 @@ const char* const kTableSql[] = {
     " Attachment BLOB)",
 
     "CREATE TABLE IF NOT EXISTS vkl_info ("
-    " DBName TEXT NOT NULL PRIMARY KEY COLLATE UNOCASE,"
+    " DBName TEXT NOT NULL PRIMARY KEY,"
     " DBDescription TEXT,"
     " Owner TEXT,"
     " Checksum INTEGER,"
@@ -66,12 +66,14 @@ const char* const kTableSql[] = {
 
     "CREATE TABLE IF NOT EXISTS vkl_keyw ("
     " KeywordID INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " KeywordName TEXT NOT NULL COLLATE UNOCASE,"
-    " KeywordGroupID INTEGER NOT NULL DEFAULT 0)",
+    " KeywordName TEXT NOT NULL,"
+    " KeywordGroupID INTEGER NOT NULL DEFAULT 0,"
+    " KeywordFold TEXT)",
 
     "CREATE TABLE IF NOT EXISTS vkl_kygp ("
     " GroupID INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " GroupName TEXT NOT NULL COLLATE UNOCASE)",
+    " GroupName TEXT NOT NULL,"
+    " GroupFold TEXT)",
 
     "CREATE TABLE IF NOT EXISTS vkl_link ("
     " FileID INTEGER NOT NULL,"
@@ -96,7 +98,7 @@ struct IndexDef {
 const IndexDef kIndexes[] = {
     {"vkl_dfkw_ByPathID", "CREATE INDEX IF NOT EXISTS vkl_dfkw_ByPathID ON vkl_dfkw(PathID)"},
     {"ByFilename",
-     "CREATE INDEX IF NOT EXISTS ByFilename ON vkl_file(Filename COLLATE UNOCASE)"},
+     "CREATE INDEX IF NOT EXISTS ByFilename ON vkl_file(Filename)"},
     {"ByPathID", "CREATE INDEX IF NOT EXISTS ByPathID ON vkl_file(PathID)"},
     // File names compare exactly (Linux): this serves "which entry has this
     // name in this folder", which the case-folding ByFilename cannot.
@@ -107,14 +109,14 @@ const IndexDef kIndexes[] = {
     {"ByExtraBoolean1",
      "CREATE INDEX IF NOT EXISTS ByExtraBoolean1 ON vkl_file(ExtraBoolean1)"},
     {"ByKeywordName",
-     "CREATE UNIQUE INDEX IF NOT EXISTS ByKeywordName ON vkl_keyw(KeywordName COLLATE UNOCASE)"},
+     "CREATE UNIQUE INDEX IF NOT EXISTS ByKeywordName ON vkl_keyw(KeywordFold)"},
     {"ByGroupName",
-     "CREATE UNIQUE INDEX IF NOT EXISTS ByGroupName ON vkl_kygp(GroupName COLLATE UNOCASE)"},
+     "CREATE UNIQUE INDEX IF NOT EXISTS ByGroupName ON vkl_kygp(GroupFold)"},
     {"ByKeywordID", "CREATE INDEX IF NOT EXISTS ByKeywordID ON vkl_link(KeywordID)"},
     {"ByFileID", "CREATE INDEX IF NOT EXISTS ByFileID ON vkl_link(FileID)"},
     {"ByPath", "CREATE INDEX IF NOT EXISTS ByPath ON vkl_path(Path)"},
     {"ByVolumeName",
-     "CREATE INDEX IF NOT EXISTS ByVolumeName ON vkl_path(VolumeName COLLATE UNOCASE)"},
+     "CREATE INDEX IF NOT EXISTS ByVolumeName ON vkl_path(VolumeName)"},
 };
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -143,9 +145,66 @@ QStringList indexNames() {
   return names;
 }
 
+namespace {
+
+// Catalogs before version 4 compared keyword, group and catalog names with a
+// collation of the program's own, which every other SQLite tool lacks (even
+// an integrity check failed there). Their tables are rebuilt with the folded
+// names in columns of their own; keys and auto-increment counters stay.
+struct FoldedTable {
+  const char* table;
+  const char* columns;  // the columns written
+  const char* values;   // what is read for them from the old table
+};
+const FoldedTable kFoldedTables[] = {
+    {"vkl_info",
+     "DBName, DBDescription, Owner, Checksum, DBRecord, UseGroups, CreateDate, LastOpenDate,"
+     " ExtraBoolean1, ExtraBoolean2, ExtraInteger, ExtraString",
+     "DBName, DBDescription, Owner, Checksum, DBRecord, coalesce(UseGroups, 0), CreateDate, LastOpenDate,"
+     " coalesce(ExtraBoolean1, 0), coalesce(ExtraBoolean2, 0), ExtraInteger, ExtraString"},
+    {"vkl_keyw", "KeywordID, KeywordName, KeywordGroupID, KeywordFold",
+     "KeywordID, KeywordName, coalesce(KeywordGroupID, 0), ufold(KeywordName)"},
+    {"vkl_kygp", "GroupID, GroupName, GroupFold", "GroupID, GroupName, ufold(GroupName)"},
+};
+
+TStatus removeOwnCollation(TSqlDatabase& db) {
+  TStatus status;
+  QStringList indexes;
+  {
+    TSqlStatement stmt = db.prepare(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'index' AND sql LIKE '%UNOCASE%'"), &status);
+    if (!status) return status;
+    while (stmt.next()) indexes << stmt.text(0);
+    if (!stmt.status()) return stmt.status();
+  }
+  for (const QString& index : indexes)
+    if (status = db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(index)); !status) return status;
+  for (const FoldedTable& folded : kFoldedTables) {
+    const QString table = QString::fromLatin1(folded.table);
+    const QVariant old = db.queryValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?"), table);
+    if (!old.toString().contains(QLatin1String("UNOCASE"))) continue;
+    const QString kept = table + QStringLiteral("_unocase");
+    const QVariant seq = db.queryValue(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"), table);
+    if (status = db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, kept)); !status) return status;
+    for (const char* sql : kTableSql)
+      if (QString::fromLatin1(sql).contains(QStringLiteral(" %1 (").arg(table)))
+        if (status = db.exec(QString::fromLatin1(sql)); !status) return status;
+    const QString copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                             .arg(table, QString::fromLatin1(folded.columns), QString::fromLatin1(folded.values), kept);
+    if (status = db.exec(copy); !status) return status;
+    if (status = db.exec(QStringLiteral("DROP TABLE %1").arg(kept)); !status) return status;
+    if (seq.isValid())
+      if (status = db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"), seq.toLongLong(), table); !status)
+        return status;
+  }
+  return TStatus::ok();
+}
+
+}  // namespace
+
 TStatus createCatalogTables(TSqlDatabase& db) {
   TSqlTransaction tx(db);
   if (!tx.status()) return tx.status();
+  if (TStatus status = removeOwnCollation(db); !status) return status;
   for (const char* sql : kTableSql)
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
   for (const IndexDef& index : kIndexes)

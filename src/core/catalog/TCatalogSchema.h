@@ -18,8 +18,11 @@ class TSqlDatabase;
 // compares them without regard to ASCII case, so "VKL_File" names the same table.
 //
 // Keys: FileID, PathID, KeywordID and GroupID are AUTOINCREMENT keys and are
-// never reused. Keyword and group names are unique without regard to case
-// (collation UNOCASE, Unicode folding). Link and default-keyword pairs are
+// never reused. Keyword and group names are unique without regard to case,
+// with Unicode folding: the program keeps each name's folded form (ufold())
+// in KeywordFold / GroupFold, which carry the unique indexes. The file names
+// no collation or function of the program's own, so the stock SQLite tools
+// read and check it. Link and default-keyword pairs are
 // primary keys, so a repeated pair fails with TStatus::Code::Exists.
 //
 // The big blobs of a file entry (Blob, Thumb, Attachment) live in side tables
@@ -33,7 +36,9 @@ namespace TCatalogSchema {
 
 // 2: index ByPathIDFilename for exact name lookups.
 // 3: the search index (TCatalogSearchIndex).
-inline constexpr int kVersion = 3;
+// 4: no collation of the program's own in the file (any SQLite tool reads
+//    and checks it); folded names in KeywordFold and GroupFold.
+inline constexpr int kVersion = 4;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

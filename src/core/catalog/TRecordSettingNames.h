@@ -6,8 +6,13 @@ namespace TRecordSettingNames {
 
 inline constexpr char kConfirmFileInsert[] = "ConfirmFileInsert";            // default True
 inline constexpr char kConfirmDragDrop[] = "ConfirmDragDrop";
+// Checksums on insertion. Their defaults are spelled here once: the program's
+// settings table (TSettingsTable) takes them from here, so the catalog reads
+// the same value before and after the desktop program first writes them.
 inline constexpr char kCreateCheckSumOnInsert[] = "CreateCheckSumOnInsert";
+inline constexpr bool kCreateCheckSumOnInsertDefault = true;
 inline constexpr char kCheckCheckSumOnInsert[] = "CheckCheckSumOnInsert";
+inline constexpr bool kCheckCheckSumOnInsertDefault = true;
 inline constexpr char kAddPhotoShopDesc[] = "AddPhotoShopDesc";
 inline constexpr char kAddFoldersAsKeywords[] = "AddFoldersAsKeywords";
 inline constexpr char kAddFilenameAsKeywords[] = "AddFilenameAsKeywords";

@@ -11,6 +11,7 @@
 #include "platform/TSettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -50,7 +51,11 @@ int readOnlyAuthorizer(void*, int action, const char* table, const char*, const 
 
 TdmCatalogData::TdmCatalogData(TSettingsStore& settings, TPrompter& prompter, TProgress& progress,
                                TCatalogPaths paths, QObject* parent)
-    : QObject(parent), mSettingsCache(settings), mSettings(mSettingsCache), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {}
+    : QObject(parent), mSettingsCache(settings), mSettings(mSettingsCache), mPrompter(prompter), mProgress(progress), mPaths(std::move(paths)) {
+  // The start settings ("TableSharing", "Temperamental") hold for every
+  // catalog this module opens, whichever front end made it.
+  readStartSettings();
+}
 
 TdmCatalogData::~TdmCatalogData() {
   (void)closeAll();
@@ -88,20 +93,24 @@ TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
   options.create = create;
   options.shared = mTableSharing;
   mFileTableReadOnly = false;
+  const QString file = TCatalogFile::dataFilePath(directory);
   TStatus status = TCatalogFile::open(mDb, directory, options);
-  while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(TCatalogFile::dataFilePath(directory)))
+  while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
     status = TCatalogFile::open(mDb, directory, options);
-  if (!status && !create && (status.code() == TStatus::Code::ReadOnly || status.code() == TStatus::Code::IoError) &&
-      QFileInfo(TCatalogFile::dataFilePath(directory)).isReadable()) {
-    // A catalog on a read-only medium still opens, for reading.
-    options.readOnly = true;
-    status = TCatalogFile::open(mDb, directory, options);
-    mFileTableReadOnly = status.isOk();
-  }
-  if (status && !mFileTableReadOnly && !QFileInfo(TCatalogFile::dataFilePath(directory)).isWritable()) {
+  const bool writable = TCatalogFile::canWrite(file) && TCatalogFile::canWrite(directory);
+  if (!create && QFileInfo(file).isReadable() &&
+      ((!status && TCatalogFile::isEnvironmentFailure(status)) || (status && !writable))) {
+    // A catalog on a read-only medium, without write access or on a full
+    // disk still opens, for reading; where even that needs what cannot be
+    // written (a lock, the log's index), as a file that does not change.
     mDb.close();
     options.readOnly = true;
-    status = TCatalogFile::open(mDb, directory, options);
+    TStatus readOnly = TCatalogFile::open(mDb, directory, options);
+    if (!readOnly && TCatalogFile::isEnvironmentFailure(readOnly)) {
+      options.immutable = true;
+      readOnly = TCatalogFile::open(mDb, directory, options);
+    }
+    if (readOnly || status) status = readOnly;
     mFileTableReadOnly = status.isOk();
   }
   return status;
@@ -115,6 +124,7 @@ bool TdmCatalogData::openAll() {
     log(QStringLiteral("Opening %1 failed: %2").arg(mRecord.directory, status.message()));
     return false;
   }
+  clearCaches();
   applyReadOnlyGuard();
   mRecord.encrypted = TCatalogCipher::isSealed(mDb.path());
   mActive = true;
@@ -122,9 +132,18 @@ bool TdmCatalogData::openAll() {
   return true;
 }
 
+void TdmCatalogData::clearCaches() {
+  mDirectoryCache = {};
+  mRejectedAsDuplicate = false;
+  mDuplicateDelete = false;
+  mDuplicateForAll.reset();
+}
+
 bool TdmCatalogData::closeAll() {
   const bool wasActive = mActive;
   mActive = false;
+  // What was looked up in one catalog means nothing in the next.
+  clearCaches();
   if (mDb.isOpen() && !mFileTableReadOnly && !mTableSharing)
     (void)mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   mDb.close();
@@ -194,6 +213,9 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
     return false;
   }
   if (mApplicationClosing || !mActive) return false;
+  if (mFileTableReadOnly)
+    mPrompter.information(tr("The catalog in %1 cannot be written (a read-only medium, no write access or a full "
+                             "disk), so it is open for reading only.").arg(dir));
   loadDBSettings();
   if (!mDialogName.isEmpty() && mDialogName != mRecord.name) {
     mRecord.name = mDialogName;
@@ -243,25 +265,39 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   endPasswordSession();
   mRecord = TDBRecord{};
   mRecord.directory = dir;
-  mCustomFields.clear();
-  if (const TStatus status = openConnection(dir, true); !status || !openAll()) {
-    mPrompter.warning(failure + QStringLiteral("\n\n") + status.message());
-    (void)closeAll();
-    return false;
-  }
-  const QString oldName = mRecord.name;
+  mRecord.name = name.trimmed();
   mRecord.createDate = QDateTime::currentDateTime();
   mRecord.lastOpenDate = mRecord.createDate;
   mRecord.volumeBySerial = true;
   mRecord.thumbnailsStored = false;
-  (void)setDatabaseName(name.trimmed(), oldName);
-  // The Info row is written now: a crash before the first save must not leave
-  // a catalog without its settings.
-  if (const TStatus status = writeInfoRow(true); !status) {
+  mCustomFields.clear();
+  // The catalog is made under a name of its own and takes the catalog's name
+  // only once its tables and its Info row are written: a failure (a full
+  // disk) leaves no half-made catalog that would refuse the next try.
+  const QString file = TCatalogFile::dataFilePath(dir);
+  const QString making = file + QStringLiteral(".create");
+  const auto removeMaking = [&making] {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+      QFile::remove(making + suffix);
+  };
+  removeMaking();
+  TCatalogFile::Options options;
+  options.create = true;
+  options.shared = mTableSharing;
+  TStatus status = TCatalogFile::openFile(mDb, making, options);
+  if (status) status = writeInfoRow(true);
+  if (status && !mTableSharing) status = mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+  mDb.close();
+  if (status) status = TCatalogFile::moveIntoPlace(making, file, false);
+  removeMaking();
+  if (status) status = openConnection(dir, false);
+  if (!status || !openAll()) {
     mPrompter.warning(failure + QStringLiteral("\n\n") + status.message());
     (void)closeAll();
+    mRecord = TDBRecord{};
     return false;
   }
+  (void)setDatabaseName(name.trimmed(), QString());
   mChanged = false;
   if (addExamples) (void)doAddExampleEntries();
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TCatalogPaths.h"
+#include "TCatalogSalvage.h"
 #include "TDBRecord.h"
 #include "TDBRecordAction.h"
 #include "TFileRecord.h"
@@ -159,6 +160,8 @@ public:
   bool repairDatabase(bool ask);
   // Repairs the catalog of a folder that is not open (the command line).
   bool repairDatabaseIn(const QString& directory);
+  // Whether the last repair could not read every row (it says which tables).
+  bool lastRepairLostRows() const { return mRepairLostRows; }
   bool optimiseDatabase(bool ask);
   void deleteBackUpFiles();
   bool emptyTheTable(const QString& table);
@@ -259,7 +262,9 @@ public:
     QString fullName() const { return Path + Filename; }
   };
   std::optional<TFileEntry> fileEntry(qint64 fileID);
-  QList<TFileEntry> fileEntries();
+  // Every entry in FileID order; fails (with the entries read until then)
+  // when the catalog cannot be read to the end.
+  TStatus fileEntries(QList<TFileEntry>& entries);
 
   void setFileRecordByFileName(TFileRecord& record, const QString& fullName, bool lookup);
   void setRecordDBValues(TFileRecord& record);
@@ -348,9 +353,12 @@ private:
   TStatus saveCustomFields();
   TStatus writeInfoRow(bool settingsToo);
   void applyReadOnlyGuard();
+  // Forgets every lookup and answer that belongs to the catalog in use.
+  void clearCaches();
   void readStartSettings();
   void loadRecentDatabases();
-  TStatus salvageInto(const QString& directory);
+  TStatus salvageInto(const QString& directory, TCatalogSalvage::Report& report);
+  TFileEntry entryFromRow(const TSqlStatement& stmt) const;
   // Forgets the session's key and the password attempts.
   void endPasswordSession();
 
@@ -415,6 +423,7 @@ private:
     qint64 pathID = -1;
   } mDirectoryCache;
   bool mRejectedAsDuplicate = false;
+  bool mRepairLostRows = false;
   bool mMirrorAssigned = false;
 
   // The duplicate question's memory within one command.

@@ -26,7 +26,10 @@ bool TdmCatalogData::createCheckSums() {
   bool completed = true;
   for (qsizetype start = 0; start < ids.size() && completed; start += kChecksumBatch) {
     TSqlTransaction tx(mDb);
-    if (!tx.status()) return false;
+    if (!tx.status()) {
+      mPrompter.warning(tx.status().message());
+      return false;
+    }
     for (qsizetype i = start; i < std::min(ids.size(), start + kChecksumBatch); ++i) {
       if (!mProgress.update(tr("Creating Checksums"), tr("Creating checksums for your files"), i + 1, ids.size())) {
         completed = false;

@@ -12,13 +12,13 @@ namespace {
 
 // Returns the key of a keyword, adding it when missing.
 TStatus keywordId(TSqlDatabase& db, const QString& name, qint64 groupId, qint64& id) {
-  const QVariant existing = db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordName = ?"), name);
+  const QVariant existing = db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
   if (existing.isValid()) {
     id = existing.toLongLong();
     return TStatus::ok();
   }
   TStatus status =
-      db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordGroupID) VALUES (?, ?)"), name, groupId);
+      db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ufold(?1), ?2)"), name, groupId);
   id = db.lastInsertRowId();
   return status;
 }
@@ -69,11 +69,11 @@ bool TdmCatalogData::doAddExampleEntries() {
   }
   if (status) {
     const QString group = QString::fromLatin1(TExampleList::kGroupName);
-    const QVariant existing = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupName = ?"), group);
+    const QVariant existing = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ufold(?)"), group);
     if (existing.isValid()) {
       groupId = existing.toLongLong();
     } else {
-      status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName) VALUES (?)"), group);
+      status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ufold(?1))"), group);
       groupId = mDb.lastInsertRowId();
     }
   }

@@ -65,41 +65,49 @@ const TFormatRegistry& noFormats() {
 
 // --- Reading entries ---------------------------------------------------------------
 
+namespace {
+
+const char kEntryColumns[] =
+    "SELECT f.FileID, f.Filename, f.PathID, p.Path, f.OriginalExtension, f.VKLFileType, f.FileDate, f.FileSize,"
+    " f.StorageMethod, f.KeywordAssigned, f.FileChecksum, f.Description, f.CustomFields"
+    " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID";
+
+}  // namespace
+
+TdmCatalogData::TFileEntry TdmCatalogData::entryFromRow(const TSqlStatement& stmt) const {
+  return TFileEntry{stmt.int64(0),
+                    stmt.text(1),
+                    stmt.int64(2),
+                    stmt.isNull(3) ? QString() : fixpath(stmt.text(3), true),
+                    stmt.text(4),
+                    stmt.toInt(5),
+                    TCatalogSchema::parseDateTime(stmt.text(6)),
+                    stmt.int64(7),
+                    stmt.toInt(8),
+                    stmt.int64(9) != 0,
+                    static_cast<qint32>(stmt.int64(10)),
+                    stmt.text(11),
+                    stmt.text(12)};
+}
+
 std::optional<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntry(qint64 fileID) {
-  TSqlStatement* stmt = mDb.cached(QStringLiteral(
-      "SELECT f.FileID, f.Filename, f.PathID, p.Path, f.OriginalExtension, f.VKLFileType, f.FileDate, f.FileSize,"
-      " f.StorageMethod, f.KeywordAssigned, f.FileChecksum, f.Description, f.CustomFields"
-      " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID = ?"));
+  TSqlStatement* stmt = mDb.cached(QString::fromLatin1(kEntryColumns) + QStringLiteral(" WHERE f.FileID = ?"));
   if (!stmt) return std::nullopt;
   stmt->bind(1, fileID);
   std::optional<TFileEntry> entry;
-  if (stmt->next()) {
-    entry = TFileEntry{stmt->int64(0),
-                       stmt->text(1),
-                       stmt->int64(2),
-                       stmt->isNull(3) ? QString() : fixpath(stmt->text(3), true),
-                       stmt->text(4),
-                       stmt->toInt(5),
-                       TCatalogSchema::parseDateTime(stmt->text(6)),
-                       stmt->int64(7),
-                       stmt->toInt(8),
-                       stmt->int64(9) != 0,
-                       static_cast<qint32>(stmt->int64(10)),
-                       stmt->text(11),
-                       stmt->text(12)};
-  }
+  if (stmt->next()) entry = entryFromRow(*stmt);
   stmt->reset();
   return entry;
 }
 
-QList<TdmCatalogData::TFileEntry> TdmCatalogData::fileEntries() {
-  QList<TFileEntry> entries;
-  TSqlStatement stmt = mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file ORDER BY FileID"));
-  QList<qint64> ids;
-  while (stmt.next()) ids << stmt.int64(0);
-  for (const qint64 id : ids)
-    if (std::optional<TFileEntry> entry = fileEntry(id)) entries.append(*entry);
-  return entries;
+TStatus TdmCatalogData::fileEntries(QList<TFileEntry>& entries) {
+  entries.clear();
+  TStatus status;
+  TSqlStatement stmt = mDb.prepare(QString::fromLatin1(kEntryColumns) + QStringLiteral(" ORDER BY f.FileID"), &status);
+  if (!status) return status;
+  while (stmt.next()) entries.append(entryFromRow(stmt));
+  // A damaged page ends the scan early: that is an error, not the end.
+  return stmt.status();
 }
 
 qint64 TdmCatalogData::locateByFilenamePathID(const QString& name, qint64 pathID) {
@@ -294,8 +302,8 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
 TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName) {
   using namespace TRecordSettingNames;
   TFileDetails details;
-  const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false);
-  const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), false);
+  const bool checkOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), kCheckCheckSumOnInsertDefault);
+  const bool createOnInsert = mSettings.readBool(kMain, QString::fromLatin1(kCreateCheckSumOnInsert), kCreateCheckSumOnInsertDefault);
   // The caller hands over what its folder listing said of this file; a file
   // that checkInsertPath moved or renamed is another name and asks the disk.
   const TListedFile* listed = mListedFile && !mListedFile->fullName.isEmpty() && mListedFile->fullName == fullName
@@ -320,7 +328,7 @@ TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName
 
 bool TdmCatalogData::keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum) {
   using namespace TRecordSettingNames;
-  if (checksum == 0 || !mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), false)) return true;
+  if (checksum == 0 || !mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), kCheckCheckSumOnInsertDefault)) return true;
   // The checksum only names candidates; a duplicate has the same bytes.
   QString duplicate;
   TSqlStatement stmt =

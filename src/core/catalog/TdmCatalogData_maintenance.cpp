@@ -9,6 +9,7 @@
 #include "common/TProgress.h"
 #include "common/TSqlDatabase.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -28,14 +29,6 @@ namespace {
 // Shown after a failed repair; the page explains restoring from a backup.
 const char kSupportPage[] = "https://tallyframe.example/support/repair";
 
-// Puts a finished file in place of the catalog file in one step: at every
-// moment the folder holds either the old catalog or the new one.
-TStatus replaceFile(const QString& from, const QString& to) {
-  if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-    return TStatus::ioError(QStringLiteral("Cannot replace %1: %2").arg(to, QString::fromLocal8Bit(std::strerror(errno))));
-  return TStatus::ok();
-}
-
 // Keeps the damaged file (and its write-ahead log, which belongs to it) as
 // "<file>.damaged-<time>", so nothing of the user's is ever deleted.
 TStatus keepDamagedFile(const QString& file) {
@@ -44,7 +37,7 @@ TStatus keepDamagedFile(const QString& file) {
   if (::link(QFile::encodeName(file).constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(file, kept))
     return TStatus::ioError(QStringLiteral("Cannot keep a copy of %1").arg(file));
   if (QFileInfo::exists(file + QStringLiteral("-wal")))
-    (void)replaceFile(file + QStringLiteral("-wal"), kept + QStringLiteral("-wal"));
+    (void)TCatalogFile::moveIntoPlace(file + QStringLiteral("-wal"), kept + QStringLiteral("-wal"), true);
   QFile::remove(file + QStringLiteral("-shm"));
   QFile::remove(file + QStringLiteral("-journal"));
   return TStatus::ok();
@@ -52,16 +45,36 @@ TStatus keepDamagedFile(const QString& file) {
 
 }  // namespace
 
-TStatus TdmCatalogData::salvageInto(const QString& directory) {
+namespace {
+
+// Repair and optimise write the catalog anew: where it cannot be written,
+// they say so before they start.
+TStatus checkWritable(const QString& directory) {
+  const QString file = TCatalogFile::dataFilePath(directory);
+  if (TCatalogFile::canWrite(file) && TCatalogFile::canWrite(directory)) return TStatus::ok();
+  return TStatus::readOnly(QCoreApplication::translate("TdmCatalogData",
+                                                       "The catalog in %1 cannot be written (a read-only medium or "
+                                                       "no write access).")
+                               .arg(TCatalogFile::normalizeDirectory(directory)));
+}
+
+}  // namespace
+
+TStatus TdmCatalogData::salvageInto(const QString& directory, TCatalogSalvage::Report& report) {
+  if (TStatus writable = checkWritable(directory); !writable) return writable;
   const QString file = TCatalogFile::dataFilePath(directory);
   const QString fresh = file + QStringLiteral(".repair");
   QFile::remove(fresh);
+  // The damaged file is held alone while its rows are copied: while another
+  // program has it open the repair is refused, and nobody writes to it.
   TSqlDatabase source;
   TCatalogFile::Options sourceOptions;
   sourceOptions.shared = mTableSharing;
+  sourceOptions.exclusive = true;
   TStatus opened = TCatalogFile::openFile(source, file, sourceOptions);
   while (opened.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
     opened = TCatalogFile::openFile(source, file, sourceOptions);
+  if (opened.code() == TStatus::Code::Busy || opened.code() == TStatus::Code::ReadOnly) return opened;
   // A catalog with a password is repaired only through its key: read any
   // other way it is noise, and the repaired copy is sealed with it again.
   const bool sealed = TCatalogCipher::isSealed(file);
@@ -69,8 +82,18 @@ TStatus TdmCatalogData::salvageInto(const QString& directory) {
   if (!opened) {
     // Even the layout cannot be read; the salvage below still tries table by table.
     if (TStatus raw = source.open(file, TSqlDatabase::OpenMode::ReadWrite); !raw) return raw;
+    if (TStatus lock = source.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT"));
+        lock.code() == TStatus::Code::Busy)
+      return lock;
   }
-  if (TCatalogFile::integrityCheck(source)) return TStatus::ok();
+  const TStatus check = TCatalogFile::integrityCheck(source);
+  if (check) return TStatus::ok();
+  // Only damage is repaired: a check that could not run (a disk error, a
+  // catalog in use) changes nothing.
+  if (opened && check.code() != TStatus::Code::Corrupt) return check;
+  // Reads what is there even where the file is shorter than its header says
+  // (a file cut off): SQLite otherwise refuses every read of it.
+  (void)source.exec(QStringLiteral("PRAGMA writable_schema = ON"));
 
   TSqlDatabase target;
   TCatalogFile::Options targetOptions;
@@ -80,20 +103,22 @@ TStatus TdmCatalogData::salvageInto(const QString& directory) {
     if (!targetOptions.seal) return TStatus::locked(QStringLiteral("The catalog %1 is protected by a password").arg(file));
   }
   if (TStatus status = TCatalogFile::openFile(target, fresh, targetOptions); !status) return status;
-  TCatalogSalvage::Report report;
-  TStatus status = TCatalogSalvage::salvage(source, target, mProgress, report);
+  const QString recovered = TCatalogFile::normalizeDirectory(directory) + QString::fromLatin1(TCatalogSalvage::kRecoveredFolder);
+  TStatus status = TCatalogSalvage::salvage(source, target, recovered, mProgress, report);
   if (status) status = TCatalogFile::integrityCheck(target);
   if (status) status = target.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   target.close();
+  // The recovered entries' folder exists, so that an update finds it
+  // available (and leaves its stored files alone).
+  if (status && report.recovered > 0) (void)QDir().mkpath(recovered);
+  // The damaged file's connection ends before its log is moved aside with it.
   source.close();
   if (status) status = keepDamagedFile(file);
-  if (status) status = replaceFile(fresh, file);
+  if (status) status = TCatalogFile::moveIntoPlace(fresh, file, true);
   if (!status) QFile::remove(fresh);
   QFile::remove(fresh + QStringLiteral("-wal"));
   QFile::remove(fresh + QStringLiteral("-shm"));
-  log(QStringLiteral("Repair: %1 rows kept; damaged tables: %2")
-          .arg(report.rowsCopied)
-          .arg(report.damagedTables.join(QStringLiteral(", "))));
+  log(QStringLiteral("Repair: %1").arg(report.lines().join(QStringLiteral("; "))));
   return status;
 }
 
@@ -106,16 +131,28 @@ bool TdmCatalogData::repairDatabase(bool ask) {
   const bool wasActive = mActive;
   if (wasActive) (void)saveDatabase();
   (void)closeAll();
-  const TStatus status = salvageInto(dir);
+  TCatalogSalvage::Report report;
+  const TStatus status = salvageInto(dir, report);
+  mRepairLostRows = report.anythingLost();
   mProgress.hide();
   if (!status) {
     mPrompter.warning(tr("The following error was encountered while repairing your database:") +
                       QStringLiteral("\n\n") + status.message() + QStringLiteral("\n\n") +
                       tr("Please consult our support page at %1 to download an external repair tool.")
                           .arg(QString::fromLatin1(kSupportPage)));
+    // Refused because another program had it open: the catalog is as it was.
+    if (wasActive && status.code() == TStatus::Code::Busy) (void)loadDatabase(dir);
     return false;
   }
-  mPrompter.information(tr("Repair of your database has been completed!"));
+  // What was kept and what was lost, table by table; a loss is a warning.
+  const QString completed = tr("Repair of your database has been completed!");
+  if (report.tables.isEmpty())
+    mPrompter.information(completed);
+  else if (mRepairLostRows)
+    mPrompter.warning(completed + QStringLiteral("\n\n") + tr("Some rows could not be read and are lost:") +
+                      QStringLiteral("\n") + report.lines().join(u'\n'));
+  else
+    mPrompter.information(completed + QStringLiteral("\n\n") + report.lines().join(u'\n'));
   // A catalog repaired from the menu is usable at once.
   if (wasActive) return loadDatabase(dir);
   return true;
@@ -135,6 +172,11 @@ bool TdmCatalogData::optimiseDatabase(bool ask) {
     return false;
   const QString title = tr("Optimizing Tables");
   const QString dir = mRecord.directory;
+  if (const TStatus writable = checkWritable(dir); !writable) {
+    mPrompter.warning(tr("An error was encountered while optimizing your database: ") + QStringLiteral("\n\n") +
+                      writable.message());
+    return false;
+  }
   const QString file = TCatalogFile::dataFilePath(dir);
   const QString compact = file + QStringLiteral(".optimise");
   const bool shared = mTableSharing;
@@ -155,18 +197,28 @@ bool TdmCatalogData::optimiseDatabase(bool ask) {
   std::atomic<bool> done{false};
   // The work runs on its own connection and thread, so that the progress
   // window can let input through without running inside an SQLite callback.
+  // That connection holds the catalog alone from start to end: while another
+  // program has it open the work is refused, and nobody writes to it while
+  // it is compacted. The compact copy is checked and then written back into
+  // the same file (one transaction, the same inode and permissions), so a
+  // program that waits to open it finds the compacted catalog, never a file
+  // that was swapped away under it.
   std::thread worker([&] {
     TSqlDatabase db;
     TCatalogFile::Options options;
     options.shared = shared;
+    options.exclusive = true;
     status = TCatalogFile::openFile(db, file, options);
     if (status) status = shared ? db.exec(QStringLiteral("VACUUM")) : db.execute(QStringLiteral("VACUUM INTO ?"), compact);
-    db.close();
     if (status && !shared) {
-      TSqlDatabase check;
-      status = TCatalogFile::openFile(check, compact, {});
-      if (status) status = TCatalogFile::integrityCheck(check);
+      TSqlDatabase copy;
+      status = TCatalogFile::openFile(copy, compact, {});
+      if (status) status = TCatalogFile::integrityCheck(copy);
+      if (status) status = db.copyFrom(copy);
+      copy.close();
+      if (status) status = db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
+    db.close();
     done = true;
   });
   qint64 shown = 0;
@@ -178,14 +230,7 @@ bool TdmCatalogData::optimiseDatabase(bool ask) {
   }
   worker.join();
 
-  if (status && !shared) {
-    // Every committed change is in the compact copy, so the old journal files
-    // go with the old file.
-    QFile::remove(file + QStringLiteral("-wal"));
-    QFile::remove(file + QStringLiteral("-shm"));
-    status = replaceFile(compact, file);
-  }
-  QFile::remove(compact);
+  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) QFile::remove(compact + suffix);
   mRecord.directory = dir;
   (void)openAll();
   mRecord.readOnly = false;

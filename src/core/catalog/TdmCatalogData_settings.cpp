@@ -111,9 +111,12 @@ void TdmCatalogData::saveDBSettings() {
 bool TdmCatalogData::saveDatabase() {
   if (!mActive) return false;
   if (mFileTableReadOnly) {
-    mPrompter.information(tr("Your database is stored on a read-only device so database changes will not be saved."));
+    // Nothing can have changed unless something tried to.
+    const bool changed = mChanged;
+    if (changed)
+      mPrompter.information(tr("Your database is stored on a read-only device so database changes will not be saved."));
     mChanged = false;
-    return false;
+    return !changed;
   }
   saveDBSettings();
   TStatus status = saveCustomFields();

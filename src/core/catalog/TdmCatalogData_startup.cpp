@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ TCatalogPaths TCatalogPaths::standard() {
 }
 
 QString TdmCatalogData::expandDirectory(const QString& directory, const TCatalogPaths& paths) {
-  QString dir = directory.trimmed();
+  QString dir = directory;
   if (dir.startsWith(u'%')) {
     QString rest = dir.mid(1);
     if (!rest.startsWith(u'/')) rest.prepend(u'/');
@@ -33,8 +34,11 @@ QString TdmCatalogData::resolveStartDirectory(const QStringList& arguments, cons
                                               const TCatalogPaths& paths) {
   QString dir;
   for (const QString& argument : arguments) {
-    const QString trimmed = argument.trimmed();
-    if (trimmed.startsWith(QLatin1String("/db:"), Qt::CaseInsensitive)) dir = trimmed.mid(4).trimmed();
+    if (!argument.trimmed().startsWith(QLatin1String("/db:"), Qt::CaseInsensitive)) continue;
+    // Blanks around the folder are dropped, unless they are part of the
+    // name of a folder that exists ("photos " is not "photos").
+    const QString value = argument.mid(argument.indexOf(u':') + 1);
+    dir = QFileInfo::exists(value) ? value : value.trimmed();
   }
   if (dir.isEmpty()) dir = settings.readString({}, QString::fromLatin1(kDBPath));
   if (dir.trimmed().isEmpty())

@@ -3,6 +3,8 @@
 #include "TCipherVfs.h"
 #include "TUnicodeFold.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -77,6 +79,12 @@ TStatus TSqlDatabase::statusFrom(int rc, sqlite3* db, const QString& context) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return TStatus::corrupt(message);
+    case SQLITE_AUTH:  // the authorizer of a read-only catalog said no
+      return TStatus::readOnly(QStringLiteral("The catalog is open for reading only (%1)").arg(message));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return TStatus::busy(QStringLiteral("The catalog is in use by another program; try again when it has finished (%1)")
+                               .arg(message));
     case SQLITE_READONLY:
       return TStatus::readOnly(message);
     case SQLITE_IOERR:
@@ -106,9 +114,15 @@ TStatus TSqlDatabase::open(const QString& path, OpenMode mode, const char* vfs) 
     case OpenMode::ReadOnly:
       flags |= SQLITE_OPEN_READONLY;
       break;
+    case OpenMode::Immutable:
+      flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+      break;
   }
   mPath = path;
-  return finishOpen(sqlite3_open_v2(path.toUtf8().constData(), &mDb, flags, vfs));
+  const QByteArray name = mode == OpenMode::Immutable
+                              ? QUrl::fromLocalFile(path).toEncoded() + QByteArrayLiteral("?mode=ro&immutable=1")
+                              : path.toUtf8();
+  return finishOpen(sqlite3_open_v2(name.constData(), &mDb, flags, vfs));
 }
 
 TStatus TSqlDatabase::openInMemory() {
@@ -131,6 +145,16 @@ TStatus TSqlDatabase::finishOpen(int rc) {
                              ufoldFunction, nullptr, nullptr, nullptr);
   sqlite3_commit_hook(mDb, commitHook, &mCommits);
   return exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+TStatus TSqlDatabase::copyFrom(TSqlDatabase& source) {
+  if (!mDb || !source.mDb) return TStatus::failed(QStringLiteral("The database is not open"));
+  sqlite3_backup* backup = sqlite3_backup_init(mDb, "main", source.mDb, "main");
+  if (!backup) return statusFrom(sqlite3_errcode(mDb), mDb, mPath);
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) return statusFrom(stepped, nullptr, mPath);
+  return statusFrom(finished, mDb, mPath);
 }
 
 void TSqlDatabase::close() {

@@ -26,7 +26,9 @@ struct sqlite3;
 // catalog opens its own connection.
 class TSqlDatabase {
 public:
-  enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly };
+  // Immutable: read-only, for a file on a medium nobody writes (no locks, no
+  // journal or log files are made or read).
+  enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly, Immutable };
 
   TSqlDatabase();
   ~TSqlDatabase();
@@ -69,6 +71,11 @@ public:
     stmt.bindAll(args...);
     return stmt.next() ? stmt.value(0) : QVariant();
   }
+
+  // Replaces this connection's main database, page by page inside one
+  // transaction of its own, with the content of another (SQLite's backup):
+  // the file keeps its name, inode and permissions.
+  TStatus copyFrom(TSqlDatabase& source);
 
   qint64 lastInsertRowId() const;
   int changes() const;

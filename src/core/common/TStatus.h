@@ -18,6 +18,7 @@ public:
     Corrupt,     // stored data is damaged
     IoError,     // the file system failed
     Locked,      // the data needs a password that was not given or not correct
+    Busy,        // another program holds the data (a writer, or exclusive work)
   };
 
   TStatus() = default;
@@ -31,6 +32,7 @@ public:
   static TStatus corrupt(QString message) { return {Code::Corrupt, std::move(message)}; }
   static TStatus ioError(QString message) { return {Code::IoError, std::move(message)}; }
   static TStatus locked(QString message) { return {Code::Locked, std::move(message)}; }
+  static TStatus busy(QString message) { return {Code::Busy, std::move(message)}; }
 
   bool isOk() const { return mCode == Code::Ok; }
   explicit operator bool() const { return isOk(); }

@@ -195,8 +195,8 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   {
     using namespace TRecordSettingNames;
     const QString main;
-    if (options.addNew && (mCatalog.settings().readBool(main, QString::fromLatin1(kCheckCheckSumOnInsert), false) ||
-                           mCatalog.settings().readBool(main, QString::fromLatin1(kCreateCheckSumOnInsert), false)))
+    if (options.addNew && (mCatalog.settings().readBool(main, QString::fromLatin1(kCheckCheckSumOnInsert), kCheckCheckSumOnInsertDefault) ||
+                           mCatalog.settings().readBool(main, QString::fromLatin1(kCreateCheckSumOnInsert), kCreateCheckSumOnInsertDefault)))
       readAhead.emplace();
   }
   // What was done stays, also when the run is cancelled half way.

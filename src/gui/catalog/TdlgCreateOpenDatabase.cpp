@@ -80,8 +80,12 @@ void TdlgCreateOpenDatabase::accept() {
     mData.prompter().information(check.message());
     return;
   }
-  if (mLocation->text().trimmed().isEmpty()) return;
-  if (!mData.createDatabase(mLocation->text().trimmed(), name, mExamples->isChecked())) return;
+  // Typed blanks around the location are dropped, and the field then shows
+  // the folder that is created.
+  const QString location = mLocation->text().trimmed();
+  if (location.isEmpty()) return;
+  mLocation->setText(location);
+  if (!mData.createDatabase(location, name, mExamples->isChecked())) return;
   mDirectory = mData.dbRecord().directory;
   mCreatedName = name;
   QDialog::accept();

@@ -156,7 +156,13 @@ bool TdlgStorageMethod::run() {
   if (mSelected->isChecked() && mCurrentFileID >= 0) {
     ids.append(mCurrentFileID);
   } else {
-    for (const TdmCatalogData::TFileEntry& entry : mData.fileEntries()) ids.append(entry.FileID);
+    QList<TdmCatalogData::TFileEntry> entries;
+    if (const TStatus read = mData.fileEntries(entries); !read) {
+      // A catalog that cannot be read to the end is not converted in part.
+      mData.prompter().warning(read.message());
+      return false;
+    }
+    for (const TdmCatalogData::TFileEntry& entry : entries) ids.append(entry.FileID);
   }
   bool anyStored = false;
   for (const qint64 id : ids)

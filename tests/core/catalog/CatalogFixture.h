@@ -23,6 +23,13 @@ protected:
     if (!mData) mData = std::make_unique<TdmCatalogData>(settings, prompter, progress, paths);
     return *mData;
   }
+  // Every entry of the open catalog; a failed read fails the test.
+  QList<TdmCatalogData::TFileEntry> entries() {
+    QList<TdmCatalogData::TFileEntry> list;
+    const TStatus status = data().fileEntries(list);
+    EXPECT_TRUE(status.isOk()) << status.message().toStdString();
+    return list;
+  }
   // Ends the module (as at exit) so the next data() starts afresh.
   void restart() { mData.reset(); }
   QString catalogDir(const QString& name = QStringLiteral("cat")) const { return home.file(name + u'/'); }

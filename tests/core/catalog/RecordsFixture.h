@@ -79,9 +79,10 @@ protected:
   void setting(const char* name, bool value, const char* group = "") {
     settings.writeBool(QString::fromLatin1(group), QString::fromLatin1(name), value);
   }
-  // A file under the test home with the given bytes; returns its full name.
-  QString file(const QString& name, const QByteArray& bytes = "picture") {
-    TestFiles::write(home.file(name), bytes);
+  // A file under the test home with the given bytes (by default bytes of its
+  // own, so that no two files are duplicates); returns its full name.
+  QString file(const QString& name, const QByteArray& bytes = {}) {
+    TestFiles::write(home.file(name), bytes.isEmpty() ? "picture " + name.toUtf8() : bytes);
     return home.file(name);
   }
   // Inserts a file whose folder becomes a source folder without a question.

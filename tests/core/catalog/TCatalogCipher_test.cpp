@@ -20,7 +20,7 @@ const QStringList kNames = {QStringLiteral("Grandma-Birthday-1987"), QStringLite
 void insertNames(TdmCatalogData& data, const QString& suffix = {}) {
   for (const QString& base : kNames) {
     const QString name = base + suffix;
-    ASSERT_TRUE(data.db().execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName) VALUES (?)"), name).isOk());
+    ASSERT_TRUE(data.db().execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold) VALUES (?1, ufold(?1))"), name).isOk());
     ASSERT_TRUE(data.db().execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"),
                                   name + QStringLiteral(".jpg"), QStringLiteral("about ") + name).isOk());
   }

@@ -1,3 +1,4 @@
+#include "CatalogDamage.h"
 #include "CatalogFixture.h"
 
 #include "catalog/TCatalogFile.h"
@@ -11,43 +12,17 @@ namespace {
 
 using Reply = TPrompter::Reply;
 using CatalogMaintenance = CatalogFixture;
+using CatalogDamage::damageLeaf;
+using CatalogDamage::fill;
 
 qint64 count(TSqlDatabase& db, const char* sql) { return db.queryValue(QString::fromLatin1(sql)).toLongLong(); }
-
-// Fills the File table with enough rows to span many pages.
-void fill(TSqlDatabase& db, int files) {
-  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN")).isOk());
-  for (int i = 0; i < files; ++i)
-    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file (Filename, Description) VALUES (?, ?)"),
-                           QStringLiteral("file%1.jpg").arg(i), QString(300, u'd')).isOk());
-  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")).isOk());
-}
-
-// Overwrites one page of the file with garbage; returns how many File rows it held.
-qint64 damageFileTableLeaf(const QString& file) {
-  TSqlDatabase db;
-  EXPECT_TRUE(db.open(file).isOk());
-  EXPECT_TRUE(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isOk());
-  TSqlStatement leaf = db.prepare(QStringLiteral(
-      "SELECT pageno, ncell FROM dbstat WHERE name = 'vkl_file' AND pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET 3"));
-  EXPECT_TRUE(leaf.next());
-  const qint64 page = leaf.int64(0);
-  const qint64 cells = leaf.int64(1);
-  const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
-  db.close();
-  QFile f(file);
-  EXPECT_TRUE(f.open(QIODevice::ReadWrite));
-  EXPECT_TRUE(f.seek((page - 1) * pageSize));
-  f.write(QByteArray(static_cast<int>(pageSize), '\xa5'));
-  return cells;
-}
 
 TEST_F(CatalogMaintenance, RepairKeepsEveryRowOutsideTheDamagedPageAndReopens) {
   create();
   fill(data().db(), 400);
   const qint64 lastId = count(data().db(), "SELECT max(FileID) FROM vkl_file");
   (void)data().closeAll();
-  const qint64 lost = damageFileTableLeaf(TCatalogFile::dataFilePath(catalogDir()));
+  const qint64 lost = damageLeaf(TCatalogFile::dataFilePath(catalogDir()), "vkl_file", 3);
   ASSERT_GT(lost, 0);
 
   restart();
@@ -62,7 +37,8 @@ TEST_F(CatalogMaintenance, RepairKeepsEveryRowOutsideTheDamagedPageAndReopens) {
   EXPECT_GE(count(data().db(), "SELECT count(*) FROM vkl_file"), 400 - lost - 1);
   EXPECT_LT(count(data().db(), "SELECT count(*) FROM vkl_file"), 400);
   EXPECT_EQ(data().dbRecord().name, QStringLiteral("Holiday"));
-  EXPECT_TRUE(prompter.messages().contains(QStringLiteral("Repair of your database has been completed!")));
+  EXPECT_TRUE(prompter.messages().last().startsWith(QStringLiteral("Repair of your database has been completed!")));
+  EXPECT_TRUE(data().lastRepairLostRows());
   // Keys of lost rows are not handed out again.
   ASSERT_TRUE(data().db().exec(QStringLiteral("INSERT INTO vkl_file (Filename) VALUES ('new')")).isOk());
   EXPECT_GT(data().db().lastInsertRowId(), lastId);

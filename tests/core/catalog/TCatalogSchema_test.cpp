@@ -51,8 +51,11 @@ TEST_F(CatalogSchema, NamesAreUniqueWithoutRegardToCaseIncludingNonAscii) {
   };
   for (const Case& c : cases) {
     for (const char* table : {"vkl_keyw", "vkl_kygp"}) {
-      const QString column = QString::fromLatin1(table) == u"vkl_keyw" ? QStringLiteral("KeywordName") : QStringLiteral("GroupName");
-      const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QString::fromLatin1(table), column);
+      const bool keywords = QString::fromLatin1(table) == u"vkl_keyw";
+      const QString column = keywords ? QStringLiteral("KeywordName") : QStringLiteral("GroupName");
+      const QString fold = keywords ? QStringLiteral("KeywordFold") : QStringLiteral("GroupFold");
+      const QString insert =
+          QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?1, ufold(?1))").arg(QString::fromLatin1(table), column, fold);
       ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table))).isOk());
       ASSERT_TRUE(db.execute(insert, QString::fromUtf8(c.first)).isOk());
       const TStatus second = db.execute(insert, QString::fromUtf8(c.second));
@@ -61,8 +64,8 @@ TEST_F(CatalogSchema, NamesAreUniqueWithoutRegardToCaseIncludingNonAscii) {
   }
   // A lookup by name finds the keyword in any case.
   ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM vkl_keyw")).isOk());
-  ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName) VALUES (?)"), QStringLiteral("Été")).isOk());
-  EXPECT_TRUE(db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordName = ?"), QStringLiteral("ÉTÉ")).isValid());
+  ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold) VALUES (?1, ufold(?1))"), QStringLiteral("Été")).isOk());
+  EXPECT_TRUE(db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), QStringLiteral("ÉTÉ")).isValid());
 }
 
 TEST_F(CatalogSchema, RepeatedPairsFailAsExisting) {

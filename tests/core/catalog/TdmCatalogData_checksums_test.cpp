@@ -7,6 +7,13 @@
 
 class Duplicates : public RecordsFixture {
 protected:
+  // These tests catalogue duplicates on purpose, to find them afterwards:
+  // the check at insertion (on by default) is switched off unless a test
+  // switches it on again.
+  void SetUp() override {
+    RecordsFixture::SetUp();
+    setting(TRecordSettingNames::kCheckCheckSumOnInsert, false);
+  }
   static TRecordDialogs::DuplicateAnswer answer(TModalResult result, bool deleteFile = false) {
     return {result, deleteFile, false};
   }

@@ -250,3 +250,12 @@ TEST_F(FileRecords, Id3TagsOfASongBecomeGroupedKeywords) {
   // A song without any tag is catalogued without keywords.
   EXPECT_TRUE(catalogKeywords().fileKeywords(insert(file(QStringLiteral("music/bare.mp3"), "not a song"))).isEmpty());
 }
+
+// With nothing set, insertion makes and checks checksums, as the settings
+// table says: the catalog reads the same default as the program.
+TEST_F(FileRecords, ChecksumsOnInsertionFollowTheSettingsTableDefaults) {
+  const qint64 id = insert(file(QStringLiteral("pics/first.jpg"), "same bytes"));
+  EXPECT_NE(data().db().queryValue(QStringLiteral("SELECT FileChecksum FROM vkl_file WHERE FileID = ?"), id).toLongLong(), 0);
+  (void)data().insertFileIntoDB(file(QStringLiteral("pics/second.jpg"), "same bytes"));
+  EXPECT_EQ(dialogs.duplicates.size(), 1) << "a duplicate is caught on insertion";
+}

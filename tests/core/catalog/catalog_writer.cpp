@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
   if (!TCatalogFile::open(db, dir, options)) return 2;
   for (qint64 n = 0;; ++n) {
     TSqlTransaction tx(db);
-    if (!db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName) VALUES (?)"), QStringLiteral("k%1-%2").arg(QCoreApplication::applicationPid()).arg(n)))
+    if (!db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold) VALUES (?1, ufold(?1))"), QStringLiteral("k%1-%2").arg(QCoreApplication::applicationPid()).arg(n)))
       return 1;
     const qint64 id = db.lastInsertRowId();
     // Some bulk in the same transaction, so a kill often lands mid-write.

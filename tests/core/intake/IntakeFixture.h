@@ -27,10 +27,13 @@ protected:
     tree = home.file(QStringLiteral("pics"));
   }
 
-  // A small real picture.
+  // A small real picture, different from every other one this test makes:
+  // identical files would be caught as duplicates on insertion.
   static QByteArray pngBytes() {
+    static int made = 0;
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::red);
+    image.setText(QStringLiteral("n"), QStringLiteral("%1").arg(++made, 8, 10, QLatin1Char('0')));  // same size every time
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

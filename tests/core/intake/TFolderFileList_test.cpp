@@ -1,7 +1,7 @@
 #include "intake/TFolderFileList.h"
 #include "search/TFolderListModel.h"
 
-#include "CatalogFixture.h"
+#include "../catalog/CatalogFixture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -25,12 +25,11 @@ class ScanFixture : public IntakeFixture {
 protected:
   void SetUp() override {
     IntakeFixture::SetUp();
-    const QByteArray png = pngBytes();
-    TestFiles::write(tree + QStringLiteral("/a.png"), png);
-    TestFiles::write(tree + QStringLiteral("/A.PNG"), png);  // another file: names are case-sensitive
+    TestFiles::write(tree + QStringLiteral("/a.png"), pngBytes());
+    TestFiles::write(tree + QStringLiteral("/A.PNG"), pngBytes());  // another file: names are case-sensitive
     TestFiles::write(tree + QStringLiteral("/notes.zzz"), "not a picture");
-    TestFiles::write(tree + QStringLiteral("/sub/b.png"), png);
-    TestFiles::write(tree + QStringLiteral("/.thumbnails/t.png"), png);
+    TestFiles::write(tree + QStringLiteral("/sub/b.png"), pngBytes());
+    TestFiles::write(tree + QStringLiteral("/.thumbnails/t.png"), pngBytes());
   }
 
   // Runs the add of the wizard and the command line on a folder tree.
@@ -46,7 +45,7 @@ protected:
 
   QStringList catalogued() {
     QStringList names;
-    for (const auto& entry : data().fileEntries()) names.append(entry.fullName().mid(tree.size()));
+    for (const auto& entry : entries()) names.append(entry.fullName().mid(tree.size()));
     names.sort();
     return names;
   }
@@ -100,7 +99,7 @@ TEST_F(ScanFixture, NewEntriesHaveTheirFilesOwnSizeTimeAndChecksum) {
     TScanReport report;
     ASSERT_TRUE(add(tree, true, &report, reuse)) << prompter.messages().join(u'\n').toStdString();
     EXPECT_EQ(report.added, 23) << "reuse " << reuse;
-    for (const auto& entry : data().fileEntries()) {
+    for (const auto& entry : entries()) {
       const QString name = entry.fullName();
       const QFileInfo info(name);
       EXPECT_EQ(entry.FileSize, info.size()) << name.toStdString();
@@ -148,12 +147,12 @@ TEST_F(ScanFixture, ARunTouchesOnlyTheFoldersItWasGiven) {
   };
   const auto all = [&] {
     QStringList names;
-    for (const auto& entry : data().fileEntries()) names.append(entry.fullName());
+    for (const auto& entry : entries()) names.append(entry.fullName());
     names.sort();
     return names;
   };
   EXPECT_EQ(all(), everything({"A.PNG", "a.png", "sub/b.png", "o.png"}));
-  for (const auto& entry : data().fileEntries())
+  for (const auto& entry : entries())
     if (entry.Filename == u"a.png") {
       EXPECT_EQ(entry.FileSize, pngBytes().size()) << "not refreshed by another folder's run";
     }
@@ -205,14 +204,14 @@ TEST_F(ScanFixture, AFolderWhoseDiskIsNotMountedWhereItWasIsUnavailable) {
     volumes.volumes.insert(disk, info);
     TestFiles::write(disk + QStringLiteral("/p.png"), pngBytes());
     ASSERT_TRUE(add(disk)) << c.what;
-    const qsizetype before = data().fileEntries().size();
+    const qsizetype before = entries().size();
 
     volumes.volumes.remove(disk);  // unmounted (and stays so): its empty mount point is left
     QFile::remove(disk + QStringLiteral("/p.png"));
     TScanReport report;
     EXPECT_FALSE(update(removeVanished(false), &report)) << c.what;
     EXPECT_TRUE(report.unavailable.contains(disk + u'/')) << c.what;
-    EXPECT_EQ(data().fileEntries().size(), before) << c.what << ": nothing of an unmounted disk is removed";
+    EXPECT_EQ(entries().size(), before) << c.what << ": nothing of an unmounted disk is removed";
   }
   data().setVolumes(nullptr);
 }

@@ -191,7 +191,7 @@ class WorkingListStored : public CatalogFixture {};
 
 TEST_F(WorkingListStored, StoredLinesOfThisAndOtherCatalogs) {
   create(QStringLiteral("Holiday"), true);
-  const QList<TdmCatalogData::TFileEntry> files = data().fileEntries();
+  const QList<TdmCatalogData::TFileEntry> files = entries();
   ASSERT_FALSE(files.isEmpty());
   const TdmCatalogData::TFileEntry& first = files.first();
   const struct {

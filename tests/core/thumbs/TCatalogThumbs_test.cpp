@@ -34,6 +34,7 @@ protected:
     image.fill(Qt::red);
     for (int y = 0; y < 200; ++y)
       for (int x = 200; x < 400; ++x) image.setPixel(x, y, qRgb(0, 0, 255));
+    image.setText(QStringLiteral("Name"), name);  // no two are duplicates
     const QString path = home.file(name);
     QDir().mkpath(QFileInfo(path).path());
     EXPECT_TRUE(image.save(path, "JPEG", 95));
