@@ -4,7 +4,8 @@
 # as far as a keyboard goes: the first-start question, the add-files wizard
 # from the Database menu on a folder of real pictures, the summary at its end,
 # Options switching the simplified interface off (the Database menu changes),
-# and Source Folders pointing a moved folder at its new place. A screenshot of
+# Source Folders pointing a moved folder at its new place, and the Folders tab
+# on the system's wallpapers as thumbnails and details. A screenshot of
 # every step is kept in WORK_DIR; the catalog is checked with the command line.
 set -euo pipefail
 bin=$1
@@ -169,6 +170,34 @@ shot 12-source-folders-relocated
 focus "$folders"
 key Escape
 wait_gone '^Source Folders'
+
+# The Folders tab on a folder of real pictures: a second start hands the
+# folder over, View > File List switches between thumbnails and details.
+backgrounds=/usr/share/backgrounds
+[ -d "$backgrounds/gnome" ] && backgrounds=$backgrounds/gnome
+"$bin/tallyframe" "$backgrounds" >"$work/second-start.log" 2>&1 || fail "the second start failed: $(cat "$work/second-start.log")"
+sleep 2
+focus "$main"
+# A tip comes with the first switch to each presentation; it is closed.
+close_tip() {
+  sleep 1
+  local box
+  box=$(find_window "$1")
+  if [ -n "$box" ]; then focus "$box"; key Return; wait_gone "$1"; focus "$main"; fi
+}
+key alt+v
+key l
+key t
+close_tip '^Thumbnails'
+sleep 3
+shot 13-folders-thumbnails
+key alt+v
+key l
+key f
+close_tip '^Usage Tip'
+shot 14-folders-details
+changed=$(compare -metric AE "$work/13-folders-thumbnails.png" "$work/14-folders-details.png" null: 2>&1 || true)
+[ "${changed%% *}" != "0" ] || fail "the file list did not change between thumbnails and details"
 
 kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
