@@ -130,6 +130,8 @@ public:
   void selectFolderInTree(const QString& folder);
   // Makes the listed file of that name the current one.
   void selectFolderFile(const QString& name);
+  // Shows a listed file in the viewer; an archive member through a copy.
+  void showListedFile(int row);
   // 0 "Full Details", 1 "Thumbnails", 2 "Small Thumbs", 3 "Filenames"; -1 keeps the mode.
   void setFileDisplayMode(int mode);
   int fileDisplayMode() const { return mFileDisplayMode; }
@@ -262,4 +264,5 @@ private:
   QString mCurrentDirectory;
   int mFileDisplayMode = -1;
   bool mMovingInHistory = false;
+  bool mInArchive = false;  // the list shows a ZIP archive's members
 };

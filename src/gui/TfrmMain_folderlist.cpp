@@ -4,7 +4,10 @@
 #include "TfrmMain.h"
 
 #include "TIcons.h"
+#include "archive/TZipArchive.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TProgress.h"
+#include "common/TTempFolder.h"
 #include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
 #include "platform/TAppFolders.h"
@@ -71,7 +74,10 @@ void TfrmMain::buildFoldersTab() {
 
   auto* split = new QSplitter(Qt::Vertical, page);
   mFolderTreeModel = new QFileSystemModel(this);
-  mFolderTreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  // ZIP archives stand in the tree beside the folders and are listed like them.
+  mFolderTreeModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+  mFolderTreeModel->setNameFilters({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")});
+  mFolderTreeModel->setNameFilterDisables(false);
   mFolderTree = new QTreeView(split);
   mFolderTree->setObjectName(QStringLiteral("tvFolders"));
   mFolderTree->setModel(mFolderTreeModel);
@@ -126,7 +132,7 @@ void TfrmMain::buildFoldersTab() {
   connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TfrmMain::setFileDisplayMode);
   connect(mFolderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) showInViewer(mFolderFiles->fullName(current.row()));
+            if (current.isValid()) showListedFile(current.row());
           });
   connect(mFolderGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { getSortedColumn(); });
   connect(mQuickMove, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -197,18 +203,23 @@ void TfrmMain::collectFolderSettings() {
 }
 
 void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
-  const QString path = withSlash(folder);
+  const QString bare = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+  const bool archive = TFolderFileList::isArchive(bare);
+  const QString path = withSlash(bare);
   const QString selected = newFolder ? QString() : mFolderFiles->fullName(mFolderGrid->currentIndex().row());
   // The options are read for each listing, so a change needs no restart.
-  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden
-                                                        : QDir::AllDirs | QDir::NoDotAndDotDot);
+  const QDir::Filters shown = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
+  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
   TFolderRules::Options options;
   options.showHidden = mSettings.showHiddenFiles;
   options.showTHBFiles = mSettings.showTHBFiles;
   options.fullDetails = mFileDisplayMode == 0;
   QList<TWorkingEntry> entries;
-  const TStatus listed = TFolderFileList::list(path, QStringLiteral("*.*"), options,
-                                              mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
+  const TStatus listed =
+      archive ? TFolderFileList::listArchive(bare, options, entries)
+              : TFolderFileList::list(path, QStringLiteral("*.*"), options,
+                                      mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
+  mInArchive = archive;
   mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
   const bool changed = path != mCurrentDirectory;
   mCurrentDirectory = path;
@@ -366,4 +377,25 @@ void TfrmMain::selectFolderFile(const QString& name) {
   mFolderGrid->setCurrentIndex(index);
   mFolderGrid->scrollTo(index);
   mFolderThumbs->scrollTo(index);
+}
+
+void TfrmMain::showListedFile(int row) {
+  const TWorkingEntry* entry = mFolderFiles->entryAt(row);
+  if (!entry) return;
+  if (!mInArchive) {
+    showInViewer(entry->Path + entry->Filename);
+    return;
+  }
+  // A member of an archive is viewed from a copy in the private temporary folder.
+  const QString archive = entry->Path.chopped(1);
+  if (TTempFolder::path().isEmpty()) return;
+  const QString folder = TTempFolder::path() + QStringLiteral("archive/");
+  TNullProgress progress;
+  const TZipResult result = TZipArchive(archive).extract({entry->Filename}, folder, progress, *mPrompter,
+                                                         TZipArchive::Overwrite::Replace);
+  if (!result.status) {
+    mPrompter->warning(result.status.message());
+    return;
+  }
+  showInViewer(folder + entry->Filename);
 }

@@ -1,5 +1,6 @@
 #include "AttachedWindow.h"
 
+#include "archive/TZipArchive.h"
 #include "search/TFolderListModel.h"
 
 #include <QAction>
@@ -79,6 +80,30 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   auto* quick = w.window.findChild<QTreeWidget*>(QStringLiteral("tvQuickMove"));
   ASSERT_NE(quick, nullptr);
   EXPECT_FALSE(quick->findItems(pics, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+}
+
+// A ZIP archive is listed like a folder; its member is viewed through a copy.
+TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
+  AttachedWindow w;
+  const QString picture = w.picture(QStringLiteral("inside.png"));
+  const QString zip = w.dir.file(QStringLiteral("holiday.zip"));
+  TNullProgress progress;
+  ASSERT_TRUE(TZipArchive(zip).add({picture}, progress, w.prompter, TZipArchive::Overwrite::Skip).status);
+  w.window.selectFolderInTree(zip);
+  settle();
+  const TFolderListModel* model = w.window.folderFiles();
+  ASSERT_EQ(model->rowCount(), 1);
+  EXPECT_EQ(model->entryAt(0)->Filename, QStringLiteral("inside.png"));
+  EXPECT_EQ(model->entryAt(0)->FileID, -1);
+  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png"))) << w.window.currentFile().toStdString();
+  EXPECT_NE(w.window.currentFile(), picture);
+
+  // An archive that cannot be read says so.
+  TestFiles::write(w.dir.file(QStringLiteral("broken.zip")), "not a zip");
+  w.window.selectFolderInTree(w.dir.file(QStringLiteral("broken.zip")));
+  settle();
+  EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("Error encountered opening the zip.")));
+  EXPECT_EQ(w.window.folderFiles()->rowCount(), 0);
 }
 
 // A folder of 20,000 files opens with the first portion of rows in the views.

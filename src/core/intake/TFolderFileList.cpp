@@ -1,7 +1,10 @@
 #include "TFolderFileList.h"
 
+#include "archive/TZipArchive.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderListing.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -41,6 +44,34 @@ TStatus TFolderFileList::list(const QString& folder, const QString& wildcards, c
       if (pathID < 0) entry.FileID = -1;
     }
     if (options.fullDetails && pathID >= 0) TFolderRules::lookUp(*catalog, out, 0, TFolderRules::kLookupLimit);
+  }
+  return TStatus::ok();
+}
+
+bool TFolderFileList::isArchive(const QString& fileName) {
+  return fileName.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) && QFileInfo(fileName).isFile();
+}
+
+TStatus TFolderFileList::listArchive(const QString& archive, const TFolderRules::Options& options,
+                                     QList<TWorkingEntry>& out) {
+  out.clear();
+  QList<TZipEntry> members;
+  if (const TStatus status = TZipArchive(archive).list(members); !status)
+    return TStatus::failed(tr("Error encountered opening the zip.") + QStringLiteral("\n\n") + status.message());
+  const QStringList all{QStringLiteral("*.*")};
+  for (const TZipEntry& member : std::as_const(members)) {
+    if (member.folder || member.symlink || !TFolderRules::shows(QFileInfo(member.name).fileName(), all, options))
+      continue;
+    TWorkingEntry entry;
+    entry.FileID = -1;
+    entry.PathID = -5;
+    entry.Filename = member.name;
+    entry.Path = archive + u'/';
+    entry.FileSize = member.size;
+    entry.FileDate = member.modified;
+    const qsizetype dot = member.name.lastIndexOf(u'.');
+    if (dot > 0 && dot > member.name.lastIndexOf(u'/')) entry.OriginalExtension = member.name.mid(dot).toUpper();
+    out.append(entry);
   }
   return TStatus::ok();
 }

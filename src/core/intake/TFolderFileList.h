@@ -27,4 +27,12 @@ public:
   // the first files' FileID and StorageMethod come from one query.
   static TStatus list(const QString& folder, const QString& wildcards, const TFolderRules::Options& options,
                       TdmCatalogData* catalog, QList<TWorkingEntry>& out);
+
+  // Whether a file is listed like a folder (a ZIP archive).
+  static bool isArchive(const QString& fileName);
+  // Lists the members of a ZIP archive as entries of the folder "archive/"
+  // (FileID -1, PathID -5, the member's name, size and date); folders and
+  // links inside the archive are left out. Shown options apply as for folders.
+  static TStatus listArchive(const QString& archive, const TFolderRules::Options& options,
+                             QList<TWorkingEntry>& out);
 };
