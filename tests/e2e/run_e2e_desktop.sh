@@ -179,10 +179,14 @@ backgrounds=/usr/share/backgrounds
 sleep 2
 focus "$main"
 # A tip comes with the first switch to each presentation; it is closed.
+# It comes at the next idle moment, so it is waited for a little.
 close_tip() {
-  sleep 1
-  local box
-  box=$(find_window "$1")
+  local box=
+  for _ in $(seq 1 10); do
+    box=$(find_window "$1")
+    [ -n "$box" ] && break
+    sleep 0.3
+  done
   if [ -n "$box" ]; then focus "$box"; key Return; wait_gone "$1"; focus "$main"; fi
 }
 key alt+v
