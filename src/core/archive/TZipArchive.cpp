@@ -122,9 +122,12 @@ bool readEntry(zip_t* zip, quint64 index, TZipEntry& entry) {
   return true;
 }
 
+QString skippedLine(const QString& name, const QString& reason) { return name + QStringLiteral(": ") + reason; }
+
 // The entries that the names choose, in archive order; a name that ends a
-// folder's path takes everything below it. Names that match nothing go to missing.
-QList<TZipEntry> choose(const QList<TZipEntry>& all, const QStringList& names, QStringList& missing) {
+// folder's path takes everything below it. Names that match nothing are
+// skipped in the result.
+QList<TZipEntry> choose(const QList<TZipEntry>& all, const QStringList& names, TZipResult& result) {
   if (names.isEmpty()) return all;
   QSet<quint64> chosen;
   for (const QString& name : names) {
@@ -135,15 +138,13 @@ QList<TZipEntry> choose(const QList<TZipEntry>& all, const QStringList& names, Q
       found = true;
       chosen.insert(entry.index);
     }
-    if (!found) missing.append(name);
+    if (!found) result.skipped.append(skippedLine(name, TZipArchive::tr("not in the archive")));
   }
-  QList<TZipEntry> result;
+  QList<TZipEntry> entries;
   for (const TZipEntry& entry : all)
-    if (chosen.contains(entry.index)) result.append(entry);
-  return result;
+    if (chosen.contains(entry.index)) entries.append(entry);
+  return entries;
 }
-
-QString skippedLine(const QString& name, const QString& reason) { return name + QStringLiteral(": ") + reason; }
 
 // What to do about an item that already exists: replace it, leave it, or stop.
 enum class Clash { Replace, Skip, Stop };
@@ -395,9 +396,7 @@ TZipResult TZipArchive::extract(const QStringList& names, const QString& folder,
   QList<TZipEntry> all;
   result.status = list(all);
   if (!result.status) return result;
-  QStringList missing;
-  const QList<TZipEntry> chosen = choose(all, names, missing);
-  for (const QString& name : missing) result.skipped.append(skippedLine(name, tr("not in the archive")));
+  const QList<TZipEntry> chosen = choose(all, names, result);
 
   QList<TZipEntry> work;
   qint64 total = 0;
@@ -462,9 +461,7 @@ TZipResult TZipArchive::remove(const QStringList& names, TProgress& progress) co
   QList<TZipEntry> all;
   result.status = list(all);
   if (!result.status) return result;
-  QStringList missing;
-  const QList<TZipEntry> chosen = choose(all, names, missing);
-  for (const QString& name : missing) result.skipped.append(skippedLine(name, tr("not in the archive")));
+  const QList<TZipEntry> chosen = choose(all, names, result);
   if (chosen.isEmpty()) {
     result.status = TStatus::notFound(tr("None of the named entries is in %1.").arg(mPath));
     return result;
