@@ -19,16 +19,9 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work/home/runtime" "$work/tmp"
 chmod 700 "$work/home/runtime"
-# Our own X server: Xvfb picks a display number nobody uses (it tries to
-# bind each one) and says which once it accepts connections.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "e2e-desktop: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
-stop_x() { kill "$xvfb" 2>/dev/null || true; }
+# shellcheck source=xvfb.sh
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work"
 trap stop_x EXIT
 
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
