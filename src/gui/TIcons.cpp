@@ -164,6 +164,16 @@ void drawGlyph(QPainter& p, const QString& name) {
       p.drawRect(QRectF(2, y, 5, 4));
       p.drawRect(QRectF(9, y, 13, 4));
     }
+  } else if (name == u"go-previous" || name == u"go-next") {
+    // An arrow back; mirrored, an arrow on.
+    if (name == u"go-next") {
+      p.translate(24, 0);
+      p.scale(-1, 1);
+    }
+    p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(5, 12), QPointF(19, 12));
+    p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
   } else if (name == u"tallyframe") {
     // The program's mark: a framed picture with a tally of three strokes.
     p.setBrush(kBlue);
