@@ -47,7 +47,7 @@ bool TCliArguments::isSet(const QString& name) const { return mParser.isSet(name
 QString TCliArguments::value(const QString& name) const { return mParser.value(name); }
 QStringList TCliArguments::values(const QString& name) const { return mParser.values(name); }
 
-TCliCommand::TCliCommand(Spec spec) : mSpec(std::move(spec)) {
+TCliCommand::TCliCommand(Definition definition) : mDefinition(std::move(definition)) {
   auto& commands = registry();
   const auto at = std::lower_bound(commands.begin(), commands.end(), this,
                                    [](const TCliCommand* a, const TCliCommand* b) { return a->name() < b->name(); });
@@ -55,7 +55,7 @@ TCliCommand::TCliCommand(Spec spec) : mSpec(std::move(spec)) {
 }
 
 TCliCommand::TCliCommand(const QString& group, const QString& summary)
-    : TCliCommand(Spec{group, summary, {}, 0, 0, {}, {}, nullptr}) {}
+    : TCliCommand(Definition{group, summary, {}, 0, 0, {}, {}, nullptr}) {}
 
 const QList<const TCliCommand*>& TCliCommand::all() { return registry(); }
 
@@ -92,7 +92,7 @@ const QList<TCliOption>& TCliCommand::globalOptions() {
 }
 
 QString TCliCommand::help() const {
-  QString summary = mSpec.summary;
+  QString summary = mDefinition.summary;
   if (!summary.isEmpty()) summary[0] = summary[0].toUpper();
   QString text = QStringLiteral("Usage: tallyframe-cli [OPTIONS] ") + name();
   if (isGroup()) {
@@ -100,17 +100,17 @@ QString TCliCommand::help() const {
     for (const TCliCommand* child : children()) {
       const QString sub = child->name().mid(name().size() + 1);
       QString line = QStringLiteral("  ") + sub;
-      if (!child->spec().synopsis.isEmpty()) line += u' ' + child->spec().synopsis;
-      text += line + u'\n' + QString(6, u' ') + child->spec().summary + u'\n';
+      if (!child->definition().synopsis.isEmpty()) line += u' ' + child->definition().synopsis;
+      text += line + u'\n' + QString(6, u' ') + child->definition().summary + u'\n';
     }
     text += QStringLiteral("\nEach command has --help.\n");
   } else {
-    if (!mSpec.synopsis.isEmpty()) text += u' ' + mSpec.synopsis;
+    if (!mDefinition.synopsis.isEmpty()) text += u' ' + mDefinition.synopsis;
     text += QStringLiteral("\n\n") + summary + QStringLiteral(".\n");
-    if (!mSpec.details.isEmpty()) text += u'\n' + mSpec.details;
-    if (!mSpec.options.isEmpty()) {
+    if (!mDefinition.details.isEmpty()) text += u'\n' + mDefinition.details;
+    if (!mDefinition.options.isEmpty()) {
       text += QStringLiteral("\nOptions:\n");
-      appendOptions(text, mSpec.options);
+      appendOptions(text, mDefinition.options);
     }
   }
   text += QStringLiteral("\nGlobal options (before or after the command): --catalog DIR, --json, --yes,\n"
@@ -128,7 +128,7 @@ QString TCliCommand::globalHelp() {
   text += QStringLiteral("\nCommands:\n");
   for (const TCliCommand* command : registry()) {
     if (command->name().contains(u' ')) continue;
-    text += QStringLiteral("  ") + command->name().leftJustified(18) + command->spec().summary + u'\n';
+    text += QStringLiteral("  ") + command->name().leftJustified(18) + command->definition().summary + u'\n';
   }
   text += QStringLiteral(
       "\nWithout a terminal nothing waits for an answer: questions are answered No,\n"

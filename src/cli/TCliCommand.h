@@ -69,7 +69,7 @@ class TCliCommand {
 public:
   using Handler = int (*)(TCliContext& context, const TCliArguments& arguments);
 
-  struct Spec {
+  struct Definition {
     QString name;         // "files", "catalog create"
     QString summary;      // one line for the command list
     QString synopsis;     // the words after the name: "FILE... [--text TEXT]"
@@ -80,13 +80,13 @@ public:
     Handler handler = nullptr;
   };
 
-  explicit TCliCommand(Spec spec);
+  explicit TCliCommand(Definition definition);
   // A group of sub-commands.
   TCliCommand(const QString& group, const QString& summary);
 
-  const Spec& spec() const { return mSpec; }
-  const QString& name() const { return mSpec.name; }
-  bool isGroup() const { return mSpec.handler == nullptr; }
+  const Definition& definition() const { return mDefinition; }
+  const QString& name() const { return mDefinition.name; }
+  bool isGroup() const { return mDefinition.handler == nullptr; }
   // The sub-commands of a group, sorted by name.
   QList<const TCliCommand*> children() const;
   // "Usage: ..." with the options and details, as --help prints it.
@@ -99,5 +99,5 @@ public:
   static QString globalHelp();
 
 private:
-  Spec mSpec;
+  Definition mDefinition;
 };

@@ -75,9 +75,9 @@ QString bashCompletion() {
       subCases += QStringLiteral("    %1) subs=\"%2\";;\n").arg(name, subs.join(u' '));
       continue;
     }
-    addValues(command->spec().options);
+    addValues(command->definition().options);
     const QString key = QString(name).replace(u' ', u'/');
-    optionCases += QStringLiteral("    %1) opts=\"%2\";;\n").arg(key, optionWords(command->spec().options).join(u' '));
+    optionCases += QStringLiteral("    %1) opts=\"%2\";;\n").arg(key, optionWords(command->definition().options).join(u' '));
   }
   QStringList valueAlternatives = valueOptions;
   QString text = QStringLiteral(
@@ -137,12 +137,12 @@ QString manPage() {
   text += QStringLiteral(".SH COMMANDS\n");
   for (const TCliCommand* command : TCliCommand::all()) {
     if (command->isGroup()) continue;
-    const TCliCommand::Spec& spec = command->spec();
-    text += QStringLiteral(".SS \"") + roff(spec.name) + u' ' + roff(spec.synopsis) + QStringLiteral("\"\n") +
-            roff(spec.summary) + QStringLiteral(".\n");
-    if (!spec.details.isEmpty()) text += QStringLiteral(".PP\n") +
-              roff(spec.details.trimmed()).replace(QStringLiteral("\n\n"), QStringLiteral("\n.PP\n")) + u'\n';
-    if (!spec.options.isEmpty()) text += QStringLiteral(".RS\n") + roffOptions(spec.options) + QStringLiteral(".RE\n");
+    const TCliCommand::Definition& definition = command->definition();
+    text += QStringLiteral(".SS \"") + roff(definition.name) + u' ' + roff(definition.synopsis) + QStringLiteral("\"\n") +
+            roff(definition.summary) + QStringLiteral(".\n");
+    if (!definition.details.isEmpty()) text += QStringLiteral(".PP\n") +
+              roff(definition.details.trimmed()).replace(QStringLiteral("\n\n"), QStringLiteral("\n.PP\n")) + u'\n';
+    if (!definition.options.isEmpty()) text += QStringLiteral(".RS\n") + roffOptions(definition.options) + QStringLiteral(".RE\n");
   }
   text += QStringLiteral(
       ".SH EXIT STATUS\n"

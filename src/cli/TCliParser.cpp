@@ -69,7 +69,7 @@ TCliParse TCliParse::parse(const QStringList& arguments) {
   QCommandLineParser& parser = *result.parser;
   parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
   addOptions(parser, TCliCommand::globalOptions());
-  if (result.command) addOptions(parser, result.command->spec().options);
+  if (result.command) addOptions(parser, result.command->definition().options);
   const QString where =
       result.command ? QStringLiteral(" (see tallyframe-cli %1 --help)").arg(result.command->name()) : QString();
   if (!parser.parse(QStringList{QStringLiteral("tallyframe-cli")} + rest)) {
@@ -92,16 +92,16 @@ TCliParse TCliParse::parse(const QStringList& arguments) {
     return result;
   }
   result.positional = parser.positionalArguments();
-  const TCliCommand::Spec& spec = result.command->spec();
-  if (spec.maxArguments >= 0 && result.positional.size() > spec.maxArguments) {
+  const TCliCommand::Definition& definition = result.command->definition();
+  if (definition.maxArguments >= 0 && result.positional.size() > definition.maxArguments) {
     result.outcome = Outcome::Error;
     result.error = QStringLiteral("%1: unexpected argument %2%3")
-                       .arg(spec.name, result.positional.at(spec.maxArguments), where);
+                       .arg(definition.name, result.positional.at(definition.maxArguments), where);
     return result;
   }
-  if (result.positional.size() < spec.minArguments) {
+  if (result.positional.size() < definition.minArguments) {
     result.outcome = Outcome::Error;
-    result.error = QStringLiteral("%1 needs %2%3").arg(spec.name, spec.synopsis, where);
+    result.error = QStringLiteral("%1 needs %2%3").arg(definition.name, definition.synopsis, where);
     return result;
   }
   result.outcome = Outcome::Run;

@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
                       out,
                       err};
   prompter.beginCommand();
-  const int rc = parsed.command->spec().handler(context, TCliArguments(parser, parsed.positional));
+  const int rc = parsed.command->definition().handler(context, TCliArguments(parser, parsed.positional));
   progress.hide();
   out.flush();
   if (!options.quiet)
