@@ -1,5 +1,6 @@
 // tallyframe-cli files | describe | remove | fields | date | duplicates | checksums
 #include "TCliCommand.h"
+#include "catalog/TCatalogSchema.h"
 #include "catalog/TFileChecksum.h"
 #include "commands/TCliSession.h"
 #include "platform/TTrash.h"
@@ -8,16 +9,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 namespace {
 
-QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
+QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry, const QString& isoDate) {
   return QJsonObject{{QStringLiteral("FileID"), entry.FileID},
                      {QStringLiteral("Filename"), entry.Filename},
                      {QStringLiteral("PathID"), entry.PathID},
                      {QStringLiteral("Path"), entry.Path},
                      {QStringLiteral("OriginalExtension"), entry.OriginalExtension},
                      {QStringLiteral("VKLFileType"), entry.VKLFileType},
-                     {QStringLiteral("FileDate"), entry.FileDate.toString(Qt::ISODate)},
+                     {QStringLiteral("FileDate"), isoDate},
                      {QStringLiteral("FileSize"), entry.FileSize},
                      {QStringLiteral("StorageMethod"), entry.StorageMethod},
                      {QStringLiteral("KeywordAssigned"), entry.KeywordAssigned},
@@ -26,6 +29,33 @@ QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
                      {QStringLiteral("CustomFields"), entry.CustomFields}};
 }
 
+QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
+  return entryJson(entry, entry.FileDate.toString(Qt::ISODate));
+}
+
+// Writes a JSON array one element at a time, laid out as printJson lays out
+// a whole document, so that a listing of any length needs no more memory
+// than one entry.
+class TJsonArrayWriter {
+public:
+  explicit TJsonArrayWriter(QTextStream& out) : mOut(out) { mOut << '['; }
+  void append(const QJsonObject& object) {
+    // The object as a document of its own, moved in by one level.
+    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    text.chop(1);
+    text.replace('\n', "\n    ");
+    mOut << (mEmpty ? "\n    " : ",\n    ") << text;
+    mEmpty = false;
+  }
+  void finish() {
+    mOut << "\n]\n";
+    mOut.flush();
+  }
+
+private:
+  QTextStream& mOut;
+  bool mEmpty = true;
+};
 // The FileID of a file named on the command line; -1 (after saying so) when
 // it is not catalogued.
 qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& file) {
@@ -37,19 +67,22 @@ qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& fil
 int files(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  QList<TdmCatalogData::TFileEntry> entries;
-  const TStatus read = session.data().fileEntries(entries);
-  if (context.json) {
-    QJsonArray array;
-    for (const auto& entry : entries) array.append(entryJson(entry));
-    context.printJson(QJsonDocument(array));
-  } else {
-    for (const auto& entry : entries)
-      context.out << entry.FileID << '\t' << entry.FileSize << '\t' << entry.FileDate.toString(Qt::ISODate) << '\t'
-                  << entry.fullName() << '\n';
-  }
+  qint64 listed = 0;
+  std::optional<TJsonArrayWriter> json;
+  if (context.json) json.emplace(context.out);
+  const TStatus read = session.data().forEachFileEntry(
+      [&](const TdmCatalogData::TFileEntry& entry, const QString& storedDate) {
+        const QString date = TCatalogSchema::isoDateTimeText(storedDate);
+        if (json)
+          json->append(entryJson(entry, date));
+        else
+          context.out << entry.FileID << '\t' << entry.FileSize << '\t' << date << '\t' << entry.fullName() << '\n';
+        ++listed;
+        return true;
+      });
+  if (json) json->finish();
   if (!read) {
-    context.error(QStringLiteral("only %1 entries could be read: %2").arg(entries.size()).arg(read.message()));
+    context.error(QStringLiteral("only %1 entries could be read: %2").arg(listed).arg(read.message()));
     return kExitSomeFailed;
   }
   return kExitDone;

@@ -2,6 +2,7 @@
 #include "TCliCommand.h"
 #include "catalog/TCatalogKeywords.h"
 #include "commands/TCliSession.h"
+#include "intake/TVolumeSnapshot.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,6 +118,9 @@ int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
   TCatalogKeywords keywords(data);
   QList<qint64> fileIDs;
   int failed = 0;
+  // Thousands of names in a few folders: each file system's volume is read
+  // once, not once per name.
+  const TVolumeSnapshot volumes(data);
   for (const QString& file : files) {
     const qint64 id = data.fullNameToFileID(TCliSession::absolute(file));
     if (id < 0) {
