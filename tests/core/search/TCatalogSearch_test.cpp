@@ -205,8 +205,8 @@ TEST_F(Search, TheTextIndexCatchesUpBeforeASearchAndIsNeverNeededForTheRightRows
       {Field::Description, "descr", {}},
   };
   const auto check = [&](const char* when) {
-    for (const Case& c : cases)
-      EXPECT_EQ(ids(textQuery(c.field, QString::fromUtf8(c.text))), c.expected) << when << ": " << c.text;
+    for (const Case& one : cases)
+      EXPECT_EQ(ids(textQuery(one.field, QString::fromUtf8(one.text))), one.expected) << when << ": " << one.text;
   };
   // While another writer holds the catalog the index cannot catch up: the
   // search takes what the index lacks as candidates and finds the same rows.
