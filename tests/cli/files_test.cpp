@@ -67,7 +67,8 @@ TEST(CliFiles, StreamedListingsReadAsTheWholeDocumentDid) {
         "UPDATE vkl_file SET FileDate = '2024-05-10' WHERE FileID = 1",
         "UPDATE vkl_file SET FileDate = '2024-02-30T10:00:00' WHERE FileID = 2",
         "UPDATE vkl_file SET FileDate = NULL, Description = 'line\nbreak \"quoted\" \x01 tab\t' WHERE FileID = 3",
-        "UPDATE vkl_file SET FileDate = 'not a date', CustomFields = 'Lens=50mm' WHERE FileID = 4",
+        "UPDATE vkl_file SET FileDate = 'not a date', CustomFields = 'Lens=50mm \u2028 \u00e9' WHERE FileID = 4",
+        "UPDATE vkl_file SET Description = 'del \x7f here' WHERE FileID = 6",
         "UPDATE vkl_file SET FileDate = '1999-12-31T23:59:59', PathID = NULL WHERE FileID = 5",
     };
     for (const char* sql : changes) EXPECT_TRUE(db.exec(QString::fromUtf8(sql))) << sql;

@@ -9,18 +9,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry, const QString& isoDate) {
+QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
   return QJsonObject{{QStringLiteral("FileID"), entry.FileID},
                      {QStringLiteral("Filename"), entry.Filename},
                      {QStringLiteral("PathID"), entry.PathID},
                      {QStringLiteral("Path"), entry.Path},
                      {QStringLiteral("OriginalExtension"), entry.OriginalExtension},
                      {QStringLiteral("VKLFileType"), entry.VKLFileType},
-                     {QStringLiteral("FileDate"), isoDate},
+                     {QStringLiteral("FileDate"), entry.FileDate.toString(Qt::ISODate)},
                      {QStringLiteral("FileSize"), entry.FileSize},
                      {QStringLiteral("StorageMethod"), entry.StorageMethod},
                      {QStringLiteral("KeywordAssigned"), entry.KeywordAssigned},
@@ -29,33 +30,75 @@ QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry, const QString& is
                      {QStringLiteral("CustomFields"), entry.CustomFields}};
 }
 
-QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
-  return entryJson(entry, entry.FileDate.toString(Qt::ISODate));
-}
-
-// Writes a JSON array one element at a time, laid out as printJson lays out
-// a whole document, so that a listing of any length needs no more memory
-// than one entry.
-class TJsonArrayWriter {
+// Writes the listing as a JSON array one entry at a time, so that a listing
+// of any length needs no more memory than a few entries, and byte for byte as
+// printJson lays out the whole document of entryJson objects: keys in sorted
+// order, four spaces a level. A text with nothing to escape is written as it
+// is; any other goes through the JSON writer itself.
+class TListingWriter {
 public:
-  explicit TJsonArrayWriter(QTextStream& out) : mOut(out) { mOut << '['; }
-  void append(const QJsonObject& object) {
-    // The object as a document of its own, moved in by one level.
-    QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    text.chop(1);
-    text.replace('\n', "\n    ");
-    mOut << (mEmpty ? "\n    " : ",\n    ") << text;
+  explicit TListingWriter(QTextStream& out) : mOut(out) { mChunk = QStringLiteral("["); }
+  void append(const TdmCatalogData::TFileEntry& entry, const QString& isoDate) {
+    mChunk += mEmpty ? QStringLiteral("\n    {\n") : QStringLiteral(",\n    {\n");
     mEmpty = false;
+    text("CustomFields", entry.CustomFields);
+    text("Description", entry.Description);
+    number("FileChecksum", entry.FileChecksum);
+    text("FileDate", isoDate);
+    number("FileID", entry.FileID);
+    number("FileSize", entry.FileSize);
+    text("Filename", entry.Filename);
+    key("KeywordAssigned");
+    mChunk += entry.KeywordAssigned ? QStringLiteral("true,\n") : QStringLiteral("false,\n");
+    text("OriginalExtension", entry.OriginalExtension);
+    text("Path", entry.Path);
+    number("PathID", entry.PathID);
+    number("StorageMethod", entry.StorageMethod);
+    key("VKLFileType");
+    mChunk += QString::number(entry.VKLFileType) + QStringLiteral("\n    }");
+    if (mChunk.size() > kChunk) {
+      mOut << mChunk;
+      mChunk.clear();
+    }
   }
   void finish() {
-    mOut << "\n]\n";
+    mOut << mChunk << "\n]\n";
+    mChunk.clear();
     mOut.flush();
   }
 
 private:
+  static constexpr qsizetype kChunk = 64 * 1024;
+
+  void key(const char* name) {
+    mChunk += QStringLiteral("        \"");
+    mChunk += QLatin1StringView(name);
+    mChunk += QStringLiteral("\": ");
+  }
+  void number(const char* name, qint64 value) {
+    key(name);
+    mChunk += QString::number(value) + QStringLiteral(",\n");
+  }
+  void text(const char* name, const QString& value) {
+    key(name);
+    const bool plain = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+      return c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.unicode() == 0x7f || c.isSurrogate();
+    });
+    if (plain) {
+      mChunk += u'"' + value + u'"';
+    } else {
+      // The writer's own escapes: "[" + the text + "]".
+      const QByteArray escaped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+      mChunk += QString::fromUtf8(escaped.mid(1, escaped.size() - 2));
+    }
+    mChunk += QStringLiteral(",\n");
+  }
+
   QTextStream& mOut;
+  QString mChunk;
   bool mEmpty = true;
 };
+
 // The FileID of a file named on the command line; -1 (after saying so) when
 // it is not catalogued.
 qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& file) {
@@ -68,13 +111,13 @@ int files(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
   qint64 listed = 0;
-  std::optional<TJsonArrayWriter> json;
+  std::optional<TListingWriter> json;
   if (context.json) json.emplace(context.out);
   const TStatus read = session.data().forEachFileEntry(
       [&](const TdmCatalogData::TFileEntry& entry, const QString& storedDate) {
         const QString date = TCatalogSchema::isoDateTimeText(storedDate);
         if (json)
-          json->append(entryJson(entry, date));
+          json->append(entry, date);
         else
           context.out << entry.FileID << '\t' << entry.FileSize << '\t' << date << '\t' << entry.fullName() << '\n';
         ++listed;

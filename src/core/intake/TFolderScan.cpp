@@ -257,8 +257,11 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
       r.failed.append({folder, opened.message()});
       continue;
     }
+    // A volume without a label leaves the name empty: nothing to write, run
+    // after run.
     if (source.DriveDisplayName.isEmpty()) {
-      if (!mCatalog.setDriveDisplayName(pathID, mCatalog.volumeDisplayName(folder)))
+      const QString name = mCatalog.volumeDisplayName(folder);
+      if (!name.isEmpty() && !mCatalog.setDriveDisplayName(pathID, name))
         mCatalog.prompter().warning(tr("Error encountered while inserting a volume name for this folder"));
     }
 

@@ -291,10 +291,12 @@ TEST_F(ScanFixture, AnUpdateWritesOnlyWhatChanged) {
   ASSERT_TRUE(add(tree));
   TScanOptions options = removeVanished(false);
   options.addNew = true;
+  // New files are looked for among the supported types, as the wizard does.
+  const QString mask = TAddDirProcess::scanMask(TAddDirProcess::formatChoices(formats));
   // Rows written by one update run, as SQLite counts them.
   const auto written = [&](TScanReport& report) {
     const int before = sqlite3_total_changes(data().db().handle());
-    EXPECT_TRUE(update(options, &report)) << prompter.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(scan.updateVKLDatabase(QString(), mask, options, &report)) << prompter.messages().join(u'\n').toStdString();
     return sqlite3_total_changes(data().db().handle()) - before;
   };
   TScanReport report;
