@@ -171,10 +171,13 @@ qint64 TCatalogKeywords::keywordToKeywordID_CanCreate(const QString& name, const
 
 // --- Assigning ---------------------------------------------------------------------
 
+bool TCatalogKeywords::mirrorsAssigned() {
+  return mCatalog.unassignedViewInstant() &&
+         mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
+}
+
 TStatus TCatalogKeywords::writeKeywordAssigned(qint64 fileID, bool value) {
-  const bool mirror =
-      mCatalog.unassignedViewInstant() && mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
-  const QString sql = mirror ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
+  const QString sql = mirrorsAssigned() ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
                              : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1 WHERE FileID = ?2");
   TSqlStatement* stmt = mDb.cached(sql);
   if (!stmt) return TStatus::failed(QStringLiteral("cannot prepare"));
@@ -224,26 +227,32 @@ bool TCatalogKeywords::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64
 bool TCatalogKeywords::assignKeywordsToFiles(const QList<qint64>& fileIDs, const QList<qint64>& keywordIDs) {
   for (const qint64 keywordID : keywordIDs)
     if (keywordName(keywordID).isEmpty()) return false;
+  // The files go to SQLite as one JSON array, so each keyword is one statement
+  // however many files there are.
+  QByteArray ids = "[";
+  for (qsizetype i = 0; i < fileIDs.size(); ++i) {
+    if (i) ids += ',';
+    ids += QByteArray::number(fileIDs[i]);
+  }
+  ids += ']';
+  const QString idsText = QString::fromLatin1(ids);
   TSqlTransaction tx(mDb);
   TStatus status = tx.status();
-  TSqlStatement* link = mDb.cached(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
-                                                  "SELECT FileID, ?2 FROM vkl_file WHERE FileID = ?1"));
-  if (!link) status = TStatus::failed(QStringLiteral("cannot prepare"));
-  for (qsizetype i = 0; status && i < fileIDs.size(); ++i) {
-    bool linked = false;
-    for (qsizetype k = 0; status && k < keywordIDs.size(); ++k) {
-      link->bindAll(fileIDs[i], keywordIDs[k]);
-      status = link->exec();
-      linked = linked || mDb.changes() > 0;
-    }
-    if (status && linked) status = writeKeywordAssigned(fileIDs[i], true);
-  }
+  for (qsizetype k = 0; status && k < keywordIDs.size(); ++k)
+    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                        "SELECT f.FileID, ?2 FROM json_each(?1) j JOIN vkl_file f ON f.FileID = j.value"),
+                         idsText, keywordIDs[k]);
+  if (status && !keywordIDs.isEmpty())
+    status = mDb.execute(mirrorsAssigned() ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = 1, ExtraBoolean1 = 1 "
+                                                            "WHERE FileID IN (SELECT value FROM json_each(?1))")
+                                           : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = 1 "
+                                                            "WHERE FileID IN (SELECT value FROM json_each(?1))"),
+                         idsText);
   if (status) status = tx.commit();
   if (!status) {
     mPrompter.warning(status.message());
     return false;
   }
-  mCatalog.markChanged();
   linksChanged();
   return true;
 }

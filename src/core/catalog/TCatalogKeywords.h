@@ -81,6 +81,8 @@ private:
   // Ends a removal of links or default keywords: marks the views, reports a failure.
   bool keywordsRemoved(const TStatus& status);
   TStatus writeKeywordAssigned(qint64 fileID, bool value);
+  // Whether KeywordAssigned is mirrored into the unassigned view's column.
+  bool mirrorsAssigned();
 
   TdmCatalogData& mCatalog;
   TSqlDatabase& mDb;
