@@ -30,6 +30,7 @@ void TfrmMain::displayAllDBFiles() {
     mCatalogFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     mCatalogFiles->verticalHeader()->hide();
     layout->addWidget(mCatalogFiles);
+    acceptKeywordDropsOn(mCatalogFiles);
   }
   // The view asks for the next portion when it is scrolled to the end.
   auto* model = new TCatalogListModel(mCatalog->db(), mSettings.dbRecordCache, mCatalogFiles);

@@ -68,6 +68,7 @@ class TSearchPanel : public QWidget {
 
   const TSearchResultModel& results() const { return mModel; }
   QTreeWidget* searchTree() const { return mSearchTree; }
+  QTableView* resultList() const { return mList; }
 
  signals:
   // The current row of the list changed: its file, for the viewer.
