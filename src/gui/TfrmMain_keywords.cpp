@@ -41,6 +41,7 @@ constexpr int kKeywordsToolbar = 8;
 void TfrmMain::buildKeywordWindow() {
   TKeywordWindow::THooks hooks;
   hooks.selectedFiles = [this] { return selectedFileRecords(); };
+  hooks.haveSelectedFiles = [this] { return !selectedRows(activeFileList()).isEmpty(); };
   hooks.currentFileID = [this]() -> qint64 {
     const QAbstractItemView* list = activeFileList();
     if (!list) return -1;

@@ -30,13 +30,13 @@ void TfrmMain::displayAllDBFiles() {
     mCatalogFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     mCatalogFiles->verticalHeader()->hide();
     layout->addWidget(mCatalogFiles);
-    acceptKeywordDropsOn(mCatalogFiles);
   }
   // The view asks for the next portion when it is scrolled to the end.
   auto* model = new TCatalogListModel(mCatalog->db(), mSettings.dbRecordCache, mCatalogFiles);
   if (const TStatus status = model->setQuery(); !status) mPrompter->warning(status.message());
   QAbstractItemModel* old = mCatalogFiles->model();
   mCatalogFiles->setModel(model);
+  acceptKeywordDropsOn(mCatalogFiles);
   if (old) old->deleteLater();
   mTabs->setCurrentIndex(kTabDatabase);
 }

@@ -232,7 +232,7 @@ void TKeywordWindow::rebuildAddMenus() {
 }
 
 void TKeywordWindow::updateFileTreeState() {
-  const bool haveFiles = mHooks.selectedFiles && mCatalog.active() && !mHooks.selectedFiles().isEmpty();
+  const bool haveFiles = mHooks.haveSelectedFiles && mCatalog.active() && mHooks.haveSelectedFiles();
   const bool readOnly = mCatalog.active() && mCatalog.dbRecord().readOnly;
   mFileTree->setEnabled(haveFiles);
   mFileCaption->setEnabled(haveFiles);
@@ -439,16 +439,20 @@ void TKeywordWindow::filesDropped(const TKeywordPicks& picks, TKeywordTreeView* 
 }
 
 void TKeywordWindow::acceptKeywordDrops(QAbstractItemView* list, std::function<QList<TFileRecord>(const QPoint&)> filesAt) {
-  list->setAcceptDrops(true);
-  list->viewport()->setAcceptDrops(true);
-  list->viewport()->installEventFilter(this);
-  list->installEventFilter(this);
+  if (!mListViews.contains(list)) {
+    list->setAcceptDrops(true);
+    list->viewport()->setAcceptDrops(true);
+    list->viewport()->installEventFilter(this);
+    connect(list, &QObject::destroyed, this, [this, viewport = list->viewport()](QObject* gone) {
+      mFileLists.remove(viewport);
+      mListViews.remove(gone);
+    });
+  }
   mFileLists.insert(list->viewport(), std::move(filesAt));
-  mListViews.insert(list);
-  connect(list, &QObject::destroyed, this, [this, viewport = list->viewport()](QObject* gone) {
-    mFileLists.remove(viewport);
-    mListViews.remove(gone);
-  });
+  disconnect(mListViews.value(list));
+  mListViews.insert(list, list->selectionModel() ? connect(list->selectionModel(), &QItemSelectionModel::selectionChanged,
+                                                           this, [this] { refresh(true); })
+                                                 : QMetaObject::Connection());
 }
 
 bool TKeywordWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -482,11 +486,7 @@ bool TKeywordWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
-  // A click or a key in a file list may change the file "Keywords of File" shows.
-  if ((event->type() == QEvent::MouseButtonRelease && found != mFileLists.constEnd()) ||
-      (event->type() == QEvent::KeyRelease && mListViews.contains(watched)))
-    refresh(true);
-  else if (event->type() == QEvent::MouseButtonRelease)
-    updateFileTreeState();
+  // Releasing the mouse over a keyword tree shows whether there are files to act on.
+  if (event->type() == QEvent::MouseButtonRelease) updateFileTreeState();
   return QWidget::eventFilter(watched, event);
 }

@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +31,8 @@ public:
   struct THooks {
     // The files the commands act on: the selection of the file list shown.
     std::function<QList<TFileRecord>()> selectedFiles;
+    // Whether that list has any file selected (cheap: no catalog look-ups).
+    std::function<bool()> haveSelectedFiles;
     // The file whose keywords "Keywords of File" shows (-1: none).
     std::function<qint64()> currentFileID;
     // Bracket every dialog (the main window's dialog bookkeeping).
@@ -57,8 +58,9 @@ public:
 
   // Rebuilds the trees and menus; with currentFileOnly only "Keywords of File".
   void refresh(bool currentFileOnly);
-  // Lets a file list take keywords dropped on it; rowsAt gives the files of
-  // a drop at a point of the list's viewport.
+  // Lets a file list take keywords dropped on it; filesAt gives the files of
+  // a drop at a point of the list's viewport. "Keywords of File" follows the
+  // list's selection; call again after the list got a new model.
   void acceptKeywordDrops(QAbstractItemView* list, std::function<QList<TFileRecord>(const QPoint&)> filesAt);
   // Opens the pop-up menu of a tree at a point of its viewport.
   void showPopup(TKeywordTreeView* tree, const QPoint& at);
@@ -120,5 +122,5 @@ private:
   QMenu* mAddMenu;
   QMenu* mPopup;
   QHash<QObject*, std::function<QList<TFileRecord>(const QPoint&)>> mFileLists;  // by viewport
-  QSet<QObject*> mListViews;
+  QHash<QObject*, QMetaObject::Connection> mListViews;  // each list's selection follower
 };
