@@ -68,7 +68,7 @@ void TfrmMain::buildKeywordWindow() {
   show->setObjectName(QStringLiteral("actShowKeywords"));
   show->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_K));
 
-  QMenu* menu = new QMenu(tr("&Keywords"), this);
+  QMenu* menu = new QMenu(tr("Ke&ywords"), this);  // Alt+K creates a keyword
   menu->menuAction()->setObjectName(QStringLiteral("mnuKeywords"));
   menuBar()->insertMenu(mViewMenu ? mViewMenu->menuAction() : nullptr, menu);
   menu->addAction(show);
