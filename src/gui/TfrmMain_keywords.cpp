@@ -83,7 +83,13 @@ void TfrmMain::buildKeywordWindow() {
 
   acceptKeywordDropsOn(mFolderGrid);
   acceptKeywordDropsOn(mFolderThumbs);
-  if (mSearchPanel) acceptKeywordDropsOn(mSearchPanel->resultList());
+  if (mSearchPanel) {
+    acceptKeywordDropsOn(mSearchPanel->resultList());
+    // The search trees show "All Keywords" itself, with selections of their own.
+    mSearchPanel->shareKeywordModel(mKeywordWindow->allKeywordsModel());
+    mKeywordWindow->addTree(mSearchPanel->searchTree());
+    mKeywordWindow->addTree(mSearchPanel->excludeTree());
+  }
   connect(mCatalog, &TdmCatalogData::catalogOpened, mKeywordWindow, [this] { mKeywordWindow->refresh(false); },
           Qt::QueuedConnection);
   connect(mTabs, &QTabWidget::currentChanged, mKeywordWindow, [this] { mKeywordWindow->refresh(true); });

@@ -5,6 +5,7 @@
 #include "keywords/TKeywordDialogs.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
+#include "search/TSearchPanel.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -67,8 +68,19 @@ TEST(TfrmMainKeywords, TheKeywordsWindowTagsAndUntagsTheSelectedFiles) {
   EXPECT_FALSE(dock->isVisible());
   show->trigger();
 
-  // Sorted without regard to case; empty groups only in the editor.
+  // Sorted without regard to case; empty groups only in the editor. The
+  // search trees show the same model, rebuilt only when the keywords changed.
   TKeywordTreeModel& all = w.keywords->allKeywordsModel();
+  EXPECT_EQ(w.window.searchPanel()->searchTree()->keywordModel(), &all);
+  EXPECT_EQ(w.window.searchPanel()->excludeTree()->keywordModel(), &all);
+  int rebuilt = 0;
+  QObject::connect(&all, &TKeywordTreeModel::treeReplaced, [&] { ++rebuilt; });
+  settle();
+  EXPECT_EQ(rebuilt, 0);
+  TCatalogKeywords(w.catalog).insertnewKeyword_ID(QStringLiteral("Yak"), {}, false);
+  settle();
+  EXPECT_EQ(rebuilt, 1);
+  EXPECT_EQ(names(all, all.index(0, 0)), QStringList({"Yak", "zoo"}));
   EXPECT_EQ(names(all), QStringList({"Other", "Places"}));
   EXPECT_EQ(names(all, all.index(1, 0)), QStringList({"Autumn", "beach"}));
 

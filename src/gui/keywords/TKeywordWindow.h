@@ -62,6 +62,9 @@ public:
   // a drop at a point of the list's viewport. "Keywords of File" follows the
   // list's selection; call again after the list got a new model.
   void acceptKeywordDrops(QAbstractItemView* list, std::function<QList<TFileRecord>(const QPoint&)> filesAt);
+  // Gives a keyword tree shown elsewhere (the search trees) the pop-up menu
+  // and the dropping of keywords.
+  void addTree(TKeywordTreeView* tree) { connectTree(tree); }
   // Opens the pop-up menu of a tree at a point of its viewport.
   void showPopup(TKeywordTreeView* tree, const QPoint& at);
   // Prepares the pop-up menu's items for a tree (what opening it does).
