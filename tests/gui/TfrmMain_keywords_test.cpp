@@ -1,4 +1,5 @@
 #include "AttachedWindow.h"
+#include "TGuiPrompter.h"
 
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TKeywordTreeModel.h"
@@ -8,11 +9,14 @@
 #include "search/TSearchPanel.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
@@ -154,6 +158,11 @@ TEST(TfrmMainKeywords, EditKeywordsShowsEmptyGroupsAndCopiesAndPrintsTheList) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     TdlgEditKeywords::printKeywordList(QApplication::clipboard()->text(), printer);
+    // The check box turns groups off; the editor's tree follows at the next idle step.
+    dialog->findChild<QCheckBox*>(QStringLiteral("chkUseGroups"))->click();
+    settle();
+    EXPECT_FALSE(w.catalog.dbRecord().useGroups);
+    EXPECT_EQ(names(*dialog->tree()->keywordModel()), QStringList({"Autumn", "beach", "zoo"}));
     dialog->findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
   });
   w.window.findChild<QAction*>(QStringLiteral("actEditKeywords"))->trigger();
@@ -165,6 +174,37 @@ TEST(TfrmMainKeywords, EditKeywordsShowsEmptyGroupsAndCopiesAndPrintsTheList) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.read(5).startsWith("%PDF"));
   EXPECT_TRUE(w.window.findChild<QAction*>(QStringLiteral("actEditKeywords"))->isVisible());
+  EXPECT_FALSE(w.window.findChild<QAction*>(QStringLiteral("actGroupKeywords"))->isChecked());
+  EXPECT_EQ(names(w.keywords->allKeywordsModel()), QStringList({"Autumn", "beach", "zoo"}));
+}
+
+// A name that looks like markup or holds "&" shows as typed: in the trees,
+// the "Add Keyword" menus and the messages that name it.
+TEST(TfrmMainKeywords, NamesShowAsPlainText) {
+  KeywordWindow w;
+  const QString name = QStringLiteral("Rock & <b>Roll</b>");
+  TCatalogKeywords(w.catalog).insertnewKeyword_ID(name, {}, false);
+  settle();
+  TKeywordTreeModel& all = w.keywords->allKeywordsModel();
+  EXPECT_EQ(all.indexOfName(name).data().toString(), name);
+  auto* menu = w.keywords->findChild<QMenu*>(QStringLiteral("mnuAddKeyword"));
+  ASSERT_NE(menu, nullptr);
+  QStringList captions;
+  for (QAction* group : menu->actions())
+    if (group->menu())
+      for (QAction* item : group->menu()->actions()) captions << item->text();
+  EXPECT_TRUE(captions.contains(QStringLiteral("Rock && <b>Roll</b>"))) << captions.join(u'|').toStdString();
+
+  TGuiPrompter prompter(&w.window);
+  Qt::TextFormat format = Qt::AutoText;
+  whenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    format = box->textFormat();
+    box->accept();
+  });
+  prompter.information(QStringLiteral("Are you sure you want to delete the keyword, %1?").arg(name));
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 }  // namespace

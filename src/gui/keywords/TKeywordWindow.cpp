@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,9 +32,13 @@ QString askName(QWidget* parent, const QString& caption, const QString& prompt, 
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
   dialog.setTextValue(text);
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);  // the prompt holds a name
   if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(TCatalogSchema::kKeywordNameSize);
   return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
+
+// A name as a menu shows it: "&" is no access key there.
+QString menuCaption(QString name) { return name.replace(u'&', QStringLiteral("&&")); }
 
 bool hasKeywords(const QMimeData* mime) {
   return mime && mime->hasFormat(QString::fromLatin1(TKeywordTreeModel::kMimeType));
@@ -88,6 +93,8 @@ TKeywordWindow::TKeywordWindow(TdmCatalogData& catalog, THooks hooks, QWidget* p
   });
   connectTree(mAllTree);
   connectTree(mFileTree);
+  mAllTree->installEventFilter(this);
+  mFileTree->installEventFilter(this);
 
   // The commands of the main window.
   mAddMenu = new QMenu(tr("Add Keyword"), this);
@@ -214,7 +221,7 @@ void TKeywordWindow::rebuildAddMenus() {
   }
   if (mHooks.useKeywordPicker && mHooks.useKeywordPicker()) return;
   const auto addItem = [this](QMenu* menu, const TKeywordNode& keyword) {
-    QAction* item = menu->addAction(keyword.name);
+    QAction* item = menu->addAction(menuCaption(keyword.name));
     const qint64 id = keyword.id;
     connect(item, &QAction::triggered, this, [this, id] {
       QList<TFileRecord> files = mHooks.selectedFiles ? mHooks.selectedFiles() : QList<TFileRecord>{};
@@ -226,7 +233,7 @@ void TKeywordWindow::rebuildAddMenus() {
       addItem(mAddMenu, node);
       continue;
     }
-    QMenu* group = mAddMenu->addMenu(node.name);
+    QMenu* group = mAddMenu->addMenu(menuCaption(node.name));
     for (const TKeywordNode& child : node.children) addItem(group, child);
   }
 }
@@ -484,6 +491,17 @@ bool TKeywordWindow::eventFilter(QObject* watched, QEvent* event) {
       }
       default:
         break;
+    }
+  }
+  // Enter adds the keywords chosen in "All Keywords" and removes those chosen in "Keywords of File".
+  if (event->type() == QEvent::KeyPress && (watched == mAllTree || watched == mFileTree)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (watched == mAllTree)
+        addSelectedKeywords(mAllTree);
+      else
+        removeSelectedKeywords(mFileTree);
+      return true;
     }
   }
   // Releasing the mouse over a keyword tree shows whether there are files to act on.
