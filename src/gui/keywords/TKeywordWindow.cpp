@@ -189,6 +189,13 @@ void TKeywordWindow::refresh(bool currentFileOnly) {
   const bool useGroups = active && mCatalog.dbRecord().useGroups;
   mGroupKeywords->setChecked(useGroups);
   mNewGroup->setEnabled(useGroups);
+  // A read-only catalog shows its keyword trees on the window colour.
+  const bool readOnly = active && mCatalog.dbRecord().readOnly;
+  for (TKeywordTreeView* tree : {mAllTree, mFileTree}) {
+    QPalette palette = tree->palette();
+    palette.setColor(QPalette::Base, QApplication::palette(tree).color(readOnly ? QPalette::Window : QPalette::Base));
+    tree->setPalette(palette);
+  }
   TCatalogKeywords keywords(mCatalog);
   if (mEditor && mEditor->isVisible()) {
     mEditorModel.setTree(active ? editorTree() : TKeywordTree{}, useGroups);
