@@ -59,7 +59,9 @@ shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1
 
 question=$(wait_window '^Q8 User Interface')
 focus "$question"
-xdotool key --window "$question" Return 2>/dev/null || true
+# A key sent to the window itself (xdotool --window) can reach the program
+# again later, when a pop-up takes the keyboard; a real key press cannot.
+key Return
 main=$(wait_window '^Q8 - Database: Trips ')
 focus "$main"
 sleep 2
