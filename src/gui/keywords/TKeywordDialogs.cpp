@@ -17,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -145,6 +146,7 @@ TdlgEditKeywords::TdlgEditKeywords(TKeywordTreeModel& model, const TCommands& co
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   connect(mTree->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TdlgEditKeywords::updateButtons);
   connect(&model, &TKeywordTreeModel::treeReplaced, this, [this] {
+    const QSignalBlocker quiet(mUseGroups);  // showing the state is no request to change it
     mUseGroups->setChecked(mModel.useGroups());
     updateButtons();
   });

@@ -93,6 +93,8 @@ TKeywordWindow::TKeywordWindow(TdmCatalogData& catalog, THooks hooks, QWidget* p
   });
   connectTree(mAllTree);
   connectTree(mFileTree);
+  // Until a tree is pressed the menu commands act on "All Keywords".
+  mPopupTree = mAllTree;
   mAllTree->installEventFilter(this);
   mFileTree->installEventFilter(this);
 
