@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -297,8 +298,8 @@ void TfrmMain::renameSelection() {
 void TfrmMain::deleteSelection(bool permanent) {
   if (!mCatalog) return;
   // Shift+Delete is this command's own choice; the saved setting stays.
-  const bool forever = permanent || !mSettings.moveToRecycleBin;
-  const QString how = forever ? tr("It will be deleted permanently, not moved to the trash.") : QString();
+  const bool lost = permanent || !mSettings.moveToRecycleBin;
+  const QString how = lost ? tr("It will be deleted permanently, not moved to the trash.") : QString();
   if (folderTreeFocused()) {
     const QString folder = selectedTreeFolder();
     if (TDiskTransfer::isMountPoint(folder)) {
@@ -317,7 +318,7 @@ void TfrmMain::deleteSelection(bool permanent) {
     selectFolderInTree(QFileInfo(folder).path());
     runFileOperation([&](TFileOperations& operations) {
       TFileOperations::TBatchResult result;
-      const TStatus status = operations.deleteFolder(folder, forever);
+      const TStatus status = operations.deleteFolder(folder, lost);
       if (status) ++result.done;
       else result.errors.append(status.message());
       return result;
@@ -339,6 +340,6 @@ void TfrmMain::deleteSelection(bool permanent) {
     if (!sure) return;
   }
   if (files.contains(mCurrentFile)) mCurrentFile.clear();
-  runFileOperation([&](TFileOperations& operations) { return operations.deleteFiles(files, forever); });
+  runFileOperation([&](TFileOperations& operations) { return operations.deleteFiles(files, lost); });
   if (!mSettings.confirmDeleteFile) QApplication::beep();
 }

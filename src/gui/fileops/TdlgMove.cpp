@@ -39,15 +39,15 @@ TdlgMove::TdlgMove(TPrompter& prompter, const TSetup& setup, QWidget* parent)
   modes->addStretch();
   layout->addLayout(modes);
 
-  auto* destination = new QHBoxLayout;
-  destination->addWidget(new QLabel(tr("Destination:"), this));
+  auto* destinationRow = new QHBoxLayout;
+  destinationRow->addWidget(new QLabel(tr("Destination:"), this));
   mDestination = new QLineEdit(setup.startFolder, this);
   mDestination->setObjectName(QStringLiteral("edtDestination"));
-  destination->addWidget(mDestination, 1);
+  destinationRow->addWidget(mDestination, 1);
   auto* browse = new QPushButton(tr("Browse..."), this);
   browse->setObjectName(QStringLiteral("btnBrowse"));
-  destination->addWidget(browse);
-  layout->addLayout(destination);
+  destinationRow->addWidget(browse);
+  layout->addLayout(destinationRow);
   connect(browse, &QPushButton::clicked, this, [this] {
     const QString chosen = QFileDialog::getExistingDirectory(this, tr("Select a destination folder"), destination());
     if (!chosen.isEmpty()) mDestination->setText(chosen);
