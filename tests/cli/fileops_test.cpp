@@ -121,7 +121,7 @@ TEST_F(CliFileOps, DeleteTrashesOrFailsAndIsPermanentOnlyWhenAsked) {
   CliResult r = run({QStringLiteral("delete"), at(QStringLiteral("a.jpg"))},
                     {QStringLiteral("XDG_DATA_HOME=") + at(QStringLiteral("not-a-folder"))});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(r.err.contains(QStringLiteral("trash"))) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("could not be moved to the wastebasket"))) << r.err.toStdString();
   EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("a.jpg"))));
   EXPECT_EQ(entries().size(), 1);
 
