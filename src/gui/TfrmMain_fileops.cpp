@@ -167,7 +167,10 @@ void TfrmMain::moveCopySelection(bool move) {
   setup.count = static_cast<int>(files.size());
   setup.singleName = QFileInfo(files.first()).fileName();
   setup.singleInCatalog = mCatalog->active() && mCatalog->fullNameToFileID(files.first()) >= 0;
-  setup.startFolder = mLastDestination.isEmpty() ? QDir::currentPath() : mLastDestination;
+  // Without an earlier destination: the folder listed now, else the home folder.
+  setup.startFolder = !mLastDestination.isEmpty()    ? mLastDestination
+                      : !mCurrentDirectory.isEmpty() ? QDir::cleanPath(mCurrentDirectory)
+                                                     : QDir::homePath();
   for (const QString& folder : mFolderHistory->favourites() + mFolderHistory->recent()) {
     const QString real = mFolderHistory->fromPortable(folder);
     if (!real.isEmpty() && !setup.quickLinks.contains(real)) setup.quickLinks.append(real);

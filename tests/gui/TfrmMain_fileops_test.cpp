@@ -15,18 +15,6 @@
 
 namespace {
 
-// Points XDG_DATA_HOME (and with it the trash) at a folder while it lives.
-class ScopedDataHome {
-public:
-  explicit ScopedDataHome(const QString& folder) : mSaved(qgetenv("XDG_DATA_HOME")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-  }
-  ~ScopedDataHome() { qputenv("XDG_DATA_HOME", mSaved); }
-
-private:
-  QByteArray mSaved;
-};
-
 // A window on the Folders tab listing pics/ with the pictures given, the
 // first of them catalogued.
 struct FolderWindow : AttachedWindow {
@@ -138,7 +126,7 @@ TEST(TfrmMainFileOps, F2RenamesOneFileOrTheSelectionByStem) {
 
 TEST(TfrmMainFileOps, DeleteTrashesAndShiftDeleteIsPermanentForThisCommandOnly) {
   FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
-  const ScopedDataHome trash(w.dir.file(QStringLiteral("share")));
+  const TScopedEnvironment trash("XDG_DATA_HOME", w.dir.file(QStringLiteral("share")));
   w.select({QStringLiteral("a.png")});
   w.prompter.expect(QStringLiteral("Are you sure you want to delete the file"), TPrompter::Reply::Yes);
   w.trigger("actDelete");
@@ -161,7 +149,7 @@ TEST(TfrmMainFileOps, DeleteTrashesAndShiftDeleteIsPermanentForThisCommandOnly) 
 // The Database tab's list gives its selection to the same commands.
 TEST(TfrmMainFileOps, TheDatabaseListsSelectionIsDeletedWithItsEntry) {
   FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
-  const ScopedDataHome trash(w.dir.file(QStringLiteral("share")));
+  const TScopedEnvironment trash("XDG_DATA_HOME", w.dir.file(QStringLiteral("share")));
   w.window.displayAllDBFiles();
   settle();
   auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdCatalogFiles"));

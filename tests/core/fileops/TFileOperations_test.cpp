@@ -25,18 +25,6 @@ private:
   TOverwriteAnswer::Kind mKind;
 };
 
-// Points XDG_DATA_HOME (and with it the trash) at a folder while it lives.
-class ScopedDataHome {
-public:
-  explicit ScopedDataHome(const QString& folder) : mSaved(qgetenv("XDG_DATA_HOME")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(folder));
-  }
-  ~ScopedDataHome() { qputenv("XDG_DATA_HOME", mSaved); }
-
-private:
-  QByteArray mSaved;
-};
-
 TWorkingEntry favorite(const QString& folder, const QString& name) {
   TWorkingEntry entry;
   entry.Path = folder;
@@ -280,14 +268,14 @@ TEST_F(FileOperationsTest, DeleteGoesToTheTrashOrFailsAndNeverWritesStoredConten
   {
     // A trash that cannot be made: the delete fails, the file stays.
     file(QStringLiteral("blocked"));
-    const ScopedDataHome blocked(at(QStringLiteral("blocked")));
+    const TScopedEnvironment blocked("XDG_DATA_HOME", at(QStringLiteral("blocked")));
     prompter.expect(QStringLiteral("continue deleting"), TPrompter::Reply::No);
     const auto result = operations.deleteFiles({at(QStringLiteral("a.jpg")), at(QStringLiteral("s.jpg"))}, false);
     EXPECT_EQ(result.failed, 1);
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("a.jpg"))));
     EXPECT_EQ(data().fullNameToFileID(at(QStringLiteral("a.jpg"))), linked);
   }
-  const ScopedDataHome trash(at(QStringLiteral("share")));
+  const TScopedEnvironment trash("XDG_DATA_HOME", at(QStringLiteral("share")));
   const auto result = operations.deleteFiles(
       {at(QStringLiteral("a.jpg")), at(QStringLiteral("s.jpg")), at(QStringLiteral("gone.jpg"))}, false);
   EXPECT_EQ(result.done, 3) << result.errors.join(u'\n').toStdString();
