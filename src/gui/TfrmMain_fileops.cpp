@@ -70,6 +70,9 @@ void TfrmMain::buildFileCommands(QMenu* menu) {
 
 QStringList TfrmMain::selectedFiles() const {
   QStringList files;
+  // The members of a listed archive are no files on disk: these commands
+  // leave them alone.
+  if (mTabs->currentIndex() == kTabFolders && mInArchive) return files;
   if (mTabs->currentIndex() == kTabFolders && mFolderFiles) {
     const QAbstractItemView* view = mFolderViews && mFolderViews->currentWidget() == mFolderThumbs
                                         ? static_cast<const QAbstractItemView*>(mFolderThumbs)
@@ -78,18 +81,20 @@ QStringList TfrmMain::selectedFiles() const {
     return files;
   }
   if (mTabs->currentIndex() != kTabDatabase || !mCatalog || !mCatalog->active()) return files;
-  // The Database tab has the search result list and the list of all files:
-  // the one with the focus, else the one with a selection.
-  auto* search = mSearchPanel ? mSearchPanel->findChild<QTableView*>(QStringLiteral("grdSearch")) : nullptr;
-  const bool searchFirst =
-      search && (search->hasFocus() || !mCatalogFiles || (!mCatalogFiles->hasFocus() && !chosenRows(search).isEmpty()));
-  if (searchFirst) {
-    const auto& rows = mSearchPanel->results().rows();
-    for (const int row : chosenRows(search))
-      if (row < rows.size()) files.append(rows[row].fullName());
-  } else if (mCatalogFiles) {
-    if (auto* model = qobject_cast<TCatalogListModel*>(mCatalogFiles->model()))
-      for (const int row : chosenRows(mCatalogFiles)) files.append(mCatalog->fileIDToFullName(model->fileIDAt(row)));
+  // The Database tab's lists (all files, search results): the one with the
+  // focus, else the first with a selection.
+  const QList<QTableView*> lists = mTabs->widget(kTabDatabase)->findChildren<QTableView*>();
+  const QTableView* chosen = nullptr;
+  for (const QTableView* list : lists)
+    if (list->hasFocus() && list->isVisible()) chosen = list;
+  for (const QTableView* list : lists)
+    if (!chosen && list->isVisible() && list->selectionModel() && list->selectionModel()->hasSelection()) chosen = list;
+  if (!chosen) return files;
+  if (const auto* catalogList = qobject_cast<const TCatalogListModel*>(chosen->model())) {
+    for (const int row : chosenRows(chosen)) files.append(mCatalog->fileIDToFullName(catalogList->fileIDAt(row)));
+  } else if (const auto* results = qobject_cast<const TSearchResultModel*>(chosen->model())) {
+    for (const int row : chosenRows(chosen))
+      if (row < results->rows().size()) files.append(results->rows()[row].fullName());
   }
   files.removeAll(QString());
   return files;
@@ -133,8 +138,8 @@ void TfrmMain::afterFileOperation() {
       selectFolderInTree(QFileInfo(mCurrentDirectory).path());
   }
   if (mSearchPanel) mSearchPanel->reloadList();
-  if (mCatalogFiles)
-    if (auto* model = qobject_cast<TCatalogListModel*>(mCatalogFiles->model())) (void)model->setQuery();
+  for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+    if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
   if (!mCurrentFile.isEmpty() && !QFileInfo::exists(mCurrentFile)) mCurrentFile.clear();
 }
 

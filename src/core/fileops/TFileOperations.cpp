@@ -277,29 +277,32 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
     }
     return status;
   };
-  TStatus status = entryFollows(entry, target, move, refAction, replacedID);
-  if (!status) return rolledBack(status);
-
+  TStatus status;
   TDiskTransfer::TDone done;
   if (stored) {
     if (decision.replace) {
       done.aside = TDiskTransfer::temporaryName(target, QStringLiteral("replaced"));
       if (TStatus aside = TDiskTransfer::renameNoReplace(target, done.aside); !aside) return rolledBack(aside);
     }
-    // The stored bytes are written out; the entry follows the rules of the
-    // action (made above), and a moved entry now names a file on disk.
+    // The stored bytes are written out first (a new file: nothing to lose);
+    // then the entry follows the action, and an entry that follows the new
+    // file names a file on disk.
     status = TFileStorage(mData).saveBlobToFile(entry.fileID, target);
-    if (status && move && refAction == kMoveRef)
+    const bool written = status.isOk();
+    if (status) status = entryFollows(entry, target, move, refAction, replacedID);
+    if (status && refAction == kMoveRef)
       status = TCatalogSql::runTogether(mData.db(),
                                         {"UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?",
                                          "DELETE FROM vkl_file_blob WHERE FileID = ?"},
                                         entry.fileID);
     if (!status) {
-      (void)TDiskTransfer::remove(target);
+      if (written) (void)TDiskTransfer::remove(target);
       (void)TDiskTransfer::restore(done, target);
       return rolledBack(status);
     }
   } else {
+    status = entryFollows(entry, target, move, refAction, replacedID);
+    if (!status) return rolledBack(status);
     status = move ? mDisk.move(source, target, decision.replace, done)
                   : mDisk.copy(source, target, decision.replace, done);
     if (!status) return rolledBack(status);

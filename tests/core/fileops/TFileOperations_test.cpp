@@ -94,6 +94,44 @@ TEST_F(FileOperationsTest, MovesAndCopiesCarryTheEntryAsAsked) {
   }
 }
 
+// A file kept inside the catalog is written out to the destination; its
+// entry follows, goes or is copied as asked, and the stored bytes go only
+// when the entry now names the written file.
+TEST_F(FileOperationsTest, AStoredFileIsWrittenOutAndItsEntryFollowsTheAction) {
+  struct Case {
+    const char* what;
+    bool move;
+    int action;
+    QStringList expected;  // entries afterwards
+    int storedAfter;       // stored contents left
+  };
+  const QList<Case> cases{
+      {"move, entry follows", true, TFileOperations::kMoveRef, {"to/s.jpg"}, 0},
+      {"move, entry dropped", true, TFileOperations::kDropOrLeave, {}, 0},
+      {"copy, entry left", false, TFileOperations::kDropOrLeave, {"s.jpg"}, 1},
+      {"copy, entry copied", false, TFileOperations::kCopyRef, {"s.jpg", "to/s.jpg"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(data().emptyTheTable(QStringLiteral("vkl_file")));
+    ASSERT_TRUE(data().emptyTheTable(QStringLiteral("vkl_file_blob")));
+    QDir(at(QStringLiteral("to"))).removeRecursively();
+    QDir().mkpath(at(QStringLiteral("to")));
+    const qint64 id = withKeyword(QStringLiteral("s.jpg"));
+    ASSERT_TRUE(TFileStorage(data()).store(id).isOk());
+    QFile::remove(at(QStringLiteral("s.jpg")));
+    TFileOperations operations(data());
+    const auto result = operations.moveCopyFiles({at(QStringLiteral("s.jpg"))}, at(QStringLiteral("to")), c.move, c.action);
+    EXPECT_EQ(result.done, 1) << result.errors.join(u'\n').toStdString();
+    EXPECT_EQ(TestFiles::read(at(QStringLiteral("to/s.jpg"))), "picture s.jpg");
+    QStringList expected;
+    for (const QString& name : c.expected) expected.append(at(name));
+    EXPECT_EQ(catalogued(), expected);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM vkl_file_blob"), c.storedAfter);
+    for (const auto& entry : entries()) EXPECT_EQ(keywordsOf(entry.FileID), QStringList{QStringLiteral("Lake")});
+  }
+}
+
 TEST_F(FileOperationsTest, AnOverwrittenCatalogedFileLeavesOneEntry) {
   withKeyword(QStringLiteral("from/a.jpg"), QStringLiteral("New"));
   withKeyword(QStringLiteral("to/a.jpg"), QStringLiteral("Old"));
