@@ -69,7 +69,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   buildMenus();
   buildFoldersTab();
-  connectQuickMove();
+  connectFileCommands();
   qApp->installEventFilter(this);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);

@@ -189,7 +189,7 @@ private:
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
   void buildFileCommands(QMenu* menu);
-  void connectQuickMove();
+  void connectFileCommands();
   bool folderTreeFocused() const;
   QString selectedTreeFolder() const;
   TFileOperations::TBatchResult runFileOperation(

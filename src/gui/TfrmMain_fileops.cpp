@@ -37,7 +37,9 @@ namespace {
 QList<int> chosenRows(const QAbstractItemView* view) {
   QList<int> rows;
   if (!view || !view->model() || !view->selectionModel()) return rows;
-  for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows.append(index.row());
+  // Rows with any cell selected: the thumbnail view selects one column only.
+  for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+    if (!rows.contains(index.row())) rows.append(index.row());
   std::sort(rows.begin(), rows.end());
   if (rows.isEmpty() && view->currentIndex().isValid()) rows.append(view->currentIndex().row());
   return rows;
@@ -209,7 +211,9 @@ void TfrmMain::moveCopyFilesTo(const QStringList& files, const QString& folder, 
   }
 }
 
-void TfrmMain::connectQuickMove() {
+void TfrmMain::connectFileCommands() {
+  // The commands work on several files: the thumbnail view selects them as the grid does.
+  mFolderThumbs->setSelectionMode(QAbstractItemView::ExtendedSelection);
   mQuickMove->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(mQuickMove, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) {
     QTreeWidgetItem* item = mQuickMove->itemAt(point);

@@ -26,7 +26,8 @@ struct FolderWindow : AttachedWindow {
     settle();
     grid = window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
   }
-  // Selects the listed rows of these names.
+  // Selects the listed files of these names, one cell each, as the
+  // thumbnail view does.
   void select(const QStringList& names) {
     window.tabs()->setCurrentIndex(TfrmMain::kTabFolders);
     grid->setFocus();
@@ -34,8 +35,7 @@ struct FolderWindow : AttachedWindow {
     for (const QString& name : names) {
       const int row = window.folderFiles()->rowOfName(name);
       EXPECT_GE(row, 0) << name.toStdString();
-      grid->selectionModel()->select(window.folderFiles()->index(row, 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      grid->selectionModel()->select(window.folderFiles()->index(row, 0), QItemSelectionModel::Select);
     }
   }
   void trigger(const char* action) {
