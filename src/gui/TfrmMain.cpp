@@ -4,6 +4,7 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
+#include "keywords/TKeywordWindow.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
@@ -69,6 +70,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   buildMenus();
   buildFoldersTab();
+  connectFileCommands();
   qApp->installEventFilter(this);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
@@ -83,6 +85,7 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
+  buildFileCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   // "Remove from DB" keeps Alt+D, so the menu opens with Alt+A.
@@ -215,6 +218,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
       if (mSearchPanel) mSearchPanel->refreshKeywords();
+      if (mKeywordWindow) mKeywordWindow->refresh(false);
       break;
     case TMainMessage::kAdvisoryNote:
       showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));

@@ -6,6 +6,7 @@
 #include "app/TGridLayout.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
+#include "fileops/TFileOperations.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TKeyring.h"
 
@@ -17,7 +18,9 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
 class QComboBox;
+class QDockWidget;
 class QFileSystemModel;
 class QLabel;
 class QListView;
@@ -28,6 +31,8 @@ class QTreeWidget;
 class TDimensionCache;
 class TFolderHistory;
 class TFolderListModel;
+class TKeywordWindow;
+struct TFileRecord;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -144,6 +149,23 @@ public:
   TFolderListModel* folderFiles() const { return mFolderFiles; }
   TFolderHistory& folderHistory() { return *mFolderHistory; }
 
+  // --- File commands (TfrmMain_fileops.cpp) -------------------------------
+  // The full names of the files selected in the list of the current tab
+  // (the Folders tab's file list, or a Database tab list).
+  QStringList selectedFiles() const;
+  // "Move File..." / "Copy File...": the dialog, then the move or copy; with
+  // the folder tree focused, the folder is moved or copied.
+  void moveCopySelection(bool move);
+  // Moves or copies files into a folder without the dialog.
+  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction);
+  // The Quick Move tree's command: the selection into folder, asked first
+  // when "ConfirmQuickMoveFiles" is on.
+  void quickMoveSelection(const QString& folder, bool move);
+  // "Rename..." (F2): the rename dialog per selected file, or the folder.
+  void renameSelection();
+  // "Delete File" (Delete) and, with permanent, Shift+Delete.
+  void deleteSelection(bool permanent);
+
 signals:
   void messageHandled(int number);
 
@@ -170,6 +192,13 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
+  void buildFileCommands(QMenu* menu);
+  void connectFileCommands();
+  bool folderTreeFocused() const;
+  QString selectedTreeFolder() const;
+  TFileOperations::TBatchResult runFileOperation(
+      const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
+  void afterFileOperation();
   void buildCatalogListCommands(QMenu* menu);
   // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
   void buildStorageCommands(QMenu* menu);
@@ -183,6 +212,10 @@ private:
   void editFormats();
   void setupWizard(TdlgAddDir& wizard);
   void buildSearchPanel();
+  void buildKeywordWindow();
+  // Lets a file list take keywords dropped on it.
+  void acceptKeywordDropsOn(QAbstractItemView* list);
+  QList<TFileRecord> fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const;
   void buildFoldersTab();
   void applyFolderSettings();
   void collectFolderSettings();
@@ -203,6 +236,13 @@ public:
   const QString& currentFile() const { return mCurrentFile; }
   // The Database tab's search panel; null until a catalog is attached.
   TSearchPanel* searchPanel() const { return mSearchPanel; }
+  // The "Keywords" tool window; null until a catalog is attached (TfrmMain_keywords.cpp).
+  TKeywordWindow* keywordWindow() const { return mKeywordWindow; }
+  QDockWidget* keywordDock() const { return mKeywordDock; }
+  // The file list the user works in (the Folders tab's or the Database tab's
+  // shown one), its selected files and its current file's catalog entry.
+  QAbstractItemView* activeFileList() const;
+  QList<TFileRecord> selectedFileRecords() const;
 
 private:
   bool runCatalogCommand(const std::function<bool()>& command);
@@ -248,6 +288,8 @@ private:
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
   TSearchPanel* mSearchPanel = nullptr;
+  TKeywordWindow* mKeywordWindow = nullptr;
+  QDockWidget* mKeywordDock = nullptr;
   std::unique_ptr<TFolderHistory> mFolderHistory;
   std::unique_ptr<TDimensionCache> mDimensionCache;
   QComboBox* mPlaces = nullptr;
@@ -265,4 +307,5 @@ private:
   int mFileDisplayMode = -1;
   bool mMovingInHistory = false;
   bool mInArchive = false;  // the list shows a ZIP archive's members
+  QString mLastDestination;  // of the last move or copy, for this session
 };

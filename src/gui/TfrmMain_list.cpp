@@ -36,6 +36,7 @@ void TfrmMain::displayAllDBFiles() {
   if (const TStatus status = model->setQuery(); !status) mPrompter->warning(status.message());
   QAbstractItemModel* old = mCatalogFiles->model();
   mCatalogFiles->setModel(model);
+  acceptKeywordDropsOn(mCatalogFiles);
   if (old) old->deleteLater();
   mTabs->setCurrentIndex(kTabDatabase);
 }

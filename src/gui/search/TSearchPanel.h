@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSearchResultModel.h"
+#include "catalog/TKeywordTreeModel.h"
 #include "search/TCatalogSearch.h"
 #include "search/TSearchPanelState.h"
 
@@ -15,8 +16,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTreeWidget;
 class TFormatRegistry;
+class TKeywordTreeView;
 class TPrompter;
 class TdlgDBFilter;
 class TdmCatalogData;
@@ -47,8 +48,12 @@ class TSearchPanel : public QWidget {
   int searchMethod() const;
   void setSearchMethod(int method);
 
-  // Reads the keyword trees afresh from the catalog (after keyword changes).
+  // Reads the keyword trees afresh from the catalog (after keyword changes);
+  // nothing to do while they show a model shared with the Keywords window,
+  // whose owner rebuilds it.
   void refreshKeywords();
+  // Shows the keywords of a model kept elsewhere (the "All Keywords" one).
+  void shareKeywordModel(TKeywordTreeModel& model);
   // Another catalog is open: the last search belonged to the one before.
   void catalogOpened();
   // Fills the file-type list; index is the remembered CurrentFilter.
@@ -67,7 +72,9 @@ class TSearchPanel : public QWidget {
   void cmbSearchMethodChange();
 
   const TSearchResultModel& results() const { return mModel; }
-  QTreeWidget* searchTree() const { return mSearchTree; }
+  TKeywordTreeView* searchTree() const { return mSearchTree; }
+  TKeywordTreeView* excludeTree() const { return mNotTree; }
+  QTableView* resultList() const { return mList; }
 
  signals:
   // The current row of the list changed: its file, for the viewer.
@@ -86,7 +93,7 @@ class TSearchPanel : public QWidget {
   void run(const TSearchQuery& query);
   void finish(const TStatus& status, QList<TSearchRow> rows, bool scored);
   TSearchQuery currentQuery() const;
-  void fillTree(QTreeWidget* tree);
+  QList<qint64> selectedIds(const TKeywordTreeView* tree) const;
   void showFilterDialog();
   void setSubPanelsEnabled(bool on);
 
@@ -106,9 +113,11 @@ class TSearchPanel : public QWidget {
   QComboBox* mMethod;
   QLabel* mMethodLabel;
   QWidget* mTrees;
-  QTreeWidget* mSearchTree;
+  TKeywordTreeModel mOwnKeywords;
+  TKeywordTreeModel* mKeywords = &mOwnKeywords;
+  TKeywordTreeView* mSearchTree;
   QWidget* mNotPanel;
-  QTreeWidget* mNotTree;
+  TKeywordTreeView* mNotTree;
   QPushButton* mShowNot;
   QWidget* mTextControls;
   QComboBox* mField;
