@@ -6,8 +6,8 @@ namespace TZoomSteps {
 
 namespace {
 
-// The step size around a percentage: 5 up to 25, 25 below 300, then 100.
-int stepAt(int percent) { return percent <= 25 ? 5 : percent < 300 ? 25 : 100; }
+// The step below a percentage: 5 up to 25, 25 below 300, then 100.
+int stepBelow(int percent) { return percent <= 25 ? 5 : percent < 300 ? 25 : 100; }
 
 }  // namespace
 
@@ -15,13 +15,13 @@ int next(int percent, bool in) {
   // In: the first step above; from 24 that is 25, never 30, so every
   // multiple of the step (and 25, which the zoom menu offers) is reached.
   if (in) {
-    const int step = percent < 25 ? 5 : stepAt(percent);
+    const int step = percent < 25 ? 5 : percent < 300 ? 25 : 100;
     return (percent / step + 1) * step;
   }
   // Out: the last step below.
   if (percent < 6) return percent;
   const int n = percent - 1;
-  const int step = stepAt(n);
+  const int step = stepBelow(n);
   return n / step * step;
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/TPictureDecoder.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
@@ -130,8 +131,12 @@ TEST_F(PictureDecoderTest, OrientationTagTurnsTheJpegUpright) {
 TEST_F(PictureDecoderTest, EveryKindOfPictureDecodes) {
   const QImage source = halves(64, 48);
   QStringList paths;
-  for (const char* format : {"png", "tiff", "webp", "gif", "bmp", "jpg"})
+  for (const char* format : {"png", "tiff", "webp", "bmp", "jpg"})
     paths << saved(source, QStringLiteral("small.") + QLatin1String(format), format);
+  // Qt writes no GIF; the image tools do.
+  const QString gif = dir.file(QStringLiteral("small.gif"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {paths.first(), gif}), 0);
+  paths << gif;
   const QString heic = dir.file(QStringLiteral("small.heic"));
   ASSERT_TRUE(writeHeif(source, heic, heif_compression_HEVC));
   paths << heic;
