@@ -53,7 +53,7 @@ TEST_F(ViewerPaneTest, UndecodablePictureShowsThePlaceholderWithTheReason) {
   QStringList broken;
   for (const QString& path : {jpeg, png}) {
     // Named as markup would be: it must be shown as the text it is.
-    const QString cut = dir.file(QStringLiteral("<b>cut</b>.") + QFileInfo(path).suffix());
+    const QString cut = dir.file(QStringLiteral("<b>cut<br>.") + QFileInfo(path).suffix());
     TestFiles::write(cut, TestFiles::read(path).left(400));
     broken << cut;
   }
@@ -62,7 +62,7 @@ TEST_F(ViewerPaneTest, UndecodablePictureShowsThePlaceholderWithTheReason) {
     EXPECT_FALSE(window.shownPicture().ok()) << qPrintable(path);
     EXPECT_FALSE(window.reducedPictureShown());
     EXPECT_TRUE(pane->pixmap().isNull()) << "no half picture";
-    EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Load Error!\n\nError encountered loading the file, <b>cut</b>.")))
+    EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Load Error!\n\nError encountered loading the file, <b>cut<br>.")))
         << qPrintable(pane->text());
     EXPECT_EQ(pane->textFormat(), Qt::PlainText);
     EXPECT_TRUE(pane->text().contains(window.shownPicture().error));

@@ -65,6 +65,71 @@ QByteArray withOrientation(const QByteArray& jpeg, quint8 orientation) {
   return jpeg.left(2) + segment + payload + jpeg.mid(2);
 }
 
+// A minimal uncompressed DNG: one 16-bit Bayer plane (RGGB) of a flat grey
+// and the tags a raw decoder needs, with an orientation code.
+QByteArray bytesOf(std::initializer_list<quint32> values) {
+  QByteArray bytes;
+  for (quint32 value : values) bytes += char(value & 0xFF);
+  return bytes;
+}
+
+QByteArray dng(int width, int height, int orientation) {
+  struct TEntry {
+    quint16 tag, type;
+    quint32 count;
+    QByteArray value;  // big-endian, padded by the writer
+  };
+  const auto u16 = [](quint32 v) { return bytesOf({v >> 8, v}); };
+  const auto u32 = [](quint32 v) { return bytesOf({v >> 24, v >> 16, v >> 8, v}); };
+  const auto text = [](const char* t) { return QByteArray(t) + '\0'; };
+  QByteArray matrix;
+  for (quint32 i = 0; i < 9; ++i) matrix += u32(i % 4 == 0 ? 1 : 0) + u32(1);
+  const qint64 pixels = static_cast<qint64>(width) * height;
+  QList<TEntry> entries{
+      {254, 4, 1, u32(0)},
+      {256, 4, 1, u32(width)},
+      {257, 4, 1, u32(height)},
+      {258, 3, 1, u16(16)},
+      {259, 3, 1, u16(1)},
+      {262, 3, 1, u16(32803)},
+      {271, 2, 5, text("Test")},
+      {272, 2, 6, text("Model")},
+      {273, 4, 1, {}},  // strip offset, filled below
+      {274, 3, 1, u16(orientation)},
+      {277, 3, 1, u16(1)},
+      {278, 4, 1, u32(height)},
+      {279, 4, 1, u32(pixels * 2)},
+      {33421, 3, 2, u16(2) + u16(2)},
+      {33422, 1, 4, bytesOf({0, 1, 1, 2})},
+      {50706, 1, 4, bytesOf({1, 4, 0, 0})},
+      {50708, 2, 11, text("Test Model")},
+      {50717, 4, 1, u32(4095)},
+      {50721, 10, 9, matrix},
+  };
+  QByteArray out = QByteArray("MM\0*", 4) + u32(8);
+  const qint64 ifdSize = 2 + entries.size() * 12 + 4;
+  qint64 extra = 8 + ifdSize;
+  QByteArray tail;
+  QByteArray ifd = u16(static_cast<quint32>(entries.size()));
+  const qint64 stripOffset = extra + 4096;  // after the out-of-line values
+  for (TEntry& e : entries) {
+    if (e.tag == 273) e.value = u32(static_cast<quint32>(stripOffset));
+    ifd += u16(e.tag) + u16(e.type) + u32(e.count);
+    if (e.value.size() <= 4) {
+      ifd += e.value + QByteArray(4 - e.value.size(), '\0');
+    } else {
+      ifd += u32(static_cast<quint32>(extra + tail.size()));
+      tail += e.value;
+      if (tail.size() % 2) tail += '\0';
+    }
+  }
+  ifd += u32(0);
+  out += ifd + tail;
+  out += QByteArray(stripOffset - out.size(), '\0');
+  for (qint64 i = 0; i < pixels; ++i) out += u16(1500);
+  return out;
+}
+
 class PictureDecoderTest : public ::testing::Test {
 protected:
   TTestDir dir;
@@ -153,6 +218,20 @@ TEST_F(PictureDecoderTest, EveryKindOfPictureDecodes) {
     EXPECT_TRUE(bluish(picture.image.pixel(picture.image.width() * 3 / 4, picture.image.height() / 2)))
         << qPrintable(path);
   }
+}
+
+TEST_F(PictureDecoderTest, CameraRawIsDevelopedOnAFullSizeRequest) {
+  const QString path = dir.file(QStringLiteral("camera.dng"));
+  TestFiles::write(path, dng(64, 48, 6));
+  const TDecodedPicture picture = TPictureDecoder::decode(path, QSize(32, 24), TSize::Full);
+  ASSERT_TRUE(picture.ok()) << qPrintable(picture.error);
+  EXPECT_EQ(picture.fullSize, QSize(48, 64)) << "turned upright";
+  EXPECT_EQ(picture.image.size(), QSize(48, 64));
+  EXPECT_FALSE(picture.reduced);
+  // Without a preview of its own, the fast request develops it too.
+  const TDecodedPicture fast = TPictureDecoder::decode(path, QSize(32, 24), TSize::Fast);
+  ASSERT_TRUE(fast.ok()) << qPrintable(fast.error);
+  EXPECT_EQ(fast.fullSize, QSize(48, 64));
 }
 
 TEST_F(PictureDecoderTest, DamagedOrForeignFilesFailWithAReason) {
