@@ -37,8 +37,11 @@ inline void makeCatalog(const TTestDir& home, const QString& dir) { withCatalog(
 class TDuplicatesCatalogued {
 public:
   explicit TDuplicatesCatalogued(const TTestDir& home) : mSaved(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral("config-duplicates"))));
-    TFileSettingsStore settings;
+    const QString config = home.file(QStringLiteral("config-duplicates"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    // Named by its path: the per-user form keeps the folder it first saw for
+    // the life of this process, and each test has a home of its own.
+    TFileSettingsStore settings(config + QStringLiteral("/Vexlor/Q8.conf"));
     settings.writeBool({}, QStringLiteral("CheckCheckSumOnInsert"), false);
     EXPECT_TRUE(settings.sync().isOk());
   }
