@@ -44,6 +44,8 @@ void TfrmMain::applySearchSettings() {
   options.hideAssignedInstantly = mSettings.hideAssignedInstantly;
   options.beepOnAction = mSettings.beepOnAction;
   options.debug = mArguments.value(0) == u"/debug";
+  options.recordCache = mSettings.dbRecordCache;
+  options.confirmDBLoad = mSettings.confirmDBLoad;
   mSearchPanel->setOptions(options);
   mSearchPanel->setSearchMethod(mSettings.searchMethod);
   mSearchPanel->createFilter(mSettings.currentFilter);

@@ -1,6 +1,9 @@
 #include "TCatalogListModel.h"
 
+#include "catalog/TdmCatalogData.h"
 #include "common/TSqlDatabase.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <iterator>
@@ -28,9 +31,9 @@ void TCatalogListModel::readPortion(std::vector<Row>& into) {
   const bool all = mPortion >= kLoadAll;
   const QString sql =
       QStringLiteral(
-          "SELECT f.FileID, f.Filename, p.Path, f.FileSize, f.FileDate, f.VKLFileType, f.StorageMethod"
-          " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID > ?%1"
-          " ORDER BY f.FileID%2")
+          "SELECT D.FileID, D.Filename, P.Path, D.FileSize, D.FileDate, D.VKLFileType, D.StorageMethod, D.PathID"
+          " FROM vkl_file D LEFT JOIN vkl_path P ON P.PathID = D.PathID WHERE D.FileID > ?%1"
+          " ORDER BY D.FileID%2")
           .arg(mCondition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(mCondition),
                all ? QString() : QStringLiteral(" LIMIT %1").arg(mPortion));
   TSqlStatement stmt = mDb.prepare(sql, &mStatus);
@@ -41,9 +44,15 @@ void TCatalogListModel::readPortion(std::vector<Row>& into) {
   stmt.bind(1, after);
   for (qsizetype i = 0; i < mValues.size(); ++i) stmt.bind(static_cast<int>(i) + 2, mValues[i]);
   qint64 read = 0;
+  // A portion holds few folders: each is expanded once.
+  QHash<qint64, QString> folders;
   while (stmt.next()) {
-    into.push_back({stmt.value(0).toLongLong(), stmt.value(1).toString(), stmt.value(2).toString(),
-                    stmt.value(3).toLongLong(), stmt.value(4).toString(), stmt.value(5).toInt(), stmt.value(6).toInt()});
+    const qint64 pathID = stmt.value(7).toLongLong();
+    auto folder = folders.find(pathID);
+    if (folder == folders.end())
+      folder = folders.insert(pathID, TdmCatalogData::fixpathWith(stmt.value(2).toString(), true, mWildcard));
+    into.push_back({stmt.value(0).toLongLong(), stmt.value(1).toString(), *folder, stmt.value(3).toLongLong(),
+                    stmt.value(4).toString(), stmt.value(5).toInt(), stmt.value(6).toInt()});
     ++read;
   }
   if (!stmt.status()) mStatus = stmt.status();
@@ -52,6 +61,17 @@ void TCatalogListModel::readPortion(std::vector<Row>& into) {
 
 qint64 TCatalogListModel::fileIDAt(int row) const {
   return row >= 0 && static_cast<size_t>(row) < mRows.size() ? mRows[static_cast<size_t>(row)].fileID : -1;
+}
+
+QString TCatalogListModel::fullName(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < mRows.size()
+             ? mRows[static_cast<size_t>(row)].path + mRows[static_cast<size_t>(row)].filename
+             : QString();
+}
+
+int TCatalogListModel::fetchUntil(qint64 fileID) {
+  while (canFetchMore() && !mRows.empty() && mRows.back().fileID < fileID) fetchMore();
+  return rowOfFileID(fileID);
 }
 
 int TCatalogListModel::rowOfFileID(qint64 fileID) const {
@@ -83,9 +103,16 @@ QVariant TCatalogListModel::data(const QModelIndex& index, int role) const {
 
 QVariant TCatalogListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const names[ColumnCount] = {"Filename", "Path", "FileSize", "FileDate",
-                                                 "VKLFileType", "StorageMethod", "FileID"};
-  return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+  switch (section) {
+    case Filename: return tr("Name");
+    case Path: return tr("Folder");
+    case FileSize: return tr("Size");
+    case FileDate: return tr("Date");
+    case VKLFileType: return tr("Type");
+    case StorageMethod: return tr("Storage");
+    case FileID: return tr("File ID");
+    default: return {};
+  }
 }
 
 bool TCatalogListModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !mAtEnd; }

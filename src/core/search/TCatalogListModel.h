@@ -27,10 +27,17 @@ public:
   TCatalogListModel(TSqlDatabase& db, int portion, QObject* parent = nullptr);
 
   // Lists the files that meet condition (an expression over the file table
-  // "f" with "?" for each of values, made by the program, never typed text);
+  // "D" with "?" for each of values, made by the program, never typed text);
   // an empty condition lists every file.
   TStatus setQuery(const QString& condition = {}, const QVariantList& values = {});
+  // What a leading "%" of a stored folder stands for (the catalog's drive wildcard).
+  void setWildcard(const QString& wildcard) { mWildcard = wildcard; }
 
+  // The full name of a fetched row, its folder expanded; empty when not fetched.
+  QString fullName(int row) const;
+  // Reads portions until the file is fetched or cannot be (rows are in
+  // FileID order); its row, or -1.
+  int fetchUntil(qint64 fileID);
   qint64 fileIDAt(int row) const;
   // The row of a file among those fetched so far; -1 when not (yet) there.
   int rowOfFileID(qint64 fileID) const;
@@ -49,7 +56,7 @@ private:
   struct Row {
     qint64 fileID;
     QString filename;
-    QString path;
+    QString path;  // expanded, with a trailing "/"
     qint64 fileSize;
     QString fileDate;
     int vklFileType;
@@ -59,6 +66,7 @@ private:
 
   TSqlDatabase& mDb;
   int mPortion;
+  QString mWildcard;
   QString mCondition;
   QVariantList mValues;
   std::vector<Row> mRows;

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTreeWidget;
+class TCatalogListModel;
 class TFormatRegistry;
 class TPrompter;
 class TdlgDBFilter;
@@ -42,6 +44,8 @@ class TSearchPanel : public QWidget {
     bool hideAssignedInstantly = false;
     bool beepOnAction = false;
     bool debug = false;  // "/debug": the engine's message comes first
+    int recordCache = 999999;  // catalog lists read in portions of this many files
+    bool confirmDBLoad = false;  // asks before every catalog file is read at once
   };
   void setOptions(const TOptions& options);
   int searchMethod() const;
@@ -63,11 +67,19 @@ class TSearchPanel : public QWidget {
   bool busy() const { return mBusy; }
   // The list the panel shows for the current mode, filtered again.
   void reloadList();
+  // Shows the list of a mode ("Display All DB Files" from the menu).
+  void showMode(TSearchQuery::DBMode mode);
+  TSearchQuery::DBMode mode() const;
   // The panel's states after a change of either drop-down.
   void cmbSearchMethodChange();
 
   const TSearchResultModel& results() const { return mModel; }
   QTreeWidget* searchTree() const { return mSearchTree; }
+  // The file list: search results, or a catalog list read in portions.
+  QTableView* list() const { return mList; }
+  // The catalog files of the selected rows, in list order, and of the current row (-1: none).
+  QList<qint64> selectedFileIDs() const;
+  qint64 currentFileID() const;
 
  signals:
   // The current row of the list changed: its file, for the viewer.
@@ -89,12 +101,22 @@ class TSearchPanel : public QWidget {
   void fillTree(QTreeWidget* tree);
   void showFilterDialog();
   void setSubPanelsEnabled(bool on);
+  void showCatalogList(TSearchQuery::DBMode mode, bool switched);
+  void setListModel(QAbstractItemModel* model);
+  qint64 fileIDAt(int row) const;
+  QString fullNameAt(int row) const;
+  // Goes back to the row the mode's list was left at, else to the first.
+  void restorePosition(TSearchQuery::DBMode mode);
 
   TdmCatalogData& mCatalog;
   TPrompter& mPrompter;
   const TFormatRegistry& mFormats;
   TOptions mOptions;
   TSearchResultModel mModel;
+  TCatalogListModel* mCatalogList = nullptr;  // the list of the modes that read the catalog itself
+  // One remembered file per mode (FileID; -1: none), and the mode shown.
+  std::array<qint64, 3> mPositions{-1, -1, -1};
+  int mShownMode = -1;
   std::atomic_bool mCancel{false};
   bool mBusy = false;
   bool mSearchRun = false;  // a search ran since the catalog opened

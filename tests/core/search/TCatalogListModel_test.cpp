@@ -47,7 +47,7 @@ TEST_F(CatalogListModelTest, AMillionFilesOpenOnePortionAtATime) {
   EXPECT_EQ(model.rowOfFileID(4001), -1);
 
   // A search condition with its bound value pages the same way.
-  ASSERT_TRUE(model.setQuery(QStringLiteral("f.VKLFileType = ?"), {4}));
+  ASSERT_TRUE(model.setQuery(QStringLiteral("D.VKLFileType = ?"), {4}));
   EXPECT_EQ(model.rowsFetched(), 2000);
   EXPECT_EQ(model.fileIDAt(0), 4);
   EXPECT_EQ(model.fileIDAt(1999), 8000);
@@ -60,7 +60,7 @@ TEST_F(CatalogListModelTest, TheLastPortionEndsTheListAndLoadAllReadsEverything)
   EXPECT_EQ(model.rowsFetched(), kFiles);
 
   TCatalogListModel all(*db, TCatalogListModel::kLoadAll);
-  ASSERT_TRUE(all.setQuery(QStringLiteral("f.FileSize <= ?"), {10}));
+  ASSERT_TRUE(all.setQuery(QStringLiteral("D.FileSize <= ?"), {10}));
   EXPECT_EQ(all.rowsFetched(), 10);
   EXPECT_FALSE(all.canFetchMore());
 
