@@ -35,8 +35,8 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
     const Step steps[] = {
         {"actFirstFile", QT_TR_NOOP("F&irst File"), TNavigation::First, QKeySequence(Qt::CTRL | Qt::Key_Home)},
         {"actPreviousFile", QT_TR_NOOP("&Previous File"), TNavigation::Previous, QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {"actNextFile", QT_TR_NOOP("&Next File"), TNavigation::Next, QKeySequence(Qt::CTRL | Qt::Key_Period)},
-        {"actLastFile", QT_TR_NOOP("L&ast File"), TNavigation::Last, QKeySequence(Qt::CTRL | Qt::Key_End)},
+        {"actNextFile", QT_TR_NOOP("Ne&xt File"), TNavigation::Next, QKeySequence(Qt::CTRL | Qt::Key_Period)},
+        {"actLastFile", QT_TR_NOOP("&Last File"), TNavigation::Last, QKeySequence(Qt::CTRL | Qt::Key_End)},
         {"actPreviousPage", QT_TR_NOOP("Previous Pa&ge"), TNavigation::PreviousPage,
          QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
         {"actNextPage", QT_TR_NOOP("Next Pag&e"), TNavigation::NextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
@@ -91,7 +91,7 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
   });
   QAction* up = add("actMoveUp", tr("Move &Up"), [this] { moveInList(true); });
   up->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
-  QAction* down = add("actMoveDown", tr("Move &Down"), [this] { moveInList(false); });
+  QAction* down = add("actMoveDown", tr("Move Do&wn"), [this] { moveInList(false); });
   down->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
   add("actLocateFile", tr("L&ocate File..."), [this] {
     const QString file = QFileDialog::getOpenFileName(this, tr("Locate File"), mCurrentDirectory);
