@@ -324,5 +324,7 @@ private:
   QMenu* mFolderListMenu = nullptr;
   QString mPendingFolder;  // chosen in the tree, listed at the next idle moment
   QString mTreeTarget;  // the folder the tree is to show once it has loaded that far
+  QTimer mTreeScroll;  // scrolls the tree to it once the model has sorted what it read
+  bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
 };

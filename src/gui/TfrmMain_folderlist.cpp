@@ -142,10 +142,20 @@ void TfrmMain::buildFoldersTab() {
             else
               applyFolderSelection();
           });
-  // The model reads folders lazily: a folder chosen before its parents were
-  // read is scrolled to once they are.
+  // The model reads folders lazily and sorts what it read a moment later: a
+  // folder chosen before its parents were read is scrolled to once they are
+  // read and sorted.
+  mTreeScroll.setSingleShot(true);
+  mTreeScroll.setInterval(150);
   connect(mFolderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-    if (mTreeTarget.isEmpty()) return;
+    const QString folder = QDir::cleanPath(loaded);
+    if (mTreeTarget.isEmpty() ||
+        (mTreeTarget != folder && !mTreeTarget.startsWith(folder == u"/" ? folder : folder + u'/')))
+      return;
+    if (folder == QFileInfo(mTreeTarget).path()) mTreeTargetRead = true;
+    mTreeScroll.start();
+  });
+  connect(&mTreeScroll, &QTimer::timeout, this, [this] {
     const QModelIndex index = mFolderTreeModel->index(mTreeTarget);
     if (!index.isValid()) return;
     {
@@ -153,7 +163,7 @@ void TfrmMain::buildFoldersTab() {
       mFolderTree->setCurrentIndex(index);
     }
     mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    if (QDir::cleanPath(loaded) == QFileInfo(mTreeTarget).path()) mTreeTarget.clear();
+    if (mTreeTargetRead) mTreeTarget.clear();
   });
   connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TfrmMain::setFileDisplayMode);
   connect(mFolderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -378,6 +388,7 @@ void TfrmMain::selectFolderInTree(const QString& folder) {
   if (index.isValid()) mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
   // Folders above it may not be read yet: the tree follows when they are.
   mTreeTarget = clean;
+  mTreeTargetRead = false;
   mPendingFolder.clear();
   mTabs->setCurrentIndex(kTabFolders);
   setDirectory(clean, true);

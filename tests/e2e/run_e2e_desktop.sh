@@ -192,7 +192,7 @@ shot 13-folders-thumbnails
 key alt+v
 key l
 key f
-close_tip '^Usage Tip'
+close_tip '^Details'
 shot 14-folders-details
 changed=$(compare -metric AE "$work/13-folders-thumbnails.png" "$work/14-folders-details.png" null: 2>&1 || true)
 [ "${changed%% *}" != "0" ] || fail "the file list did not change between thumbnails and details"
@@ -200,7 +200,7 @@ changed=$(compare -metric AE "$work/13-folders-thumbnails.png" "$work/14-folders
 # A ZIP archive of real pictures (made with the command line) handed over by
 # a second start: the Folders tab lists its members and shows the first.
 archive=$work/wallpapers.zip
-mapfile -t members < <(find "$backgrounds" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.png' \) | sort | head -n 4)
+mapfile -t members < <(find "$backgrounds" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.png' -o -name '*.webp' \) | sort | head -n 4)
 members+=("$pics/beach-2024/sea.jpg" "$pics/city/street.png")
 "$bin/tallyframe-cli" zip add "$archive" "${members[@]}" >"$work/zip-add.log" 2>&1 ||
   fail "the archive was not made: $(cat "$work/zip-add.log")"
