@@ -242,6 +242,9 @@ private:
   void applyFolderSelection();
   void refillFolderList(qint64 currentKey);
   QString listedArchive() const;
+  // A copy of an archive member in the private temporary folder; empty when
+  // it cannot be made. Interactive: asks for a password and tells failures.
+  QString archiveMemberCopy(const TWorkingEntry& entry, bool interactive);
   // Runs an archive command, asking for the password while the archive wants one.
   TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
   // Tells what an archive command skipped or why it failed.

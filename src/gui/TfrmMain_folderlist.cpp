@@ -6,6 +6,7 @@
 #include "TIcons.h"
 #include "archive/TZipArchive.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TProgress.h"
 #include "common/TTempFolder.h"
 #include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
@@ -293,6 +294,10 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
               : TFolderFileList::list(path, QStringLiteral("*.*"), options,
                                       mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
   mInArchive = archive;
+  if (archive)
+    mFolderFiles->setLocalCopy([this](const TWorkingEntry& entry) { return archiveMemberCopy(entry, false); });
+  else
+    mFolderFiles->setLocalCopy({});
   // The listing is the folder's working table; its keys name the rows.
   if (const TStatus filled = mFolderList->fill(entries); !filled)
     qWarning("tallyframe: %s", qPrintable(filled.message()));
@@ -471,18 +476,30 @@ void TfrmMain::showListedFile(int row) {
     return;
   }
   // A member of an archive is viewed from a copy in the private temporary folder.
-  if (TTempFolder::path().isEmpty()) return;
+  const QString copy = archiveMemberCopy(*entry, true);
+  if (!copy.isEmpty()) showInViewer(copy);
+}
+
+QString TfrmMain::archiveMemberCopy(const TWorkingEntry& entry, bool interactive) {
+  if (TTempFolder::path().isEmpty()) return {};
   const QString folder = TTempFolder::path() + QStringLiteral("archive/");
-  TZipArchive archive(entry->Path.chopped(1));
-  const QString member = entry->Filename;
-  const TZipResult result = runArchiveCommand(archive, [&](TProgress& progress) {
+  TZipArchive archive(entry.Path.chopped(1));
+  const QString member = entry.Filename;
+  const auto extract = [&](TProgress& progress) {
     return archive.extract({member}, folder, progress, *mPrompter, TZipArchive::Overwrite::Replace);
-  });
-  if (!result.status || result.done.isEmpty()) {
-    if (result.status.code() != TStatus::Code::Cancelled)
-      mPrompter->warning(tr("An error was encountered retrieving the file, %1, from your zip.").arg(member) +
-                         (result.status ? QString() : u'\n' + result.status.message()));
-    return;
+  };
+  TZipResult result;
+  if (interactive) {
+    result = runArchiveCommand(archive, extract);
+  } else {
+    // Thumbnails ask nothing: a protected member shows its picture once a password was given.
+    if (!mArchivePassword.isEmpty()) archive.setPassword(mArchivePassword);
+    TNullProgress quiet;
+    result = extract(quiet);
   }
-  showInViewer(folder + member);
+  if (result.status && !result.done.isEmpty()) return folder + member;
+  if (interactive && result.status.code() != TStatus::Code::Cancelled)
+    mPrompter->warning(tr("An error was encountered retrieving the file, %1, from your zip.").arg(member) +
+                       (result.status ? QString() : u'\n' + result.status.message()));
+  return {};
 }

@@ -103,6 +103,11 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   EXPECT_EQ(model->entryAt(0)->FileID, -1);
   EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png"))) << w.window.currentFile().toStdString();
   EXPECT_NE(w.window.currentFile(), picture);
+  // The small thumbnails show the member's picture too.
+  w.window.setFileDisplayMode(2);
+  const QModelIndex member = model->index(0, TFolderListModel::Filename);
+  for (int i = 0; i < 20 && member.data(Qt::DecorationRole).isNull(); ++i) settle();
+  EXPECT_FALSE(member.data(Qt::DecorationRole).isNull());
 
   // An archive that cannot be read says so.
   TestFiles::write(w.dir.file(QStringLiteral("broken.zip")), "not a zip");

@@ -3,7 +3,9 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TSqlDatabase.h"
 
+#include <QDateTime>
 #include <QHash>
+#include <QLocale>
 
 #include <algorithm>
 #include <iterator>
@@ -87,13 +89,21 @@ int TCatalogListModel::rowCount(const QModelIndex& parent) const {
 int TCatalogListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TCatalogListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole || static_cast<size_t>(index.row()) >= mRows.size()) return {};
+  if (!index.isValid() || static_cast<size_t>(index.row()) >= mRows.size()) return {};
   const Row& row = mRows[static_cast<size_t>(index.row())];
+  if (role == Qt::TextAlignmentRole && index.column() == FileSize)
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  if (role == Qt::ToolTipRole) return row.path + row.filename;
+  // The edit role gives the values as stored; the display role as people read them.
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const bool shown = role == Qt::DisplayRole;
   switch (index.column()) {
     case Filename: return row.filename;
     case Path: return row.path;
-    case FileSize: return row.fileSize;
-    case FileDate: return row.fileDate;
+    case FileSize: return shown ? QVariant(QLocale().formattedDataSize(row.fileSize)) : QVariant(row.fileSize);
+    case FileDate:
+      return shown ? QVariant(QLocale().toString(QDateTime::fromString(row.fileDate, Qt::ISODate), QLocale::ShortFormat))
+                   : QVariant(row.fileDate);
     case VKLFileType: return row.vklFileType;
     case StorageMethod: return row.storageMethod;
     case FileID: return row.fileID;

@@ -231,12 +231,13 @@ void TFolderListModel::decodeNext() {
   // The newest request first: what is on screen now.
   const QString name = mThumbQueue.takeLast();
   if (mThumbs.size() >= kThumbMemory) mThumbs.clear();
-  mThumbs.insert(name, decodeThumbnail(name, mThumbEdge));
-  for (int row = 0; row < mShown; ++row) {
+  int row = 0;
+  for (; row < mShown; ++row) {
     const TWorkingEntry& entry = mEntries.at(row);
-    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) {
-      emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
-      break;
-    }
+    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) break;
   }
+  if (row == mShown) return;
+  const QString file = mLocalCopy ? mLocalCopy(mEntries.at(row)) : name;
+  mThumbs.insert(name, file.isEmpty() ? QImage() : decodeThumbnail(file, mThumbEdge));
+  emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
 }

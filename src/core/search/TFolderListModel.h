@@ -40,6 +40,10 @@ public:
   int rowOfKey(qint64 key) const;
   // Hands every row to the views (going to the last file).
   void fetchAll();
+  // Where a row's picture is read from when the row is no file of its own
+  // (an archive's member): a local copy's name, or empty for no picture.
+  // Unset: every row is a file.
+  void setLocalCopy(std::function<QString(const TWorkingEntry&)> copy) { mLocalCopy = std::move(copy); }
   // Names under the pictures; off for the icon-only small thumbnails.
   void setNamesShown(bool shown);
 
@@ -76,6 +80,7 @@ private:
   TDimensionCache* mDimensions = nullptr;
   int mThumbEdge = 0;
   bool mNamesShown = true;
+  std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   mutable QHash<QString, QImage> mThumbs;
