@@ -210,6 +210,13 @@ focus "$main"
 shot 15-folders-zip
 changed=$(compare -metric AE "$work/14-folders-details.png" "$work/15-folders-zip.png" null: 2>&1 || true)
 [ "${changed%% *}" != "0" ] || fail "the archive was not listed"
+# Its members as thumbnails, read from private copies.
+key alt+v
+key l
+key t
+close_tip '^Thumbnails'
+sleep 3
+shot 16-folders-zip-thumbnails
 
 kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
