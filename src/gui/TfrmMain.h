@@ -234,6 +234,8 @@ private:
   // The settings the folder tree and the list's views follow (ZIP support,
   // icon-only small thumbnails).
   void applyFolderViewSettings();
+  // Shapes the views for the current presentation mode.
+  void layoutFileViews();
   // The list's context menu, keys and the navigation commands of the File List menu (may be null).
   void buildFolderListCommands(QMenu* fileList);
   void showFolderListMenu(QAbstractItemView* view, const QPoint& at);

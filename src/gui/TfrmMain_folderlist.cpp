@@ -233,14 +233,12 @@ void TfrmMain::applyFolderSelection() {
 }
 
 void TfrmMain::applyFolderViewSettings() {
-  const QDir::Filters shown = QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
+  // Archives stand in the tree only with ZIP support; hidden folders on request.
+  const QDir::Filters shown =
+      QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
   mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
   // The small thumbnails may show their pictures alone.
-  const int mode = mFileDisplayMode;
-  mFileDisplayMode = -1;
-  const bool ready = std::exchange(mFlags.displayReady, false);
-  setFileDisplayMode(mode < 0 ? 0 : mode);
-  mFlags.displayReady = ready;
+  if (mFileDisplayMode >= 0) layoutFileViews();
 }
 
 void TfrmMain::clearFavouriteFolders() {
@@ -282,8 +280,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   const QString path = withSlash(bare);
   const QString selected = newFolder ? QString() : mFolderFiles->fullName(mFolderGrid->currentIndex().row());
   // The options are read for each listing, so a change needs no restart.
-  const QDir::Filters shown = QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
-  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
+  applyFolderViewSettings();
   TFolderRules::Options options;
   options.showHidden = mSettings.showHiddenFiles;
   options.showTHBFiles = mSettings.showTHBFiles;
@@ -321,6 +318,20 @@ void TfrmMain::setFileDisplayMode(int mode) {
   const QModelIndex current = mFolderGrid->currentIndex();
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
+  layoutFileViews();
+  if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
+  if (current.isValid()) {
+    QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
+    view->scrollTo(mode == 0 ? current : mFolderFiles->index(current.row(), 0));
+  }
+  if (mFlags.displayReady) {
+    if (mode == 1) requestNote(23);
+    else if (mode == 0 && !wasDetails) requestNote(44);
+  }
+}
+
+void TfrmMain::layoutFileViews() {
+  const int mode = mFileDisplayMode;
   mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
   const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
   mFolderFiles->setNamesShown(!iconsOnly);
@@ -336,15 +347,6 @@ void TfrmMain::setFileDisplayMode(int mode) {
     mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
     mFolderThumbs->setWrapping(true);
     mFolderViews->setCurrentWidget(mFolderThumbs);
-  }
-  if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
-  if (current.isValid()) {
-    QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
-    view->scrollTo(mode == 0 ? current : mFolderFiles->index(current.row(), 0));
-  }
-  if (mFlags.displayReady) {
-    if (mode == 1) requestNote(23);
-    else if (mode == 0 && !wasDetails) requestNote(44);
   }
 }
 

@@ -29,7 +29,7 @@ TZipResult TfrmMain::runArchiveCommand(TZipArchive& archive, const std::function
     if (result.status.code() != TStatus::Code::Locked) break;
     const QString caption = wrong ? tr("The password was not accepted. Password for %1:").arg(name)
                                   : tr("Password for %1:").arg(name);
-    std::optional<QString> password = TPasswordBox::ask(this, caption);
+    std::optional<QString> password = TPasswordBox::ask(this, caption, false);
     if (!password) {
       result.status = TStatus::cancelled();
       break;

@@ -167,7 +167,7 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   {
     TNullProgress progress;
     TZipArchive maker(zip);
-    maker.setPassword(QStringLiteral("secret"));
+    maker.setPassword(QStringLiteral(" secret"));  // a space is part of a password
     ASSERT_TRUE(maker.add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
                           TZipArchive::Encryption::Aes256)
                     .status);
@@ -180,7 +180,7 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
     auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
     if (!box || !box->labelText().contains(QStringLiteral("not accepted"))) return;
     secondAsked = true;
-    box->setTextValue(QStringLiteral("secret"));
+    box->setTextValue(QStringLiteral(" secret"));
     box->accept();
     poll->deleteLater();
     poll->stop();
