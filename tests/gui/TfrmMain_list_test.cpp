@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -57,6 +58,18 @@ TEST(TfrmMainList, AMillionCatalogFilesOpenWithoutLoadingThemAll) {
   EXPECT_LE(again->rowsFetched(), 15000);
   EXPECT_EQ(again->fileIDAt(view->currentIndex().row()), 7001);
   EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/photos/img7001.jpg"))) << w.window.currentFile().toStdString();
+
+  // A header click sorts through the catalog's index, still one portion at a
+  // time; a column without an index is refused and the order stays.
+  QHeaderView* header = view->horizontalHeader();
+  header->setSortIndicator(TCatalogListModel::Filename, Qt::DescendingOrder);
+  settle();
+  EXPECT_EQ(again->rowsFetched(), 5000);
+  EXPECT_EQ(again->index(0, TCatalogListModel::Filename).data().toString(), QStringLiteral("img999999.jpg"));
+  header->setSortIndicator(TCatalogListModel::FileSize, Qt::AscendingOrder);
+  settle();
+  EXPECT_EQ(header->sortIndicatorSection(), TCatalogListModel::Filename);
+  EXPECT_EQ(again->index(0, TCatalogListModel::Filename).data().toString(), QStringLiteral("img999999.jpg"));
 }
 
 }  // namespace

@@ -12,9 +12,11 @@ class TSqlDatabase;
 
 // The catalog's own file lists (all files, unassigned files, search results)
 // as a table model. Rows come in portions of the record cache setting, in
-// FileID order, each portion read from where the last one ended; a view asks
-// for the next portion when it scrolls to the end. A portion of kLoadAll
-// reads everything at once.
+// FileID order or sorted by a column, each portion read from where the last
+// one ended; a view asks for the next portion when it scrolls to the end. A
+// portion of kLoadAll reads everything at once. Read in portions, the list
+// sorts only by the columns the file table has an index for (name, folder,
+// type, FileID); read whole, by any.
 //
 // GUI thread, on the catalog's connection.
 class TCatalogListModel final : public QAbstractTableModel {
@@ -51,6 +53,17 @@ public:
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   bool canFetchMore(const QModelIndex& parent = {}) const override;
   void fetchMore(const QModelIndex& parent = {}) override;
+  // Sorts by a column (-1: FileID order) and reads the list again; a column
+  // it cannot sort by is refused (sortRefused) and the order stays.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  bool canSortBy(int column) const;
+  int sortColumn() const { return mSortColumn; }
+  Qt::SortOrder sortOrder() const { return mSortOrder; }
+  static QString columnKey(int column);
+  static int columnOfKey(const QString& key);
+
+signals:
+  void sortRefused(int column);
 
 private:
   struct Row {
@@ -61,7 +74,9 @@ private:
     QString fileDate;
     int vklFileType;
     int storageMethod;
+    QVariant sortKey;  // the value the list is ordered by
   };
+  static QString sortExpression(int column);
   void readPortion(std::vector<Row>& into);
 
   TSqlDatabase& mDb;
@@ -71,5 +86,7 @@ private:
   QVariantList mValues;
   std::vector<Row> mRows;
   bool mAtEnd = true;
+  int mSortColumn = -1;
+  Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   TStatus mStatus;
 };

@@ -154,6 +154,10 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mList->setWordWrap(false);
   layout->addWidget(mList, 2);
   setListModel(&mModel);
+  // The catalog list is sorted by the catalog itself (it may not all be read):
+  // a header click asks the model, which may refuse.
+  mList->horizontalHeader()->setSectionsClickable(true);
+  connect(mList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TSearchPanel::sortCatalogList);
 
   connect(mMethod, &QComboBox::currentIndexChanged, this, &TSearchPanel::cmbSearchMethodChange);
   connect(mDBMode, &QComboBox::currentIndexChanged, this, [this] {
@@ -369,6 +373,22 @@ void TSearchPanel::restorePosition(TSearchQuery::DBMode mode) {
   mList->scrollTo(mList->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
 }
 
+void TSearchPanel::sortCatalogList(int column, Qt::SortOrder order) {
+  if (!mCatalogList || mList->model() != mCatalogList) return;
+  const qint64 current = currentFileID();
+  mCatalogList->sort(column, order);
+  {
+    // A refused column leaves the list and its header as they were.
+    const QSignalBlocker blocker(mList->horizontalHeader());
+    mList->horizontalHeader()->setSortIndicator(mCatalogList->sortColumn(), mCatalogList->sortOrder());
+  }
+  const bool sorted = mCatalogList->sortColumn() >= 0;
+  mOptions.sortColumn = sorted ? TCatalogListModel::columnKey(mCatalogList->sortColumn()) : QString();
+  mOptions.sortAscending = sorted ? std::optional<bool>(mCatalogList->sortOrder() == Qt::AscendingOrder) : std::nullopt;
+  const int row = mCatalogList->rowOfFileID(current);
+  if (row >= 0 || mCatalogList->rowCount() > 0) mList->selectRow(std::max(row, 0));
+}
+
 void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
   // Everything at once is asked for first, when the user wants to be asked.
   if (switched && mode == TSearchQuery::DBMode::AllFiles && mOptions.confirmDBLoad &&
@@ -394,11 +414,23 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
   // scrolls to its end.
   auto* list = new TCatalogListModel(mCatalog.db(), mOptions.recordCache, this);
   list->setWildcard(TCatalogSearch(mCatalog).source().wildcard);
-  const TStatus status = list->setQuery(where.join(QStringLiteral(" AND ")), values);
+  connect(list, &TCatalogListModel::sortRefused, this, [] { QApplication::beep(); });
+  TStatus status = list->setQuery(where.join(QStringLiteral(" AND ")), values);
+  // The remembered sort, where this list can follow it.
+  const int sortColumn = TCatalogListModel::columnOfKey(mOptions.sortColumn);
+  if (status && sortColumn >= 0 && mOptions.sortAscending && list->canSortBy(sortColumn)) {
+    list->sort(sortColumn, *mOptions.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    status = list->status();
+  }
   TCatalogListModel* old = mCatalogList;
   mCatalogList = list;
   setListModel(list);
   if (old) old->deleteLater();
+  {
+    const QSignalBlocker blocker(mList->horizontalHeader());
+    mList->horizontalHeader()->setSortIndicatorShown(true);
+    mList->horizontalHeader()->setSortIndicator(list->sortColumn(), list->sortOrder());
+  }
   mList->setColumnHidden(TCatalogListModel::FileID, true);
   mList->setColumnHidden(TCatalogListModel::StorageMethod, true);
   mList->setColumnHidden(TCatalogListModel::VKLFileType, true);
@@ -474,6 +506,7 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
   if (status) {
     mModel.setRows(std::move(rows), scored);
     setListModel(&mModel);
+    mList->horizontalHeader()->setSortIndicatorShown(false);
     for (int column = 0; column < TSearchResultModel::kColumnCount; ++column)
       mList->setColumnHidden(column, column == TSearchResultModel::kScore && !scored);
     mList->resizeColumnsToContents();

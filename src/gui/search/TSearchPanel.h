@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -46,8 +47,12 @@ class TSearchPanel : public QWidget {
     bool debug = false;  // "/debug": the engine's message comes first
     int recordCache = 999999;  // catalog lists read in portions of this many files
     bool confirmDBLoad = false;  // asks before every catalog file is read at once
+    // The catalog list's sort: a column key, and the direction (none: FileID order).
+    QString sortColumn;
+    std::optional<bool> sortAscending;
   };
   void setOptions(const TOptions& options);
+  const TOptions& options() const { return mOptions; }
   int searchMethod() const;
   void setSearchMethod(int method);
 
@@ -107,6 +112,8 @@ class TSearchPanel : public QWidget {
   QString fullNameAt(int row) const;
   // Goes back to the row the mode's list was left at, else to the first.
   void restorePosition(TSearchQuery::DBMode mode);
+  // A click on a column header of the catalog list.
+  void sortCatalogList(int column, Qt::SortOrder order);
 
   TdmCatalogData& mCatalog;
   TPrompter& mPrompter;
