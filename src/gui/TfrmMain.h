@@ -178,9 +178,9 @@ public:
   // Extracts members of the listed archive (none: all) into folder, asking
   // before a file is replaced, then lists that folder.
   bool extractFromArchive(const QStringList& members, const QString& folder);
-  // Adds files (and folders) to the listed archive, asking before a member
-  // is replaced.
-  bool addToArchive(const QStringList& files);
+  // Adds files (and folders) to an archive (none: the listed one), asking
+  // before a member is replaced; a new archive is made. The archive is then listed.
+  bool addToArchive(const QStringList& files, const QString& archive = {});
   // Asks, then deletes members from the listed archive.
   bool deleteFromArchive(const QStringList& members);
 

@@ -17,6 +17,7 @@
 #include "search/TdmTempDB.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -305,6 +306,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
     mPrompter->warning(listed.message());
     return;
   }
+  if (archive && mSettings.beepOnAction) QApplication::beep();  // the archive was read
   if (changed && !mMovingInHistory) mFolderHistory->addVisited(path);
   updateVisitedButtons();
   const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));

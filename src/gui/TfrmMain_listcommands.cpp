@@ -83,6 +83,14 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
     if (!members.isEmpty()) deleteFromArchive(members);
   });
   archiveActions << mFolderListMenu->addSeparator();
+  add("actAddToNewArchive", tr("Add Files to &New Zip..."), [this] {
+    const QStringList files = QFileDialog::getOpenFileNames(this, tr("Add Files to New Zip"), mCurrentDirectory);
+    if (files.isEmpty()) return;
+    QString archive = QFileDialog::getSaveFileName(this, tr("New Zip"), mCurrentDirectory, tr("ZIP archives (*.zip)"));
+    if (archive.isEmpty()) return;
+    if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) archive += QStringLiteral(".zip");
+    addToArchive(files, archive);
+  });
 
   QAction* remove = add("actRemoveFromList", tr("&Remove from List"), [this] {
     QList<qint64> keys;

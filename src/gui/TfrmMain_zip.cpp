@@ -72,16 +72,21 @@ bool TfrmMain::extractFromArchive(const QStringList& members, const QString& fol
   return true;
 }
 
-bool TfrmMain::addToArchive(const QStringList& files) {
-  if (!mInArchive || files.isEmpty()) return false;
-  const QString path = listedArchive();
+bool TfrmMain::addToArchive(const QStringList& files, const QString& target) {
+  const QString path = target.isEmpty() ? listedArchive() : target;
+  if (path.isEmpty() || files.isEmpty()) return false;
   TZipArchive archive(path);
   mPrompter->beginCommand();
   const TZipResult result = runArchiveCommand(archive, [&](TProgress& progress) {
     return archive.add(files, progress, *mPrompter, TZipArchive::Overwrite::Ask);
   });
   reportArchiveResult(result, tr("An error was encountered adding files to your zip."));
-  setDirectory(path, false);
+  if (QFileInfo(path).isFile()) {
+    if (path == listedArchive())
+      setDirectory(path, false);
+    else
+      selectFolderInTree(path);
+  }
   return static_cast<bool>(result.status);
 }
 

@@ -218,6 +218,12 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   EXPECT_TRUE(w.window.deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("c.png")}));
 
+  // A new archive is made and listed.
+  const QString fresh = w.dir.file(QStringLiteral("fresh.zip"));
+  ASSERT_TRUE(w.window.addToArchive({first, second}, fresh));
+  EXPECT_EQ(w.window.currentDirectory(), fresh + u'/');
+  EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+
   // The list's menu offers the archive commands only while an archive is listed.
   auto* menu = w.window.findChild<QMenu*>(QStringLiteral("mnuFolderList"));
   auto* extract = w.window.findChild<QAction*>(QStringLiteral("actExtractAll"));
