@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +17,8 @@ QString titleOr(const QString& title) {
 TPrompter::Reply TGuiPrompter::show(const TPrompt& prompt) {
   QMessageBox box(mParent);
   box.setWindowTitle(titleOr(prompt.title));
+  // Texts carry names the user typed (files, keywords): never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(prompt.text);
   switch (prompt.kind) {
     case TPrompt::Kind::Information:
@@ -56,8 +59,13 @@ TPrompter::Reply TGuiPrompter::show(const TPrompt& prompt) {
 
 int TGuiPrompter::showChoice(const QString& title, const QString& text, const QStringList& options,
                              int defaultIndex) {
-  bool ok = false;
-  const QString chosen =
-      QInputDialog::getItem(mParent, titleOr(title), text, options, defaultIndex, false, &ok);
-  return ok ? static_cast<int>(options.indexOf(chosen)) : -1;
+  QInputDialog dialog(mParent);
+  dialog.setWindowTitle(titleOr(title));
+  dialog.setLabelText(text);
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setComboBoxItems(options);
+  dialog.setComboBoxEditable(false);
+  if (defaultIndex >= 0 && defaultIndex < options.size()) dialog.setTextValue(options.at(defaultIndex));
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return static_cast<int>(options.indexOf(dialog.textValue()));
 }

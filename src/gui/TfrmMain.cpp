@@ -5,6 +5,7 @@
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
+#include "keywords/TKeywordWindow.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
@@ -221,6 +222,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
       if (mSearchPanel) mSearchPanel->refreshKeywords();
+      if (mKeywordWindow) mKeywordWindow->refresh(false);
       break;
     case TMainMessage::kAdvisoryNote:
       showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));

@@ -20,6 +20,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QDockWidget;
 class QFileSystemModel;
 class QLabel;
 class QListView;
@@ -34,6 +35,8 @@ class TdmTempDB;
 struct TZipResult;
 class TFolderHistory;
 class TFolderListModel;
+class TKeywordWindow;
+struct TFileRecord;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -223,6 +226,10 @@ private:
   void editFormats();
   void setupWizard(TdlgAddDir& wizard);
   void buildSearchPanel();
+  void buildKeywordWindow();
+  // Lets a file list take keywords dropped on it.
+  void acceptKeywordDropsOn(QAbstractItemView* list);
+  QList<TFileRecord> fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const;
   void buildFoldersTab();
   void applyFolderSettings();
   void collectFolderSettings();
@@ -263,6 +270,13 @@ public:
   const QString& currentFile() const { return mCurrentFile; }
   // The Database tab's search panel; null until a catalog is attached.
   TSearchPanel* searchPanel() const { return mSearchPanel; }
+  // The "Keywords" tool window; null until a catalog is attached (TfrmMain_keywords.cpp).
+  TKeywordWindow* keywordWindow() const { return mKeywordWindow; }
+  QDockWidget* keywordDock() const { return mKeywordDock; }
+  // The file list the user works in (the Folders tab's or the Database tab's
+  // shown one), its selected files and its current file's catalog entry.
+  QAbstractItemView* activeFileList() const;
+  QList<TFileRecord> selectedFileRecords() const;
 
 private:
   bool runCatalogCommand(const std::function<bool()>& command);
@@ -307,6 +321,8 @@ private:
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
   TSearchPanel* mSearchPanel = nullptr;
+  TKeywordWindow* mKeywordWindow = nullptr;
+  QDockWidget* mKeywordDock = nullptr;
   std::unique_ptr<TFolderHistory> mFolderHistory;
   std::unique_ptr<TDimensionCache> mDimensionCache;
   QComboBox* mPlaces = nullptr;

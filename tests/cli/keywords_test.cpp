@@ -35,6 +35,7 @@ TEST(CliKeywords, KeywordsGroupsTagsAndDefaults) {
       {{"group", "rename", "Places", "Spots"}, 0},
       {{"group", "delete", "Nothing"}, 2},
       {{"tag", home.file(QStringLiteral("pics/none.jpg")), "--keyword", "Sea"}, 2},
+      {{"tag", home.file(QStringLiteral("pics/none.jpg")), "--keyword", "Ghost"}, 2},  // creates no keyword
       {{"default-keywords", home.file(QStringLiteral("elsewhere"))}, 2},
   };
   for (const Step& step : steps) {

@@ -2,6 +2,7 @@
 #include "TCliCommand.h"
 #include "catalog/TCatalogKeywords.h"
 #include "commands/TCliSession.h"
+#include "common/TSqlTransaction.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -126,18 +127,21 @@ int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
       fileIDs << id;
     }
   }
+  // New keywords and their links go in together: a tag that assigns nothing creates nothing.
+  TSqlTransaction tx(data.db());
+  if (!tx.status()) {
+    context.error(tx.status().message());
+    return kExitFailed;
+  }
   QList<qint64> keywordIDs;
   for (const QString& name : names) {
     const qint64 id = tag ? keywords.keywordToKeywordID_CanCreate(name, {}) : existingKeyword(context, keywords, name);
     if (id < 0) return kExitFailed;
     keywordIDs << id;
   }
-  bool ok = true;
-  if (tag)
-    for (const qint64 keywordID : keywordIDs) ok = ok && keywords.assignKeywordToFiles(fileIDs, keywordID);
-  else
-    ok = keywords.removeMultipleKeywords(keywordIDs, fileIDs);
-  if (!ok) return kExitFailed;
+  if (fileIDs.isEmpty()) return kExitFailed;
+  const bool ok = tag ? keywords.assignKeywordsToFiles(fileIDs, keywordIDs) : keywords.removeMultipleKeywords(keywordIDs, fileIDs);
+  if (!ok || !tx.commit()) return kExitFailed;
   return failed == 0 ? kExitDone : failed == files.size() ? kExitFailed : kExitSomeFailed;
 }
 

@@ -82,20 +82,25 @@ QString TCatalogKeywords::groupName(qint64 groupID) {
   return mDb.queryValue(QStringLiteral("SELECT GroupName FROM vkl_kygp WHERE GroupID = ?"), groupID).toString();
 }
 
-qint64 TCatalogKeywords::keywordToKeywordID(const QString& name) {
+QString TCatalogKeywords::normalName(const QString& name) { return name.normalized(QString::NormalizationForm_C); }
+
+qint64 TCatalogKeywords::keywordToKeywordID(const QString& typed) {
+  const QString name = normalName(typed);
   // The column's collation folds case, so the unique index serves the lookup.
   const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
-qint64 TCatalogKeywords::groupToGroupID(const QString& name) {
+qint64 TCatalogKeywords::groupToGroupID(const QString& typed) {
+  const QString name = normalName(typed);
   const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ufold(?)"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 
 // --- Creating ----------------------------------------------------------------------
 
-qint64 TCatalogKeywords::insertGroup(const QString& name, bool reportDuplicate) {
+qint64 TCatalogKeywords::insertGroup(const QString& typed, bool reportDuplicate) {
+  const QString name = normalName(typed);
   if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kGroupNameSize) {
     mPrompter.warning(tr("A keyword group needs a name of 1 to %1 characters.").arg(TCatalogSchema::kGroupNameSize));
     return -1;
@@ -114,7 +119,8 @@ qint64 TCatalogKeywords::insertGroup(const QString& name, bool reportDuplicate) 
   return mDb.lastInsertRowId();
 }
 
-qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& name, const QString& group, bool ask) {
+qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& typed, const QString& group, bool ask) {
+  const QString name = normalName(typed);
   if (name.trimmed().isEmpty() || name.size() > TCatalogSchema::kKeywordNameSize) {
     mPrompter.warning(tr("A keyword needs a name of 1 to %1 characters.").arg(TCatalogSchema::kKeywordNameSize));
     return -1;
@@ -165,10 +171,13 @@ qint64 TCatalogKeywords::keywordToKeywordID_CanCreate(const QString& name, const
 
 // --- Assigning ---------------------------------------------------------------------
 
+bool TCatalogKeywords::mirrorsAssigned() {
+  return mCatalog.unassignedViewInstant() &&
+         mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
+}
+
 TStatus TCatalogKeywords::writeKeywordAssigned(qint64 fileID, bool value) {
-  const bool mirror =
-      mCatalog.unassignedViewInstant() && mSettings.readBool(QString(), QString::fromLatin1(TRecordSettingNames::kHideAssignedInstantly), false);
-  const QString sql = mirror ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
+  const QString sql = mirrorsAssigned() ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1, ExtraBoolean1 = ?1 WHERE FileID = ?2")
                              : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = ?1 WHERE FileID = ?2");
   TSqlStatement* stmt = mDb.cached(sql);
   if (!stmt) return TStatus::failed(QStringLiteral("cannot prepare"));
@@ -213,6 +222,55 @@ bool TCatalogKeywords::assignKeywordToFiles(const QList<qint64>& fileIDs, qint64
   if (status) status = tx.commit();
   linksChanged();
   return status.isOk();
+}
+
+bool TCatalogKeywords::assignKeywordsToFiles(const QList<qint64>& fileIDs, const QList<qint64>& keywordIDs) {
+  for (const qint64 keywordID : keywordIDs)
+    if (keywordName(keywordID).isEmpty()) return false;
+  // The files go to SQLite as one JSON array, so each keyword is one statement
+  // however many files there are.
+  QByteArray ids = "[";
+  for (qsizetype i = 0; i < fileIDs.size(); ++i) {
+    if (i) ids += ',';
+    ids += QByteArray::number(fileIDs[i]);
+  }
+  ids += ']';
+  const QString idsText = QString::fromLatin1(ids);
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  for (qsizetype k = 0; status && k < keywordIDs.size(); ++k)
+    status = mDb.execute(QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) "
+                                        "SELECT f.FileID, ?2 FROM json_each(?1) j JOIN vkl_file f ON f.FileID = j.value"),
+                         idsText, keywordIDs[k]);
+  if (status && !keywordIDs.isEmpty())
+    status = mDb.execute(mirrorsAssigned() ? QStringLiteral("UPDATE vkl_file SET KeywordAssigned = 1, ExtraBoolean1 = 1 "
+                                                            "WHERE FileID IN (SELECT value FROM json_each(?1))")
+                                           : QStringLiteral("UPDATE vkl_file SET KeywordAssigned = 1 "
+                                                            "WHERE FileID IN (SELECT value FROM json_each(?1))"),
+                         idsText);
+  if (status) status = tx.commit();
+  if (!status) {
+    mPrompter.warning(status.message());
+    return false;
+  }
+  linksChanged();
+  return true;
+}
+
+bool TCatalogKeywords::regroupKeywords(const QList<qint64>& keywordIDs, qint64 groupID) {
+  // Keywords outside every group carry -1, as after a group's deletion.
+  const qint64 target = groupID > 0 ? groupID : TKeywordNode::kOtherGroupID;
+  TSqlTransaction tx(mDb);
+  TStatus status = tx.status();
+  for (qsizetype i = 0; status && i < keywordIDs.size(); ++i)
+    status = mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordGroupID = ? WHERE KeywordID = ?"), target, keywordIDs[i]);
+  if (status) status = tx.commit();
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered while regrouping your keywords!"));
+    return false;
+  }
+  keywordsChanged();
+  return true;
 }
 
 bool TCatalogKeywords::fileIDHasKeyword(qint64 fileID) {
@@ -288,7 +346,8 @@ bool TCatalogKeywords::replaceKeywordID(qint64 oldKeywordID, qint64 newKeywordID
   return status.isOk();
 }
 
-bool TCatalogKeywords::renameKeyword(qint64 keywordID, const QString& newName, bool askBeforeMerge) {
+bool TCatalogKeywords::renameKeyword(qint64 keywordID, const QString& typed, bool askBeforeMerge) {
+  const QString newName = normalName(typed);
   const QString oldName = keywordName(keywordID);
   if (oldName.isEmpty()) return false;
   if (newName == oldName) return true;
@@ -343,7 +402,8 @@ bool TCatalogKeywords::deleteKeywordGroup(qint64 groupID) {
   return true;
 }
 
-bool TCatalogKeywords::renameKeywordGroup(qint64 groupID, const QString& newName) {
+bool TCatalogKeywords::renameKeywordGroup(qint64 groupID, const QString& typed) {
+  const QString newName = normalName(typed);
   const QString oldName = groupName(groupID);
   if (oldName.isEmpty()) {
     mPrompter.warning(tr("Error: Unable to locate Group"));

@@ -53,6 +53,13 @@ public:
   bool addKeywordToFile(TFileRecord& record, const QString& name, const QString& group);
   // One keyword to many files, in one transaction.
   bool assignKeywordToFiles(const QList<qint64>& fileIDs, qint64 keywordID);
+  // Several keywords to many files, all in one transaction: every pair or none.
+  bool assignKeywordsToFiles(const QList<qint64>& fileIDs, const QList<qint64>& keywordIDs);
+  // Moves keywords into a group (kOtherGroupID or 0: no group).
+  bool regroupKeywords(const QList<qint64>& keywordIDs, qint64 groupID);
+  // A typed name as it is compared and stored: Unicode NFC, so a name typed
+  // decomposed and precomposed is one name.
+  static QString normalName(const QString& name);
   bool fileIDHasKeyword(qint64 fileID);
   bool setKeywordsAssignedTag(qint64 fileID, bool recompute);
   bool removeMultipleKeywords(const QList<qint64>& keywordIDs, const QList<qint64>& fileIDs);
@@ -74,6 +81,8 @@ private:
   // Ends a removal of links or default keywords: marks the views, reports a failure.
   bool keywordsRemoved(const TStatus& status);
   TStatus writeKeywordAssigned(qint64 fileID, bool value);
+  // Whether KeywordAssigned is mirrored into the unassigned view's column.
+  bool mirrorsAssigned();
 
   TdmCatalogData& mCatalog;
   TSqlDatabase& mDb;

@@ -6,6 +6,7 @@
 #include "common/TPrompter.h"
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
+#include "keywords/TKeywordTreeView.h"
 #include "search/TCatalogListModel.h"
 
 #include <QApplication>
@@ -20,46 +21,16 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QThread>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kGroupRole = Qt::UserRole + 1;
-
-QTreeWidget* keywordTree(const QString& name, QWidget* parent) {
-  auto* tree = new QTreeWidget(parent);
+TKeywordTreeView* keywordTree(TKeywordTreeKind kind, const QString& name, QWidget* parent) {
+  auto* tree = new TKeywordTreeView(kind, parent);
   tree->setObjectName(name);
-  tree->setHeaderHidden(true);
-  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   return tree;
-}
-
-TKeywordTree treeOf(const QTreeWidget* widget) {
-  TKeywordTree tree;
-  for (int i = 0; i < widget->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = widget->topLevelItem(i);
-    TKeywordNode node{
-        item->text(0), item->data(0, kIdRole).toLongLong(), item->data(0, kGroupRole).toBool(), {}};
-    for (int j = 0; j < item->childCount(); ++j)
-      node.children.append(
-          {item->child(j)->text(0), item->child(j)->data(0, kIdRole).toLongLong(), false, {}});
-    tree.append(node);
-  }
-  return tree;
-}
-
-// The IDs selected in a tree widget, groups taking all their keywords.
-QList<qint64> selectedIds(const QTreeWidget* widget) {
-  QSet<QPair<qint64, bool>> selected;
-  for (const QTreeWidgetItem* item : widget->selectedItems())
-    selected.insert({item->data(0, kIdRole).toLongLong(), item->data(0, kGroupRole).toBool()});
-  return TCatalogSearch::generateKeywordList(treeOf(widget), [&](const TKeywordNode& node) {
-    return selected.contains({node.id, node.isGroup});
-  });
 }
 
 }  // namespace
@@ -109,13 +80,15 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   auto* treesLayout = new QVBoxLayout(mTrees);
   treesLayout->setContentsMargins(0, 0, 0, 0);
   auto* treeSplitter = new QSplitter(Qt::Vertical, mTrees);
-  mSearchTree = keywordTree(QStringLiteral("dbgSearch"), treeSplitter);
+  mSearchTree = keywordTree(TKeywordTreeKind::Search, QStringLiteral("dbgSearch"), treeSplitter);
+  mSearchTree->setKeywordModel(mKeywords);
   mNotPanel = new QWidget(treeSplitter);
   mNotPanel->setObjectName(QStringLiteral("pnlNotSearch"));
   auto* notLayout = new QVBoxLayout(mNotPanel);
   notLayout->setContentsMargins(0, 0, 0, 0);
   notLayout->addWidget(new QLabel(tr("Exclude Files with Keywords:"), mNotPanel));
-  mNotTree = keywordTree(QStringLiteral("dbgNOTSearch"), mNotPanel);
+  mNotTree = keywordTree(TKeywordTreeKind::NotSearch, QStringLiteral("dbgNOTSearch"), mNotPanel);
+  mNotTree->setKeywordModel(mKeywords);
   notLayout->addWidget(mNotTree);
   mNotPanel->hide();
   treesLayout->addWidget(treeSplitter);
@@ -174,15 +147,12 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
     mSearchTree->clearSelection();
     mNotTree->clearSelection();
   });
-  connect(mShowNot, &QPushButton::toggled, this, [this](bool on) {
-    if (on) fillTree(mNotTree);
-    mNotPanel->setVisible(on);
-  });
+  connect(mShowNot, &QPushButton::toggled, mNotPanel, &QWidget::setVisible);
   connect(mFilter, &QPushButton::clicked, this, &TSearchPanel::showFilterDialog);
   connect(mFileFilter, &QComboBox::activated, this, &TSearchPanel::reloadList);
-  for (QTreeWidget* tree : {mSearchTree, mNotTree})
-    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-      if (item->childCount() == 0) btnSearchClick();
+  for (TKeywordTreeView* tree : {mSearchTree, mNotTree})
+    connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+      if (const TKeywordNode* node = mKeywords->node(index); node && !node->isGroup) btnSearchClick();
     });
   cmbSearchMethodChange();
 }
@@ -235,27 +205,27 @@ void TSearchPanel::cmbSearchMethodChange() {
   if (mField->currentIndex() < 0) mField->setCurrentIndex(0);
 }
 
-void TSearchPanel::fillTree(QTreeWidget* widget) {
-  widget->clear();
-  if (!mCatalog.active()) return;
+void TSearchPanel::refreshKeywords() {
+  if (mKeywords != &mOwnKeywords) return;
+  const bool useGroups = mCatalog.active() && mCatalog.dbRecord().useGroups;
   TCatalogKeywords keywords(mCatalog);
-  const TKeywordTree tree = keywords.keywordTree(keywords.keywords(), mCatalog.dbRecord().useGroups);
-  for (const TKeywordNode& node : tree) {
-    auto* item = new QTreeWidgetItem(widget, {node.name});
-    item->setData(0, kIdRole, node.id);
-    item->setData(0, kGroupRole, node.isGroup);
-    for (const TKeywordNode& child : node.children) {
-      auto* leaf = new QTreeWidgetItem(item, {child.name});
-      leaf->setData(0, kIdRole, child.id);
-      leaf->setData(0, kGroupRole, false);
-    }
-  }
-  widget->expandAll();
+  mOwnKeywords.setTree(mCatalog.active() ? keywords.keywordTree(keywords.keywords(), useGroups) : TKeywordTree{},
+                       useGroups);
 }
 
-void TSearchPanel::refreshKeywords() {
-  fillTree(mSearchTree);
-  if (mShowNot->isChecked()) fillTree(mNotTree);
+void TSearchPanel::shareKeywordModel(TKeywordTreeModel& model) {
+  mKeywords = &model;
+  mSearchTree->setKeywordModel(&model);
+  mNotTree->setKeywordModel(&model);
+  mOwnKeywords.setTree({}, false);
+}
+
+// The IDs selected in a tree, groups taking all their keywords.
+QList<qint64> TSearchPanel::selectedIds(const TKeywordTreeView* tree) const {
+  const TKeywordPicks picks = tree->picks();
+  return TCatalogSearch::generateKeywordList(mKeywords->tree(), [&](const TKeywordNode& node) {
+    return picks.contains(TKeywordTreeModel::TPick{node.id, node.isGroup});
+  });
 }
 
 void TSearchPanel::catalogOpened() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSearchResultModel.h"
+#include "catalog/TKeywordTreeModel.h"
 #include "search/TCatalogSearch.h"
 #include "search/TSearchPanelState.h"
 
@@ -17,9 +18,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-class QTreeWidget;
 class TCatalogListModel;
 class TFormatRegistry;
+class TKeywordTreeView;
 class TPrompter;
 class TdlgDBFilter;
 class TdmCatalogData;
@@ -56,8 +57,12 @@ class TSearchPanel : public QWidget {
   int searchMethod() const;
   void setSearchMethod(int method);
 
-  // Reads the keyword trees afresh from the catalog (after keyword changes).
+  // Reads the keyword trees afresh from the catalog (after keyword changes);
+  // nothing to do while they show a model shared with the Keywords window,
+  // whose owner rebuilds it.
   void refreshKeywords();
+  // Shows the keywords of a model kept elsewhere (the "All Keywords" one).
+  void shareKeywordModel(TKeywordTreeModel& model);
   // Another catalog is open: the last search belonged to the one before.
   void catalogOpened();
   // Fills the file-type list; index is the remembered CurrentFilter.
@@ -79,10 +84,13 @@ class TSearchPanel : public QWidget {
   void cmbSearchMethodChange();
 
   const TSearchResultModel& results() const { return mModel; }
-  QTreeWidget* searchTree() const { return mSearchTree; }
+  TKeywordTreeView* searchTree() const { return mSearchTree; }
+  TKeywordTreeView* excludeTree() const { return mNotTree; }
   // The file list: search results, or a catalog list read in portions.
-  QTableView* list() const { return mList; }
-  // The catalog files of the selected rows, in list order, and of the current row (-1: none).
+  QTableView* resultList() const { return mList; }
+  // The catalog file of a row of the list shown (-1: none); those of the
+  // selected rows, in list order; that of the current row.
+  qint64 fileIDAt(int row) const;
   QList<qint64> selectedFileIDs() const;
   qint64 currentFileID() const;
 
@@ -103,12 +111,11 @@ class TSearchPanel : public QWidget {
   void run(const TSearchQuery& query);
   void finish(const TStatus& status, QList<TSearchRow> rows, bool scored);
   TSearchQuery currentQuery() const;
-  void fillTree(QTreeWidget* tree);
+  QList<qint64> selectedIds(const TKeywordTreeView* tree) const;
   void showFilterDialog();
   void setSubPanelsEnabled(bool on);
   void showCatalogList(TSearchQuery::DBMode mode, bool switched);
   void setListModel(QAbstractItemModel* model);
-  qint64 fileIDAt(int row) const;
   QString fullNameAt(int row) const;
   // Goes back to the row the mode's list was left at, else to the first.
   void restorePosition(TSearchQuery::DBMode mode);
@@ -135,9 +142,11 @@ class TSearchPanel : public QWidget {
   QComboBox* mMethod;
   QLabel* mMethodLabel;
   QWidget* mTrees;
-  QTreeWidget* mSearchTree;
+  TKeywordTreeModel mOwnKeywords;
+  TKeywordTreeModel* mKeywords = &mOwnKeywords;
+  TKeywordTreeView* mSearchTree;
   QWidget* mNotPanel;
-  QTreeWidget* mNotTree;
+  TKeywordTreeView* mNotTree;
   QPushButton* mShowNot;
   QWidget* mTextControls;
   QComboBox* mField;

@@ -2,6 +2,7 @@
 #include "AttachedWindow.h"
 
 #include "catalog/TCatalogKeywords.h"
+#include "keywords/TKeywordTreeView.h"
 #include "search/TSearchPanel.h"
 #include "search/TdlgDBFilter.h"
 
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QTreeWidget>
 
 namespace {
 
@@ -70,7 +70,7 @@ struct SearchWindow : AttachedWindow {
   // The names the list shows, whichever mode fills it.
   QStringList names() {
     QStringList list;
-    const QAbstractItemModel* model = panel->list()->model();
+    const QAbstractItemModel* model = panel->resultList()->model();
     for (int row = 0; row < model->rowCount(); ++row) list << model->index(row, 0).data().toString();
     return list;
   }
@@ -81,13 +81,14 @@ struct SearchWindow : AttachedWindow {
 TEST(SearchPanel, TwoKeywordsUnderAnyAreRankedAndShown) {
   SearchWindow w;
   ASSERT_NE(w.panel, nullptr);
-  auto* tree = w.child<QTreeWidget>("dbgSearch");
-  const auto found = [&](const char* name) {
-    return tree->findItems(QString::fromLatin1(name), Qt::MatchRecursive).value(0);
+  auto* tree = w.child<TKeywordTreeView>("dbgSearch");
+  const auto select = [&](const char* name) {
+    const QModelIndex index = tree->keywordModel()->indexOfName(QString::fromLatin1(name));
+    ASSERT_TRUE(index.isValid()) << name;
+    tree->selectionModel()->select(index, QItemSelectionModel::Select);
   };
-  ASSERT_NE(found("Sun"), nullptr);
-  found("Sun")->setSelected(true);
-  found("Sea")->setSelected(true);
+  select("Sun");
+  select("Sea");
   w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(0);
   w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
   EXPECT_EQ(w.names(), (QStringList{"b.png", "c.png"}));
@@ -128,7 +129,7 @@ TEST(SearchPanel, TextSearchByEnterAndMessagesForEmptyChoices) {
   w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(2);
   auto* text = w.child<QLineEdit>("edtSearchText");
   ASSERT_TRUE(text->isVisibleTo(&w.window)) << w.child<QComboBox>("cmbDBMode")->currentIndex();
-  EXPECT_FALSE(w.child<QTreeWidget>("dbgSearch")->isVisibleTo(&w.window));
+  EXPECT_FALSE(w.child<TKeywordTreeView>("dbgSearch")->isVisibleTo(&w.window));
   w.search([&] { pressReturn(text); });
   EXPECT_EQ(w.prompter.messages().value(0), u"You have not selected a text string to search for!");
 
