@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   buildMenus();
   buildFoldersTab();
+  connectFileCommands();
   qApp->installEventFilter(this);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
@@ -90,6 +91,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
+  buildFileCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   // "Remove from DB" keeps Alt+D, so the menu opens with Alt+A.

@@ -6,6 +6,7 @@
 #include "app/TGridLayout.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
+#include "fileops/TFileOperations.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TKeyring.h"
 #include "search/TWorkingList.h"
@@ -187,6 +188,23 @@ public:
   // Asks, then deletes members from the listed archive.
   bool deleteFromArchive(const QStringList& members);
 
+  // --- File commands (TfrmMain_fileops.cpp) -------------------------------
+  // The full names of the files selected in the list of the current tab
+  // (the Folders tab's file list, or a Database tab list).
+  QStringList selectedFiles() const;
+  // "Move File..." / "Copy File...": the dialog, then the move or copy; with
+  // the folder tree focused, the folder is moved or copied.
+  void moveCopySelection(bool move);
+  // Moves or copies files into a folder without the dialog.
+  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction);
+  // The Quick Move tree's command: the selection into folder, asked first
+  // when "ConfirmQuickMoveFiles" is on.
+  void quickMoveSelection(const QString& folder, bool move);
+  // "Rename..." (F2): the rename dialog per selected file, or the folder.
+  void renameSelection();
+  // "Delete File" (Delete) and, with permanent, Shift+Delete.
+  void deleteSelection(bool permanent);
+
 signals:
   void messageHandled(int number);
 
@@ -213,6 +231,13 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
+  void buildFileCommands(QMenu* menu);
+  void connectFileCommands();
+  bool folderTreeFocused() const;
+  QString selectedTreeFolder() const;
+  TFileOperations::TBatchResult runFileOperation(
+      const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
+  void afterFileOperation();
   void buildCatalogListCommands(QMenu* menu);
   // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
   void buildStorageCommands(QMenu* menu);
@@ -348,4 +373,5 @@ private:
   QTimer mTreeScroll;  // scrolls the tree to it once the model has sorted what it read
   bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
+  QString mLastDestination;  // of the last move or copy, for this session
 };

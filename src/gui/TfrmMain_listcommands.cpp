@@ -20,6 +20,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <set>
 
 void TfrmMain::buildFolderListCommands(QMenu* fileList) {
   // Moving through the list, from the File List menu (so the keys work
@@ -192,12 +193,13 @@ bool TfrmMain::selectByKey(qint64 key) {
 }
 
 QList<TWorkingEntry> TfrmMain::selectedListEntries() const {
-  QList<int> rows;
-  for (const QModelIndex& index : mFolderGrid->selectionModel()->selectedRows()) rows << index.row();
-  if (rows.isEmpty() && mFolderGrid->currentIndex().isValid()) rows << mFolderGrid->currentIndex().row();
-  std::sort(rows.begin(), rows.end());
+  // The grid and the thumbnails share one selection; the thumbnails select
+  // the first column only, so a row counts when any of its cells is selected.
+  std::set<int> rows;
+  for (const QModelIndex& index : mFolderGrid->selectionModel()->selectedIndexes()) rows.insert(index.row());
+  if (rows.empty() && mFolderGrid->currentIndex().isValid()) rows.insert(mFolderGrid->currentIndex().row());
   QList<TWorkingEntry> entries;
-  for (const int row : std::as_const(rows))
+  for (const int row : rows)
     if (const TWorkingEntry* entry = mFolderFiles->entryAt(row)) entries << *entry;
   return entries;
 }

@@ -268,6 +268,12 @@ TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
   auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
   ASSERT_NE(grid, nullptr);
   const auto current = [&] { return w.window.folderFiles()->entryAt(grid->currentIndex().row())->Filename; };
+  // Two files chosen in the thumbnail view (it selects the first column only) are both the selection.
+  auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
+  thumbs->selectionModel()->select(thumbs->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  thumbs->selectionModel()->select(thumbs->model()->index(3, 0), QItemSelectionModel::Select);
+  ASSERT_EQ(w.window.selectedListEntries().size(), 2);
+  EXPECT_EQ(w.window.selectedListEntries().at(1).Filename, QStringLiteral("img9.png"));
 
   struct Typed {
     char letter;

@@ -42,3 +42,19 @@ protected:
 private:
   int mCancelAfter;
 };
+
+// Gives an environment variable a value while it lives (XDG_DATA_HOME for a
+// trash of a test's own), then puts the old value back.
+class TScopedEnvironment {
+public:
+  TScopedEnvironment(const char* name, const QString& value) : mName(name), mSaved(qgetenv(name)) {
+    qputenv(name, value.toLocal8Bit());
+  }
+  ~TScopedEnvironment() { qputenv(mName, mSaved); }
+  TScopedEnvironment(const TScopedEnvironment&) = delete;
+  TScopedEnvironment& operator=(const TScopedEnvironment&) = delete;
+
+private:
+  const char* mName;
+  QByteArray mSaved;
+};

@@ -150,7 +150,7 @@ std::vector<TSettingEntry> buildEntries() {
       flag("MoveFiles", &S::moveFiles, false, P::Main),
       flag("ShowDirectoryBrowserInMove", &S::showDirectoryBrowserInMove, true),
       flag("DisplaySourceDirsInQuickMove", &S::displaySourceDirsInQuickMove, true, P::Advanced),
-      text("RenameSuffix", &S::renameSuffix, "", P::FileFunctions),
+      text("RenameSuffix", &S::renameSuffix, "^Copy of ", P::FileFunctions),
 
       // Output and exchange.
       text("DelimitCharacter", &S::delimitCharacter, "#").withRule(R::EmptyToo),

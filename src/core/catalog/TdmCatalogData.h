@@ -295,6 +295,8 @@ public:
   void askInsertionHints(bool mp3Files, bool otherFiles);
   bool removeFileFromDB(const QString& fullName);
   bool removeFileRecord_FileID(qint64 fileID);
+  // After a rolled-back change of source folders: forgets the cached folders.
+  void forgetPathCache() { pathsChanged(); }
   qint64 locateByFilenamePathID(const QString& name, qint64 pathID);
   qint64 fullNameToFileID(const QString& fullName, int* storageMethod = nullptr);
   QString fileIDToFullName(qint64 fileID);

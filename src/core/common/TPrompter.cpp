@@ -13,14 +13,14 @@ void TPrompter::error(const QString& text, const QString& title) {
 }
 
 TModalResult TPrompter::confirm(const QString& text, int buttons, const QString& allKey,
-                                const QString& title, TModalResult defaultAnswer) {
+                                const QString& title, TModalResult defaultAnswer, bool personOnly) {
   if (!allKey.isEmpty()) {
     if (mAllAnswered.contains(allKey)) return TModalResult::Yes;
     buttons |= TPrompt::All;
   } else {
     buttons &= ~TPrompt::All;
   }
-  switch (show({TPrompt::Kind::Confirmation, title, text, buttons, defaultAnswer, false})) {
+  switch (show({TPrompt::Kind::Confirmation, title, text, buttons, defaultAnswer, personOnly})) {
     case Reply::All:
       if (!allKey.isEmpty()) mAllAnswered.insert(allKey);
       return TModalResult::Yes;

@@ -44,9 +44,10 @@ public:
 
   // A question; the buttons are TPrompt::Button flags (Yes|No by default).
   // Returns Yes, No or Cancel; "All" counts as Yes and is remembered under allKey.
+  // personOnly: a question before a user's file is replaced (TPrompt).
   TModalResult confirm(const QString& text, int buttons = TPrompt::Yes | TPrompt::No,
                        const QString& allKey = {}, const QString& title = {},
-                       TModalResult defaultAnswer = TModalResult::Yes);
+                       TModalResult defaultAnswer = TModalResult::Yes, bool personOnly = false);
 
   // A question before a user's file is deleted or trashed (Yes|No, default
   // No, no "All"): Yes only when a person answered exactly this question.

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "fileops/TDiskTransfer.h"
+#include "fileops/TOverwriteCheck.h"
+
+#include "common/TStatus.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+class TdmCatalogData;
+class TWorkingList;
+
+// Moving, copying, renaming and deleting files and folders while the catalog
+// follows: entries (with keywords, description, fields and stored thumbnail,
+// all keyed by FileID) move, are dropped or are copied; source folders are
+// renamed with their folders; favorites follow.
+//
+// Catalog changes are made in a transaction that commits only after the disk
+// step succeeded; if the commit then fails, the disk step is undone. Names
+// typed by a user are one path component. Nothing is overwritten without an
+// answer from the overwrite dialog, and nothing is deleted unless asked:
+// deleting goes to the desktop's trash, or is permanent only when the caller
+// says so for this one call.
+//
+// Questions and messages go through the data module's prompter; long batches
+// report to its progress. Main thread.
+class TFileOperations {
+  Q_DECLARE_TR_FUNCTIONS(TFileOperations)
+public:
+  // What happens to a moved or copied file's entry.
+  enum RefAction {
+    kDropOrLeave = 0,  // move: the entry is removed; copy: the copy is not catalogued
+    kMoveRef = 1,      // the entry follows the new file
+    kCopyRef = 2,      // copy only: the copy gets an entry of its own with the same details
+  };
+
+  struct TBatchResult {
+    int done = 0;
+    int skipped = 0;
+    int failed = 0;
+    bool cancelled = false;
+    QStringList errors;
+    QStringList results;  // the new full names (move, copy, rename)
+    bool ok() const { return failed == 0 && !cancelled; }
+  };
+
+  explicit TFileOperations(TdmCatalogData& data);
+
+  // The overwrite dialog; by default a plain question through the prompter.
+  void setOverwriteDialog(TOverwriteDialog* dialog) { mDialog = dialog; }
+  void setRenamePattern(const QString& pattern) { mPattern = pattern; }
+  // The favorites list that follows moves, renames and deletions.
+  void setFavorites(TWorkingList* favorites) { mFavorites = favorites; }
+  // Makes a disk step fail, for tests; CatalogUpdated fails the commit.
+  void setFaultHook(TDiskTransfer::FaultHook hook) { mDisk.setFaultHook(std::move(hook)); }
+  void setCommitFault(std::function<TStatus()> fault) { mCommitFault = std::move(fault); }
+
+  // Moves or copies files (full names) into a folder (asked to be created
+  // when missing). A false-hearted answer to a question stops the batch.
+  TBatchResult moveCopyFiles(const QStringList& files, const QString& folder, bool move, int refAction);
+  // Moves or copies a folder into destParent; its source-folder records
+  // follow a move (a copy is not catalogued).
+  TStatus moveCopyFolder(const QString& folder, const QString& destParent, bool move);
+
+  // Renames one file to newName (one path component).
+  TStatus renameFile(const QString& fullName, const QString& newName);
+  // Gives the files stem + number (start, start + 1, ... padded to pad
+  // digits) + their own extension. Files whose new names are other files of
+  // the batch are renamed in two phases through temporary names.
+  TBatchResult batchRename(const QStringList& files, const QString& stem, int start, int pad);
+  // Renames a folder in its parent; its source-folder records follow.
+  TStatus renameFolder(const QString& folder, const QString& newName);
+
+  // Deletes files: to the trash, or permanently when permanent. Entries go
+  // with them; a file kept inside the catalog is discarded with its entry.
+  TBatchResult deleteFiles(const QStringList& files, bool permanent);
+  // Deletes a folder ("/" and mount points never), then its source-folder
+  // records and their entries.
+  TStatus deleteFolder(const QString& folder, bool permanent);
+
+  // A typed file or folder name: one path component, no "/", NUL, "." or "..".
+  static TStatus checkName(const QString& name);
+  // The batch name of a file: folder + stem + number padded with zeros to
+  // pad digits (1 to 200) + the file's extension with its dot.
+  static QString batchName(const QString& fullName, const QString& stem, qint64 number, int pad);
+
+private:
+  struct TEntry {
+    qint64 fileID = -1;
+    int storageMethod = -1;
+  };
+  TEntry entryOf(const QString& fullName);
+  TStatus moveCopyOne(const QString& source, const QString& wanted, bool move, int refAction,
+                      TOverwriteCheck& check, QString& placed, bool& skipped, bool& stop);
+  TStatus entryFollows(const TEntry& entry, const QString& target, bool move, int refAction, qint64 replacedID);
+  TStatus commit(class TSqlTransaction& tx);
+  qint64 ensureFolder(const QString& folder);
+  TStatus copyEntry(qint64 fileID, const QString& target);
+  TStatus discardEntry(qint64 fileID);
+  void favoritesFollow(const QString& from, const QString& to, bool folder);
+  void favoritesForget(const QString& fullName);
+  bool askContinue(const QString& message);
+
+  TdmCatalogData& mData;
+  TDiskTransfer mDisk;
+  TPrompterOverwriteDialog mPrompterDialog;
+  TOverwriteDialog* mDialog = nullptr;
+  QString mPattern = TOverwriteCheck::kDefaultPattern;
+  TWorkingList* mFavorites = nullptr;
+  std::function<TStatus()> mCommitFault;
+};

@@ -1,0 +1,357 @@
+// File commands: move, copy, rename and delete the selected files of the
+// Folders tab list or of the Database tab lists; with the folder tree
+// focused, the same commands act on its folder.
+#include "TfrmMain.h"
+
+#include "catalog/TdmCatalogData.h"
+#include "fileops/TFileOperations.h"
+#include "fileops/TdlgMove.h"
+#include "fileops/TdlgOverwrite.h"
+#include "fileops/TdlgRename.h"
+#include "platform/TSettingsStore.h"
+#include "search/TCatalogListModel.h"
+#include "search/TFolderHistory.h"
+#include "search/TFolderListModel.h"
+#include "search/TSearchPanel.h"
+#include "search/TSearchResultModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+// The rows selected in a view, else its current row.
+QList<int> chosenRows(const QAbstractItemView* view) {
+  QList<int> rows;
+  if (!view || !view->model() || !view->selectionModel()) return rows;
+  // Rows with any cell selected: the thumbnail view selects one column only.
+  for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+    if (!rows.contains(index.row())) rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  if (rows.isEmpty() && view->currentIndex().isValid()) rows.append(view->currentIndex().row());
+  return rows;
+}
+
+}  // namespace
+
+void TfrmMain::buildFileCommands(QMenu* menu) {
+  const auto command = [&](const QString& text, const char* name, const QKeySequence& key, const QString& hint,
+                           const std::function<void()>& run) {
+    QAction* action = menu->addAction(text, this, run);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(key);
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    return action;
+  };
+  command(tr("Move File..."), "actMoveFiles", QKeySequence(Qt::ALT | Qt::Key_X), tr("Move the selected file(s)"),
+          [this] { moveCopySelection(true); });
+  command(tr("Copy File..."), "actCopyFiles", QKeySequence(Qt::ALT | Qt::Key_C), tr("Copy the selected file(s)"),
+          [this] { moveCopySelection(false); });
+  command(tr("Rename..."), "actRename", QKeySequence(Qt::Key_F2), tr("Rename the selected file(s)"),
+          [this] { renameSelection(); });
+  command(tr("Delete File"), "actDelete", QKeySequence(Qt::Key_Delete), tr("Delete the selected file(s)"),
+          [this] { deleteSelection(false); });
+  command(tr("Delete File Permanently"), "actDeleteNoRecycle", QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+          tr("Delete the selected file(s) without the trash"), [this] { deleteSelection(true); });
+  menu->addSeparator();
+}
+
+QStringList TfrmMain::selectedFiles() const {
+  QStringList files;
+  // The members of a listed archive are no files on disk: these commands
+  // leave them alone.
+  if (mTabs->currentIndex() == kTabFolders && mInArchive) return files;
+  if (mTabs->currentIndex() == kTabFolders && mFolderFiles) {
+    const QAbstractItemView* view = mFolderViews && mFolderViews->currentWidget() == mFolderThumbs
+                                        ? static_cast<const QAbstractItemView*>(mFolderThumbs)
+                                        : mFolderGrid;
+    for (const int row : chosenRows(view)) files.append(mFolderFiles->fullName(row));
+    return files;
+  }
+  if (mTabs->currentIndex() != kTabDatabase || !mCatalog || !mCatalog->active()) return files;
+  // The Database tab's lists (all files, search results): the one with the
+  // focus, else the first with a selection.
+  const QList<QTableView*> lists = mTabs->widget(kTabDatabase)->findChildren<QTableView*>();
+  const QTableView* chosen = nullptr;
+  for (const QTableView* list : lists)
+    if (list->hasFocus() && list->isVisible()) chosen = list;
+  for (const QTableView* list : lists)
+    if (!chosen && list->isVisible() && list->selectionModel() && list->selectionModel()->hasSelection()) chosen = list;
+  if (!chosen) return files;
+  if (const auto* catalogList = qobject_cast<const TCatalogListModel*>(chosen->model())) {
+    for (const int row : chosenRows(chosen)) files.append(mCatalog->fileIDToFullName(catalogList->fileIDAt(row)));
+  } else if (const auto* results = qobject_cast<const TSearchResultModel*>(chosen->model())) {
+    for (const int row : chosenRows(chosen))
+      if (row < results->rows().size()) files.append(results->rows()[row].fullName());
+  }
+  files.removeAll(QString());
+  return files;
+}
+
+bool TfrmMain::folderTreeFocused() const {
+  return mTabs->currentIndex() == kTabFolders && mFolderTree && mFolderTree->hasFocus() &&
+         mFolderTree->currentIndex().isValid();
+}
+
+QString TfrmMain::selectedTreeFolder() const {
+  return mFolderTree && mFolderTree->currentIndex().isValid() ? mFolderTreeModel->filePath(mFolderTree->currentIndex())
+                                                              : QString();
+}
+
+TFileOperations::TBatchResult TfrmMain::runFileOperation(
+    const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation) {
+  TFileOperations::TBatchResult result;
+  if (!mCatalog) return result;
+  beginDialogDisplay();
+  TdlgOverwrite overwrite(*mPrompter, mStore ? mStore->readBool({}, QStringLiteral("ShowPreview"), true) : true, this);
+  TFileOperations operations(*mCatalog);
+  operations.setOverwriteDialog(&overwrite);
+  operations.setRenamePattern(mSettings.renameSuffix);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  result = operation(operations);
+  QApplication::restoreOverrideCursor();
+  if (mStore) mStore->writeBool({}, QStringLiteral("ShowPreview"), overwrite.showPreview());
+  // What could not be done is said once, at the end.
+  if (!result.errors.isEmpty()) mPrompter->warning(result.errors.join(u'\n'));
+  endDialogDisplay();
+  afterFileOperation();
+  return result;
+}
+
+void TfrmMain::afterFileOperation() {
+  if (!mCurrentDirectory.isEmpty()) {
+    if (QFileInfo(mCurrentDirectory).isDir())
+      setDirectory(mCurrentDirectory, false);
+    else
+      selectFolderInTree(QFileInfo(mCurrentDirectory).path());
+  }
+  if (mSearchPanel) mSearchPanel->reloadList();
+  for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+    if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
+  if (!mCurrentFile.isEmpty() && !QFileInfo::exists(mCurrentFile)) mCurrentFile.clear();
+}
+
+void TfrmMain::moveCopySelection(bool move) {
+  if (!mCatalog) return;
+  if (folderTreeFocused()) {
+    const QString folder = selectedTreeFolder();
+    const QString question = (move ? tr("Where would you like to move the folder, %1?")
+                                   : tr("Where would you like to copy the folder, %1?")).arg(folder);
+    const QString parent = QFileDialog::getExistingDirectory(this, question, QFileInfo(folder).path());
+    if (parent.isEmpty()) return;
+    if (move) selectFolderInTree(QFileInfo(folder).path());
+    runFileOperation([&](TFileOperations& operations) {
+      TFileOperations::TBatchResult result;
+      const TStatus status = operations.moveCopyFolder(folder, parent, move);
+      if (status) ++result.done;
+      else result.errors.append(status.message());
+      return result;
+    });
+    if (move) selectFolderInTree(QDir(parent).filePath(QFileInfo(folder).fileName()));
+    return;
+  }
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  TdlgMove::TSetup setup;
+  setup.move = move;
+  setup.count = static_cast<int>(files.size());
+  setup.singleName = QFileInfo(files.first()).fileName();
+  setup.singleInCatalog = mCatalog->active() && mCatalog->fullNameToFileID(files.first()) >= 0;
+  // Without an earlier destination: the folder listed now, else the home folder.
+  setup.startFolder = !mLastDestination.isEmpty()    ? mLastDestination
+                      : !mCurrentDirectory.isEmpty() ? QDir::cleanPath(mCurrentDirectory)
+                                                     : QDir::homePath();
+  for (const QString& folder : mFolderHistory->favourites() + mFolderHistory->recent()) {
+    const QString real = mFolderHistory->fromPortable(folder);
+    if (!real.isEmpty() && !setup.quickLinks.contains(real)) setup.quickLinks.append(real);
+  }
+  setup.moveAction = mSettings.defMoveRefAction;
+  setup.copyAction = mSettings.defCopyRefAction;
+  setup.foldersFirst = mSettings.showDirectoryBrowserInMove;
+  beginDialogDisplay();
+  TdlgMove dialog(*mPrompter, setup, this);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  endDialogDisplay();
+  if (!accepted) return;
+  if (dialog.move())
+    mSettings.defMoveRefAction = dialog.refAction();
+  else
+    mSettings.defCopyRefAction = dialog.refAction();
+  moveCopyFilesTo(files, dialog.destination(), dialog.move(), dialog.refAction());
+}
+
+void TfrmMain::moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction) {
+  if (files.isEmpty() || folder.isEmpty()) return;
+  const QString destination = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+  if (move && files.contains(mCurrentFile)) mCurrentFile.clear();  // the viewer lets go of it
+  const auto result = runFileOperation([&](TFileOperations& operations) {
+    return operations.moveCopyFiles(files, destination, move, refAction);
+  });
+  if (result.done > 0 || QFileInfo(destination).isDir()) {
+    mLastDestination = destination;
+    mFolderHistory->addRecent(mFolderHistory->toPortable(destination));
+    reloadFavouriteAndRecentDirectories();
+  }
+}
+
+void TfrmMain::connectFileCommands() {
+  // The commands work on several files: the thumbnail view selects them as the grid does.
+  mFolderThumbs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  mQuickMove->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(mQuickMove, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+    QTreeWidgetItem* item = mQuickMove->itemAt(point);
+    const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
+    if (portable.isEmpty()) return;
+    bool unmapped = false;
+    const QString folder = mFolderHistory->fromPortable(portable, &unmapped);
+    if (unmapped) return;
+    QMenu menu(mQuickMove);
+    menu.addAction(tr("Move Selection Here"), this, [this, folder] { quickMoveSelection(folder, true); })
+        ->setObjectName(QStringLiteral("actQuickMoveHere"));
+    menu.addAction(tr("Copy Selection Here"), this, [this, folder] { quickMoveSelection(folder, false); })
+        ->setObjectName(QStringLiteral("actQuickCopyHere"));
+    menu.exec(mQuickMove->viewport()->mapToGlobal(point));
+  });
+}
+
+void TfrmMain::quickMoveSelection(const QString& folder, bool move) {
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) {
+    mPrompter->information(tr("Please select a valid destination folder for these files."));
+    return;
+  }
+  mSettings.moveFiles = move;
+  if (mSettings.confirmQuickMoveFiles &&
+      mPrompter->confirm((move ? tr("Are you sure you want to move these files to %1?")
+                               : tr("Are you sure you want to copy these files to %1?")).arg(folder)) !=
+          TModalResult::Yes)
+    return;
+  moveCopyFilesTo(files, folder, move, move ? mSettings.defMoveRefAction : mSettings.defCopyRefAction);
+}
+
+void TfrmMain::renameSelection() {
+  if (!mCatalog) return;
+  if (folderTreeFocused()) {
+    const QString folder = selectedTreeFolder();
+    if (TDiskTransfer::isMountPoint(folder)) {
+      QApplication::beep();
+      return;
+    }
+    bool ok = false;
+    beginDialogDisplay();
+    const QString name = QInputDialog::getText(this, tr("Rename Folder"),
+                                               tr("What would you like to rename the selected folder?"),
+                                               QLineEdit::Normal, QFileInfo(folder).fileName(), &ok);
+    endDialogDisplay();
+    if (!ok || name.isEmpty() || name == QFileInfo(folder).fileName()) return;
+    selectFolderInTree(QFileInfo(folder).path());
+    runFileOperation([&](TFileOperations& operations) {
+      TFileOperations::TBatchResult result;
+      const TStatus status = operations.renameFolder(folder, name.left(230));
+      if (status) ++result.done;
+      else result.errors.append(tr("%1 encountered an error renaming the folder, %2").arg(QStringLiteral("Tallyframe"), folder) +
+                                u'\n' + status.message());
+      return result;
+    });
+    selectFolderInTree(QDir(QFileInfo(folder).path()).filePath(name));
+    return;
+  }
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  // The dialog for each selected file in turn, until one is not answered OK;
+  // its batch page renames them all at once.
+  for (const QString& file : files) {
+    beginDialogDisplay();
+    TdlgRename dialog(*mPrompter, file, static_cast<int>(files.size()),
+                      mCatalog->active() && mCatalog->fullNameToFileID(file) >= 0, this);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    endDialogDisplay();
+    if (!accepted) return;
+    if (file == mCurrentFile) mCurrentFile.clear();
+    if (dialog.batch()) {
+      runFileOperation([&](TFileOperations& operations) {
+        return operations.batchRename(files, dialog.stem(), dialog.start(), dialog.digits());
+      });
+      return;
+    }
+    const QString newName = dialog.newName();
+    runFileOperation([&](TFileOperations& operations) {
+      TFileOperations::TBatchResult result;
+      const TStatus status = operations.renameFile(file, newName);
+      if (status) ++result.done;
+      else if (status.code() != TStatus::Code::Cancelled)
+        result.errors.append(tr("An error was encountered renaming the file, %1.  Please ensure that you have write "
+                                "access to the folder").arg(file) + u'\n' + status.message());
+      return result;
+    });
+  }
+}
+
+void TfrmMain::deleteSelection(bool permanent) {
+  if (!mCatalog) return;
+  // Shift+Delete is this command's own choice; the saved setting stays.
+  const bool lost = permanent || !mSettings.moveToRecycleBin;
+  const QString how = lost ? tr("It will be deleted permanently, not moved to the trash.") : QString();
+  if (folderTreeFocused()) {
+    const QString folder = selectedTreeFolder();
+    if (TDiskTransfer::isMountPoint(folder)) {
+      QApplication::beep();
+      return;
+    }
+    beginDialogDisplay();
+    const bool sure =
+        mPrompter->confirmDeletion(tr("FOLDER DELETION") + QStringLiteral("\n\n") +
+                                   tr("Are you sure you want to remove the folder, %1?").arg(folder) +
+                                   (how.isEmpty() ? QString() : QStringLiteral("\n\n") + how)) &&
+        mPrompter->confirm(tr("FOLDER DELETION") + QStringLiteral("\n\n") + tr("The FOLDER, %1, will now be deleted!").arg(folder),
+                           TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) == TModalResult::Yes;
+    endDialogDisplay();
+    if (!sure) return;
+    selectFolderInTree(QFileInfo(folder).path());
+    runFileOperation([&](TFileOperations& operations) {
+      TFileOperations::TBatchResult result;
+      const TStatus status = operations.deleteFolder(folder, lost);
+      if (status) ++result.done;
+      else result.errors.append(status.message());
+      return result;
+    });
+    return;
+  }
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) {
+    QApplication::beep();
+    return;
+  }
+  if (mSettings.confirmDeleteFile) {
+    const QString question = files.size() == 1
+                                 ? tr("Are you sure you want to delete the file, %1?").arg(files.first())
+                                 : tr("Are you sure you want to delete these %1 files?").arg(files.size());
+    beginDialogDisplay();
+    const bool sure = mPrompter->confirmDeletion(how.isEmpty() ? question : question + QStringLiteral("\n\n") + how);
+    endDialogDisplay();
+    if (!sure) return;
+  }
+  if (files.contains(mCurrentFile)) mCurrentFile.clear();
+  runFileOperation([&](TFileOperations& operations) { return operations.deleteFiles(files, lost); });
+  if (!mSettings.confirmDeleteFile) QApplication::beep();
+}
