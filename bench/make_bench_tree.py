@@ -9,6 +9,12 @@ any picture. Sizes follow a long-tailed spread. The same seed gives the same
 tree, so runs compare.
 
     bench/make_bench_tree.py TREE [--files 100000] [--folders 2000] [--mean-kb 8]
+    bench/make_bench_tree.py TREE --colliding 4000 [--kb 8]
+
+The colliding variant writes files that all have the same size and the same
+catalog checksum (a fixed word, then random words each written twice, so that
+the XOR of the words is the fixed one) and different bytes: the worst case of
+the duplicate search.
 """
 
 import argparse
@@ -53,6 +59,20 @@ def folder_names(rng, count):
     return sorted(set(folders))[:count]
 
 
+def write_colliding(tree, count, kb, rng):
+    pairs = (kb * 1024 - 8) // 16
+    for i in range(count):
+        folder = os.path.join(tree, f"set {i // 500}")
+        os.makedirs(folder, exist_ok=True)
+        body = bytearray(SIGNATURES["jpg"][:8])
+        for _ in range(pairs):
+            word = rng.getrandbits(64).to_bytes(8, "little")
+            body += word + word
+        with open(os.path.join(folder, f"IMG_{i:05d}.JPG"), "wb") as f:
+            f.write(body)
+    print(f"{tree}: {count} colliding files of {8 + 16 * pairs} bytes")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("tree")
@@ -60,7 +80,12 @@ def main():
     parser.add_argument("--folders", type=int, default=2000)
     parser.add_argument("--mean-kb", type=float, default=8.0)
     parser.add_argument("--seed", type=int, default=7)
+    parser.add_argument("--colliding", type=int, default=0)
+    parser.add_argument("--kb", type=int, default=8)
     args = parser.parse_args()
+    if args.colliding:
+        write_colliding(args.tree, args.colliding, args.kb, random.Random(args.seed))
+        return
 
     if os.path.exists(args.tree) and os.listdir(args.tree):
         sys.exit(f"{args.tree} exists and is not empty")

@@ -20,7 +20,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -279,24 +278,6 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     }
   }
   mCurrentFile = info.isDir() ? QString() : info.absoluteFilePath();
-  mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
-}
-
-void TfrmMain::showInViewer(const QString& fileName) {
-  const QFileInfo info(fileName);
-  QImage image;
-  // Only a regular file is read: a FIFO under the name would block the window.
-  if (info.isFile()) {
-    QImageReader reader(info.absoluteFilePath());
-    reader.setAutoTransform(true);
-    const QSize target = mViewer->size();
-    if (reader.canRead() && reader.size().isValid())
-      reader.setScaledSize(reader.size().scaled(target, Qt::KeepAspectRatio).boundedTo(reader.size()));
-    image = reader.read();
-  }
-  if (!image.isNull()) mViewer->setPixmap(QPixmap::fromImage(image));
-  else mViewer->clear();
-  mCurrentFile = info.absoluteFilePath();
   mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 

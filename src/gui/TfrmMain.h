@@ -8,6 +8,7 @@
 #include "app/TSettings.h"
 #include "fileops/TFileOperations.h"
 #include "formats/TFormatRegistry.h"
+#include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
 #include "search/TWorkingList.h"
 
@@ -37,6 +38,7 @@ struct TZipResult;
 class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
+class TPictureLoader;
 struct TFileRecord;
 class QMenu;
 class QProgressBar;
@@ -284,7 +286,11 @@ private:
   // Tells what an archive command skipped or why it failed.
   void reportArchiveResult(const TZipResult& result, const QString& failure);
   // Shows a picture in the viewer pane and names the file in the status bar.
+  // The picture is decoded on a worker thread; a newer request cancels it.
   void showInViewer(const QString& fileName);
+  void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
+  // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
+  void fitShownPicture();
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -293,6 +299,12 @@ public:
   // "Add to DB" / "Remove from DB" for the file shown in the viewer.
   bool addCurrentFileToDatabase(bool add);
   const QString& currentFile() const { return mCurrentFile; }
+  // The picture in the viewer pane (null image while loading or after a failure).
+  const TDecodedPicture& shownPicture() const { return mShownPicture; }
+  // True while the pane shows a picture smaller than the file's own (a fast
+  // decode or a camera's preview): saving it would write it over the original.
+  bool reducedPictureShown() const { return mShownPicture.ok() && mShownPicture.reduced; }
+  bool pictureLoading() const;
   // The Database tab's search panel; null until a catalog is attached.
   TSearchPanel* searchPanel() const { return mSearchPanel; }
   // The "Keywords" tool window; null until a catalog is attached (TfrmMain_keywords.cpp).
@@ -336,6 +348,8 @@ private:
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
   QString mCurrentFile;  // the file shown in the viewer
+  TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
+  TDecodedPicture mShownPicture;
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;

@@ -1,16 +1,22 @@
-// The main window's view: its tool bars and their switches, the simplified
-// interface, Reset Settings, advisory notes and the end-of-scan summary.
+// The main window's view: the picture in the viewer pane, its tool bars and
+// their switches, the simplified interface, Reset Settings, advisory notes and
+// the end-of-scan summary.
 #include "TfrmMain.h"
 
 #include "TIcons.h"
 #include "app/TSettingsTable.h"
 #include "app/TViewReset.h"
+#include "formats/TFormatSupport.h"
 #include "intake/TScanSummary.h"
+#include "viewer/TPictureLoader.h"
+#include "viewer/TZoomSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,6 +149,7 @@ void TfrmMain::applyToolbars() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mViewer && event->type() == QEvent::Resize) fitShownPicture();
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
@@ -231,4 +238,66 @@ void TfrmMain::showScanSummary(const TScanReport& report, const QString& title) 
   box->setWindowModality(Qt::NonModal);
   box->show();
   mStatusText->setText(TScanSummary::text(report));
+}
+
+void TfrmMain::showInViewer(const QString& fileName) {
+  const QFileInfo info(fileName);
+  mCurrentFile = info.absoluteFilePath();
+  mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+  mShownPicture = {};
+  mViewer->clear();
+  // Names are shown as they are, never read as markup.
+  mViewer->setTextFormat(Qt::PlainText);
+  mViewer->setWordWrap(true);
+  // Texts, sounds, videos and documents have panes of their own; the picture
+  // pane takes pictures and any file a picture decoder knows.
+  const VKLType type = mFormats.getvkltype(info.fileName());
+  if (type != VKLType::Image && !TFormatSupport::canDecodeImage(info.suffix())) {
+    if (mPictureLoader) mPictureLoader->cancel();
+    return;
+  }
+  if (!mPictureLoader) {
+    mPictureLoader = new TPictureLoader(this);
+    connect(mPictureLoader, &TPictureLoader::loaded, this, &TfrmMain::pictureLoaded);
+    mViewer->installEventFilter(this);
+  }
+  const QSize target = mViewer->size() * mViewer->devicePixelRatio();
+  mPictureLoader->load(info.absoluteFilePath(), target, TPictureDecoder::TSize::Fast);
+}
+
+bool TfrmMain::pictureLoading() const { return mPictureLoader && mPictureLoader->isLoading(); }
+
+void TfrmMain::pictureLoaded(const QString& fileName, const TDecodedPicture& picture) {
+  if (fileName != mCurrentFile) return;
+  mShownPicture = picture;
+  if (picture.ok()) {
+    fitShownPicture();
+    return;
+  }
+  const QString name = QFileInfo(fileName).fileName();
+  QString message = picture.cancelled ? tr("File loading was cancelled for: %1").arg(name)
+                                      : tr("Error encountered loading the file, %1").arg(name);
+  mStatusText->setText(message);
+  if (!picture.cancelled) message = tr("Load Error!") + QStringLiteral("\n\n") + message + QStringLiteral("\n") + picture.error;
+  mViewer->setPixmap({});
+  mViewer->setText(message);
+}
+
+void TfrmMain::fitShownPicture() {
+  if (!mShownPicture.ok()) return;
+  const qreal ratio = mViewer->devicePixelRatio();
+  const QSize room = mViewer->contentsRect().size() * ratio;
+  const QImage& image = mShownPicture.image;
+  // Large pictures shrink to the pane; small ones are drawn at their own size.
+  const QImage drawn = image.width() > room.width() || image.height() > room.height()
+                           ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                           : image;
+  QPixmap pixmap = QPixmap::fromImage(drawn);
+  pixmap.setDevicePixelRatio(ratio);
+  mViewer->setPixmap(pixmap);
+  const double viewPercent = 100.0 * drawn.width() / std::max(image.width(), 1);
+  const int zoom = TZoomSteps::shown(viewPercent, mShownPicture.scale);
+  QString status = QDir::toNativeSeparators(mCurrentFile) + QStringLiteral("    ") + tr("Zoom: %1%").arg(zoom);
+  if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
+  mStatusText->setText(status);
 }

@@ -8,10 +8,13 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
-// A new empty catalog in dir, made through the core, for commands to work on.
-inline void makeCatalog(const TTestDir& home, const QString& dir) {
+// Works on the catalog in dir through the core: a new empty one with create.
+inline void withCatalog(const TTestDir& home, const QString& dir, bool create,
+                        const std::function<void(TdmCatalogData&)>& work = {}) {
   TMemorySettingsStore settings;
   TScriptedPrompter prompter;
   TNullProgress progress;
@@ -21,8 +24,12 @@ inline void makeCatalog(const TTestDir& home, const QString& dir) {
   paths.userData = home.file(QStringLiteral("data/"));
   paths.state = home.file(QStringLiteral("state/"));
   TdmCatalogData data(settings, prompter, progress, paths);
-  ASSERT_TRUE(data.createDatabase(dir, QStringLiteral("Cli"), false));
+  ASSERT_TRUE(create ? data.createDatabase(dir, QStringLiteral("Cli"), false) : data.openDatabase(dir));
+  if (work) work(data);
 }
+
+// A new empty catalog in dir, made through the core, for commands to work on.
+inline void makeCatalog(const TTestDir& home, const QString& dir) { withCatalog(home, dir, true); }
 
 // While it lives, the command line runs with settings of its own in which
 // duplicates are catalogued without the check at insertion (on by default),

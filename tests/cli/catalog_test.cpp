@@ -58,7 +58,7 @@ TEST(CliCatalog, CreateInfoCheckDamageRepair) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.contains(QStringLiteral("is sound"))) << r.out.toStdString();
 
-  damageIndex(cat + QStringLiteral("/vkl_file.dat"), "ByFilename");
+  damageIndex(cat + QStringLiteral("/vkl_file.dat"), "ByPathIDFilename");
   r = runCli({"--catalog", cat, "--json", "catalog", "check"});
   EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
   EXPECT_FALSE(json(r).value(QStringLiteral("Sound")).toBool());

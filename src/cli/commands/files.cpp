@@ -1,5 +1,6 @@
 // tallyframe-cli files | describe | remove | fields | date | duplicates | checksums
 #include "TCliCommand.h"
+#include "catalog/TCatalogSchema.h"
 #include "catalog/TFileChecksum.h"
 #include "commands/TCliSession.h"
 #include "platform/TTrash.h"
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -26,6 +30,75 @@ QJsonObject entryJson(const TdmCatalogData::TFileEntry& entry) {
                      {QStringLiteral("CustomFields"), entry.CustomFields}};
 }
 
+// Writes the listing as a JSON array one entry at a time, so that a listing
+// of any length needs no more memory than a few entries, and byte for byte as
+// printJson lays out the whole document of entryJson objects: keys in sorted
+// order, four spaces a level. A text with nothing to escape is written as it
+// is; any other goes through the JSON writer itself.
+class TListingWriter {
+public:
+  explicit TListingWriter(QTextStream& out) : mOut(out) { mChunk = QStringLiteral("["); }
+  void append(const TdmCatalogData::TFileEntry& entry, const QString& isoDate) {
+    mChunk += mEmpty ? QStringLiteral("\n    {\n") : QStringLiteral(",\n    {\n");
+    mEmpty = false;
+    text("CustomFields", entry.CustomFields);
+    text("Description", entry.Description);
+    number("FileChecksum", entry.FileChecksum);
+    text("FileDate", isoDate);
+    number("FileID", entry.FileID);
+    number("FileSize", entry.FileSize);
+    text("Filename", entry.Filename);
+    key("KeywordAssigned");
+    mChunk += entry.KeywordAssigned ? QStringLiteral("true,\n") : QStringLiteral("false,\n");
+    text("OriginalExtension", entry.OriginalExtension);
+    text("Path", entry.Path);
+    number("PathID", entry.PathID);
+    number("StorageMethod", entry.StorageMethod);
+    key("VKLFileType");
+    mChunk += QString::number(entry.VKLFileType) + QStringLiteral("\n    }");
+    if (mChunk.size() > kChunk) {
+      mOut << mChunk;
+      mChunk.clear();
+    }
+  }
+  void finish() {
+    mOut << mChunk << "\n]\n";
+    mChunk.clear();
+    mOut.flush();
+  }
+
+private:
+  static constexpr qsizetype kChunk = 64 * 1024;
+
+  void key(const char* name) {
+    mChunk += QStringLiteral("        \"");
+    mChunk += QLatin1StringView(name);
+    mChunk += QStringLiteral("\": ");
+  }
+  void number(const char* name, qint64 value) {
+    key(name);
+    mChunk += QString::number(value) + QStringLiteral(",\n");
+  }
+  void text(const char* name, const QString& value) {
+    key(name);
+    const bool plain = std::none_of(value.cbegin(), value.cend(), [](QChar c) {
+      return c.unicode() < 0x20 || c == u'"' || c == u'\\' || c.unicode() == 0x7f || c.isSurrogate();
+    });
+    if (plain) {
+      mChunk += u'"' + value + u'"';
+    } else {
+      // The writer's own escapes: "[" + the text + "]".
+      const QByteArray escaped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+      mChunk += QString::fromUtf8(escaped.mid(1, escaped.size() - 2));
+    }
+    mChunk += QStringLiteral(",\n");
+  }
+
+  QTextStream& mOut;
+  QString mChunk;
+  bool mEmpty = true;
+};
+
 // The FileID of a file named on the command line; -1 (after saying so) when
 // it is not catalogued.
 qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& file) {
@@ -37,19 +110,22 @@ qint64 catalogued(TCliContext& context, TdmCatalogData& data, const QString& fil
 int files(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  QList<TdmCatalogData::TFileEntry> entries;
-  const TStatus read = session.data().fileEntries(entries);
-  if (context.json) {
-    QJsonArray array;
-    for (const auto& entry : entries) array.append(entryJson(entry));
-    context.printJson(QJsonDocument(array));
-  } else {
-    for (const auto& entry : entries)
-      context.out << entry.FileID << '\t' << entry.FileSize << '\t' << entry.FileDate.toString(Qt::ISODate) << '\t'
-                  << entry.fullName() << '\n';
-  }
+  qint64 listed = 0;
+  std::optional<TListingWriter> json;
+  if (context.json) json.emplace(context.out);
+  const TStatus read = session.data().forEachFileEntry(
+      [&](const TdmCatalogData::TFileEntry& entry, const QString& storedDate) {
+        const QString date = TCatalogSchema::isoDateTimeText(storedDate);
+        if (json)
+          json->append(entry, date);
+        else
+          context.out << entry.FileID << '\t' << entry.FileSize << '\t' << date << '\t' << entry.fullName() << '\n';
+        ++listed;
+        return true;
+      });
+  if (json) json->finish();
   if (!read) {
-    context.error(QStringLiteral("only %1 entries could be read: %2").arg(entries.size()).arg(read.message()));
+    context.error(QStringLiteral("only %1 entries could be read: %2").arg(listed).arg(read.message()));
     return kExitSomeFailed;
   }
   return kExitDone;

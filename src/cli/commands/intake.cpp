@@ -135,7 +135,16 @@ int add(TCliContext& context, const TCliArguments& arguments) {
   }
 
   TCliSession session(context);
+  if (checksums && arguments.isSet(QStringLiteral("no-checksums"))) {
+    context.error(QStringLiteral("add: --checksums and --no-checksums exclude each other"));
+    return kExitFailed;
+  }
   if (checksums) session.overrideSetting(QStringLiteral("CreateCheckSumOnInsert"), QStringLiteral("True"));
+  if (arguments.isSet(QStringLiteral("no-checksums"))) {
+    // Names, sizes and dates only: no file is read.
+    session.overrideSetting(QStringLiteral("CreateCheckSumOnInsert"), QStringLiteral("False"));
+    session.overrideSetting(QStringLiteral("CheckCheckSumOnInsert"), QStringLiteral("False"));
+  }
   if (!session.open(true)) return kExitFailed;
   TdmCatalogData& data = session.data();
   // A file found to be a duplicate is trashed only on --delete-duplicates,
@@ -266,12 +275,14 @@ int update(TCliContext& context, const TCliArguments& arguments) {
 
 const TCliCommand kAdd(
     {QStringLiteral("add"), QStringLiteral("add files and folder trees to the catalog"),
-     QStringLiteral("FILE|FOLDER... [--no-subfolders] [--types LIST] [--keyword K]... [--checksums] [--delete-duplicates]"), 1, -1,
+     QStringLiteral("FILE|FOLDER... [--no-subfolders] [--types LIST] [--keyword K]... [--checksums|--no-checksums] [--delete-duplicates]"), 1, -1,
      {{{QStringLiteral("no-subfolders")}, {}, QStringLiteral("only the folders themselves")},
       {{QStringLiteral("types")}, QStringLiteral("LIST"),
        QStringLiteral("image,video,sound,common,text,custom,other (default: all supported)")},
       {{QStringLiteral("keyword")}, QStringLiteral("K"), QStringLiteral("a default keyword of every folder added (repeatable)")},
       {{QStringLiteral("checksums")}, {}, QStringLiteral("compute checksums of the new files")},
+      {{QStringLiteral("no-checksums")}, {},
+       QStringLiteral("read no file: no checksums and no duplicate check for this run")},
       {{QStringLiteral("delete-duplicates")}, {},
        QStringLiteral("move a new file that is not added as a duplicate to the trash")}},
      QStringLiteral(

@@ -3,6 +3,7 @@
 #include "catalog/TCatalogKeywords.h"
 #include "commands/TCliSession.h"
 #include "common/TSqlTransaction.h"
+#include "intake/TVolumeSnapshot.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -118,6 +119,9 @@ int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
   TCatalogKeywords keywords(data);
   QList<qint64> fileIDs;
   int failed = 0;
+  // Thousands of names in a few folders: each file system's volume is read
+  // once, not once per name.
+  const TVolumeSnapshot volumes(data);
   for (const QString& file : files) {
     const qint64 id = data.fullNameToFileID(TCliSession::absolute(file));
     if (id < 0) {

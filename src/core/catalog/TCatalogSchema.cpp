@@ -97,11 +97,8 @@ struct IndexDef {
 // table's name in front.
 const IndexDef kIndexes[] = {
     {"vkl_dfkw_ByPathID", "CREATE INDEX IF NOT EXISTS vkl_dfkw_ByPathID ON vkl_dfkw(PathID)"},
-    {"ByFilename",
-     "CREATE INDEX IF NOT EXISTS ByFilename ON vkl_file(Filename)"},
-    {"ByPathID", "CREATE INDEX IF NOT EXISTS ByPathID ON vkl_file(PathID)"},
-    // File names compare exactly (Linux): this serves "which entry has this
-    // name in this folder", which the case-folding ByFilename cannot.
+    // "Which entry has this name in this folder" and every read of a
+    // folder's entries (file names compare exactly, as on Linux).
     {"ByPathIDFilename", "CREATE INDEX IF NOT EXISTS ByPathIDFilename ON vkl_file(PathID, Filename)"},
     {"ByVKLFileType",
      "CREATE INDEX IF NOT EXISTS ByVKLFileType ON vkl_file(VKLFileType)"},
@@ -112,12 +109,17 @@ const IndexDef kIndexes[] = {
      "CREATE UNIQUE INDEX IF NOT EXISTS ByKeywordName ON vkl_keyw(KeywordFold)"},
     {"ByGroupName",
      "CREATE UNIQUE INDEX IF NOT EXISTS ByGroupName ON vkl_kygp(GroupFold)"},
-    {"ByKeywordID", "CREATE INDEX IF NOT EXISTS ByKeywordID ON vkl_link(KeywordID)"},
-    {"ByFileID", "CREATE INDEX IF NOT EXISTS ByFileID ON vkl_link(FileID)"},
     {"ByPath", "CREATE INDEX IF NOT EXISTS ByPath ON vkl_path(Path)"},
     {"ByVolumeName",
      "CREATE INDEX IF NOT EXISTS ByVolumeName ON vkl_path(VolumeName)"},
 };
+
+// Indexes of older catalogs that no query needs: every file insert paid for
+// them. ByPathID and the Link table's two are the leading columns of
+// ByPathIDFilename, of the Link table's key and of its (KeywordID, FileID)
+// index; no query looks a file up by its name alone (text search has its own
+// index).
+const char* const kDroppedIndexes[] = {"ByFilename", "ByPathID", "ByKeywordID", "ByFileID"};
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
@@ -207,6 +209,9 @@ TStatus createCatalogTables(TSqlDatabase& db) {
   if (TStatus status = removeOwnCollation(db); !status) return status;
   for (const char* sql : kTableSql)
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
+  for (const char* index : kDroppedIndexes)
+    if (TStatus status = db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index))); !status)
+      return status;
   for (const IndexDef& index : kIndexes)
     if (TStatus status = db.exec(QString::fromLatin1(index.sql)); !status) return status;
   if (TStatus status = TCatalogSearchIndex::addSearchIndex(db); !status) return status;
@@ -241,6 +246,33 @@ QDateTime parseDateTime(const QString& text) {
   QDateTime value = QDateTime::fromString(text, kDateTimeFormat);
   if (!value.isValid()) value = QDateTime(parseDate(text), QTime(0, 0));
   return value;
+}
+
+namespace {
+
+// The number of n digits at text[at], or -1.
+int digits(const QString& text, qsizetype at, int n) {
+  int value = 0;
+  for (int i = 0; i < n; ++i) {
+    const char16_t c = text.at(at + i).unicode();
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+QString isoDateTimeText(const QString& text) {
+  const bool dated = (text.size() == 10 || text.size() == 19) && text.at(4) == u'-' && text.at(7) == u'-';
+  if (dated && QDate::isValid(digits(text, 0, 4), digits(text, 5, 2), digits(text, 8, 2))) {
+    if (text.size() == 10) return text + QStringLiteral("T00:00:00");
+    if (text.at(10) == u'T' && text.at(13) == u':' && text.at(16) == u':' &&
+        QTime::isValid(digits(text, 11, 2), digits(text, 14, 2), digits(text, 17, 2)))
+      return text;
+  }
+  // Anything else, as the slow way reads it.
+  return parseDateTime(text).toString(Qt::ISODate);
 }
 
 }  // namespace TCatalogSchema

@@ -38,7 +38,9 @@ namespace TCatalogSchema {
 // 3: the search index (TCatalogSearchIndex).
 // 4: no collation of the program's own in the file (any SQLite tool reads
 //    and checks it); folded names in KeywordFold and GroupFold.
-inline constexpr int kVersion = 4;
+// 5: the search index is brought up to date in batches, not per row; the
+//    File and Link tables lose the indexes no query needs.
+inline constexpr int kVersion = 5;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";
@@ -94,5 +96,9 @@ QString dateTimeText(const QDateTime& dateTime);
 QString fileTimeText(qint64 secondsSinceEpoch);
 QDate parseDate(const QString& text);
 QDateTime parseDateTime(const QString& text);
+// What parseDateTime(text).toString(Qt::ISODate) gives, straight from the
+// stored text: no time zone is consulted for the stored forms, which is what
+// makes listing a million entries cheap.
+QString isoDateTimeText(const QString& text);
 
 }  // namespace TCatalogSchema

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <sodium.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -43,16 +45,27 @@ namespace TFileChecksum {
 
 std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint32_t seed) {
   // Eight bytes at a time: the XOR of little-endian 64-bit words folds into
-  // the XOR of their two 32-bit halves.
-  std::uint64_t wide = 0;
+  // the XOR of their two 32-bit halves. Four independent accumulators let
+  // the processor work on four words at once instead of waiting for each
+  // XOR before the next.
+  std::uint64_t wide[4] = {};
   std::size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    std::uint64_t words[4];
+    std::memcpy(words, data + i, 32);
+    wide[0] ^= words[0];
+    wide[1] ^= words[1];
+    wide[2] ^= words[2];
+    wide[3] ^= words[3];
+  }
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    wide ^= word;
+    wide[0] ^= word;
   }
-  if constexpr (std::endian::native == std::endian::big) wide = __builtin_bswap64(wide);
-  std::uint32_t result = seed ^ static_cast<std::uint32_t>(wide) ^ static_cast<std::uint32_t>(wide >> 32);
+  std::uint64_t all = wide[0] ^ wide[1] ^ wide[2] ^ wide[3];
+  if constexpr (std::endian::native == std::endian::big) all = __builtin_bswap64(all);
+  std::uint32_t result = seed ^ static_cast<std::uint32_t>(all) ^ static_cast<std::uint32_t>(all >> 32);
   // The rest: at most one whole word and a tail of 1-3 bytes, zero-padded.
   for (std::size_t shift = 0; i < size; ++i, shift = (shift + 8) % 32)
     result ^= static_cast<std::uint32_t>(data[i]) << shift;
@@ -75,18 +88,41 @@ std::int32_t generate(const QString& fileName) {
   return static_cast<std::int32_t>(result);
 }
 
-bool sameContent(const QString& first, const QString& second) {
+bool sameContent(const QString& first, const QString& second) { return TContentReader().same(first, second); }
+
+TContentReader::TContentReader() : mFirst(kReadSize), mSecond(kReadSize) {
+  // Chooses the hash code that suits this processor; once, from any thread.
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;
+}
+
+bool TContentReader::digest(const QString& fileName, TDigest& digest) {
+  const TRegularFile fd(fileName);
+  if (!fd.ok()) return false;
+  ::posix_fadvise(fd.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, digest.size());
+  for (;;) {
+    const ssize_t n = readFull(fd.fd(), mFirst.data(), kReadSize);
+    if (n < 0) return false;
+    if (n == 0) break;
+    crypto_generichash_update(&state, mFirst.data(), static_cast<unsigned long long>(n));
+    if (static_cast<std::size_t>(n) < kReadSize) break;
+  }
+  crypto_generichash_final(&state, digest.data(), digest.size());
+  return true;
+}
+
+bool TContentReader::same(const QString& first, const QString& second) {
   const TRegularFile a(first);
   const TRegularFile b(second);
   if (!a.ok() || !b.ok() || a.size() != b.size()) return false;
-  std::vector<unsigned char> bufferA(kReadSize);
-  std::vector<unsigned char> bufferB(kReadSize);
   for (;;) {
-    const ssize_t na = readFull(a.fd(), bufferA.data(), kReadSize);
-    const ssize_t nb = readFull(b.fd(), bufferB.data(), kReadSize);
+    const ssize_t na = readFull(a.fd(), mFirst.data(), kReadSize);
+    const ssize_t nb = readFull(b.fd(), mSecond.data(), kReadSize);
     if (na < 0 || nb < 0 || na != nb) return false;
     if (na == 0) return true;
-    if (std::memcmp(bufferA.data(), bufferB.data(), static_cast<std::size_t>(na)) != 0) return false;
+    if (std::memcmp(mFirst.data(), mSecond.data(), static_cast<std::size_t>(na)) != 0) return false;
   }
 }
 

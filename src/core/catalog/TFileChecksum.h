@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Content checks for catalogued files.
 //
@@ -26,6 +28,24 @@ std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint3
 
 // True when both files can be read, have the same size and the same bytes.
 bool sameContent(const QString& first, const QString& second);
+
+// A strong hash of a file's content (BLAKE2b, 256 bits).
+using TDigest = std::array<unsigned char, 32>;
+
+// Reads many files in a row (the duplicate search) through buffers allocated
+// once.
+class TContentReader {
+public:
+  TContentReader();
+  // The digest of a whole regular file; false when it cannot be read.
+  bool digest(const QString& fileName, TDigest& digest);
+  // sameContent() through this reader's buffers.
+  bool same(const QString& first, const QString& second);
+
+private:
+  std::vector<unsigned char> mFirst;
+  std::vector<unsigned char> mSecond;
+};
 
 // True when both names reach one file on disk (same device and inode), for
 // example two spellings of one path or two hard links.

@@ -265,6 +265,11 @@ public:
   // Every entry in FileID order; fails (with the entries read until then)
   // when the catalog cannot be read to the end.
   TStatus fileEntries(QList<TFileEntry>& entries);
+  // The same, one entry at a time in one joined read (constant memory), for
+  // listings of any size: FileDate is left empty and the stored date text is
+  // given instead (TCatalogSchema::isoDateTimeText reads it without time-zone
+  // look-ups). A false from visit stops the read.
+  TStatus forEachFileEntry(const std::function<bool(const TFileEntry& entry, const QString& storedDate)>& visit);
 
   void setFileRecordByFileName(TFileRecord& record, const QString& fullName, bool lookup);
   void setRecordDBValues(TFileRecord& record);

@@ -6,6 +6,10 @@
 #include "common/TSqlTransaction.h"
 #include "platform/TTrash.h"
 
+#include <QHash>
+
+#include <optional>
+
 namespace {
 
 // Checksums are written in batches: one transaction per file would make the
@@ -17,33 +21,43 @@ constexpr int kChecksumBatch = 256;
 qint32 TdmCatalogData::generateFileCheckSum(const QString& fileName) { return TFileChecksum::generate(fileName); }
 
 bool TdmCatalogData::createCheckSums() {
-  QList<qint64> ids;
+  // The entries without a checksum and their full names, in one read.
+  QList<QPair<qint64, QString>> files;
   {
     TSqlStatement stmt = mDb.prepare(
-        QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum IS NULL OR FileChecksum = 0 ORDER BY FileID"));
-    while (stmt.next()) ids << stmt.int64(0);
+        QStringLiteral("SELECT f.FileID, p.Path, f.Filename FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID"
+                       " WHERE f.FileChecksum IS NULL OR f.FileChecksum = 0 ORDER BY f.FileID"));
+    QHash<QString, QString> folders;
+    while (stmt.next()) {
+      const QString stored = stmt.text(1);
+      auto folder = folders.constFind(stored);
+      if (folder == folders.constEnd()) folder = folders.insert(stored, stmt.isNull(1) ? QString() : fixpath(stored, true));
+      files.append({stmt.int64(0), folder->isEmpty() ? QString() : *folder + stmt.text(2)});
+    }
   }
   bool completed = true;
-  for (qsizetype start = 0; start < ids.size() && completed; start += kChecksumBatch) {
+  TSqlStatement update = mDb.prepare(QStringLiteral("UPDATE vkl_file SET FileChecksum = ? WHERE FileID = ?"));
+  for (qsizetype start = 0; start < files.size() && completed; start += kChecksumBatch) {
     TSqlTransaction tx(mDb);
     if (!tx.status()) {
       mPrompter.warning(tx.status().message());
       return false;
     }
-    for (qsizetype i = start; i < std::min(ids.size(), start + kChecksumBatch); ++i) {
-      if (!mProgress.update(tr("Creating Checksums"), tr("Creating checksums for your files"), i + 1, ids.size())) {
+    for (qsizetype i = start; i < std::min(files.size(), start + kChecksumBatch); ++i) {
+      if (!mProgress.update(tr("Creating Checksums"), tr("Creating checksums for your files"), i + 1, files.size())) {
         completed = false;
         break;
       }
       // A stored entry whose disk file is gone reads nothing and keeps 0.
-      const qint32 checksum = generateFileCheckSum(fileIDToFullName(ids[i]));
-      if (checksum != 0 &&
-          !mDb.execute(QStringLiteral("UPDATE vkl_file SET FileChecksum = ? WHERE FileID = ?"), checksum, ids[i]))
-        completed = false;
+      const qint32 checksum = files[i].second.isEmpty() ? 0 : generateFileCheckSum(files[i].second);
+      if (checksum == 0) continue;
+      update.reset();
+      update.bindAll(checksum, files[i].first);
+      if (!update.exec()) completed = false;
     }
     if (!tx.commit()) completed = false;
   }
-  if (!ids.isEmpty()) mProgress.hide();
+  if (!files.isEmpty()) mProgress.hide();
   mChanged = true;
   return completed;
 }
@@ -65,39 +79,74 @@ QString TdmCatalogData::findDuplicateFile(qint32 checksum, qint64 excludeFileID)
 }
 
 QList<QList<qint64>> TdmCatalogData::duplicateGroups() {
-  QList<QList<qint64>> groups;
-  QList<qint64> checksums;
+  struct Candidate {
+    qint64 id;
+    QString name;
+  };
+  // Candidates share checksum and size with another entry; checksum 0 is
+  // "none": empty, missing and unreadable files are not alike. One read,
+  // ordered so that each (checksum, size) run comes in one piece.
+  QList<QList<Candidate>> runs;
   {
-    // Checksum 0 is "none": empty, missing and unreadable files are not alike.
     TSqlStatement stmt = mDb.prepare(QStringLiteral(
-        "SELECT FileChecksum FROM vkl_file WHERE FileChecksum <> 0 GROUP BY FileChecksum HAVING count(*) > 1"));
-    while (stmt.next()) checksums << stmt.int64(0);
-  }
-  for (const qint64 checksum : checksums) {
-    QList<QPair<qint64, QString>> entries;
-    TSqlStatement stmt = mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? ORDER BY FileID"));
-    stmt.bind(1, checksum);
-    while (stmt.next()) entries.append({stmt.int64(0), QString()});
-    for (auto& entry : entries) entry.second = fileIDToFullName(entry.first);
-    // Entries with one checksum split into groups of equal bytes.
-    QList<QList<QPair<qint64, QString>>> alike;
-    for (const auto& entry : entries) {
-      bool placed = false;
-      for (auto& group : alike) {
-        const QString& first = group.first().second;
-        if (TFileChecksum::sameFile(first, entry.second) || TFileChecksum::sameContent(first, entry.second)) {
-          group.append(entry);
-          placed = true;
-          break;
-        }
-      }
-      if (!placed) alike.append({entry});
+        "SELECT f.FileID, f.FileChecksum, coalesce(f.FileSize, -1), p.Path, f.Filename"
+        " FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID"
+        " WHERE f.FileChecksum <> 0 AND (f.FileChecksum, coalesce(f.FileSize, -1)) IN"
+        " (SELECT FileChecksum, coalesce(FileSize, -1) FROM vkl_file WHERE FileChecksum <> 0"
+        "  GROUP BY FileChecksum, coalesce(FileSize, -1) HAVING count(*) > 1)"
+        " ORDER BY f.FileChecksum, coalesce(f.FileSize, -1), f.FileID"));
+    std::optional<QPair<qint64, qint64>> key;
+    QHash<QString, QString> folders;
+    while (stmt.next()) {
+      const QPair<qint64, qint64> current{stmt.int64(1), stmt.int64(2)};
+      if (key != current) runs.append(QList<Candidate>());
+      key = current;
+      if (stmt.isNull(3)) continue;
+      const QString stored = stmt.text(3);
+      auto folder = folders.constFind(stored);
+      if (folder == folders.constEnd()) folder = folders.insert(stored, fixpath(stored, true));
+      runs.last().append({stmt.int64(0), *folder + stmt.text(4)});
     }
-    for (const auto& group : alike) {
-      if (group.size() < 2) continue;
-      QList<qint64> ids;
-      for (const auto& entry : group) ids << entry.first;
-      groups.append(ids);
+  }
+
+  // Each run splits by a strong hash of every file, read once; only files
+  // with one hash have their bytes compared, with the group's first file.
+  QList<QList<qint64>> groups;
+  TFileChecksum::TContentReader reader;
+  for (const QList<Candidate>& run : std::as_const(runs)) {
+    if (run.size() < 2) continue;
+    QList<QList<const Candidate*>> alike;
+    QHash<QByteArray, qsizetype> byDigest;
+    for (const Candidate& candidate : run) {
+      TFileChecksum::TDigest digest;
+      if (!reader.digest(candidate.name, digest)) continue;
+      const QByteArray key(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size()));
+      const auto found = byDigest.constFind(key);
+      if (found == byDigest.constEnd()) {
+        byDigest.insert(key, alike.size());
+        alike.append(QList<const Candidate*>{&candidate});
+      } else {
+        alike[*found].append(&candidate);
+      }
+    }
+    for (const QList<const Candidate*>& hashed : std::as_const(alike)) {
+      if (hashed.size() < 2) continue;
+      // The bytes decide; one file under two names needs no comparison.
+      QList<QList<qint64>> same;
+      QList<QString> firsts;
+      for (const Candidate* candidate : hashed) {
+        qsizetype placed = 0;
+        for (; placed < same.size(); ++placed)
+          if (TFileChecksum::sameFile(firsts[placed], candidate->name) || reader.same(firsts[placed], candidate->name))
+            break;
+        if (placed == same.size()) {
+          same.append(QList<qint64>());
+          firsts.append(candidate->name);
+        }
+        same[placed].append(candidate->id);
+      }
+      for (const QList<qint64>& ids : std::as_const(same))
+        if (ids.size() > 1) groups.append(ids);
     }
   }
   return groups;

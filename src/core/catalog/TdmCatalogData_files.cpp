@@ -110,6 +110,39 @@ TStatus TdmCatalogData::fileEntries(QList<TFileEntry>& entries) {
   return stmt.status();
 }
 
+TStatus TdmCatalogData::forEachFileEntry(
+    const std::function<bool(const TFileEntry& entry, const QString& storedDate)>& visit) {
+  TStatus status;
+  TSqlStatement stmt = mDb.prepare(QString::fromLatin1(kEntryColumns) + QStringLiteral(" ORDER BY f.FileID"), &status);
+  if (!status) return status;
+  // Folders repeat from entry to entry: each is expanded once.
+  QHash<qint64, QString> folders;
+  TFileEntry entry;
+  while (stmt.next()) {
+    entry.FileID = stmt.int64(0);
+    entry.Filename = stmt.text(1);
+    entry.PathID = stmt.int64(2);
+    if (stmt.isNull(3)) {
+      entry.Path.clear();
+    } else {
+      auto folder = folders.constFind(entry.PathID);
+      if (folder == folders.constEnd()) folder = folders.insert(entry.PathID, fixpath(stmt.text(3), true));
+      entry.Path = *folder;
+    }
+    entry.OriginalExtension = stmt.text(4);
+    entry.VKLFileType = stmt.toInt(5);
+    entry.FileSize = stmt.int64(7);
+    entry.StorageMethod = stmt.toInt(8);
+    entry.KeywordAssigned = stmt.int64(9) != 0;
+    entry.FileChecksum = static_cast<qint32>(stmt.int64(10));
+    entry.Description = stmt.text(11);
+    entry.CustomFields = stmt.text(12);
+    if (!visit(entry, stmt.text(6))) return TStatus::ok();
+  }
+  // A damaged page ends the scan early: that is an error, not the end.
+  return stmt.status();
+}
+
 qint64 TdmCatalogData::locateByFilenamePathID(const QString& name, qint64 pathID) {
   // File names compare exactly: "a.JPG" and "a.jpg" are two files.
   const QVariant id = TCatalogSql::valueCached(

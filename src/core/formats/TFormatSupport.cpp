@@ -3,8 +3,15 @@
 #include <QImageReader>
 #include <QSet>
 
+#include <libheif/heif.h>
+
 namespace TFormatSupport {
 namespace {
+
+// The camera raw formats the raw decoder reads.
+constexpr const char* kCameraRaw[] = {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq", "k25", "kdc",
+                                      "mef", "mos", "mrw", "nef", "nrw", "orf", "pef", "raf", "raw", "rw2", "rwl",
+                                      "sr2", "srf", "srw", "x3f"};
 
 const QSet<QString>& decodableImages() {
   // The readers present are fixed for the run; ask Qt once.
@@ -23,6 +30,13 @@ const QSet<QString>& decodableImages() {
     alias("icb", "tga");
     alias("vda", "tga");
     alias("vst", "tga");
+    // Decoded by the picture decoder's own libraries rather than a reader.
+    for (const char* raw : kCameraRaw) names.insert(QLatin1String(raw));
+    names.insert(QStringLiteral("psd"));
+    names.insert(QStringLiteral("psb"));
+    if (heif_have_decoder_for_format(heif_compression_HEVC))
+      for (const char* name : {"heic", "heif", "hif"}) names.insert(QLatin1String(name));
+    if (heif_have_decoder_for_format(heif_compression_AV1)) names.insert(QStringLiteral("avif"));
     return names;
   }();
   return decodable;
@@ -32,6 +46,12 @@ const QSet<QString>& decodableImages() {
 
 bool canDecodeImage(QStringView extension) {
   return decodableImages().contains(extension.toString().toLower());
+}
+
+bool isCameraRaw(QStringView extension) {
+  for (const char* raw : kCameraRaw)
+    if (extension.compare(QLatin1String(raw), Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 QStringList imageExtensions() {

@@ -12,6 +12,9 @@ namespace TFormatSupport {
 // True when an image reader of this build decodes files with this extension
 // (without its dot, any case).
 bool canDecodeImage(QStringView extension);
+// True for a camera raw format (without its dot, any case): its files are read
+// by the raw decoder, not by content.
+bool isCameraRaw(QStringView extension);
 // Every extension an image reader decodes, in lower case and sorted.
 QStringList imageExtensions();
 

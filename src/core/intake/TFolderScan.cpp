@@ -33,7 +33,7 @@ constexpr int kProgressEvery = 64;
 
 // A batch of the run's changes ends after this many files or this long,
 // whichever comes first.
-constexpr int kBatchFiles = 4096;
+constexpr int kBatchFiles = 32768;
 constexpr qint64 kBatchMs = 500;
 
 QString storedDate(qint64 mtimeMs) {
@@ -58,6 +58,33 @@ ScannedType scannedType(const TFormatRegistry* formats, const QString& fullName)
   t.keptOut = t.type != VKLType::Unsupported && formats->GetDefaultStorageMethod(t.type) < 0 && !t.falseExtension;
   return t;
 }
+
+// The page cache of a run, in KiB. SQLite's default (2 MB) holds only a sliver
+// of a large catalog's indexes, so entries written in file-system order into
+// indexes of other orders (checksums, names) go to disk page by page, over
+// and over.
+constexpr qint64 kScanCacheKiB = 64 * 1024;
+
+// Gives the connection a page cache sized to a run while the run lasts; the
+// connection's own size comes back after.
+class TRunCache {
+public:
+  explicit TRunCache(TSqlDatabase& db) : mDb(db) {
+    const qint64 pages = db.queryValue(QStringLiteral("PRAGMA cache_size")).toLongLong();
+    const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 kib = pages < 0 ? -pages : pages * pageSize / 1024;
+    if (kib < kScanCacheKiB && db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kScanCacheKiB))) mCacheSize = pages;
+  }
+  ~TRunCache() {
+    if (mCacheSize) (void)mDb.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*mCacheSize));
+  }
+  TRunCache(const TRunCache&) = delete;
+  TRunCache& operator=(const TRunCache&) = delete;
+
+private:
+  TSqlDatabase& mDb;
+  std::optional<qint64> mCacheSize;
+};
 
 // A catalogued file of the folder being scanned.
 struct Known {
@@ -134,11 +161,25 @@ bool TFolderScan::onRecordedVolume(const TdmCatalogData::TSourceFolder& source) 
   return now == TdmCatalogData::kUnknownVolume || now.compare(recorded, Qt::CaseInsensitive) == 0;
 }
 
+void TFolderScan::markSeen(qint64 fileID) {
+  if (fileID >= 0 && static_cast<std::size_t>(fileID) < mSeen.size()) mSeen[static_cast<std::size_t>(fileID)] = true;
+}
+
+bool TFolderScan::vanished(qint64 fileID) const {
+  return fileID >= 0 && static_cast<std::size_t>(fileID) < mSeen.size() && !mSeen[static_cast<std::size_t>(fileID)];
+}
+
 TStatus TFolderScan::markFolderSeen(qint64 pathID, bool storedOnly) {
-  return mCatalog.db().execute(storedOnly ? QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ? AND "
-                                                 "StorageMethod = 1")
-                                : QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE PathID = ?"),
-                     pathID);
+  if (mSeen.empty()) return TStatus::ok();
+  TStatus status;
+  TSqlStatement stmt = mCatalog.db().prepare(
+      storedOnly ? QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ? AND StorageMethod = 1")
+                 : QStringLiteral("SELECT FileID FROM vkl_file WHERE PathID = ?"),
+      &status);
+  if (!status) return status;
+  stmt.bind(1, pathID);
+  while (stmt.next()) markSeen(stmt.int64(0));
+  return stmt.status();
 }
 
 bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& mask, const TScanOptions& options,
@@ -148,6 +189,7 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   r = {};
   const TVolumeSnapshot runVolumes(mCatalog);
   const TSettingsRunCache::Hold runSettings = mCatalog.holdSettings();
+  const TRunCache runCache(mCatalog.db());
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
@@ -173,18 +215,12 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   QString errorText;
   bool cancelled = !mCatalog.progress().update(title, tr("Commencing Database Update"), 0, maximum, TProgress::Animation::Scan);
 
+  mSeen.clear();
   if (!cancelled && options.removeVanished) {
-    TStatus reset;
-    if (chosen.isEmpty()) {
-      reset = mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0"));
-    } else {
-      for (const TdmCatalogData::TSourceFolder& source : std::as_const(folders)) {
-        reset = mCatalog.db().execute(QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 0 WHERE PathID = ?"),
-                                      source.PathID);
-        if (!reset) break;
-      }
-    }
-    if (!reset) errorFlag = true;
+    // Nothing is seen yet; the entries of the folders this run leaves alone
+    // are never taken for vanished (see removeVanishedEntries).
+    const QVariant last = mCatalog.db().queryValue(QStringLiteral("SELECT max(FileID) FROM vkl_file"));
+    mSeen.assign(static_cast<std::size_t>(std::max<qint64>(0, last.toLongLong()) + 1), false);
   }
 
   // --- Folder pass ---------------------------------------------------------
@@ -221,8 +257,11 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
       r.failed.append({folder, opened.message()});
       continue;
     }
+    // A volume without a label leaves the name empty: nothing to write, run
+    // after run.
     if (source.DriveDisplayName.isEmpty()) {
-      if (!mCatalog.setDriveDisplayName(pathID, mCatalog.volumeDisplayName(folder)))
+      const QString name = mCatalog.volumeDisplayName(folder);
+      if (!name.isEmpty() && !mCatalog.setDriveDisplayName(pathID, name))
         mCatalog.prompter().warning(tr("Error encountered while inserting a volume name for this folder"));
     }
 
@@ -374,27 +413,23 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
         if (mayAdd) r.failed.append({fullName, tr("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(entry.error)))});
         continue;
       }
-      if (!options.removeVanished) continue;
-      if (const TStatus seen = TCatalogSql::execCached(
-              mCatalog.db(), QStringLiteral("UPDATE vkl_file SET ExtraBoolean2 = 1 WHERE FileID = ?"), it->fileID);
-          !seen) {
-        errorFlag = true;
-        r.failed.append({fullName, seen.message()});
-      }
+      markSeen(it->fileID);
       continue;
     }
     if (it != known.constEnd()) {
-      // Catalogued already: seen, with its size and (when it had none) its date.
-      if (!options.removeVanished && it->size == entry.size && it->hasDate) continue;
+      // Catalogued already: seen, with its size and (when it had none) its
+      // date. A file found as it was costs no write.
+      markSeen(it->fileID);
+      if (it->size == entry.size && it->hasDate) continue;
       TSqlStatement* update = mCatalog.db().cached(QStringLiteral(
-          "UPDATE vkl_file SET ExtraBoolean2 = 1, FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
+          "UPDATE vkl_file SET FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
           "FileDate = '' THEN ? ELSE FileDate END WHERE FileID = ?"));
       TStatus status = update ? update->bindAll(entry.size, storedDate(entry.mtimeMs), it->fileID).exec()
                               : TStatus::failed(QStringLiteral("prepare"));
       if (!status) {
         errorFlag = true;
         r.failed.append({fullName, status.message()});
-      } else if (it->size != entry.size || !it->hasDate) {
+      } else {
         ++r.updated;
       }
     } else if (mayAdd) {
@@ -455,11 +490,11 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
     QStringList names;
     {
       TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-          "SELECT f.Filename, p.Path, f.PathID FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
-          "WHERE f.ExtraBoolean2 = 0 AND f.StorageMethod <> 1"));
+          "SELECT f.Filename, p.Path, f.PathID, f.FileID FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
+          "WHERE f.StorageMethod <> 1"));
       qint64 k = 0;
       while (stmt.next()) {
-        if (chosen.admits(stmt.int64(2)))
+        if (chosen.admits(stmt.int64(2)) && vanished(stmt.int64(3)))
           names.append(mCatalog.fixpath(stmt.text(1), true) + stmt.text(0));
         if (++k % 256 == 0 && !mCatalog.progress().update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
           return false;
@@ -484,10 +519,10 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
   QList<Row> rows;
   {
     TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-        "SELECT FileID, Filename, VKLFileType, ExtraBoolean2 = 0 AND StorageMethod <> 1, PathID FROM vkl_file "
-        "ORDER BY FileID"));
+        "SELECT FileID, Filename, VKLFileType, StorageMethod <> 1, PathID FROM vkl_file ORDER BY FileID"));
     while (stmt.next())
-      if (chosen.admits(stmt.int64(4))) rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0});
+      if (chosen.admits(stmt.int64(4)))
+        rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0 && vanished(stmt.int64(0))});
   }
   const qsizetype total = std::max<qsizetype>(1, rows.size());
   TSqlTransaction tx(mCatalog.db());

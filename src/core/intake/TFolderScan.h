@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class TChecksumReadAhead;
 class TFileMask;
@@ -75,7 +76,10 @@ private:
   // False when the folder's path now leads onto another volume than the one
   // recorded for it.
   bool onRecordedVolume(const TdmCatalogData::TSourceFolder& source) const;
+  // Records entries as found on disk for this run (see mSeen).
+  void markSeen(qint64 fileID);
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
+  bool vanished(qint64 fileID) const;
   bool scanFolder(const TdmCatalogData::TSourceFolder& source, const TFolderListing::Result& listing,
                   qsizetype index, qsizetype count, qint64 maximum, const TFileMask& mask,
                   const TFileMask& falseExtensions, const TPathIdList& chosen, const TScanOptions& options,
@@ -87,4 +91,9 @@ private:
 
   TdmCatalogData& mCatalog;
   DeletionListPrompt mDeletionListPrompt;
+  // A run that removes vanished entries: one flag per FileID that existed
+  // when it started, set when the file was found (or its folder could not be
+  // looked at). Kept in memory, so that a file found unchanged costs no
+  // write; entries made during the run are never vanished.
+  std::vector<bool> mSeen;
 };

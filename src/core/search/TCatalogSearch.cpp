@@ -100,11 +100,11 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
           const QString folded = TUnicodeFold::fold(query.text);
           // The index narrows to candidates when the text has a whole trigram;
           // the comparison below decides.
-          if (folded.toUcs4().size() >= 3 && TCatalogSearchIndex::exists(db)) {
-            where << QStringLiteral(
-                "D.FileID IN (SELECT rowid FROM vkl_file_search WHERE vkl_file_search MATCH ?)");
-            statement.values << indexPhrase(column, folded);
-          }
+          if (folded.toUcs4().size() >= 3)
+            if (const QString candidates = TCatalogSearchIndex::candidates(db); !candidates.isEmpty()) {
+              where << candidates;
+              statement.values << indexPhrase(column, folded);
+            }
           if (query.matchCase) {
             where << QStringLiteral("instr(D.%1, ?) > 0").arg(column);
             statement.values << query.text;
@@ -125,6 +125,24 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
 
 bool isCancelled(const TSearchControl& control) {
   return control.cancel && control.cancel->load();
+}
+
+bool readsTextIndex(const TSearchQuery& query) {
+  return query.dbMode == TSearchQuery::DBMode::Search && query.method == TSearchQuery::Method::Text &&
+         query.field != TSearchQuery::Field::Content;
+}
+
+// Brings the text index up to date before a search reads it, on a short-lived
+// connection of its own, when the catalog can be written and nobody else is
+// writing it. Otherwise the search reads the index as it is and takes the
+// entries it lacks as candidates: slower, never wrong.
+void catchUpTextIndex(const TSearchSource& source, const TSearchControl& control) {
+  TSqlDatabase db;
+  TCatalogFile::Options options;
+  options.shared = source.shared;
+  if (!TCatalogFile::open(db, source.directory, options)) return;
+  if (!db.exec(QStringLiteral("PRAGMA busy_timeout = 0"))) return;
+  (void)TCatalogSearchIndex::catchUp(db, control.cancel);
 }
 
 // Reads a stored file's bytes from the catalog piece by piece.
@@ -184,6 +202,10 @@ TStatus TCatalogSearch::run(const TSearchSource& source, const TSearchQuery& que
   options.shared = source.shared;
   if (TStatus status = TCatalogFile::open(db, source.directory, options); !status) return status;
   if (control.cancel) db.setCancelCheck([cancel = control.cancel] { return cancel->load(); });
+  if (readsTextIndex(query) && TCatalogSearchIndex::exists(db) && TCatalogSearchIndex::behind(db)) {
+    catchUpTextIndex(source, control);
+    if (isCancelled(control)) return TStatus::cancelled();
+  }
 
   if (query.dbMode == TSearchQuery::DBMode::Search && query.method == TSearchQuery::Method::Text &&
       query.field == TSearchQuery::Field::Content) {

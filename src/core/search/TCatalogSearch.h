@@ -19,8 +19,10 @@ class TdmCatalogData;
 // texts are fixed and chosen only by the query's enums and list sizes.
 //
 // A search reads through a connection of its own, opened read-only, so it can
-// run on a worker thread, never writes the catalog (content matches go to a
+// run on a worker thread, writes nothing through it (content matches go to a
 // temporary table of that connection) and is stopped through a cancel flag.
+// Only a text search of names, descriptions or custom fields may first bring
+// the catalog's text index up to date (TCatalogSearchIndex::catchUp).
 // What a worker needs to run a search away from the data module.
 struct TSearchSource {
   QString directory;  // the catalog folder

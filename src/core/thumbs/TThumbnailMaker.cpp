@@ -1,10 +1,11 @@
 #include "TThumbnailMaker.h"
 
+#include "common/TImageOrientation.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QTransform>
 
 #include <turbojpeg.h>
 
@@ -17,17 +18,6 @@ namespace {
 QSize fitted(const QSize& size, const QSize& box) {
   if (size.width() <= box.width() && size.height() <= box.height()) return size;
   return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-QImage oriented(const QImage& image, QImageIOHandler::Transformations transformation) {
-  if (transformation == QImageIOHandler::TransformationNone) return image;
-  QTransform transform;
-  if (transformation & QImageIOHandler::TransformationRotate90) transform.rotate(90);
-  QImage result = image;
-  if (transformation & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
-    result = result.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
-                             transformation.testFlag(QImageIOHandler::TransformationFlip));
-  return transform.isIdentity() ? result : result.transformed(transform);
 }
 
 constexpr qint64 kMaxDecodedPixels = 64LL * 1024 * 1024;
@@ -85,7 +75,7 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
   const QImage scaled = decoded.size() == target
                             ? decoded
                             : decoded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return oriented(scaled, transformation);
+  return TImageOrientation::apply(scaled, transformation);
 }
 
 QImage makeOther(const QString& fileName, const QSize& box, QString* error) {

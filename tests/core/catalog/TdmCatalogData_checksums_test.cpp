@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <unistd.h>
+
 class Duplicates : public RecordsFixture {
 protected:
   // These tests catalogue duplicates on purpose, to find them afterwards:
@@ -101,6 +105,31 @@ TEST_F(Duplicates, EqualChecksumsWithOtherBytesAreNeverOffered) {
   EXPECT_EQ(data().showDuplicateFileDialog(home.file(QStringLiteral("one/a.jpg")), home.file(QStringLiteral("two/b.jpg")), true),
             TModalResult::No);
   EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("one/a.jpg"))));
+}
+
+TEST_F(Duplicates, CollidingChecksumsSplitByContentAndOneFileUnderTwoNamesJoins) {
+  // Every body is a fixed word followed by one word twice: the XOR checksum
+  // and the size are those of the fixed word for all of them.
+  const auto colliding = [](char word) { return QByteArray("fixedwrd") + QByteArray(8, word) + QByteArray(8, word); };
+  (void)insert(file(QStringLiteral("c/x.jpg"), colliding('x')));
+  const qint64 y = insert(file(QStringLiteral("c/y.jpg"), colliding('y')));
+  (void)insert(file(QStringLiteral("c/z.jpg"), colliding('z')));
+  const qint64 y2 = insert(file(QStringLiteral("d/y.jpg"), colliding('y')));
+  // Identical files in three folders, and a hard link to one of them.
+  const QByteArray same("the very same picture");
+  const qint64 one = insert(file(QStringLiteral("one/s.jpg"), same));
+  const qint64 two = insert(file(QStringLiteral("two/s.jpg"), same));
+  const qint64 three = insert(file(QStringLiteral("three/s.jpg"), same));
+  ASSERT_EQ(::link(QFile::encodeName(home.file(QStringLiteral("one/s.jpg"))).constData(),
+                   QFile::encodeName(home.file(QStringLiteral("one/link.jpg"))).constData()),
+            0);
+  const qint64 linked = insert(home.file(QStringLiteral("one/link.jpg")));
+  ASSERT_TRUE(data().createCheckSums());
+  ASSERT_EQ(count("SELECT count(DISTINCT FileChecksum) FROM vkl_file WHERE FileSize = 24"), 1);
+
+  QList<QList<qint64>> groups = data().duplicateGroups();
+  std::sort(groups.begin(), groups.end());
+  EXPECT_EQ(groups, (QList<QList<qint64>>{{y, y2}, {one, two, three, linked}}));
 }
 
 TEST_F(Duplicates, InsertingADuplicateAsks) {

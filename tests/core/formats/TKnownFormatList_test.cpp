@@ -111,12 +111,17 @@ TEST(TKnownFormatList, ShippedListReads) {
                         TFormatSupport::multimediaExtensions()));
   EXPECT_GT(list.formats().size(), 50);
   const QString images = list.GetAllSupportedFormats(VKLType::Image);
-  EXPECT_TRUE(images.contains(QLatin1String("*.jpg;")) && images.contains(QLatin1String("*.png;")));
-  EXPECT_FALSE(images.contains(QLatin1String("*.cr2;")));
+  // The pictures people keep, camera raw, HEIF and layered files included.
+  for (const char* kind : {"*.jpg;", "*.png;", "*.tif;", "*.webp;", "*.gif;", "*.bmp;", "*.psd;", "*.heic;",
+                           "*.avif;", "*.cr2;", "*.nef;", "*.dng;"})
+    EXPECT_TRUE(images.contains(QLatin1String(kind))) << kind;
+  EXPECT_TRUE(TFormatSupport::isCameraRaw(u"NEF"));
+  EXPECT_FALSE(TFormatSupport::isCameraRaw(u"tif"));
   EXPECT_TRUE(list.GetAllSupportedFormats(VKLType::Sound).contains(QLatin1String("*.mp3;")));
   EXPECT_FALSE(list.GetAllSupportedFormats(VKLType::Sound).contains(QLatin1String("*.mid;")));
   EXPECT_TRUE(list.GetAllSupportedFormats(VKLType::Video).contains(QLatin1String("*.mp4;")));
-  EXPECT_FALSE(list.formatInfo(QStringLiteral("*.cr2")).isEmpty());
+  EXPECT_FALSE(list.formatInfo(QStringLiteral("*.jp2")).isEmpty());
+  EXPECT_TRUE(list.formatInfo(QStringLiteral("*.cr2")).isEmpty());
 }
 
 TEST(TSdlFile, LoadRefusesOversizedFiles) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -283,6 +285,28 @@ TEST_F(ScanFixture, ManyFoldersShareTheirCommits) {
   EXPECT_LE(data().db().commitCount() - before, 5u) << "32 folders";
   EXPECT_FALSE(data().db().inTransaction()) << "every batch is committed by the end of the run";
   EXPECT_EQ(catalogued().size(), 33);
+}
+
+TEST_F(ScanFixture, AnUpdateWritesOnlyWhatChanged) {
+  ASSERT_TRUE(add(tree));
+  TScanOptions options = removeVanished(false);
+  options.addNew = true;
+  // New files are looked for among the supported types, as the wizard does.
+  const QString mask = TAddDirProcess::scanMask(TAddDirProcess::formatChoices(formats));
+  // Rows written by one update run, as SQLite counts them.
+  const auto written = [&](TScanReport& report) {
+    const int before = sqlite3_total_changes(data().db().handle());
+    EXPECT_TRUE(scan.updateVKLDatabase(QString(), mask, options, &report)) << prompter.messages().join(u'\n').toStdString();
+    return sqlite3_total_changes(data().db().handle()) - before;
+  };
+  TScanReport report;
+  EXPECT_EQ(written(report), 0) << "nothing changed on disk";
+  EXPECT_EQ(catalogued().size(), 3);
+
+  TestFiles::write(tree + QStringLiteral("/sub/b.png"), pngBytes() + "grown");
+  EXPECT_EQ(written(report), 1) << "one file grew";
+  EXPECT_EQ(report.updated, 1);
+  EXPECT_EQ(written(report), 0) << "and nothing since";
 }
 
 TEST_F(ScanFixture, RemovesVanishedEntriesButKeepsStoredOnesAndAsksFirst) {

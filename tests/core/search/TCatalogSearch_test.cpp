@@ -1,5 +1,7 @@
 #include "../catalog/RecordsFixture.h"
 
+#include "catalog/TCatalogSchema.h"
+#include "catalog/TCatalogSearchIndex.h"
 #include "search/TCatalogSearch.h"
 #include "search/TSearchPanelState.h"
 
@@ -156,6 +158,115 @@ TEST_F(Search, TheTextIndexFollowsChangesAndDeletes) {
   EXPECT_TRUE(ids(textQuery(Field::Description, QStringLiteral("harb"))).isEmpty());
   ASSERT_TRUE(data().db().execute(
       QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
+}
+
+// What the index itself holds for a phrase, read past the search's own check.
+QList<qint64> indexed(TSqlDatabase& db, const QString& phrase) {
+  QList<qint64> ids;
+  TSqlStatement stmt =
+      db.prepare(QStringLiteral("SELECT rowid FROM vkl_file_search WHERE vkl_file_search MATCH ? ORDER BY rowid"));
+  stmt.bind(1, phrase);
+  while (stmt.next()) ids << stmt.int64(0);
+  EXPECT_TRUE(stmt.status());
+  return ids;
+}
+
+TEST_F(Search, TheTextIndexCatchesUpBeforeASearchAndIsNeverNeededForTheRightRows) {
+  TSqlDatabase& db = data().db();
+  // Entries are written without touching the index: a new catalog's index
+  // starts behind, and the first text search fills it.
+  EXPECT_TRUE(TCatalogSearchIndex::behind(db));
+  EXPECT_EQ(ids(textQuery(Field::Description, QStringLiteral("john"))), (QList<qint64>{a, b}));
+  EXPECT_FALSE(TCatalogSearchIndex::behind(db));
+
+  // Changes of indexed entries: a new name, a new FileID, a deletion, a new
+  // entry, and a change that is undone again.
+  const qint64 moved = 1000;
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET Filename = 'renamed.jpg' WHERE FileID = ?"), b));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET FileID = ? WHERE FileID = ?"), moved, c));
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), d));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET Description = 'for a moment' WHERE FileID = ?"), a));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET Description = 'John at the CAFÉ' WHERE FileID = ?"), a));
+  const qint64 added = insert(file(QStringLiteral("p/renamed too.jpg"), "e"));
+  EXPECT_TRUE(TCatalogSearchIndex::behind(db));
+
+  struct Case {
+    Field field;
+    const char* text;
+    QList<qint64> expected;
+  };
+  const QList<Case> cases = {
+      {Field::Filename, "renamed", {b, added}},
+      {Field::Filename, "b.jpg", {}},
+      {Field::Filename, "c.jpg", {moved}},
+      {Field::CustomFields, "50mm", {moved}},
+      {Field::Description, "john", {a, b}},
+      {Field::Description, "moment", {}},
+      {Field::Description, "descr", {}},
+  };
+  const auto check = [&](const char* when) {
+    for (const Case& one : cases)
+      EXPECT_EQ(ids(textQuery(one.field, QString::fromUtf8(one.text))), one.expected) << when << ": " << one.text;
+  };
+  // While another writer holds the catalog the index cannot catch up: the
+  // search takes what the index lacks as candidates and finds the same rows.
+  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN IMMEDIATE")));
+  check("behind");
+  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")));
+  EXPECT_TRUE(TCatalogSearchIndex::behind(db));
+  check("caught up");
+  EXPECT_FALSE(TCatalogSearchIndex::behind(db));
+
+  // The index forgot exactly what it held for the old texts.
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"b.jpg\"")).isEmpty());
+  EXPECT_EQ(indexed(db, QStringLiteral("Filename : \"c.jpg\"")), QList<qint64>{moved});
+  EXPECT_TRUE(indexed(db, QStringLiteral("Description : \"descr\"")).isEmpty());
+  EXPECT_TRUE(indexed(db, QStringLiteral("Description : \"moment\"")).isEmpty());
+  EXPECT_EQ(indexed(db, QStringLiteral("Description : \"john\"")), (QList<qint64>{a, b}));
+  EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
+}
+
+TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
+  TSqlDatabase& db = data().db();
+  ASSERT_TRUE(TCatalogSearchIndex::catchUp(db));
+  // The layout before: triggers that kept the index row by row, no queue,
+  // and the indexes no query needs.
+  const char* const older[] = {
+      "DROP TRIGGER vkl_file_search_queue_insert",
+      "DROP TRIGGER vkl_file_search_queue_delete",
+      "DROP TRIGGER vkl_file_search_queue_update",
+      "DROP TABLE vkl_file_search_state",
+      "DROP TABLE vkl_file_search_pending",
+      "CREATE TRIGGER vkl_file_search_insert AFTER INSERT ON vkl_file BEGIN"
+      " INSERT INTO vkl_file_search(rowid, Filename, Description, CustomFields)"
+      " VALUES (new.FileID, ufold(new.Filename), ufold(coalesce(new.Description, '')),"
+      " ufold(coalesce(new.CustomFields, ''))); END",
+      "CREATE TRIGGER vkl_file_search_delete AFTER DELETE ON vkl_file BEGIN"
+      " INSERT INTO vkl_file_search(vkl_file_search, rowid, Filename, Description, CustomFields)"
+      " VALUES ('delete', old.FileID, ufold(old.Filename), ufold(coalesce(old.Description, '')),"
+      " ufold(coalesce(old.CustomFields, ''))); END",
+      "CREATE INDEX ByFilename ON vkl_file(Filename)",
+      "CREATE INDEX ByPathID ON vkl_file(PathID)",
+      "PRAGMA user_version = 4",
+  };
+  for (const char* sql : older) ASSERT_TRUE(db.exec(QString::fromLatin1(sql))) << sql;
+  const qint64 late = insert(file(QStringLiteral("p/late.jpg"), "late"));
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), b));
+
+  ASSERT_TRUE(TCatalogSchema::createCatalogTables(db));
+  EXPECT_EQ(count("PRAGMA user_version"), TCatalogSchema::kVersion);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE name IN"
+                  " ('vkl_file_search_insert', 'vkl_file_search_delete', 'ByFilename', 'ByPathID')"),
+            0);
+  // Nothing to catch up: the old triggers had kept it complete.
+  EXPECT_FALSE(TCatalogSearchIndex::behind(db));
+  EXPECT_EQ(ids(textQuery(Field::Filename, QStringLiteral("late"))), QList<qint64>{late});
+  EXPECT_TRUE(ids(textQuery(Field::Filename, QStringLiteral("b.jpg"))).isEmpty());
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), late));
+  EXPECT_TRUE(TCatalogSearchIndex::behind(db));
+  EXPECT_TRUE(ids(textQuery(Field::Filename, QStringLiteral("late"))).isEmpty());
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"late\"")).isEmpty());
+  EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
 }
 
 TEST_F(Search, FiltersNarrowWithBoundValues) {

@@ -1,0 +1,291 @@
+#include "TPictureDecoder.h"
+
+#include "TPsdComposite.h"
+
+#include "common/TImageOrientation.h"
+#include "formats/TFormatSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <libheif/heif.h>
+#include <libraw/libraw.h>
+#include <turbojpeg.h>
+
+#include <memory>
+
+namespace TPictureDecoder {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TPictureDecoder", text); }
+
+// A hostile header may claim any size; beyond this nothing is decoded.
+constexpr qint64 kMaxDecodedPixels = 400LL * 1000 * 1000;
+
+bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+TDecodedPicture failure(const QString& why) {
+  TDecodedPicture picture;
+  picture.error = why;
+  return picture;
+}
+
+TDecodedPicture cancelledPicture() {
+  TDecodedPicture picture = failure(tr("loading was cancelled"));
+  picture.cancelled = true;
+  return picture;
+}
+
+bool isJpeg(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8\xFF"); }
+
+struct TJpegDeleter {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+// JPEG bytes through TurboJPEG. Any warning (a file cut short, damaged data)
+// counts as a failure. A JPEG TurboJPEG cannot convert (CMYK) goes to the
+// image reader at full size.
+TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformations transformation,
+                           const QSize& target, TSize size, bool* unsupported) {
+  std::unique_ptr<void, TJpegDeleter> decoder(tjInitDecompress());
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const auto length = static_cast<unsigned long>(bytes.size());
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (!decoder || tjDecompressHeader3(decoder.get(), data, length, &width, &height, &subsampling, &colourspace) != 0)
+    return failure(tr("the JPEG header cannot be read (%1)").arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
+  if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) {
+    *unsupported = true;
+    return {};
+  }
+  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+  const QSize upright = turned ? QSize(height, width) : QSize(width, height);
+  const int scale = size == TSize::Full ? 1 : jpegScaleFor(upright, target);
+  const tjscalingfactor factor{1, scale};
+  const int scaledWidth = TJSCALED(width, factor);
+  const int scaledHeight = TJSCALED(height, factor);
+  if (static_cast<qint64>(scaledWidth) * scaledHeight > kMaxDecodedPixels)
+    return failure(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
+  QImage decoded(scaledWidth, scaledHeight, QImage::Format_RGB888);
+  if (decoded.isNull()) return failure(tr("there is not enough memory for the picture"));
+  if (tjDecompress2(decoder.get(), data, length, decoded.bits(), scaledWidth, static_cast<int>(decoded.bytesPerLine()),
+                    scaledHeight, TJPF_RGB, TJFLAG_STOPONWARNING) != 0)
+    return failure(tr("the JPEG data is damaged or cut short (%1)")
+                       .arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
+  TDecodedPicture picture;
+  picture.image = TImageOrientation::apply(decoded, transformation);
+  picture.fullSize = upright;
+  picture.scale = scale;
+  picture.reduced = scale > 1;
+  return picture;
+}
+
+QImageIOHandler::Transformations jpegOrientation(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "jpeg");
+  return reader.transformation();
+}
+
+// Whatever the image readers know, at full size.
+TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& format) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxDecodedPixels)
+    return failure(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+  QImage image;
+  if (!reader.read(&image)) {
+    if (reader.error() == QImageReader::UnsupportedFormatError)
+      return failure(tr("this kind of picture cannot be shown"));
+    return failure(tr("the picture is damaged or cut short (%1)").arg(reader.errorString()));
+  }
+  TDecodedPicture picture;
+  picture.image = image;
+  picture.fullSize = image.size();
+  return picture;
+}
+
+struct THeifContextDeleter {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct THeifHandleDeleter {
+  void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct THeifImageDeleter {
+  void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct THeifOptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+QString heifReason(const heif_error& error) {
+  return tr("the HEIF picture is damaged or cannot be decoded (%1)").arg(QString::fromUtf8(error.message));
+}
+
+// HEIF, HEIC and AVIF: the primary picture, turned as the file says.
+TDecodedPicture decodeHeif(const QByteArray& bytes, const std::atomic<bool>* cancel) {
+  std::unique_ptr<heif_context, THeifContextDeleter> context(heif_context_alloc());
+  heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                                static_cast<size_t>(bytes.size()), nullptr);
+  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  heif_image_handle* rawHandle = nullptr;
+  error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
+  std::unique_ptr<heif_image_handle, THeifHandleDeleter> handle(rawHandle);
+  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  const int width = heif_image_handle_get_width(handle.get());
+  const int height = heif_image_handle_get_height(handle.get());
+  if (width <= 0 || height <= 0 || static_cast<qint64>(width) * height > kMaxDecodedPixels)
+    return failure(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
+  if (cancelled(cancel)) return cancelledPicture();
+  const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+  std::unique_ptr<heif_decoding_options, THeifOptionsDeleter> options(heif_decoding_options_alloc());
+  options->strict_decoding = 1;
+  heif_image* rawImage = nullptr;
+  error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
+  std::unique_ptr<heif_image, THeifImageDeleter> image(rawImage);
+  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  int stride = 0;
+  const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+  const int planeWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
+  const int planeHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+  if (!plane || planeWidth <= 0 || planeHeight <= 0) return failure(tr("the HEIF picture has no colour data"));
+  // The decoder owns the plane; the picture gets its own copy.
+  const QImage view(plane, planeWidth, planeHeight, stride,
+                    alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  TDecodedPicture picture;
+  picture.image = view.copy();
+  picture.fullSize = picture.image.size();
+  return picture;
+}
+
+struct TRawImageDeleter {
+  void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
+};
+
+QString rawReason(int code) {
+  return tr("the camera raw file cannot be read (%1)").arg(QString::fromUtf8(libraw_strerror(code)));
+}
+
+QImage fromProcessed(const libraw_processed_image_t& processed) {
+  if (processed.type != LIBRAW_IMAGE_BITMAP || processed.bits != 8 || (processed.colors != 3 && processed.colors != 1))
+    return {};
+  const QImage view(processed.data, processed.width, processed.height, processed.width * processed.colors,
+                    processed.colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+  return view.copy();
+}
+
+int stopWhenCancelled(void* cancel, LibRaw_progress, int, int) {
+  return cancelled(static_cast<const std::atomic<bool>*>(cancel)) ? 1 : 0;
+}
+
+// Camera raw: the camera's own preview unless the full size is asked for or
+// there is none; then the sensor data, developed with the camera's white balance.
+TDecodedPicture decodeRaw(const QString& fileName, const QSize& target, TSize size, const std::atomic<bool>* cancel) {
+  auto raw = std::make_unique<LibRaw>(0);
+  raw->set_progress_handler(&stopWhenCancelled, const_cast<std::atomic<bool>*>(cancel));
+  const QByteArray path = QFile::encodeName(fileName);
+  if (const int code = raw->open_file(path.constData()); code != LIBRAW_SUCCESS) return failure(rawReason(code));
+  const int flip = raw->imgdata.sizes.flip;
+  const auto transformation = TImageOrientation::fromFlip(flip);
+  QSize full(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+  if (transformation & QImageIOHandler::TransformationRotate90) full.transpose();
+  if (static_cast<qint64>(full.width()) * full.height() > kMaxDecodedPixels)
+    return failure(tr("the picture is too large (%1 x %2)").arg(full.width()).arg(full.height()));
+
+  if (size == TSize::Fast && raw->unpack_thumb() == LIBRAW_SUCCESS) {
+    int code = 0;
+    std::unique_ptr<libraw_processed_image_t, TRawImageDeleter> thumb(raw->dcraw_make_mem_thumb(&code));
+    TDecodedPicture preview;
+    if (thumb && thumb->type == LIBRAW_IMAGE_JPEG) {
+      bool unsupported = false;
+      const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(thumb->data),
+                                                       static_cast<qsizetype>(thumb->data_size));
+      preview = decodeJpeg(bytes, transformation, target, TSize::Full, &unsupported);
+    } else if (thumb) {
+      preview.image = TImageOrientation::apply(fromProcessed(*thumb), transformation);
+    }
+    if (preview.ok()) {
+      preview.fullSize = full;
+      preview.reduced = preview.image.size() != full;
+      preview.scale = std::max(1, qRound(static_cast<double>(full.width()) / preview.image.width()));
+      return preview;
+    }
+  }
+  if (cancelled(cancel)) return cancelledPicture();
+  raw->imgdata.params.use_camera_wb = 1;
+  raw->imgdata.params.output_bps = 8;
+  if (const int code = raw->unpack(); code != LIBRAW_SUCCESS)
+    return code == LIBRAW_CANCELLED_BY_CALLBACK ? cancelledPicture() : failure(rawReason(code));
+  if (const int code = raw->dcraw_process(); code != LIBRAW_SUCCESS)
+    return code == LIBRAW_CANCELLED_BY_CALLBACK ? cancelledPicture() : failure(rawReason(code));
+  int code = 0;
+  std::unique_ptr<libraw_processed_image_t, TRawImageDeleter> developed(raw->dcraw_make_mem_image(&code));
+  TDecodedPicture picture;
+  if (developed) picture.image = fromProcessed(*developed);
+  if (!picture.ok()) return failure(rawReason(code));
+  // The developed picture is already turned upright.
+  picture.fullSize = picture.image.size();
+  return picture;
+}
+
+}  // namespace
+
+int jpegScaleFor(const QSize& picture, const QSize& target) {
+  for (int scale : {8, 4, 2}) {
+    const int width = (picture.width() + scale - 1) / scale;
+    const int height = (picture.height() + scale - 1) / scale;
+    if (width >= target.width() && height >= target.height()) return scale;
+  }
+  return 1;
+}
+
+TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size, const std::atomic<bool>* cancel) {
+  const QFileInfo info(fileName);
+  // Only a regular file is read: a FIFO under the name would never end.
+  if (!info.isFile()) return failure(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
+  if (cancelled(cancel)) return cancelledPicture();
+  if (TFormatSupport::isCameraRaw(info.suffix())) return decodeRaw(fileName, target, size, cancel);
+
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return failure(file.errorString());
+  if (bytes.isEmpty()) return failure(tr("the file is empty"));
+  if (cancelled(cancel)) return cancelledPicture();
+
+  TDecodedPicture picture;
+  if (isJpeg(bytes)) {
+    bool unsupported = false;
+    picture = decodeJpeg(bytes, jpegOrientation(bytes), target, size, &unsupported);
+    if (unsupported) picture = decodeWithReader(bytes, "jpeg");
+  } else if (const heif_filetype_result heif = heif_check_filetype(
+                 reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(std::min<qsizetype>(bytes.size(), 64)));
+             heif == heif_filetype_yes_supported) {
+    picture = decodeHeif(bytes, cancel);
+  } else if (heif == heif_filetype_yes_unsupported) {
+    picture = failure(tr("this kind of HEIF picture has no decoder here"));
+  } else if (TPsdComposite::looksLike(bytes)) {
+    QString error;
+    picture.image = TPsdComposite::read(bytes, &error);
+    picture.fullSize = picture.image.size();
+    if (!picture.ok()) picture.error = tr("the layered picture cannot be shown: %1").arg(error);
+  } else {
+    picture = decodeWithReader(bytes, QByteArray());
+  }
+  // A result that arrives after a cancel is stale all the same.
+  if (cancelled(cancel)) return cancelledPicture();
+  if (picture.ok() && (picture.image.width() < 1 || picture.image.height() < 1))
+    return failure(tr("the picture is empty"));
+  return picture;
+}
+
+}  // namespace TPictureDecoder

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+// One decoded picture: what is shown, the size of the picture itself and how
+// much smaller the shown one is.
+struct TDecodedPicture {
+  QImage image;          // upright; null when decoding failed or was cancelled
+  QSize fullSize;        // the picture's own size, upright
+  int scale = 1;         // divisor of the decode: 1, or 2, 4 or 8 for a fast JPEG
+  bool reduced = false;  // smaller than the picture itself: saving it would lose pixels
+  bool cancelled = false;
+  QString error;  // why there is no picture, for the user
+
+  bool ok() const { return !image.isNull(); }
+};
+
+// Decodes the picture files a user keeps: JPEG (fast at 1/2, 1/4 or 1/8 where
+// that still covers the target), camera raw (the camera's own preview first,
+// the sensor data on a full-size request), HEIF/HEIC/AVIF, layered image
+// files' merged picture, and whatever the image readers know (PNG, TIFF,
+// WebP, GIF, BMP, ...). Orientation tags are applied. A damaged file fails
+// with the reason rather than showing half a picture.
+//
+// Functions only; any thread. A set cancel flag ends the decode at its next
+// step and the result is marked cancelled.
+namespace TPictureDecoder {
+
+enum class TSize { Fast, Full };
+
+TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
+                       const std::atomic<bool>* cancel = nullptr);
+
+// The divisor (8, 4, 2 or 1) of the smallest JPEG decode that still covers
+// target: the picture's size divided by it, rounded up, is at least target.
+int jpegScaleFor(const QSize& picture, const QSize& target);
+
+}  // namespace TPictureDecoder
