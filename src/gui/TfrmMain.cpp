@@ -4,10 +4,13 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "catalog/TdmCatalogData.h"
+#include "intake/TFolderFileList.h"
 #include "keywords/TKeywordWindow.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
+#include "search/TdmTempDB.h"
+#include "catalog/TCatalogCipher.h"
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
@@ -80,7 +83,10 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmMain::doIdle);
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+  // A typed archive password leaves no copy in freed memory.
+  TCatalogCipher::wipe(mArchivePassword);
+}
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -228,6 +234,9 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
     case TMainMessage::kPreload:
       mFlags.preloadPending = false;
       break;
+    case TMainMessage::kApplyFolderSelection:
+      applyFolderSelection();
+      break;
     case TMainMessage::kPrecacheThumbnails:
       mFlags.precacheWanted = false;
       break;
@@ -255,6 +264,11 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFavorites);
   } else {
     mTabs->setCurrentIndex(kTabFolders);
+    // An archive is opened like a folder.
+    if (mSettings.zipSupport && TFolderFileList::isArchive(info.absoluteFilePath())) {
+      selectFolderInTree(info.absoluteFilePath());
+      return;
+    }
     // The file list follows: a folder is listed, a file's folder is listed at that file.
     selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     if (info.isFile()) {

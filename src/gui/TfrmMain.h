@@ -10,6 +10,7 @@
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
+#include "search/TWorkingList.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -30,6 +31,10 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class TDimensionCache;
+class TProgress;
+class TZipArchive;
+class TdmTempDB;
+struct TZipResult;
 class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
@@ -125,8 +130,8 @@ public:
   void requestNote(int note, int option = 0);
   // Shows the end of a scan: what was added, updated, removed and skipped.
   void showScanSummary(const TScanReport& report, const QString& title);
-  // "Display All DB Files": every catalog file on the Database tab, read in
-  // portions of the record cache setting (TfrmMain_list.cpp).
+  // "Display All DB Files": every catalog file in the Database tab's list,
+  // read in portions of the record cache setting (TfrmMain_list.cpp).
   void displayAllDBFiles();
 
   // --- Folders tab (TfrmMain_folderlist.cpp) -------------------------------
@@ -150,6 +155,40 @@ public:
   const QString& currentDirectory() const { return mCurrentDirectory; }
   TFolderListModel* folderFiles() const { return mFolderFiles; }
   TFolderHistory& folderHistory() { return *mFolderHistory; }
+  // "Clear Favourite Folders": asks, then empties the favourite and recent folders.
+  void clearFavouriteFolders();
+
+  // --- Folder list commands (TfrmMain_listcommands.cpp) --------------------
+  enum class TNavigation { First, Previous, Next, Last, PreviousPage, NextPage };
+  // Moves the current file of the folder list. Next at the last file
+  // reports the end (true) and stays there.
+  bool navigateFileList(TNavigation step);
+  // Makes the listed file with that working-table key the current one.
+  bool selectByKey(qint64 key);
+  // The entries of the selected rows in list order; the current row's when
+  // none is selected.
+  QList<TWorkingEntry> selectedListEntries() const;
+  // Takes entries out of the list; their files stay where they are.
+  void removeFromList(const QList<qint64>& keys);
+  // Moves the current entry one place towards the start or the end of the
+  // list (a sorted list has no place to move in): false, with a beep, when
+  // it cannot.
+  bool moveInList(bool up);
+  // A letter typed in the list: the next file whose name starts with it.
+  bool jumpToLetter(QChar letter);
+  // Lists the folder of a file and makes the file the current one.
+  bool locateFile(const QString& fullName);
+
+  // --- ZIP archives listed as folders (TfrmMain_zip.cpp) --------------------
+  bool inArchive() const { return mInArchive; }
+  // Extracts members of the listed archive (none: all) into folder, asking
+  // before a file is replaced, then lists that folder.
+  bool extractFromArchive(const QStringList& members, const QString& folder);
+  // Adds files (and folders) to an archive (none: the listed one), asking
+  // before a member is replaced; a new archive is made. The archive is then listed.
+  bool addToArchive(const QStringList& files, const QString& archive = {});
+  // Asks, then deletes members from the listed archive.
+  bool deleteFromArchive(const QStringList& members);
 
   // --- File commands (TfrmMain_fileops.cpp) -------------------------------
   // The full names of the files selected in the list of the current tab
@@ -226,6 +265,26 @@ private:
   void updateVisitedButtons();
   void applySearchSettings();
   void collectSearchSettings();
+  // The settings the folder tree and the list's views follow (ZIP support,
+  // icon-only small thumbnails).
+  void applyFolderViewSettings();
+  // Shapes the views for the current presentation mode.
+  void layoutFileViews();
+  // The list's context menu, keys and the navigation commands of the File List menu (may be null).
+  void buildFolderListCommands(QMenu* fileList);
+  void showFolderListMenu(QAbstractItemView* view, const QPoint& at);
+  bool folderListKey(QObject* watched, QEvent* event);
+  // Lists the folder chosen in the tree (at once, or at the next idle moment).
+  void applyFolderSelection();
+  void refillFolderList(qint64 currentKey);
+  QString listedArchive() const;
+  // A copy of an archive member in the private temporary folder; empty when
+  // it cannot be made. Interactive: asks for a password and tells failures.
+  QString archiveMemberCopy(const TWorkingEntry& entry, bool interactive);
+  // Runs an archive command, asking for the password while the archive wants one.
+  TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
+  // Tells what an archive command skipped or why it failed.
+  void reportArchiveResult(const TZipResult& result, const QString& failure);
   // Shows a picture in the viewer pane and names the file in the status bar.
   // The picture is decoded on a worker thread; a newer request cancels it.
   void showInViewer(const QString& fileName);
@@ -294,7 +353,6 @@ private:
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;
-  QTableView* mCatalogFiles = nullptr;
   QMenu* mViewMenu = nullptr;
   std::array<QToolBar*, TSettings::kToolbarCount> mToolbars{};
   std::array<QAction*, TSettings::kToolbarCount> mToolbarSwitches{};
@@ -321,5 +379,13 @@ private:
   int mFileDisplayMode = -1;
   bool mMovingInHistory = false;
   bool mInArchive = false;  // the list shows a ZIP archive's members
+  std::unique_ptr<TdmTempDB> mTempDB;  // the working tables of the folder and favorites lists
+  std::unique_ptr<TWorkingList> mFolderList;  // the listed folder's entries (tblMode3)
+  QMenu* mFolderListMenu = nullptr;
+  QString mPendingFolder;  // chosen in the tree, listed at the next idle moment
+  QString mTreeTarget;  // the folder the tree is to show once it has loaded that far
+  QTimer mTreeScroll;  // scrolls the tree to it once the model has sorted what it read
+  bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
+  QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
 };

@@ -14,8 +14,10 @@
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
+#include "search/TdmTempDB.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -45,6 +47,12 @@ QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder
 
 void TfrmMain::buildFoldersTab() {
   mFolderHistory = std::make_unique<TFolderHistory>();
+  mTempDB = std::make_unique<TdmTempDB>();
+  if (!mTempDB->status()) {
+    qWarning("tallyframe: %s", qPrintable(mTempDB->status().message()));
+    QTimer::singleShot(0, this, [this] { mPrompter->warning(tr("An error was encountered creating your temporary tables!")); });
+  }
+  mFolderList = std::make_unique<TWorkingList>(*mTempDB, TdmTempDB::Table::Mode3, mFormats);
   QWidget* page = mTabs->widget(kTabFolders);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -74,8 +82,8 @@ void TfrmMain::buildFoldersTab() {
 
   auto* split = new QSplitter(Qt::Vertical, page);
   mFolderTreeModel = new QFileSystemModel(this);
-  // ZIP archives stand in the tree beside the folders and are listed like them.
-  mFolderTreeModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+  // With ZIP support, archives stand in the tree beside the folders and are
+  // listed like them (applyFolderViewSettings).
   mFolderTreeModel->setNameFilters({QStringLiteral("*.zip"), QStringLiteral("*.ZIP")});
   mFolderTreeModel->setNameFilterDisables(false);
   mFolderTree = new QTreeView(split);
@@ -127,8 +135,38 @@ void TfrmMain::buildFoldersTab() {
   });
   connect(mFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) setDirectory(mFolderTreeModel->filePath(current), true);
+            if (!current.isValid()) return;
+            mPendingFolder = mFolderTreeModel->filePath(current);
+            mTreeTarget.clear();  // the user moves the tree now
+            // Walking the tree with the keys lists only the folder stopped at.
+            if (mSettings.delayedDirectoryChange)
+              mFlags.folderChangePending = true;
+            else
+              applyFolderSelection();
           });
+  // The model reads folders lazily and sorts what it read a moment later: a
+  // folder chosen before its parents were read is scrolled to once they are
+  // read and sorted.
+  mTreeScroll.setSingleShot(true);
+  mTreeScroll.setInterval(150);
+  connect(mFolderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    const QString folder = QDir::cleanPath(loaded);
+    if (mTreeTarget.isEmpty() ||
+        (mTreeTarget != folder && !mTreeTarget.startsWith(folder == u"/" ? folder : folder + u'/')))
+      return;
+    if (folder == QFileInfo(mTreeTarget).path()) mTreeTargetRead = true;
+    mTreeScroll.start();
+  });
+  connect(&mTreeScroll, &QTimer::timeout, this, [this] {
+    const QModelIndex index = mFolderTreeModel->index(mTreeTarget);
+    if (!index.isValid()) return;
+    {
+      const QSignalBlocker blocker(mFolderTree->selectionModel());
+      mFolderTree->setCurrentIndex(index);
+    }
+    mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (mTreeTargetRead) mTreeTarget.clear();
+  });
   connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TfrmMain::setFileDisplayMode);
   connect(mFolderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
@@ -180,6 +218,40 @@ void TfrmMain::buildFoldersTab() {
     QAction* unfavourite = list->addAction(tr("&Remove Folder from Favourites"), this,
                                            [this] { removeDirectoryFromFavourites(mCurrentDirectory); });
     unfavourite->setObjectName(QStringLiteral("actRemoveFavouriteFolder"));
+    QAction* clear = list->addAction(tr("&Clear Favourite Folders"), this, &TfrmMain::clearFavouriteFolders);
+    clear->setObjectName(QStringLiteral("actClearFavouriteFolders"));
+    buildFolderListCommands(list);
+  } else {
+    buildFolderListCommands(nullptr);
+  }
+  reloadFavouriteAndRecentDirectories();
+}
+
+void TfrmMain::applyFolderSelection() {
+  if (mPendingFolder.isEmpty()) return;
+  const QString folder = std::exchange(mPendingFolder, QString());
+  setDirectory(folder, true);
+}
+
+void TfrmMain::applyFolderViewSettings() {
+  // Archives stand in the tree only with ZIP support; hidden folders on request.
+  const QDir::Filters shown =
+      QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
+  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
+  // The small thumbnails may show their pictures alone.
+  if (mFileDisplayMode >= 0) layoutFileViews();
+}
+
+void TfrmMain::clearFavouriteFolders() {
+  if (mPrompter->confirm(tr("Are you sure you want to clear all your favourite and recent folders?")) !=
+      TModalResult::Yes)
+    return;
+  mFolderHistory->clear();
+  if (mStore) {
+    if (const TStatus saved = mFolderHistory->save(TAppFolders::userData()); !saved) {
+      mPrompter->error(tr("Error encountered clearing your favourite folders list!") + u'\n' + saved.message());
+      return;
+    }
   }
   reloadFavouriteAndRecentDirectories();
 }
@@ -190,6 +262,7 @@ void TfrmMain::applyFolderSettings() {
   const int mode = mSettings.fileDisplayMode >= 0 && mSettings.fileDisplayMode <= 3 ? mSettings.fileDisplayMode : 0;
   mDisplayMode->setCurrentIndex(mode);
   setFileDisplayMode(mode);
+  applyFolderViewSettings();
   setSortedColumn();
 }
 
@@ -204,12 +277,11 @@ void TfrmMain::collectFolderSettings() {
 
 void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   const QString bare = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
-  const bool archive = TFolderFileList::isArchive(bare);
+  const bool archive = mSettings.zipSupport && TFolderFileList::isArchive(bare);
   const QString path = withSlash(bare);
   const QString selected = newFolder ? QString() : mFolderFiles->fullName(mFolderGrid->currentIndex().row());
   // The options are read for each listing, so a change needs no restart.
-  const QDir::Filters shown = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
-  mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
+  applyFolderViewSettings();
   TFolderRules::Options options;
   options.showHidden = mSettings.showHiddenFiles;
   options.showTHBFiles = mSettings.showTHBFiles;
@@ -220,6 +292,13 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
               : TFolderFileList::list(path, QStringLiteral("*.*"), options,
                                       mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
   mInArchive = archive;
+  if (archive)
+    mFolderFiles->setLocalCopy([this](const TWorkingEntry& entry) { return archiveMemberCopy(entry, false); });
+  else
+    mFolderFiles->setLocalCopy({});
+  // The listing is the folder's working table; its keys name the rows.
+  if (const TStatus filled = mFolderList->fill(entries); !filled)
+    qWarning("tallyframe: %s", qPrintable(filled.message()));
   mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
   const bool changed = path != mCurrentDirectory;
   mCurrentDirectory = path;
@@ -227,6 +306,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
     mPrompter->warning(listed.message());
     return;
   }
+  if (archive && mSettings.beepOnAction) QApplication::beep();  // the archive was read
   if (changed && !mMovingInHistory) mFolderHistory->addVisited(path);
   updateVisitedButtons();
   const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
@@ -240,18 +320,7 @@ void TfrmMain::setFileDisplayMode(int mode) {
   const QModelIndex current = mFolderGrid->currentIndex();
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
-  mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
-  if (mode == 0) {
-    mFolderViews->setCurrentWidget(mFolderGrid);
-  } else {
-    const int edge = mode == 3 ? 16 : kThumbEdge[mode];
-    mFolderThumbs->setIconSize(QSize(edge, edge));
-    mFolderThumbs->setGridSize(mode == 3 ? QSize(180, edge + 8) : QSize(edge + 24, edge + 2 * fontMetrics().height() + 12));
-    mFolderThumbs->setViewMode(mode == 3 ? QListView::ListMode : QListView::IconMode);
-    mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
-    mFolderThumbs->setWrapping(true);
-    mFolderViews->setCurrentWidget(mFolderThumbs);
-  }
+  layoutFileViews();
   if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
   if (current.isValid()) {
     QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
@@ -260,6 +329,26 @@ void TfrmMain::setFileDisplayMode(int mode) {
   if (mFlags.displayReady) {
     if (mode == 1) requestNote(23);
     else if (mode == 0 && !wasDetails) requestNote(44);
+  }
+}
+
+void TfrmMain::layoutFileViews() {
+  const int mode = mFileDisplayMode;
+  mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
+  const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
+  mFolderFiles->setNamesShown(!iconsOnly);
+  if (mode == 0) {
+    mFolderViews->setCurrentWidget(mFolderGrid);
+  } else {
+    const int edge = mode == 3 ? 16 : kThumbEdge[mode];
+    mFolderThumbs->setIconSize(QSize(edge, edge));
+    mFolderThumbs->setGridSize(mode == 3   ? QSize(180, edge + 8)
+                               : iconsOnly ? QSize(edge + 8, edge + 8)
+                                           : QSize(edge + 24, edge + 2 * fontMetrics().height() + 12));
+    mFolderThumbs->setViewMode(mode == 3 ? QListView::ListMode : QListView::IconMode);
+    mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
+    mFolderThumbs->setWrapping(true);
+    mFolderViews->setCurrentWidget(mFolderThumbs);
   }
 }
 
@@ -305,7 +394,11 @@ void TfrmMain::selectFolderInTree(const QString& folder) {
     const QSignalBlocker blocker(mFolderTree->selectionModel());
     mFolderTree->setCurrentIndex(index);
   }
-  if (index.isValid()) mFolderTree->scrollTo(index);
+  if (index.isValid()) mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+  // Folders above it may not be read yet: the tree follows when they are.
+  mTreeTarget = clean;
+  mTreeTargetRead = false;
+  mPendingFolder.clear();
   mTabs->setCurrentIndex(kTabFolders);
   setDirectory(clean, true);
 }
@@ -387,15 +480,30 @@ void TfrmMain::showListedFile(int row) {
     return;
   }
   // A member of an archive is viewed from a copy in the private temporary folder.
-  const QString archive = entry->Path.chopped(1);
-  if (TTempFolder::path().isEmpty()) return;
+  const QString copy = archiveMemberCopy(*entry, true);
+  if (!copy.isEmpty()) showInViewer(copy);
+}
+
+QString TfrmMain::archiveMemberCopy(const TWorkingEntry& entry, bool interactive) {
+  if (TTempFolder::path().isEmpty()) return {};
   const QString folder = TTempFolder::path() + QStringLiteral("archive/");
-  TNullProgress progress;
-  const TZipResult result = TZipArchive(archive).extract({entry->Filename}, folder, progress, *mPrompter,
-                                                         TZipArchive::Overwrite::Replace);
-  if (!result.status) {
-    mPrompter->warning(result.status.message());
-    return;
+  TZipArchive archive(entry.Path.chopped(1));
+  const QString member = entry.Filename;
+  const auto extract = [&](TProgress& progress) {
+    return archive.extract({member}, folder, progress, *mPrompter, TZipArchive::Overwrite::Replace);
+  };
+  TZipResult result;
+  if (interactive) {
+    result = runArchiveCommand(archive, extract);
+  } else {
+    // Thumbnails ask nothing: a protected member shows its picture once a password was given.
+    if (!mArchivePassword.isEmpty()) archive.setPassword(mArchivePassword);
+    TNullProgress quiet;
+    result = extract(quiet);
   }
-  showInViewer(folder + entry->Filename);
+  if (result.status && !result.done.isEmpty()) return folder + member;
+  if (interactive && result.status.code() != TStatus::Code::Cancelled)
+    mPrompter->warning(tr("An error was encountered retrieving the file, %1, from your zip.").arg(member) +
+                       (result.status ? QString() : u'\n' + result.status.message()));
+  return {};
 }

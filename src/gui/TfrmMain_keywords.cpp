@@ -113,7 +113,6 @@ QAbstractItemView* TfrmMain::activeFileList() const {
     return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget());
   }
   if (mTabs->currentIndex() != kTabDatabase) return nullptr;
-  if (mCatalogFiles && mCatalogFiles->isVisible()) return mCatalogFiles;
   return mSearchPanel ? mSearchPanel->resultList() : nullptr;
 }
 
@@ -135,12 +134,9 @@ QList<TFileRecord> TfrmMain::fileRecordsOf(const QAbstractItemView* list, const 
         record.FileID = entry->FileID;
       else  // not looked up yet, or not in the catalog: the insertion question follows
         mCatalog->setFileRecordByFileName(record, mFolderFiles->fullName(row), true);
-    } else if (list == mCatalogFiles) {
-      record.FileID = static_cast<const TCatalogListModel*>(mCatalogFiles->model())->fileIDAt(row);
     } else if (mSearchPanel && list == mSearchPanel->resultList()) {
-      const QList<TSearchRow>& found = mSearchPanel->results().rows();
-      if (row >= found.size()) continue;
-      record.FileID = found[row].FileID;
+      // Search results or a catalog list, whichever the list shows.
+      record.FileID = mSearchPanel->fileIDAt(row);
     }
     if (record.FileID >= 0 || !record.FullName.isEmpty()) records.append(record);
   }

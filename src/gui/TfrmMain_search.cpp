@@ -44,6 +44,11 @@ void TfrmMain::applySearchSettings() {
   options.hideAssignedInstantly = mSettings.hideAssignedInstantly;
   options.beepOnAction = mSettings.beepOnAction;
   options.debug = mArguments.value(0) == u"/debug";
+  options.recordCache = mSettings.dbRecordCache;
+  options.confirmDBLoad = mSettings.confirmDBLoad;
+  // The catalog list may be read in portions: its sort is the one for partial loading.
+  options.sortColumn = mSettings.cachedSortColumn;
+  options.sortAscending = mSettings.cachedSortAscending;
   mSearchPanel->setOptions(options);
   mSearchPanel->setSearchMethod(mSettings.searchMethod);
   mSearchPanel->createFilter(mSettings.currentFilter);
@@ -53,4 +58,6 @@ void TfrmMain::collectSearchSettings() {
   if (!mSearchPanel) return;
   mSettings.searchMethod = mSearchPanel->searchMethod();
   mSettings.currentFilter = mSearchPanel->currentFilter();
+  mSettings.cachedSortColumn = mSearchPanel->options().sortColumn;
+  mSettings.cachedSortAscending = mSearchPanel->options().sortAscending;
 }

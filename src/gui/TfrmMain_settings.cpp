@@ -49,6 +49,8 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
     if (dialog.exec() == QDialog::Accepted) {
       updateCaption();
       applyToolbars();
+      applySearchSettings();
+      applyFolderViewSettings();
     }
   }
   endDialogDisplay();

@@ -4,8 +4,9 @@
 # as far as a keyboard goes: the first-start question, the add-files wizard
 # from the Database menu on a folder of real pictures, the summary at its end,
 # Options switching the simplified interface off (the Database menu changes),
-# Source Folders pointing a moved folder at its new place, and the Folders tab
-# on the system's wallpapers as thumbnails and details. A screenshot of
+# Source Folders pointing a moved folder at its new place, the Folders tab
+# on the system's wallpapers as thumbnails and details, and a ZIP archive of
+# pictures opened like a folder. A screenshot of
 # every step is kept in WORK_DIR; the catalog is checked with the command line.
 set -euo pipefail
 bin=$1
@@ -191,10 +192,31 @@ shot 13-folders-thumbnails
 key alt+v
 key l
 key f
-close_tip '^Usage Tip'
+close_tip '^Details'
 shot 14-folders-details
 changed=$(compare -metric AE "$work/13-folders-thumbnails.png" "$work/14-folders-details.png" null: 2>&1 || true)
 [ "${changed%% *}" != "0" ] || fail "the file list did not change between thumbnails and details"
+
+# A ZIP archive of real pictures (made with the command line) handed over by
+# a second start: the Folders tab lists its members and shows the first.
+archive=$work/wallpapers.zip
+mapfile -t members < <(find "$backgrounds" -maxdepth 1 -type f \( -name '*.jpg' -o -name '*.png' -o -name '*.webp' \) | sort | head -n 4)
+members+=("$pics/beach-2024/sea.jpg" "$pics/city/street.png")
+"$bin/tallyframe-cli" zip add "$archive" "${members[@]}" >"$work/zip-add.log" 2>&1 ||
+  fail "the archive was not made: $(cat "$work/zip-add.log")"
+"$bin/tallyframe" "$archive" >"$work/third-start.log" 2>&1 || fail "the third start failed: $(cat "$work/third-start.log")"
+sleep 3
+focus "$main"
+shot 15-folders-zip
+changed=$(compare -metric AE "$work/14-folders-details.png" "$work/15-folders-zip.png" null: 2>&1 || true)
+[ "${changed%% *}" != "0" ] || fail "the archive was not listed"
+# Its members as thumbnails, read from private copies.
+key alt+v
+key l
+key t
+close_tip '^Thumbnails'
+sleep 3
+shot 16-folders-zip-thumbnails
 
 kill -TERM $pid
 for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done

@@ -152,7 +152,7 @@ TEST(TfrmMainFileOps, TheDatabaseListsSelectionIsDeletedWithItsEntry) {
   const TScopedEnvironment trash("XDG_DATA_HOME", w.dir.file(QStringLiteral("share")));
   w.window.displayAllDBFiles();
   settle();
-  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdCatalogFiles"));
+  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->model()->rowCount(), 1);
   list->setFocus();

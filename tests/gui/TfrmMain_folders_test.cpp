@@ -1,13 +1,19 @@
 #include "AttachedWindow.h"
 
 #include "archive/TZipArchive.h"
+#include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QTreeView>
 #include <QListView>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -97,6 +103,11 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   EXPECT_EQ(model->entryAt(0)->FileID, -1);
   EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png"))) << w.window.currentFile().toStdString();
   EXPECT_NE(w.window.currentFile(), picture);
+  // The small thumbnails show the member's picture too.
+  w.window.setFileDisplayMode(2);
+  const QModelIndex member = model->index(0, TFolderListModel::Filename);
+  for (int i = 0; i < 20 && member.data(Qt::DecorationRole).isNull(); ++i) settle();
+  EXPECT_FALSE(member.data(Qt::DecorationRole).isNull());
 
   // An archive that cannot be read says so.
   TestFiles::write(w.dir.file(QStringLiteral("broken.zip")), "not a zip");
@@ -121,6 +132,225 @@ TEST(TfrmMainFolders, ALargeFolderShowsItsFirstScreenFirst) {
   EXPECT_EQ(model->entries().size(), 20000);
   EXPECT_LT(model->rowCount(), 20000);
   EXPECT_GT(model->rowCount(), 0);
+}
+
+
+QStringList listedNames(const TfrmMain& window) {
+  QStringList names;
+  const TFolderListModel* model = window.folderFiles();
+  for (int row = 0; row < model->rowCount(); ++row) names << model->entryAt(row)->Filename;
+  return names;
+}
+
+// Answers the next password box with text, after checking what it asks.
+void answerPassword(const QString& text, const QString& captionPart) {
+  whenModal([text, captionPart](QWidget* modal) {
+    auto* box = qobject_cast<QInputDialog*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), QStringLiteral("PasswordBox"));
+    EXPECT_EQ(box->textEchoMode(), QLineEdit::Password);
+    EXPECT_TRUE(box->labelText().contains(captionPart)) << box->labelText().toStdString();
+    box->setTextValue(text);
+    box->accept();
+  });
+}
+
+// A protected archive in the Folders tab: its member is viewed after a wrong
+// and then the right password, members are extracted (a file already there
+// is replaced only when the person says so), files are added and members
+// deleted, and the list follows each change.
+TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
+  AttachedWindow w;
+  const QString first = w.picture(QStringLiteral("a.png"));
+  const QString second = w.picture(QStringLiteral("b.png"));
+  const QString zip = w.dir.file(QStringLiteral("locked.zip"));
+  {
+    TNullProgress progress;
+    TZipArchive maker(zip);
+    maker.setPassword(QStringLiteral(" secret"));  // a space is part of a password
+    ASSERT_TRUE(maker.add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
+                          TZipArchive::Encryption::Aes256)
+                    .status);
+  }
+  // The box is answered wrongly first, then rightly; it says when a password was not accepted.
+  answerPassword(QStringLiteral("wrong"), QStringLiteral("locked.zip"));
+  bool secondAsked = false;
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [&] {
+    auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!box || !box->labelText().contains(QStringLiteral("not accepted"))) return;
+    secondAsked = true;
+    box->setTextValue(QStringLiteral(" secret"));
+    box->accept();
+    poll->deleteLater();
+    poll->stop();
+  });
+  poll->start(20);
+  w.window.selectFolderInTree(zip);
+  settle();
+  ASSERT_TRUE(w.window.inArchive());
+  EXPECT_TRUE(secondAsked);
+  EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/a.png"))) << w.window.currentFile().toStdString();
+
+  // The password is kept for the run: extracting asks for none. The folder extracted to is listed.
+  const QString out = w.dir.file(QStringLiteral("out"));
+  QDir().mkpath(out);
+  TestFiles::write(out + QStringLiteral("/b.png"), "mine");
+  w.prompter.expect(QStringLiteral("b.png already exists"), TPrompter::Reply::No);
+  ASSERT_TRUE(w.window.extractFromArchive({}, out));
+  EXPECT_EQ(w.window.currentDirectory(), out + u'/');
+  EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a.png")));
+  EXPECT_EQ(TestFiles::read(out + QStringLiteral("/b.png")), QByteArray("mine")) << "kept: the person said No";
+  EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("b.png")));
+
+  w.window.selectFolderInTree(zip);
+  settle();
+  ASSERT_TRUE(w.window.inArchive());
+  const QString added = w.picture(QStringLiteral("c.png"));
+  ASSERT_TRUE(w.window.addToArchive({added}));
+  EXPECT_EQ(listedNames(w.window).size(), 3);
+  // Deleting asks first; No leaves the archive alone.
+  w.prompter.expect(QStringLiteral("delete these 2 files from your zip"), TPrompter::Reply::No);
+  EXPECT_FALSE(w.window.deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_EQ(listedNames(w.window).size(), 3);
+  w.prompter.expect(QStringLiteral("delete these 2 files from your zip"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(w.window.deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("c.png")}));
+
+  // A new archive is made and listed.
+  const QString fresh = w.dir.file(QStringLiteral("fresh.zip"));
+  ASSERT_TRUE(w.window.addToArchive({first, second}, fresh));
+  EXPECT_EQ(w.window.currentDirectory(), fresh + u'/');
+  EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+
+  // The list's menu offers the archive commands only while an archive is listed.
+  auto* menu = w.window.findChild<QMenu*>(QStringLiteral("mnuFolderList"));
+  auto* extract = w.window.findChild<QAction*>(QStringLiteral("actExtractAll"));
+  ASSERT_TRUE(menu && extract);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(extract->isVisible());
+  w.window.selectFolderInTree(out);
+  settle();
+  emit menu->aboutToShow();
+  EXPECT_FALSE(extract->isVisible());
+}
+
+// With ZIP support off an archive is a file like any other: the tree shows
+// no archives and one given by name is not opened as a folder.
+TEST(TfrmMainFolders, ArchivesAreFoldersOnlyWithZipSupport) {
+  // The window reads its settings when it is shown, after the catalog is made.
+  AttachedWindow w([&w](TdmCatalogData&) { w.store.writeString({}, QStringLiteral("ZipSupport"), QStringLiteral("False")); });
+  ASSERT_FALSE(w.window.settings().zipSupport);
+  const QString picture = w.picture(QStringLiteral("inside.png"));
+  const QString zip = w.dir.file(QStringLiteral("pics/holiday.zip"));
+  TNullProgress progress;
+  ASSERT_TRUE(TZipArchive(zip).add({picture}, progress, w.prompter, TZipArchive::Overwrite::Skip).status);
+  w.window.selectFolderInTree(zip);
+  settle();
+  EXPECT_FALSE(w.window.inArchive());
+  EXPECT_EQ(w.window.folderFiles()->rowCount(), 0);
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_FALSE(qobject_cast<QFileSystemModel*>(tree->model())->filter() & QDir::Files);
+}
+
+// The folder list's own order and commands: natural name order, a letter
+// typed in the list, moving an entry (not at the ends, not in a sorted
+// list), taking entries out of the list, first/next/last, locating a file.
+TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
+  AttachedWindow w;
+  for (const char* name : {"img10.png", "img9.png", "b.png", "c1.png", "c2.png"}) w.picture(QString::fromLatin1(name));
+  const QString pics = w.dir.file(QStringLiteral("pics"));
+  w.window.selectFolderInTree(pics);
+  settle();
+  EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c1.png", "c2.png", "img9.png", "img10.png"}));
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  ASSERT_NE(grid, nullptr);
+  const auto current = [&] { return w.window.folderFiles()->entryAt(grid->currentIndex().row())->Filename; };
+  // Two files chosen in the thumbnail view (it selects the first column only) are both the selection.
+  auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
+  thumbs->selectionModel()->select(thumbs->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+  thumbs->selectionModel()->select(thumbs->model()->index(3, 0), QItemSelectionModel::Select);
+  ASSERT_EQ(w.window.selectedListEntries().size(), 2);
+  EXPECT_EQ(w.window.selectedListEntries().at(1).Filename, QStringLiteral("img9.png"));
+
+  struct Typed {
+    char letter;
+    const char* lands;
+  };
+  for (const Typed& typed : {Typed{'c', "c1.png"}, Typed{'c', "c2.png"}, Typed{'C', "c1.png"}, Typed{'i', "img9.png"}}) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar::fromLatin1(typed.letter)));
+    QApplication::sendEvent(grid, &key);
+    EXPECT_EQ(current(), QString::fromLatin1(typed.lands)) << typed.letter;
+  }
+  EXPECT_FALSE(w.window.jumpToLetter(u'z'));
+
+  using N = TfrmMain::TNavigation;
+  w.window.navigateFileList(N::First);
+  EXPECT_EQ(current(), QStringLiteral("b.png"));
+  EXPECT_FALSE(w.window.moveInList(true)) << "the first cannot go up";
+  EXPECT_TRUE(w.window.moveInList(false));
+  EXPECT_EQ(listedNames(w.window).mid(0, 2), QStringList({"c1.png", "b.png"}));
+  EXPECT_EQ(current(), QStringLiteral("b.png")) << "the moved entry stays current";
+  EXPECT_FALSE(w.window.navigateFileList(N::Next));
+  EXPECT_EQ(current(), QStringLiteral("c2.png"));
+  w.window.navigateFileList(N::Last);
+  EXPECT_EQ(current(), QStringLiteral("img10.png"));
+  EXPECT_TRUE(w.window.navigateFileList(N::Next)) << "the end is reported";
+  EXPECT_FALSE(w.window.moveInList(false)) << "the last cannot go down";
+
+  w.window.removeFromList({w.window.folderFiles()->entryAt(0)->KeyID});
+  EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c2.png", "img9.png", "img10.png"}));
+  EXPECT_TRUE(QFile::exists(pics + QStringLiteral("/c1.png"))) << "the file stays";
+
+  grid->sortByColumn(TFolderListModel::FileSize, Qt::DescendingOrder);
+  settle();
+  EXPECT_FALSE(w.window.moveInList(true)) << "a sorted list has no order of its own to change";
+  grid->sortByColumn(TFolderListModel::Filename, Qt::AscendingOrder);
+  EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c2.png", "img9.png", "img10.png"}));
+
+  const QString elsewhere = w.dir.file(QStringLiteral("catalog/note.png"));
+  QImage(4, 4, QImage::Format_RGB32).save(elsewhere);
+  EXPECT_TRUE(w.window.locateFile(elsewhere));
+  EXPECT_EQ(w.window.currentFile(), elsewhere);
+}
+
+// Folders tab settings and commands: the tree's selection is listed at the
+// next idle moment, the tree shows the listed folder once it has read that
+// far, the small thumbnails may show pictures alone, and the favourite and
+// recent folders can be cleared after a question.
+TEST(TfrmMainFolders, TreeFavouritesAndIconOnlyThumbnails) {
+  AttachedWindow w([&w](TdmCatalogData&) {
+    w.store.writeString({}, QStringLiteral("IconInfoButtonOnly"), QStringLiteral("True"));
+  });
+  w.picture(QStringLiteral("a.png"));
+  const QString deep = w.dir.file(QStringLiteral("pics/x/y/z"));
+  QDir().mkpath(deep);
+  w.window.selectFolderInTree(deep);
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  auto* fs = qobject_cast<QFileSystemModel*>(tree->model());
+  for (int i = 0; i < 100 && fs->filePath(tree->currentIndex()) != deep; ++i) settle();
+  EXPECT_EQ(fs->filePath(tree->currentIndex()), deep) << "the tree reached the folder";
+
+  tree->setCurrentIndex(fs->index(w.dir.file(QStringLiteral("pics"))));
+  settle();
+  EXPECT_EQ(w.window.currentDirectory(), w.dir.file(QStringLiteral("pics/")));
+
+  const QModelIndex first = w.window.folderFiles()->index(0, TFolderListModel::Filename);
+  w.window.setFileDisplayMode(2);
+  EXPECT_TRUE(first.data().toString().isEmpty()) << "small thumbnails show the picture alone";
+  EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), w.dir.file(QStringLiteral("pics/a.png")));
+  w.window.setFileDisplayMode(0);
+  EXPECT_EQ(first.data().toString(), QStringLiteral("a.png"));
+
+  w.window.addDirectoryToFavourites(deep);
+  w.window.folderHistory().addRecent(deep);
+  w.prompter.expect(QStringLiteral("clear all your favourite and recent folders"), TPrompter::Reply::Yes);
+  w.window.clearFavouriteFolders();
+  EXPECT_TRUE(w.window.folderHistory().favourites().isEmpty());
+  EXPECT_TRUE(w.window.folderHistory().recent().isEmpty());
 }
 
 }  // namespace

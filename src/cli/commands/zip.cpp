@@ -151,8 +151,7 @@ int zipAdd(TCliContext& context, const TCliArguments& arguments) {
 int zipDelete(TCliContext& context, const TCliArguments& arguments) {
   const QStringList names = arguments.positional().mid(1);
   // The command names the entries; a person confirms on the terminal, a script with --yes.
-  if (context.prompter.confirm(QStringLiteral("Are you sure you want to delete these %1 files from your zip?")
-                                   .arg(names.size())) != TModalResult::Yes) {
+  if (context.prompter.confirm(TZipArchive::deleteQuestion(static_cast<int>(names.size()))) != TModalResult::Yes) {
     context.error(QStringLiteral("nothing was deleted (give --yes to delete without a question)"));
     return kExitFailed;
   }

@@ -60,6 +60,11 @@ public:
   // Checks an entry name and splits it into its path components.
   static TStatus checkEntryName(const QString& name, QStringList* components = nullptr);
 
+  // The question before entries are deleted from an archive.
+  static QString deleteQuestion(int count) {
+    return tr("Are you sure you want to delete these %1 files from your zip?").arg(count);
+  }
+
   const QString& path() const { return mPath; }
   void setPassword(const QString& password);
   bool hasPassword() const { return !mPassword.isEmpty(); }

@@ -2,6 +2,7 @@
 
 #include "archive/TZipArchive.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TNaturalOrder.h"
 #include "intake/TFolderListing.h"
 
 #include <QFileInfo>
@@ -31,11 +32,10 @@ TStatus TFolderFileList::list(const QString& folder, const QString& wildcards, c
     if (dot > 0) entry.OriginalExtension = item.name.mid(dot).toUpper();
     out.append(entry);
   }
-  // Name order, as a file manager shows a folder (directory order means nothing here).
-  std::sort(out.begin(), out.end(), [](const TWorkingEntry& a, const TWorkingEntry& b) {
-    const int folded = QString::compare(a.Filename, b.Filename, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a.Filename < b.Filename;
-  });
+  // Name order, as a file manager shows a folder (directory order means
+  // nothing here): img9 before img10.
+  std::sort(out.begin(), out.end(),
+            [](const TWorkingEntry& a, const TWorkingEntry& b) { return naturalLess(a.Filename, b.Filename); });
   if (catalog && catalog->active()) {
     const qint64 pathID = catalog->pathToPathID(path);
     // In a folder the catalog does not know, no file is catalogued: nothing to look up.

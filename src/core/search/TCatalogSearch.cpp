@@ -65,9 +65,7 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
   QString score = QStringLiteral("-1");
   QString order = QStringLiteral(" ORDER BY D.FileID");
 
-  if (query.dbMode == TSearchQuery::DBMode::NoKeywords) {
-    where << QStringLiteral("D.ExtraBoolean1 = 0");
-  } else if (query.dbMode == TSearchQuery::DBMode::Search) {
+  if (query.dbMode == TSearchQuery::DBMode::Search) {
     switch (query.method) {
       case TSearchQuery::Method::AnyKeywords:
       case TSearchQuery::Method::AllKeywords:
@@ -118,8 +116,7 @@ TStatement buildStatement(TSqlDatabase& db, const TSearchQuery& query) {
         break;
     }
   }
-  query.typeFilter.appendSql(where, statement.values);
-  query.filter.appendSql(where, statement.values);
+  TCatalogSearch::appendListConditions(query, where, statement.values);
   statement.sql = kSelect.arg(score) + from;
   if (!where.isEmpty()) statement.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
   statement.sql += order;
@@ -182,6 +179,12 @@ TStatus TCatalogSearch::checkQuery(const TSearchQuery& query) {
   if (query.keywords.isEmpty() && query.excluded.isEmpty())
     return TStatus::invalid(tr("You have not selected any keywords to search for!"));
   return TStatus::ok();
+}
+
+void TCatalogSearch::appendListConditions(const TSearchQuery& query, QStringList& where, QVariantList& values) {
+  if (query.dbMode == TSearchQuery::DBMode::NoKeywords) where << QStringLiteral("D.ExtraBoolean1 = 0");
+  query.typeFilter.appendSql(where, values);
+  query.filter.appendSql(where, values);
 }
 
 TStatus TCatalogSearch::run(const TSearchQuery& query, QList<TSearchRow>& rows,

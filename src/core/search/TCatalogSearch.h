@@ -47,6 +47,11 @@ class TCatalogSearch {
   // ("You have not selected any keywords to search for!").
   static TStatus checkQuery(const TSearchQuery& query);
 
+  // The conditions over the file table "D" that a catalog list of the
+  // query's mode shows: the files without keywords in that mode, then the
+  // type filter and the date/size filter; "?" for each value appended.
+  static void appendListConditions(const TSearchQuery& query, QStringList& where, QVariantList& values);
+
   // Runs a query on the catalog's current state; rows in display order.
   // Cancelled when the flag was set; then rows is empty.
   static TStatus run(const TSearchSource& source, const TSearchQuery& query, QList<TSearchRow>& rows,

@@ -1,5 +1,6 @@
 #include "TFolderListModel.h"
 
+#include "common/TNaturalOrder.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderRules.h"
 
@@ -63,6 +64,28 @@ int TFolderListModel::rowOfName(const QString& name) const {
     return static_cast<int>(row);
   }
   return -1;
+}
+
+int TFolderListModel::rowOfKey(qint64 key) const {
+  for (qsizetype row = 0; row < mEntries.size(); ++row) {
+    if (mEntries.at(row).KeyID != key) continue;
+    while (row >= mShown) const_cast<TFolderListModel*>(this)->fetchMore({});
+    return static_cast<int>(row);
+  }
+  return -1;
+}
+
+void TFolderListModel::fetchAll() {
+  if (!canFetchMore({})) return;
+  beginInsertRows({}, mShown, static_cast<int>(mEntries.size()) - 1);
+  mShown = static_cast<int>(mEntries.size());
+  endInsertRows();
+}
+
+void TFolderListModel::setNamesShown(bool shown) {
+  if (shown == mNamesShown) return;
+  mNamesShown = shown;
+  if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DisplayRole});
 }
 
 void TFolderListModel::setThumbnailSize(int edge) {
@@ -133,7 +156,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   const TWorkingEntry& entry = mEntries.at(index.row());
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case Filename: return entry.Filename;
+      case Filename: return mNamesShown ? entry.Filename : QString();
       case FileSize: return QLocale().formattedDataSize(entry.FileSize);
       case FileDate: return QLocale().toString(entry.FileDate, QLocale::ShortFormat);
       case FileType: return entry.OriginalExtension.mid(1);
@@ -189,7 +212,7 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
         case FileDate: return a.FileDate < b.FileDate;
         case FileType: return QString::compare(a.OriginalExtension, b.OriginalExtension, Qt::CaseInsensitive) < 0;
         case InCatalog: return a.FileID < b.FileID;
-        default: return QString::compare(a.Filename, b.Filename, Qt::CaseInsensitive) < 0;
+        default: return naturalLess(a.Filename, b.Filename);
       }
     };
     if (order == Qt::AscendingOrder)
@@ -208,12 +231,13 @@ void TFolderListModel::decodeNext() {
   // The newest request first: what is on screen now.
   const QString name = mThumbQueue.takeLast();
   if (mThumbs.size() >= kThumbMemory) mThumbs.clear();
-  mThumbs.insert(name, decodeThumbnail(name, mThumbEdge));
-  for (int row = 0; row < mShown; ++row) {
+  int row = 0;
+  for (; row < mShown; ++row) {
     const TWorkingEntry& entry = mEntries.at(row);
-    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) {
-      emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
-      break;
-    }
+    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) break;
   }
+  if (row == mShown) return;
+  const QString file = mLocalCopy ? mLocalCopy(mEntries.at(row)) : name;
+  mThumbs.insert(name, file.isEmpty() ? QImage() : decodeThumbnail(file, mThumbEdge));
+  emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
 }

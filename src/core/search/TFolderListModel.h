@@ -36,6 +36,16 @@ public:
   const TWorkingEntry* entryAt(int row) const;
   QString fullName(int row) const;
   int rowOfName(const QString& name) const;
+  // The row of the entry with that working-table key, or -1.
+  int rowOfKey(qint64 key) const;
+  // Hands every row to the views (going to the last file).
+  void fetchAll();
+  // Where a row's picture is read from when the row is no file of its own
+  // (an archive's member): a local copy's name, or empty for no picture.
+  // Unset: every row is a file.
+  void setLocalCopy(std::function<QString(const TWorkingEntry&)> copy) { mLocalCopy = std::move(copy); }
+  // Names under the pictures; off for the icon-only small thumbnails.
+  void setNamesShown(bool shown);
 
   // Thumbnail edge in pixels; 0 (the detail grid) shows no pictures and
   // looks catalog columns up, a thumbnail view does neither.
@@ -69,6 +79,8 @@ private:
   TdmCatalogData* mCatalog = nullptr;
   TDimensionCache* mDimensions = nullptr;
   int mThumbEdge = 0;
+  bool mNamesShown = true;
+  std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   mutable QHash<QString, QImage> mThumbs;

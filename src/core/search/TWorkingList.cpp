@@ -3,6 +3,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSqlDatabase.h"
+#include "common/TSqlTransaction.h"
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
 #include "platform/TVolumes.h"
@@ -79,6 +80,30 @@ qint64 TWorkingList::add(TWorkingEntry entry, qint64 before) {
   return status ? db.lastInsertRowId() : -1;
 }
 
+TStatus TWorkingList::fill(QList<TWorkingEntry>& entries) {
+  TSqlDatabase& db = mTemp.database();
+  TSqlTransaction transaction(db);
+  if (!transaction.status()) return transaction.status();
+  if (TStatus emptied = mTemp.emptyTable(mTable); !emptied) return emptied;
+  TStatus status;
+  TSqlStatement stmt = db.prepare(
+      QStringLiteral("INSERT INTO %1 (FileID, Filename, PathID, Path, OriginalExtension, VKLFileType, FileDate,"
+                     " FileSize, StorageMethod, ListOrder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+          .arg(table()),
+      &status);
+  if (!status) return status;
+  qint64 order = 0;
+  for (TWorkingEntry& entry : entries) {
+    complete(entry);
+    stmt.reset();
+    stmt.bindAll(entry.FileID, entry.Filename, entry.PathID, entry.Path, entry.OriginalExtension, entry.VKLFileType,
+                 dateValue(entry.FileDate), entry.FileSize, entry.StorageMethod, ++order);
+    if (status = stmt.exec(); !status) return status;
+    entry.KeyID = db.lastInsertRowId();
+  }
+  return transaction.commit();
+}
+
 TStatus TWorkingList::addFavorite(const TWorkingEntry& entry, qint64 before, TPrompter& prompter, qint64* key) {
   const bool stored = entry.StorageMethod == 1 && entry.FileID > 0;
   const qint64 listed =
@@ -133,13 +158,24 @@ qint64 TWorkingList::keyOfFullName(const QString& fullName) {
 
 qint64 TWorkingList::jumpToLetter(QChar letter, qint64 currentKey) {
   const QList<TWorkingEntry> all = entries();
-  for (qsizetype i = 0; i < all.size(); ++i) {
-    if (all[i].KeyID != currentKey || !startsWithLetter(all[i].Filename, letter)) continue;
-    if (i + 1 < all.size() && startsWithLetter(all[i + 1].Filename, letter)) return all[i + 1].KeyID;
-    break;
+  QStringList names;
+  int current = -1;
+  for (const TWorkingEntry& e : all) {
+    if (e.KeyID == currentKey) current = static_cast<int>(names.size());
+    names << e.Filename;
   }
-  for (const TWorkingEntry& e : all)
-    if (startsWithLetter(e.Filename, letter)) return e.KeyID;
+  const int next = nextStartingWith(names, letter, current);
+  return next < 0 ? -1 : all[next].KeyID;
+}
+
+int TWorkingList::nextStartingWith(const QStringList& names, QChar letter, int current) {
+  // On a name with that letter, the next one when it has the letter too;
+  // otherwise the first name with the letter.
+  if (current >= 0 && current + 1 < names.size() && startsWithLetter(names[current], letter) &&
+      startsWithLetter(names[current + 1], letter))
+    return current + 1;
+  for (qsizetype i = 0; i < names.size(); ++i)
+    if (startsWithLetter(names[i], letter)) return static_cast<int>(i);
   return -1;
 }
 

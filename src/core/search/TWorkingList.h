@@ -53,6 +53,10 @@ public:
   // Adds a file to the favorites list unless it is listed already
   // (Exists: the caller beeps). A name of no supported format is added only
   // when the prompter is answered Yes (Cancel gives Cancelled).
+  // Replaces the whole list with entries, in their order, keeping each
+  // entry's PathID (a folder's listing); the new keys are written back into
+  // entries. One transaction, so a large folder is listed at once.
+  TStatus fill(QList<TWorkingEntry>& entries);
   TStatus addFavorite(const TWorkingEntry& entry, qint64 before, TPrompter& prompter, qint64* key = nullptr);
   TStatus remove(qint64 key);
 
@@ -64,6 +68,9 @@ public:
   // Typing a letter: the next entry after current whose name starts with it
   // (case-insensitively), else the first such entry; -1 when none.
   qint64 jumpToLetter(QChar letter, qint64 currentKey);
+  // The same rule over names in the order shown: the index of the name to
+  // go to from current (-1: none yet), or -1.
+  static int nextStartingWith(const QStringList& names, QChar letter, int current);
 
   // After a rename or move: folder and name when not empty, date when valid.
   // Another entry that already has the new folder and name is removed.

@@ -10,7 +10,8 @@ class QWidget;
 // GUI thread only.
 namespace TPasswordBox {
 
-// The text typed, trimmed; nullopt when cancelled.
-std::optional<QString> ask(QWidget* parent, const QString& caption);
+// The text typed, trimmed unless asked to keep it as typed (an archive's
+// password may begin or end with a space); nullopt when cancelled.
+std::optional<QString> ask(QWidget* parent, const QString& caption, bool trimmed = true);
 
 }  // namespace TPasswordBox

@@ -1,6 +1,6 @@
 #include "TdlgSourceFolders.h"
 
-#include "TNaturalOrder.h"
+#include "common/TNaturalOrder.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 

@@ -1,6 +1,6 @@
 #include "TScanSummary.h"
 
-#include "TNaturalOrder.h"
+#include "common/TNaturalOrder.h"
 #include "intake/TScanReport.h"
 
 #include <QCoreApplication>

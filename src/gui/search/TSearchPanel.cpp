@@ -7,6 +7,7 @@
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
 #include "keywords/TKeywordTreeView.h"
+#include "search/TCatalogListModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +119,6 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   layout->addLayout(listRow);
   mList = new QTableView(this);
   mList->setObjectName(QStringLiteral("grdSearch"));
-  mList->setModel(&mModel);
   mList->setSelectionBehavior(QAbstractItemView::SelectRows);
   mList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   mList->verticalHeader()->hide();
@@ -124,9 +126,16 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mList->horizontalHeader()->setStretchLastSection(true);
   mList->setWordWrap(false);
   layout->addWidget(mList, 2);
+  setListModel(&mModel);
+  // The catalog list is sorted by the catalog itself (it may not all be read):
+  // a header click asks the model, which may refuse.
+  mList->horizontalHeader()->setSectionsClickable(true);
+  connect(mList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TSearchPanel::sortCatalogList);
 
   connect(mMethod, &QComboBox::currentIndexChanged, this, &TSearchPanel::cmbSearchMethodChange);
   connect(mDBMode, &QComboBox::currentIndexChanged, this, [this] {
+    // The list being left keeps its place for the next time.
+    if (mShownMode >= 0) mPositions[static_cast<size_t>(mShownMode)] = currentFileID();
     cmbSearchMethodChange();
     reloadList();
   });
@@ -145,10 +154,6 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
     connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
       if (const TKeywordNode* node = mKeywords->node(index); node && !node->isGroup) btnSearchClick();
     });
-  connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& index) {
-            if (index.isValid()) emit fileChosen(mModel.rows().value(index.row()).fullName());
-          });
   cmbSearchMethodChange();
 }
 
@@ -225,6 +230,8 @@ QList<qint64> TSearchPanel::selectedIds(const TKeywordTreeView* tree) const {
 
 void TSearchPanel::catalogOpened() {
   mSearchRun = false;
+  mPositions.fill(-1);
+  mShownMode = -1;
   mLastSearch = {};
   refreshKeywords();
   reloadList();
@@ -265,6 +272,8 @@ void TSearchPanel::btnSearchClick() {
   }
   mLastSearch = query;
   mSearchRun = true;
+  // A new search starts at its first file.
+  mPositions[static_cast<size_t>(TSearchQuery::DBMode::Search)] = -1;
   // Switching to "Database Search" shows the last search, which is this one.
   if (mDBMode->currentIndex() != 1)
     mDBMode->setCurrentIndex(1);
@@ -272,12 +281,152 @@ void TSearchPanel::btnSearchClick() {
     run(query);
 }
 
+TSearchQuery::DBMode TSearchPanel::mode() const {
+  return static_cast<TSearchQuery::DBMode>(mDBMode->currentIndex());
+}
+
+void TSearchPanel::showMode(TSearchQuery::DBMode mode) {
+  if (mDBMode->currentIndex() == static_cast<int>(mode))
+    reloadList();
+  else
+    mDBMode->setCurrentIndex(static_cast<int>(mode));
+}
+
+void TSearchPanel::setListModel(QAbstractItemModel* model) {
+  if (mList->model() == model) return;
+  mList->setModel(model);
+  // A new model brings a new selection model.
+  connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
+    if (index.isValid()) emit fileChosen(fullNameAt(index.row()));
+  });
+}
+
+qint64 TSearchPanel::fileIDAt(int row) const {
+  if (mList->model() == mCatalogList && mCatalogList) return mCatalogList->fileIDAt(row);
+  return row >= 0 && row < mModel.rows().size() ? mModel.rows().at(row).FileID : -1;
+}
+
+QString TSearchPanel::fullNameAt(int row) const {
+  if (mList->model() == mCatalogList && mCatalogList) return mCatalogList->fullName(row);
+  return mModel.rows().value(row).fullName();
+}
+
+qint64 TSearchPanel::currentFileID() const {
+  const QModelIndex current = mList->currentIndex();
+  return current.isValid() ? fileIDAt(current.row()) : -1;
+}
+
+QList<qint64> TSearchPanel::selectedFileIDs() const {
+  QList<int> rows;
+  for (const QModelIndex& index : mList->selectionModel()->selectedRows()) rows << index.row();
+  std::sort(rows.begin(), rows.end());
+  QList<qint64> ids;
+  for (const int row : std::as_const(rows)) ids << fileIDAt(row);
+  return ids;
+}
+
+void TSearchPanel::restorePosition(TSearchQuery::DBMode mode) {
+  mShownMode = static_cast<int>(mode);
+  const qint64 wanted = mPositions[static_cast<size_t>(mode)];
+  int row = -1;
+  if (wanted > 0) {
+    if (mList->model() == mCatalogList && mCatalogList) {
+      row = mCatalogList->fetchUntil(wanted);
+    } else {
+      for (qsizetype i = 0; i < mModel.rows().size() && row < 0; ++i)
+        if (mModel.rows().at(i).FileID == wanted) row = static_cast<int>(i);
+    }
+  }
+  if (row < 0 && mList->model()->rowCount() > 0) row = 0;
+  if (row < 0) return;
+  mList->selectRow(row);
+  mList->scrollTo(mList->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void TSearchPanel::sortCatalogList(int column, Qt::SortOrder order) {
+  if (!mCatalogList || mList->model() != mCatalogList) return;
+  const qint64 current = currentFileID();
+  mCatalogList->sort(column, order);
+  {
+    // A refused column leaves the list and its header as they were.
+    const QSignalBlocker blocker(mList->horizontalHeader());
+    mList->horizontalHeader()->setSortIndicator(mCatalogList->sortColumn(), mCatalogList->sortOrder());
+  }
+  const bool sorted = mCatalogList->sortColumn() >= 0;
+  mOptions.sortColumn = sorted ? TCatalogListModel::columnKey(mCatalogList->sortColumn()) : QString();
+  mOptions.sortAscending = sorted ? std::optional<bool>(mCatalogList->sortOrder() == Qt::AscendingOrder) : std::nullopt;
+  const int row = mCatalogList->rowOfFileID(current);
+  if (row >= 0 || mCatalogList->rowCount() > 0) mList->selectRow(std::max(row, 0));
+}
+
+void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
+  // Everything at once is asked for first, when the user wants to be asked.
+  if (switched && mode == TSearchQuery::DBMode::AllFiles && mOptions.confirmDBLoad &&
+      mOptions.recordCache >= TCatalogListModel::kLoadAll &&
+      mPrompter.confirm(tr("Do you want to load all your DB records?")) != TModalResult::Yes) {
+    mModel.setRows({}, false);
+    setListModel(&mModel);
+    mCount->clear();
+    mShownMode = static_cast<int>(mode);
+    return;
+  }
+  TSearchQuery query;
+  query.dbMode = mode;
+  query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
+  const int type = mFileFilter->currentIndex();
+  query.typeFilter.code =
+      type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;
+  if (mOptions.simpleUser) query.typeFilter.code = TFileTypeFilter::kAllSupported;
+  QStringList where;
+  QVariantList values;
+  TCatalogSearch::appendListConditions(query, where, values);
+  // The list is read from where the last portion ended when the view
+  // scrolls to its end.
+  auto* list = new TCatalogListModel(mCatalog.db(), mOptions.recordCache, this);
+  list->setWildcard(TCatalogSearch(mCatalog).source().wildcard);
+  connect(list, &TCatalogListModel::sortRefused, this, [] { QApplication::beep(); });
+  TStatus status = list->setQuery(where.join(QStringLiteral(" AND ")), values);
+  // The remembered sort, where this list can follow it.
+  const int sortColumn = TCatalogListModel::columnOfKey(mOptions.sortColumn);
+  if (status && sortColumn >= 0 && mOptions.sortAscending && list->canSortBy(sortColumn)) {
+    list->sort(sortColumn, *mOptions.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    status = list->status();
+  }
+  TCatalogListModel* old = mCatalogList;
+  mCatalogList = list;
+  setListModel(list);
+  if (old) old->deleteLater();
+  {
+    const QSignalBlocker blocker(mList->horizontalHeader());
+    mList->horizontalHeader()->setSortIndicatorShown(true);
+    mList->horizontalHeader()->setSortIndicator(list->sortColumn(), list->sortOrder());
+  }
+  mList->setColumnHidden(TCatalogListModel::FileID, true);
+  mList->setColumnHidden(TCatalogListModel::StorageMethod, true);
+  mList->setColumnHidden(TCatalogListModel::VKLFileType, true);
+  if (!status) {
+    if (mOptions.debug) mPrompter.warning(status.message());
+    mPrompter.warning(tr("An error was encountered performing your search!"));
+    return;
+  }
+  mCount->setText(list->canFetchMore() ? tr("%n file(s) so far", nullptr, list->rowCount())
+                                       : tr("%n file(s)", nullptr, list->rowCount()));
+  restorePosition(mode);
+}
+
 void TSearchPanel::reloadList() {
   if (mBusy || !mCatalog.active()) return;
   const auto mode = static_cast<TSearchQuery::DBMode>(mDBMode->currentIndex());
-  if (mode == TSearchQuery::DBMode::Search && !mSearchRun) {
+  const bool switched = mShownMode != static_cast<int>(mode);
+  if (mode != TSearchQuery::DBMode::Search) {
+    showCatalogList(mode, switched);
+    return;
+  }
+  if (!mSearchRun) {
     mModel.setRows({}, false);
+    setListModel(&mModel);
     mCount->clear();
+    mShownMode = static_cast<int>(mode);
     return;
   }
   TSearchQuery query = mode == TSearchQuery::DBMode::Search ? mLastSearch : TSearchQuery{};
@@ -326,13 +475,14 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
   emit progress(kDone);
   if (status) {
     mModel.setRows(std::move(rows), scored);
-    mList->setColumnHidden(TSearchResultModel::kScore, !scored);
+    setListModel(&mModel);
+    mList->horizontalHeader()->setSortIndicatorShown(false);
+    for (int column = 0; column < TSearchResultModel::kColumnCount; ++column)
+      mList->setColumnHidden(column, column == TSearchResultModel::kScore && !scored);
     mList->resizeColumnsToContents();
     mCount->setText(tr("%n file(s)", nullptr, int(mModel.rows().size())));
-    if (!mModel.rows().isEmpty()) {
-      mList->setFocus();
-      mList->selectRow(0);
-    }
+    if (!mModel.rows().isEmpty()) mList->setFocus();
+    restorePosition(TSearchQuery::DBMode::Search);
     if (mOptions.beepOnAction) QApplication::beep();
   } else if (status.code() != TStatus::Code::Cancelled) {
     if (mOptions.debug) mPrompter.warning(status.message());

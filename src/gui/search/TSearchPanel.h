@@ -7,8 +7,10 @@
 
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class TCatalogListModel;
 class TFormatRegistry;
 class TKeywordTreeView;
 class TPrompter;
@@ -43,8 +46,14 @@ class TSearchPanel : public QWidget {
     bool hideAssignedInstantly = false;
     bool beepOnAction = false;
     bool debug = false;  // "/debug": the engine's message comes first
+    int recordCache = 999999;  // catalog lists read in portions of this many files
+    bool confirmDBLoad = false;  // asks before every catalog file is read at once
+    // The catalog list's sort: a column key, and the direction (none: FileID order).
+    QString sortColumn;
+    std::optional<bool> sortAscending;
   };
   void setOptions(const TOptions& options);
+  const TOptions& options() const { return mOptions; }
   int searchMethod() const;
   void setSearchMethod(int method);
 
@@ -68,13 +77,22 @@ class TSearchPanel : public QWidget {
   bool busy() const { return mBusy; }
   // The list the panel shows for the current mode, filtered again.
   void reloadList();
+  // Shows the list of a mode ("Display All DB Files" from the menu).
+  void showMode(TSearchQuery::DBMode mode);
+  TSearchQuery::DBMode mode() const;
   // The panel's states after a change of either drop-down.
   void cmbSearchMethodChange();
 
   const TSearchResultModel& results() const { return mModel; }
   TKeywordTreeView* searchTree() const { return mSearchTree; }
   TKeywordTreeView* excludeTree() const { return mNotTree; }
+  // The file list: search results, or a catalog list read in portions.
   QTableView* resultList() const { return mList; }
+  // The catalog file of a row of the list shown (-1: none); those of the
+  // selected rows, in list order; that of the current row.
+  qint64 fileIDAt(int row) const;
+  QList<qint64> selectedFileIDs() const;
+  qint64 currentFileID() const;
 
  signals:
   // The current row of the list changed: its file, for the viewer.
@@ -96,12 +114,23 @@ class TSearchPanel : public QWidget {
   QList<qint64> selectedIds(const TKeywordTreeView* tree) const;
   void showFilterDialog();
   void setSubPanelsEnabled(bool on);
+  void showCatalogList(TSearchQuery::DBMode mode, bool switched);
+  void setListModel(QAbstractItemModel* model);
+  QString fullNameAt(int row) const;
+  // Goes back to the row the mode's list was left at, else to the first.
+  void restorePosition(TSearchQuery::DBMode mode);
+  // A click on a column header of the catalog list.
+  void sortCatalogList(int column, Qt::SortOrder order);
 
   TdmCatalogData& mCatalog;
   TPrompter& mPrompter;
   const TFormatRegistry& mFormats;
   TOptions mOptions;
   TSearchResultModel mModel;
+  TCatalogListModel* mCatalogList = nullptr;  // the list of the modes that read the catalog itself
+  // One remembered file per mode (FileID; -1: none), and the mode shown.
+  std::array<qint64, 3> mPositions{-1, -1, -1};
+  int mShownMode = -1;
   std::atomic_bool mCancel{false};
   bool mBusy = false;
   bool mSearchRun = false;  // a search ran since the catalog opened

@@ -67,9 +67,11 @@ struct SearchWindow : AttachedWindow {
     loop.exec();
     EXPECT_FALSE(panel->busy());
   }
+  // The names the list shows, whichever mode fills it.
   QStringList names() {
     QStringList list;
-    for (const TSearchRow& row : panel->results().rows()) list << row.Filename;
+    const QAbstractItemModel* model = panel->resultList()->model();
+    for (int row = 0; row < model->rowCount(); ++row) list << model->index(row, 0).data().toString();
     return list;
   }
 };
