@@ -40,6 +40,7 @@ class TFolderListModel;
 class TKeywordWindow;
 class TPictureLoader;
 struct TFileRecord;
+struct TDraggedFile;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -204,8 +205,16 @@ public:
   void quickMoveSelection(const QString& folder, bool move);
   // "Rename..." (F2): the rename dialog per selected file, or the folder.
   void renameSelection();
-  // "Delete File" (Delete) and, with permanent, Shift+Delete.
+  // "Delete File" (Delete) and, with permanent, Shift+Delete. In a listed
+  // archive the selected members are deleted from it.
   void deleteSelection(bool permanent);
+  // What a drag from a file list carries: its selected files, with their
+  // catalog entries where known (none from a listed archive).
+  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const;
+  // Files dropped on a folder: moved there (copied when move is false),
+  // asked first when "ConfirmDragDrop" is on. Files already in that folder
+  // are left alone.
+  void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
 
 signals:
   void messageHandled(int number);
@@ -235,6 +244,10 @@ private:
   void buildIntakeCommands(QMenu* menu);
   void buildFileCommands(QMenu* menu);
   void connectFileCommands();
+  // File drags from the lists, drops on the folder tree, and the file
+  // commands and "Add Keyword" in the file list's pop-up menu.
+  void connectFileDrags();
+  bool folderTreeDrop(QObject* watched, QEvent* event);
   bool folderTreeFocused() const;
   QString selectedTreeFolder() const;
   TFileOperations::TBatchResult runFileOperation(

@@ -4,10 +4,12 @@
 #include "TfrmMain.h"
 
 #include "catalog/TdmCatalogData.h"
+#include "fileops/TFileDrag.h"
 #include "fileops/TFileOperations.h"
 #include "fileops/TdlgMove.h"
 #include "fileops/TdlgOverwrite.h"
 #include "fileops/TdlgRename.h"
+#include "keywords/TKeywordWindow.h"
 #include "platform/TSettingsStore.h"
 #include "search/TCatalogListModel.h"
 #include "search/TFolderHistory.h"
@@ -18,6 +20,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -337,6 +341,16 @@ void TfrmMain::deleteSelection(bool permanent) {
     });
     return;
   }
+  if (mTabs->currentIndex() == kTabFolders && mInArchive) {
+    // Members go from the archive itself (it asks first).
+    QStringList members;
+    for (const TWorkingEntry& entry : selectedListEntries()) members << entry.Filename;
+    if (members.isEmpty())
+      QApplication::beep();
+    else
+      deleteFromArchive(members);
+    return;
+  }
   const QStringList files = selectedFiles();
   if (files.isEmpty()) {
     QApplication::beep();
@@ -354,4 +368,93 @@ void TfrmMain::deleteSelection(bool permanent) {
   if (files.contains(mCurrentFile)) mCurrentFile.clear();
   runFileOperation([&](TFileOperations& operations) { return operations.deleteFiles(files, lost); });
   if (!mSettings.confirmDeleteFile) QApplication::beep();
+}
+
+// --- Dragging files ----------------------------------------------------------------
+
+QList<TDraggedFile> TfrmMain::draggedFiles(const QAbstractItemView* list) const {
+  QList<TDraggedFile> files;
+  if (list == mFolderGrid || list == mFolderThumbs) {
+    if (mInArchive) return files;  // members are no files on disk
+    for (const TWorkingEntry& entry : selectedListEntries()) {
+      const QString name = entry.Path + entry.Filename;
+      // An entry not looked up yet is looked up now.
+      const qint64 id = entry.FileID >= 0 || !mCatalog || !mCatalog->active() ? entry.FileID : mCatalog->fullNameToFileID(name);
+      files.append({name, id});
+    }
+  } else if (mSearchPanel && list == mSearchPanel->resultList() && mCatalog && mCatalog->active()) {
+    for (const qint64 id : mSearchPanel->selectedFileIDs()) {
+      const QString name = mCatalog->fileIDToFullName(id);
+      if (!name.isEmpty()) files.append({name, id});
+    }
+  }
+  return files;
+}
+
+void TfrmMain::connectFileDrags() {
+  QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
+  if (mSearchPanel) lists.append(mSearchPanel->resultList());
+  for (QAbstractItemView* list : lists) TFileDrag::startDragsFrom(list, [this, list] { return draggedFiles(list); });
+  // Drops on the folder tree are taken by folderTreeDrop (the window sees
+  // every event first), never by the file system model.
+  mFolderTree->viewport()->setAcceptDrops(true);
+
+  // The file list's pop-up menu: the keywords to add and the file commands.
+  QAction* first = mFolderListMenu->actions().value(0);
+  if (mKeywordWindow) mKeywordWindow->addKeywordItems(mFolderListMenu, first);
+  for (const char* name : {"actMoveFiles", "actCopyFiles", "actRename", "actDelete", "actDeleteNoRecycle"})
+    if (QAction* command = findChild<QAction*>(QString::fromLatin1(name))) mFolderListMenu->insertAction(first, command);
+  mFolderListMenu->insertSeparator(first);
+}
+
+bool TfrmMain::folderTreeDrop(QObject* watched, QEvent* event) {
+  if (!mFolderTree || watched != mFolderTree->viewport()) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QModelIndex index = mFolderTree->indexAt(drop->position().toPoint());
+  const QString folder = index.isValid() ? mFolderTreeModel->filePath(index) : QString();
+  const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
+  if (folder.isEmpty() || !QFileInfo(folder).isDir() || dropped.isEmpty() || !mCatalog) {
+    drop->ignore();
+    return true;
+  }
+  // Ctrl copies; otherwise the files move.
+  const bool move = !(drop->modifiers() & Qt::ControlModifier);
+  drop->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+  drop->accept();
+  if (type != QEvent::Drop) return true;
+  QStringList files;
+  for (const TDraggedFile& file : dropped) files.append(file.fullName);
+  // The files are moved or copied here, not by the program the drag came from.
+  drop->setDropAction(Qt::IgnoreAction);
+  QMetaObject::invokeMethod(this, [this, files, folder, move] { dropFilesOnFolder(files, folder, move); },
+                            Qt::QueuedConnection);
+  return true;
+}
+
+void TfrmMain::dropFilesOnFolder(const QStringList& dropped, const QString& folder, bool move) {
+  const QString destination = QDir::cleanPath(folder);
+  QStringList files;
+  for (const QString& file : dropped) {
+    const QFileInfo info(file);
+    // A file dropped on its own folder, or a folder on itself, stays.
+    if (QDir::cleanPath(info.absolutePath()) == destination || QDir::cleanPath(info.absoluteFilePath()) == destination)
+      continue;
+    if (info.isFile()) files.append(info.absoluteFilePath());
+  }
+  if (files.isEmpty()) return;
+  if (mSettings.confirmDragDrop) {
+    const QString question =
+        files.size() == 1
+            ? (move ? tr("Are you sure you want to move the file, %1 to %2?")
+                    : tr("Are you sure you want to copy the file, %1 to %2?")).arg(files.first(), destination)
+            : (move ? tr("Are you sure you want to move these %1 files to %2?")
+                    : tr("Are you sure you want to copy these %1 files to %2?")).arg(files.size()).arg(destination);
+    beginDialogDisplay();
+    const bool sure = mPrompter->confirm(question, TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes;
+    endDialogDisplay();
+    if (!sure) return;
+  }
+  moveCopyFilesTo(files, destination, move, move ? mSettings.defMoveRefAction : mSettings.defCopyRefAction);
 }

@@ -152,6 +152,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mViewer && event->type() == QEvent::Resize) fitShownPicture();
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
+  if (folderTreeDrop(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QImage>
 #include <QTimer>
 
@@ -36,6 +37,19 @@ inline void whenModal(std::function<void(QWidget*)> step) {
     step(modal);
   });
   poll->start(20);
+}
+
+// A drop on a widget as a drag ends there: entering, moving, dropping.
+// The drop event is returned to look at.
+inline bool dropOn(QWidget* target, const QPoint& at, const QMimeData* data, Qt::KeyboardModifiers keys) {
+  const Qt::DropActions actions = Qt::MoveAction | Qt::CopyAction;
+  QDragEnterEvent enter(at, actions, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, actions, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, keys);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
 }
 
 // The real catalog module; tests may ask whether anyone listens to a signal.

@@ -1,17 +1,24 @@
 #include "AttachedWindow.h"
 
+#include "fileops/TFileDrag.h"
 #include "search/TFolderListModel.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
+
+#include <memory>
 
 namespace {
 
@@ -165,3 +172,67 @@ TEST(TfrmMainFileOps, TheDatabaseListsSelectionIsDeletedWithItsEntry) {
 }
 
 }  // namespace
+
+// Files dragged from the list onto a folder of the tree: moved (Ctrl: copied)
+// with their entries following; a file on its own folder stays.
+TEST(TfrmMainFileOps, FilesDroppedOnTheFolderTreeMoveOrCopy) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  const qint64 id = w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/a.png")));
+  const QString pics = w.dir.file(QStringLiteral("pics"));
+  const QString to = w.dir.file(QStringLiteral("to"));
+  QDir().mkpath(to);
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  auto* folders = static_cast<QFileSystemModel*>(tree->model());
+
+  // The drag: file URLs other programs take, and the entry where there is one.
+  w.select({QStringLiteral("a.png"), QStringLiteral("b.png")});
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData(w.window.draggedFiles(w.grid)));
+  ASSERT_EQ(dragged->urls().size(), 2);
+  EXPECT_EQ(dragged->urls().first().toLocalFile(), pics + QStringLiteral("/a.png"));
+  const QList<TDraggedFile> files = TFileDrag::files(dragged.get());
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_EQ(files[0].FileID, id);
+  EXPECT_EQ(files[1].FileID, -1);
+
+  const auto dropOnFolder = [&](const QString& folder, QMimeData* data, Qt::KeyboardModifiers keys) {
+    w.window.selectFolderInTree(folder);
+    settle();
+    const QModelIndex index = folders->index(folder);
+    ASSERT_TRUE(index.isValid());
+    tree->scrollTo(index);
+    EXPECT_TRUE(::dropOn(tree->viewport(), tree->visualRect(index).center(), data, keys));
+    settle();
+  };
+  // On their own folder: nothing happens, nothing is asked.
+  dropOnFolder(pics, dragged.get(), Qt::NoModifier);
+  EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("/a.png")));
+
+  w.prompter.expect(QStringLiteral("Are you sure you want to move these 2 files to"), TPrompter::Reply::Ok);
+  dropOnFolder(to, dragged.get(), Qt::NoModifier);
+  EXPECT_FALSE(QFileInfo::exists(pics + QStringLiteral("/a.png")));
+  EXPECT_FALSE(QFileInfo::exists(pics + QStringLiteral("/b.png")));
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/b.png")));
+  EXPECT_EQ(w.catalog.fullNameToFileID(to + QStringLiteral("/a.png")), id) << "the entry follows";
+
+  std::unique_ptr<QMimeData> one(TFileDrag::mimeData({{pics + QStringLiteral("/c.png"), -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to copy the file"), TPrompter::Reply::Ok);
+  dropOnFolder(to, one.get(), Qt::ControlModifier);
+  EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("/c.png")));
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/c.png")));
+}
+
+// Delete on a listed archive's members deletes them from the archive.
+TEST(TfrmMainFileOps, DeleteActsOnTheMembersOfAListedArchive) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
+  const QString archive = w.dir.file(QStringLiteral("pics/set.zip"));
+  ASSERT_TRUE(w.window.addToArchive({w.dir.file(QStringLiteral("pics/a.png")), w.dir.file(QStringLiteral("pics/b.png"))},
+                                    archive));
+  settle();
+  ASSERT_TRUE(w.window.inArchive());
+  w.select({QStringLiteral("a.png")});
+  w.prompter.expect(QStringLiteral("delete these 1 files from your zip"), TPrompter::Reply::Yes);
+  w.trigger("actDelete");
+  EXPECT_EQ(w.listed(), QStringList{QStringLiteral("b.png")});
+  EXPECT_TRUE(QFileInfo::exists(w.dir.file(QStringLiteral("pics/a.png")))) << "the file on disk stays";
+}

@@ -3,9 +3,11 @@
 
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TKeywordTreeModel.h"
+#include "fileops/TFileDrag.h"
 #include "keywords/TKeywordDialogs.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
+#include "search/TFolderListModel.h"
 #include "search/TSearchPanel.h"
 
 #include <QAction>
@@ -13,13 +15,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
+
+#include <memory>
 
 namespace {
 
@@ -208,3 +215,58 @@ TEST(TfrmMainKeywords, NamesShowAsPlainText) {
 }
 
 }  // namespace
+
+// Files dragged from a list onto a keyword of "All Keywords" get it; the
+// file list's pop-up menu offers the same keywords.
+TEST(TfrmMainKeywords, FilesDroppedOnAKeywordOrChosenFromTheListMenuGetIt) {
+  KeywordWindow w;
+  ASSERT_TRUE(w.keywords && w.grid);
+  const QString pics = w.dir.file(QStringLiteral("pics/"));
+  ASSERT_GE(w.catalog.insertpath(pics), 0);
+  for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(w.catalog.insertFileIntoDB(pics + QString::fromLatin1(name)));
+  const qint64 a = w.catalog.fullNameToFileID(pics + QStringLiteral("a.png"));
+  const qint64 b = w.catalog.fullNameToFileID(pics + QStringLiteral("b.png"));
+  TCatalogKeywords keywords(w.catalog);
+  const auto named = [&](qint64 file) {
+    QStringList list;
+    for (const auto& row : keywords.fileKeywords(file)) list << row.KeywordName;
+    list.sort();
+    return list;
+  };
+
+  // The drop names a's entry; b's entry is found by its name.
+  std::unique_ptr<QMimeData> data(TFileDrag::mimeData({{pics + QStringLiteral("a.png"), a}, {pics + QStringLiteral("b.png"), -1}}));
+  TKeywordTreeView* all = w.keywords->allKeywords();
+  const QModelIndex beach = all->keywordModel()->indexOfName(QStringLiteral("beach"));
+  ASSERT_TRUE(beach.isValid());
+  EXPECT_TRUE(dropOn(all->viewport(), all->visualRect(beach).center(), data.get(), Qt::NoModifier));
+  settle();
+  EXPECT_EQ(named(a), QStringList{QStringLiteral("beach")});
+  EXPECT_EQ(named(b), QStringList{QStringLiteral("beach")});
+  EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("a.png"))) << "the files stay where they are";
+
+  // The list's pop-up: "Add Keyword" with the keywords, and the file commands.
+  auto* menu = w.window.findChild<QMenu*>(QStringLiteral("mnuFolderList"));
+  ASSERT_NE(menu, nullptr);
+  for (const char* name : {"actMoveFiles", "actCopyFiles", "actRename", "actDelete", "actDeleteNoRecycle"})
+    EXPECT_TRUE(menu->actions().contains(w.window.findChild<QAction*>(QString::fromLatin1(name)))) << name;
+  auto* add = menu->findChild<QMenu*>(QStringLiteral("mnuListAddKeyword"));
+  ASSERT_NE(add, nullptr);
+  w.grid->clearSelection();
+  w.grid->selectRow(w.window.folderFiles()->rowOfName(QStringLiteral("a.png")));
+  settle();
+  emit menu->aboutToShow();
+  EXPECT_TRUE(add->menuAction()->isVisible());
+  QAction* zoo = nullptr;
+  for (QAction* item : add->actions()) {
+    if (item->menu()) {
+      for (QAction* inner : item->menu()->actions())
+        if (inner->text() == QStringLiteral("zoo")) zoo = inner;
+    }
+  }
+  ASSERT_NE(zoo, nullptr);
+  zoo->trigger();
+  settle();
+  EXPECT_EQ(named(a), (QStringList{QStringLiteral("beach"), QStringLiteral("zoo")}));
+  EXPECT_EQ(named(b), QStringList{QStringLiteral("beach")});
+}

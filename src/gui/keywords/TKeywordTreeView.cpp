@@ -1,6 +1,7 @@
 #include "TKeywordTreeView.h"
 
 #include "catalog/TKeywordTreeModel.h"
+#include "fileops/TFileDrag.h"
 
 #include <QDrag>
 #include <QMimeData>
@@ -93,21 +94,45 @@ bool TKeywordTreeView::accepts(const QDropEvent* event) const {
   return TKeywordCommands::dropAction(from->kind(), mKind, mModel->useGroups()) != TKeywordDrop::Refused;
 }
 
+std::optional<TKeywordTreeModel::TPick> TKeywordTreeView::fileDropTarget(const QDropEvent* event) const {
+  if (mKind != TKeywordTreeKind::AllKeywords || !mModel || qobject_cast<const TKeywordTreeView*>(event->source()) ||
+      !TFileDrag::hasFiles(event->mimeData()))
+    return std::nullopt;
+  const TKeywordNode* node = mModel->node(indexAt(event->position().toPoint()));
+  if (!node) return std::nullopt;
+  return TKeywordTreeModel::TPick{node->id, node->isGroup};
+}
+
 void TKeywordTreeView::dragEnterEvent(QDragEnterEvent* event) {
-  if (accepts(event))
+  // Files may enter anywhere but a search tree's own drag; dragMoveEvent decides per node.
+  if (mKind == TKeywordTreeKind::AllKeywords && !qobject_cast<const TKeywordTreeView*>(event->source()) &&
+      TFileDrag::hasFiles(event->mimeData())) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else if (accepts(event))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TKeywordTreeView::dragMoveEvent(QDragMoveEvent* event) {
-  if (accepts(event))
+  if (fileDropTarget(event)) {
+    // The files get a keyword; they stay where they are.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else if (accepts(event))
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void TKeywordTreeView::dropEvent(QDropEvent* event) {
+  if (const auto target = fileDropTarget(event)) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit filesDroppedOnKeyword(this, TFileDrag::files(event->mimeData()), *target);
+    return;
+  }
   if (!accepts(event)) {
     event->ignore();
     return;

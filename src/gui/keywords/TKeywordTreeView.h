@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TKeywordCommands.h"
+#include "fileops/TFileDrag.h"
 
 #include <QTreeView>
 
@@ -12,7 +13,8 @@ class TKeywordTreeModel;
 // lines and root only with groups. A press makes it the tree the pop-up menu
 // acts on; dragging starts 12 pixels away from the press; drops of keywords
 // from other keyword trees are accepted as TKeywordCommands::dropAction says
-// and handed on through keywordsDropped.
+// and handed on through keywordsDropped. Files dragged from the file lists
+// (or from other programs) may be dropped on a node of "All Keywords".
 class TKeywordTreeView final : public QTreeView {
   Q_OBJECT
 public:
@@ -31,6 +33,7 @@ signals:
   void pressedTree(TKeywordTreeView* tree);
   void keywordsDropped(TKeywordTreeView* from, TKeywordTreeView* to, const TKeywordPicks& picks,
                        const std::optional<TKeywordTreeModel::TPick>& at);
+  void filesDroppedOnKeyword(TKeywordTreeView* to, const QList<TDraggedFile>& files, const TKeywordTreeModel::TPick& at);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -42,6 +45,8 @@ protected:
 
 private:
   bool accepts(const QDropEvent* event) const;
+  // The node files dropped there would get, if the drop carries files.
+  std::optional<TKeywordTreeModel::TPick> fileDropTarget(const QDropEvent* event) const;
   void treeReplaced();
 
   TKeywordTreeKind mKind;

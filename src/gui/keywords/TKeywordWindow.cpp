@@ -104,6 +104,8 @@ TKeywordWindow::TKeywordWindow(TdmCatalogData& catalog, THooks hooks, QWidget* p
   mAddPicker = new QAction(tr("Add Keyword..."), this);
   mAddPicker->setObjectName(QStringLiteral("actAddKeywordPicker"));
   connect(mAddPicker, &QAction::triggered, this, &TKeywordWindow::pickAndAddKeywords);
+  mAddMenus.append(mAddMenu);
+  mAddPickers.append(mAddPicker);
   mAddSelected = new QAction(tr("Add Keyword"), this);
   mAddSelected->setObjectName(QStringLiteral("actAddSelectedKeywords"));
   connect(mAddSelected, &QAction::triggered, this, [this] { addSelectedKeywords(mPopupTree ? mPopupTree.data() : mAllTree); });
@@ -161,6 +163,7 @@ void TKeywordWindow::connectTree(TKeywordTreeView* tree) {
   connect(tree, &TKeywordTreeView::pressedTree, this, [this](TKeywordTreeView* pressed) { mPopupTree = pressed; });
   connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& at) { showPopup(tree, at); });
   connect(tree, &TKeywordTreeView::keywordsDropped, this, &TKeywordWindow::treeDropped);
+  connect(tree, &TKeywordTreeView::filesDroppedOnKeyword, this, &TKeywordWindow::filesDroppedOnKeyword);
   tree->viewport()->installEventFilter(this);
 }
 
@@ -217,10 +220,12 @@ void TKeywordWindow::refresh(bool currentFileOnly) {
 }
 
 void TKeywordWindow::rebuildAddMenus() {
-  mAddMenu->clear();
   const bool readOnly = !mCatalog.active() || mCatalog.dbRecord().readOnly;
-  mAddMenu->menuAction()->setEnabled(!readOnly);
-  mAddPicker->setEnabled(!readOnly);
+  for (QMenu* menu : mAddMenus) {
+    menu->clear();
+    menu->menuAction()->setEnabled(!readOnly);
+  }
+  for (QAction* picker : mAddPickers) picker->setEnabled(!readOnly);
   if (readOnly) return;
   if (mAllModel.rowCount() > 0 && mHooks.setUseKeywordPicker) {
     int count = 0;
@@ -237,14 +242,36 @@ void TKeywordWindow::rebuildAddMenus() {
       inDialog([&] { mKeywordCommands.addKeywords(mAllModel.tree(), {{id, false}}, files); });
     });
   };
-  for (const TKeywordNode& node : mAllModel.tree()) {
-    if (!node.isGroup) {
-      addItem(mAddMenu, node);
-      continue;
+  for (QMenu* menu : mAddMenus) {
+    for (const TKeywordNode& node : mAllModel.tree()) {
+      if (!node.isGroup) {
+        addItem(menu, node);
+        continue;
+      }
+      QMenu* group = menu->addMenu(menuCaption(node.name));
+      for (const TKeywordNode& child : node.children) addItem(group, child);
     }
-    QMenu* group = mAddMenu->addMenu(menuCaption(node.name));
-    for (const TKeywordNode& child : node.children) addItem(group, child);
   }
+}
+
+void TKeywordWindow::addKeywordItems(QMenu* popup, QAction* before) {
+  auto* menu = new QMenu(tr("Add Keyword"), popup);
+  menu->setObjectName(QStringLiteral("mnuListAddKeyword"));
+  auto* picker = new QAction(tr("Add Keyword..."), popup);
+  picker->setObjectName(QStringLiteral("actListAddKeywordPicker"));
+  connect(picker, &QAction::triggered, this, &TKeywordWindow::pickAndAddKeywords);
+  popup->insertMenu(before, menu);
+  popup->insertAction(before, picker);
+  mAddMenus.append(menu);
+  mAddPickers.append(picker);
+  connect(popup, &QMenu::aboutToShow, menu, [this, menu, picker] {
+    const bool usePicker = mHooks.useKeywordPicker && mHooks.useKeywordPicker();
+    const bool haveFiles = mHooks.haveSelectedFiles && mHooks.haveSelectedFiles();
+    menu->menuAction()->setVisible(!usePicker);
+    picker->setVisible(usePicker);
+    menu->menuAction()->setEnabled(menu->menuAction()->isEnabled() && haveFiles);
+  });
+  rebuildAddMenus();
 }
 
 void TKeywordWindow::updateFileTreeState() {
@@ -452,6 +479,23 @@ void TKeywordWindow::treeDropped(TKeywordTreeView* from, TKeywordTreeView* to, c
 
 void TKeywordWindow::filesDropped(const TKeywordPicks& picks, TKeywordTreeView* from, QList<TFileRecord> files) {
   inDialog([&] { mKeywordCommands.addKeywords(from->keywordModel()->tree(), picks, files); });
+}
+
+void TKeywordWindow::filesDroppedOnKeyword(TKeywordTreeView* to, const QList<TDraggedFile>& dropped,
+                                           const TKeywordTreeModel::TPick& at) {
+  if (!mCatalog.active() || mCatalog.dbRecord().readOnly) return;
+  QList<TFileRecord> files;
+  for (const TDraggedFile& file : dropped) {
+    TFileRecord record;
+    // The entry a drag named counts only while it is still that file's.
+    if (file.FileID >= 0 && mCatalog.fileIDToFullName(file.FileID) == file.fullName)
+      record.FileID = file.FileID;
+    else  // not in the catalog yet: the insertion question follows
+      mCatalog.setFileRecordByFileName(record, file.fullName, true);
+    if (record.FileID >= 0 || !record.FullName.isEmpty()) files.append(record);
+  }
+  filesDropped({at}, to, files);
+  refresh(true);
 }
 
 void TKeywordWindow::acceptKeywordDrops(QAbstractItemView* list, std::function<QList<TFileRecord>(const QPoint&)> filesAt) {

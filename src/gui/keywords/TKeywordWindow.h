@@ -2,6 +2,7 @@
 
 #include "app/TKeywordCommands.h"
 #include "catalog/TKeywordTreeModel.h"
+#include "fileops/TFileDrag.h"
 
 #include <QHash>
 #include <QPointer>
@@ -62,6 +63,9 @@ public:
   // a drop at a point of the list's viewport. "Keywords of File" follows the
   // list's selection; call again after the list got a new model.
   void acceptKeywordDrops(QAbstractItemView* list, std::function<QList<TFileRecord>(const QPoint&)> filesAt);
+  // Puts "Add Keyword" (submenu, or "Add Keyword..." with the picker) into
+  // another pop-up menu, before that item; it acts on the selected files.
+  void addKeywordItems(QMenu* popup, QAction* before);
   // Gives a keyword tree shown elsewhere (the search trees) the pop-up menu
   // and the dropping of keywords.
   void addTree(TKeywordTreeView* tree) { connectTree(tree); }
@@ -89,6 +93,8 @@ private:
   void connectTree(TKeywordTreeView* tree);
   void treeDropped(TKeywordTreeView* from, TKeywordTreeView* to, const TKeywordPicks& picks,
                    const std::optional<TKeywordTreeModel::TPick>& at);
+  void filesDroppedOnKeyword(TKeywordTreeView* to, const QList<TDraggedFile>& dropped,
+                             const TKeywordTreeModel::TPick& at);
   void filesDropped(const TKeywordPicks& picks, TKeywordTreeView* from, QList<TFileRecord> files);
   void rebuildAddMenus();
   void updateFileTreeState();
@@ -124,6 +130,8 @@ private:
   QAction* mAddPicker;
   QMenu* mAddMenu;
   QMenu* mPopup;
+  QList<QMenu*> mAddMenus;      // every "Add Keyword" submenu (the trees' and the file list's)
+  QList<QAction*> mAddPickers;  // and every "Add Keyword..."
   QHash<QObject*, std::function<QList<TFileRecord>(const QPoint&)>> mFileLists;  // by viewport
   QHash<QObject*, QMetaObject::Connection> mListViews;  // each list's selection follower
 };
