@@ -415,7 +415,16 @@ bool TfrmMain::folderTreeDrop(QObject* watched, QEvent* event) {
   const QModelIndex index = mFolderTree->indexAt(drop->position().toPoint());
   const QString folder = index.isValid() ? mFolderTreeModel->filePath(index) : QString();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
-  if (folder.isEmpty() || !QFileInfo(folder).isDir() || dropped.isEmpty() || !mCatalog) {
+  if (dropped.isEmpty() || !mCatalog) {
+    drop->ignore();
+    return true;
+  }
+  // Files may enter anywhere; only a folder under the pointer takes them.
+  if (type == QEvent::DragEnter) {
+    drop->accept();
+    return true;
+  }
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     drop->ignore();
     return true;
   }

@@ -75,7 +75,9 @@ bool TFileDragStarter::eventFilter(QObject* watched, QEvent* event) {
       if (files.isEmpty()) return true;
       auto* drag = new QDrag(mList);
       drag->setMimeData(TFileDrag::mimeData(files));
-      drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+      // Other programs copy unless told to move: a file moved behind the
+      // catalog's back is only found again at the next catalog update.
+      drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::CopyAction);
       return true;
     }
     case QEvent::MouseButtonRelease: {
