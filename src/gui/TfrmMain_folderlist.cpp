@@ -14,6 +14,7 @@
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
+#include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
 
 #include <QActionGroup>
@@ -299,6 +300,12 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   // The listing is the folder's working table; its keys name the rows.
   if (const TStatus filled = mFolderList->fill(entries); !filled)
     qWarning("tallyframe: %s", qPrintable(filled.message()));
+  // The list panel's type filter applies to the folder too; the working
+  // table keeps every file, the view shows those that pass.
+  const int typeCode = mSearchPanel ? mSearchPanel->currentTypeCode() : int(TFileTypeFilter::kAllFiles);
+  entries.removeIf([typeCode](const TWorkingEntry& entry) {
+    return !TWorkingList::passesTypeFilter(typeCode, entry.VKLFileType);
+  });
   mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
   const bool changed = path != mCurrentDirectory;
   mCurrentDirectory = path;

@@ -29,6 +29,10 @@ void TfrmMain::buildSearchPanel() {
   });
   // A change of tab stops a running search.
   connect(mTabs, &QTabWidget::currentChanged, mSearchPanel, &TSearchPanel::cancel);
+  // The folder list shows the files of the chosen type as well.
+  connect(mSearchPanel, &TSearchPanel::typeFilterChosen, this, [this] {
+    if (!mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
+  });
   connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, &TSearchPanel::catalogOpened,
           Qt::QueuedConnection);
   connect(mCatalog, &TdmCatalogData::catalogClosed, mSearchPanel, &TSearchPanel::cancel);

@@ -354,3 +354,38 @@ TEST(TfrmMainFolders, TreeFavouritesAndIconOnlyThumbnails) {
 }
 
 }  // namespace
+
+// The list panel's type filter applies to the folder list as well; the
+// folder's working table keeps every file.
+TEST(TfrmMainFolders, TheTypeFilterAppliesToTheFolderList) {
+  AttachedWindow w;
+  w.picture(QStringLiteral("a.png"));
+  w.picture(QStringLiteral("b.png"));
+  TestFiles::write(w.dir.file(QStringLiteral("pics/notes.txt")), "words");
+  TestFiles::write(w.dir.file(QStringLiteral("pics/blob.qqz")), "bytes");
+  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  auto* filter = w.window.findChild<QComboBox*>(QStringLiteral("cmbFileFilter"));
+  ASSERT_TRUE(grid && filter);
+  const auto shown = [&] {
+    QStringList names;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+      names << grid->model()->index(row, TFolderListModel::Filename).data().toString();
+    return names;
+  };
+  const auto choose = [&](const QString& caption) {
+    const int index = filter->findText(caption);
+    ASSERT_GE(index, 0) << caption.toStdString();
+    filter->setCurrentIndex(index);
+    emit filter->activated(index);
+    settle();
+  };
+  choose(QStringLiteral("All Supported Types"));
+  EXPECT_FALSE(shown().contains(QStringLiteral("blob.qqz"))) << "an unknown type is not a supported one";
+  EXPECT_TRUE(shown().contains(QStringLiteral("a.png")));
+  choose(QStringLiteral("Image files"));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  choose(QStringLiteral("All files"));
+  EXPECT_EQ(shown().size(), 4);
+}

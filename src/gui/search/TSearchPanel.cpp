@@ -150,6 +150,7 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   connect(mShowNot, &QPushButton::toggled, mNotPanel, &QWidget::setVisible);
   connect(mFilter, &QPushButton::clicked, this, &TSearchPanel::showFilterDialog);
   connect(mFileFilter, &QComboBox::activated, this, &TSearchPanel::reloadList);
+  connect(mFileFilter, &QComboBox::activated, this, &TSearchPanel::typeFilterChosen);
   for (TKeywordTreeView* tree : {mSearchTree, mNotTree})
     connect(tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
       if (const TKeywordNode* node = mKeywords->node(index); node && !node->isGroup) btnSearchClick();
@@ -248,6 +249,11 @@ void TSearchPanel::createFilter(int index) {
 
 int TSearchPanel::currentFilter() const {
   return mFileFilter->currentIndex();
+}
+
+int TSearchPanel::currentTypeCode() const {
+  const int index = mFileFilter->currentIndex();
+  return index >= 0 && index < mTypeEntries.size() ? mTypeEntries[index].code : TFileTypeFilter::kAllFiles;
 }
 
 TSearchQuery TSearchPanel::currentQuery() const {

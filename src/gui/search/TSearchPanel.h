@@ -68,6 +68,8 @@ class TSearchPanel : public QWidget {
   // Fills the file-type list; index is the remembered CurrentFilter.
   void createFilter(int index);
   int currentFilter() const;
+  // The chosen type filter's code (TFileTypeFilter::Code or a VKLFileType).
+  int currentTypeCode() const;
 
   // Runs the search the panel describes (also Enter in the text box and a
   // double-click on a keyword).
@@ -101,6 +103,8 @@ class TSearchPanel : public QWidget {
   // kDone hides the gauge.
   void progress(int percent);
   void searchFinished();
+  // The user chose another entry of the type filter.
+  void typeFilterChosen();
   // Brackets the filter dialog (the window's dialog bookkeeping).
   void dialogShown(bool shown);
 
