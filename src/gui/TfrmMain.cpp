@@ -274,8 +274,9 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     if (info.isFile()) {
       selectFolderFile(info.fileName());
       showInViewer(info.absoluteFilePath());
-      return;
     }
+    // A listed folder shows its first file itself (its picture arrives later).
+    return;
   }
   mCurrentFile = info.isDir() ? QString() : info.absoluteFilePath();
   mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));

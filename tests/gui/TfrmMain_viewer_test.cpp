@@ -69,4 +69,15 @@ TEST_F(ViewerPaneTest, UndecodablePictureShowsThePlaceholderWithTheReason) {
   }
 }
 
+// A folder handed to the window is listed and its first picture shown: the
+// picture that arrives later is still the current file's.
+TEST_F(ViewerPaneTest, AFolderHandedOverShowsItsFirstPicture) {
+  const QString first = picture(QStringLiteral("a.png"), QSize(40, 30), "PNG");
+  picture(QStringLiteral("b.png"), QSize(40, 30), "PNG");
+  showAndWait(dir.path());
+  EXPECT_EQ(window.currentFile(), first);
+  ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(pane->text());
+  EXPECT_FALSE(pane->pixmap().isNull());
+}
+
 }  // namespace
