@@ -64,6 +64,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   setCentralWidget(splitter);
 
   mStatusText = new QLabel(this);
+  mStatusText->setObjectName(QStringLiteral("lblStatusText"));
   mGauge = new QProgressBar(this);
   mGauge->setMaximumWidth(160);
   mGauge->setVisible(false);

@@ -298,9 +298,11 @@ private:
   TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
   // Tells what an archive command skipped or why it failed.
   void reportArchiveResult(const TZipResult& result, const QString& failure);
-  // Shows a picture in the viewer pane and names the file in the status bar.
-  // The picture is decoded on a worker thread; a newer request cancels it.
-  void showInViewer(const QString& fileName);
+  // Shows a picture in the viewer pane and names the file in the status bar
+  // (as shownName when given: an archive member is read from a private copy
+  // but named by its place in the archive). The picture is decoded on a
+  // worker thread; a newer request cancels it.
+  void showInViewer(const QString& fileName, const QString& shownName = {});
   void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
   // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
   void fitShownPicture();
@@ -361,6 +363,7 @@ private:
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
   QString mCurrentFile;  // the file shown in the viewer
+  QString mShownName;    // its name in the status bar
   TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
   TDecodedPicture mShownPicture;
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment

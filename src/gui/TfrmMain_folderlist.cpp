@@ -488,7 +488,7 @@ void TfrmMain::showListedFile(int row) {
   }
   // A member of an archive is viewed from a copy in the private temporary folder.
   const QString copy = archiveMemberCopy(*entry, true);
-  if (!copy.isEmpty()) showInViewer(copy);
+  if (!copy.isEmpty()) showInViewer(copy, entry->Path + entry->Filename);
 }
 
 QString TfrmMain::archiveMemberCopy(const TWorkingEntry& entry, bool interactive) {

@@ -241,10 +241,11 @@ void TfrmMain::showScanSummary(const TScanReport& report, const QString& title) 
   mStatusText->setText(TScanSummary::text(report));
 }
 
-void TfrmMain::showInViewer(const QString& fileName) {
+void TfrmMain::showInViewer(const QString& fileName, const QString& shownName) {
   const QFileInfo info(fileName);
   mCurrentFile = info.absoluteFilePath();
-  mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+  mShownName = shownName.isEmpty() ? mCurrentFile : shownName;
+  mStatusText->setText(QDir::toNativeSeparators(mShownName));
   mShownPicture = {};
   mViewer->clear();
   // Names are shown as they are, never read as markup.
@@ -298,7 +299,7 @@ void TfrmMain::fitShownPicture() {
   mViewer->setPixmap(pixmap);
   const double viewPercent = 100.0 * drawn.width() / std::max(image.width(), 1);
   const int zoom = TZoomSteps::shown(viewPercent, mShownPicture.scale);
-  QString status = QDir::toNativeSeparators(mCurrentFile) + QStringLiteral("    ") + tr("Zoom: %1%").arg(zoom);
+  QString status = QDir::toNativeSeparators(mShownName) + QStringLiteral("    ") + tr("Zoom: %1%").arg(zoom);
   if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
   mStatusText->setText(status);
 }

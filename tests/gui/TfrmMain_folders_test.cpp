@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTreeView>
 #include <QListView>
 #include <QMenu>
@@ -103,6 +104,12 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   EXPECT_EQ(model->entryAt(0)->FileID, -1);
   EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png"))) << w.window.currentFile().toStdString();
   EXPECT_NE(w.window.currentFile(), picture);
+  // The status bar names the member by its place in the archive, not by the copy.
+  while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  settle();
+  auto* status = w.window.findChild<QLabel*>(QStringLiteral("lblStatusText"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().startsWith(zip + QStringLiteral("/inside.png"))) << status->text().toStdString();
   // The small thumbnails show the member's picture too.
   w.window.setFileDisplayMode(2);
   const QModelIndex member = model->index(0, TFolderListModel::Filename);
