@@ -10,18 +10,10 @@ bin=$1
 work=$2
 fail() { echo "e2e: $*" >&2; exit 1; }
 
-rm -rf "$work"
-mkdir -p "$work/home/runtime" "$work/pictures" "$work/tmp"
-chmod 700 "$work/home/runtime"
 # shellcheck source=xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work"
-trap stop_x EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
-export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
-unset QT_QPA_PLATFORM
+start_session "$work"
+mkdir -p "$work/pictures"
 
 "$bin/tallyframe" >"$work/first.log" 2>&1 &
 pid=$!
@@ -29,7 +21,6 @@ trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
 # Qt puts " — Tallyframe Manager" after every window title.
 main_title='^Q8 - Database: VKL Default '
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
 
 # A first start asks which interface to use; Return takes the preselected one.
 win=

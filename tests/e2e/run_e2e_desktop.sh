@@ -17,18 +17,9 @@ fail() {
   exit 1
 }
 
-rm -rf "$work"
-mkdir -p "$work/home/runtime" "$work/tmp"
-chmod 700 "$work/home/runtime"
 # shellcheck source=xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work"
-trap stop_x EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
-export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
-unset QT_QPA_PLATFORM
+start_session "$work"
 
 # Real pictures in the user's Pictures folder, in two sub-folders.
 pics=$HOME/Pictures
@@ -42,29 +33,6 @@ convert -size 320x240 gradient:green-white "$pics/city/park.jpg"
 pid=$!
 trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
-# Waits up to 30 s for a window whose title matches; echoes its id.
-wait_window() {
-  local id=
-  for _ in $(seq 1 150); do
-    id=$(find_window "$1")
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-    sleep 0.2
-  done
-  fail "no window '$1' appeared"
-}
-wait_gone() {
-  for _ in $(seq 1 150); do
-    [ -z "$(find_window "$1")" ] && return 0
-    sleep 0.2
-  done
-  fail "window '$1' did not close"
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-# No window manager runs here: the keyboard goes where the input focus is put.
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true; sleep 0.2; }
-shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
 
 # First start: the interface question; Return takes the simplified interface.
 question=$(wait_window '^Q8 User Interface')

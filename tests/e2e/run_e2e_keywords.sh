@@ -13,18 +13,9 @@ fail() {
   exit 1
 }
 
-rm -rf "$work"
-mkdir -p "$work/home/runtime" "$work/tmp"
-chmod 700 "$work/home/runtime"
 # shellcheck source=xvfb.sh
 . "$(dirname "$0")/xvfb.sh"
-start_xvfb "$work"
-trap stop_x EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
-export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
-unset QT_QPA_PLATFORM
+start_session "$work"
 
 # Three catalogued pictures and one keyword, made with the command line.
 pics=$HOME/Pictures/trip
@@ -42,20 +33,6 @@ cli keyword add Holiday
 pid=$!
 trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
-wait_window() {
-  local id=
-  for _ in $(seq 1 150); do
-    id=$(find_window "$1")
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-    sleep 0.2
-  done
-  fail "no window '$1' appeared"
-}
-key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true; sleep 0.2; }
-shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
 
 question=$(wait_window '^Q8 User Interface')
 focus "$question"

@@ -1,5 +1,9 @@
-# Sourced by the end-to-end scripts. start_xvfb WORK_DIR starts an X server
-# of the script's own: Xvfb picks a display number nobody uses (it tries to
+# Sourced by the end-to-end scripts: an X server and a fresh home of the
+# script's own, and the small xdotool steps the scripts share. The scripts
+# define fail (with their own prefix), and set pid and work, before they use
+# the window steps.
+
+# start_xvfb WORK_DIR: Xvfb picks a display number nobody uses (it tries to
 # bind each one) and says which once it accepts connections. Sets DISPLAY
 # and XVFB_PID; stop_x ends the server.
 start_xvfb() {
@@ -13,3 +17,42 @@ start_xvfb() {
   export DISPLAY=:$(head -n1 "$work/display")
 }
 stop_x() { kill "$XVFB_PID" 2>/dev/null || true; }
+
+# start_session WORK_DIR: an empty WORK_DIR with a home, XDG folders and a
+# temporary folder in it, and an X server that stops when the script ends.
+start_session() {
+  local work=$1
+  rm -rf "$work"
+  mkdir -p "$work/home/runtime" "$work/tmp"
+  chmod 700 "$work/home/runtime"
+  start_xvfb "$work"
+  trap stop_x EXIT
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+  export XDG_CACHE_HOME=$work/home/.cache XDG_STATE_HOME=$work/home/.local/state
+  export XDG_RUNTIME_DIR=$work/home/runtime TMPDIR=$work/tmp
+  unset QT_QPA_PLATFORM
+}
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true; }
+# Waits up to 30 s for a window whose title matches; echoes its id.
+wait_window() {
+  local id=
+  for _ in $(seq 1 150); do
+    id=$(find_window "$1")
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
+    sleep 0.2
+  done
+  fail "no window '$1' appeared"
+}
+wait_gone() {
+  for _ in $(seq 1 150); do
+    [ -z "$(find_window "$1")" ] && return 0
+    sleep 0.2
+  done
+  fail "window '$1' did not close"
+}
+key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+# No window manager runs here: the keyboard goes where the input focus is put.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true; sleep 0.2; }
+shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
