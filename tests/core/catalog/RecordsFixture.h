@@ -92,6 +92,13 @@ protected:
     EXPECT_TRUE(data().insertFileIntoDB(fullName));
     return data().fullNameToFileID(fullName);
   }
+  // Text files (*.txt) are catalogued too, stored as the given method says.
+  void catalogueTextFiles(std::int8_t storage = TFormatRecord::kStorageLink) {
+    TFormatRecord texts;
+    texts.extensions = QStringLiteral("*.txt;");
+    texts.defaultStorage = storage;
+    formats.setFormatRecord(VKLType::Text, texts);
+  }
   qint64 count(const char* sql) { return data().db().queryValue(QString::fromLatin1(sql)).toLongLong(); }
 
   TFormatRegistry formats;

@@ -18,9 +18,7 @@ class Search : public RecordsFixture {
  protected:
   void SetUp() override {
     RecordsFixture::SetUp();
-    TFormatRecord texts;
-    texts.extensions = QStringLiteral("*.txt;");
-    formats.setFormatRecord(VKLType::Text, texts);
+    catalogueTextFiles();
     a = insert(file(QStringLiteral("p/a.jpg"), QByteArray(2100, 'a')));
     b = insert(file(QStringLiteral("p/b.jpg"), "b"));
     c = insert(file(QStringLiteral("p/c.jpg"), "c"));

@@ -20,9 +20,7 @@ class FileStorageTest : public RecordsFixture {
 protected:
   void SetUp() override {
     RecordsFixture::SetUp();
-    TFormatRecord texts;
-    texts.extensions = QStringLiteral("*.txt;");
-    formats.setFormatRecord(VKLType::Text, texts);
+    catalogueTextFiles();
   }
   // A catalogued file with content that the checks can tell from any other.
   qint64 catalogued(const QString& name, const QByteArray& bytes) {

@@ -21,9 +21,7 @@ protected:
     TFormatRecord images;
     images.extensions = QStringLiteral("*.jpg;*.png;*.webp;");
     formats.setFormatRecord(VKLType::Image, images);
-    TFormatRecord texts;
-    texts.extensions = QStringLiteral("*.txt;");
-    formats.setFormatRecord(VKLType::Text, texts);
+    catalogueTextFiles();
     options.box = QSize(160, 120);
     options.dbThumbSetting = 2;
   }
@@ -137,10 +135,7 @@ TEST_F(CatalogThumbsTest, InsertionFollowsTheSettingAndTheCategorysStorage) {
   EXPECT_TRUE(thumbs().hasThumb(onCd));
 
   // Texts kept inside the catalog by default: stored at insertion, the original left alone.
-  TFormatRecord texts;
-  texts.extensions = QStringLiteral("*.txt;");
-  texts.defaultStorage = TFileStorage::kStored;
-  formats.setFormatRecord(VKLType::Text, texts);
+  catalogueTextFiles(TFileStorage::kStored);
   const qint64 notes = insert(file(QStringLiteral("disk/notes.txt"), "words"));
   EXPECT_EQ(data().fileEntry(notes)->StorageMethod, 1);
   EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("disk/notes.txt"))));
