@@ -10,6 +10,7 @@
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
+#include "search/TModeTexts.h"
 #include "search/TWorkingList.h"
 
 #include <QMainWindow>
@@ -23,6 +24,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QDockWidget;
+class QItemSelectionModel;
 class QFileSystemModel;
 class QLabel;
 class QListView;
@@ -31,6 +33,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class TDimensionCache;
+class TFavoritesPanel;
 class TProgress;
 class TZipArchive;
 class TdmTempDB;
@@ -216,6 +219,13 @@ public:
   // are left alone.
   void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
 
+  // --- Favorites tab and the modes' texts (TfrmMain_favorites.cpp) ---------
+  TFavoritesPanel* favoritesPanel() const { return mFavorites; }
+  // "Selected files from %s" / "All files in %s" for the list shown.
+  QString selectionDescription(bool selectedOnly) const;
+  // The selection status line ("Selected: n of t") of the list shown.
+  void updateSelectionStatus();
+
 signals:
   void messageHandled(int number);
 
@@ -271,6 +281,14 @@ private:
   void acceptKeywordDropsOn(QAbstractItemView* list);
   QList<TFileRecord> fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const;
   void buildFoldersTab();
+  void buildFavoritesTab();
+  void buildFavoritesCommands(QMenu* menu);
+  void startFavorites();
+  bool closeFavorites();
+  TModeTexts::TPlace modePlace() const;
+  // Runs a file operation; a favorites list it changed counts as changed.
+  void followFavorites(const std::function<void()>& operation);
+  QStringList selectedFavorites() const;
   void applyFolderSettings();
   void collectFolderSettings();
   void getSortedColumn();
@@ -404,4 +422,7 @@ private:
   bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
+  TFavoritesPanel* mFavorites = nullptr;
+  QLabel* mSelectionStatus = nullptr;
+  QItemSelectionModel* mTrackedSelection = nullptr;  // of the list whose selection the status line shows
 };

@@ -16,7 +16,7 @@ const int kClearAllQuestionAbove = 30;
 }  // namespace
 
 TFavoritesLists::TFavoritesLists(TWorkingList& list, TPrompter& prompter, const QString& folder)
-    : mList(list), mPrompter(prompter), mFolder(folder.endsWith(u'/') ? folder : folder + u'/'),
+    : mList(list), mPrompter(&prompter), mFolder(folder.endsWith(u'/') ? folder : folder + u'/'),
       mRemover(&TTrash::moveToTrash) {}
 
 QString TFavoritesLists::displayText(const QString& item) const {
@@ -54,7 +54,7 @@ void TFavoritesLists::bringToTop(const QString& name) {
 bool TFavoritesLists::promptToSave() {
   if (mChanged.isEmpty()) return true;
   const bool ask = mOptions.confirmSaves && !(isDefault(mChanged) && mOptions.alwaysSaveDefault);
-  if (ask && mPrompter.confirm(tr("Your Favorites list, %1 has changed.  Do you want to save it?").arg(displayText(mChanged)),
+  if (ask && mPrompter->confirm(tr("Your Favorites list, %1 has changed.  Do you want to save it?").arg(displayText(mChanged)),
                                TPrompt::Yes | TPrompt::No) != TModalResult::Yes) {
     forgetChange();
     return true;
@@ -74,18 +74,18 @@ bool TFavoritesLists::save(const QString& name) {
     // An empty list is never written: its file may go instead.
     const QString nothing = tr("There are no Favorites to be saved!");
     if (QFileInfo::exists(file)) {
-      if (mPrompter.confirmDeletion(nothing + tr("  Do you want to delete the Favorites file, %1?").arg(file))) {
-        if (TStatus removed = mRemover(file); !removed) mPrompter.warning(removed.message());
+      if (mPrompter->confirmDeletion(nothing + tr("  Do you want to delete the Favorites file, %1?").arg(file))) {
+        if (TStatus removed = mRemover(file); !removed) mPrompter->warning(removed.message());
       }
     } else {
-      mPrompter.information(nothing);
+      mPrompter->information(nothing);
     }
     forgetChange();
     return true;
   }
   const TStatus written = TFavoritesFile::writeLines(file, lines);
   if (!written) {
-    mPrompter.warning(tr("An error was encountered saving the file, %1.  Please ensure you have sufficient disk space "
+    mPrompter->warning(tr("An error was encountered saving the file, %1.  Please ensure you have sufficient disk space "
                          "and write access to this folder!")
                           .arg(file));
     return false;
@@ -107,11 +107,11 @@ bool TFavoritesLists::saveAs() {
   if (chosen.isEmpty()) return false;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".bkmk");
   if (TFavoritesFile::isPlaylist(chosen)) {
-    mPrompter.warning(tr("%1 is a playlist; it is not written as a Favorites file.").arg(chosen));
+    mPrompter->warning(tr("%1 is a playlist; it is not written as a Favorites file.").arg(chosen));
     return false;
   }
   if (chosen != current && QFileInfo::exists(chosen) &&
-      mPrompter.confirm(tr("The file, %1, already exists.  Do you want to replace it?").arg(chosen),
+      mPrompter->confirm(tr("The file, %1, already exists.  Do you want to replace it?").arg(chosen),
                         TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) != TModalResult::Yes)
     return false;
   bringToTop(chosen);
@@ -129,7 +129,7 @@ TStatus TFavoritesLists::load(const QString& name, bool merge) {
   if (!merge) forgetChange();
   if (!status) {
     if (!isDefault(file))
-      mPrompter.warning(
+      mPrompter->warning(
           tr("An error was encoutered loading the file, %1.  Please ensure that it is still available!").arg(file));
     return status;
   }
@@ -157,7 +157,7 @@ bool TFavoritesLists::choose(const QString& name) {
 bool TFavoritesLists::open(const QString& path) {
   if (!promptToSave()) return false;
   if (TFavoritesFile::isPlaylist(path)) {
-    mPrompter.warning(tr("%1 is a playlist, not a Favorites file.").arg(path));
+    mPrompter->warning(tr("%1 is a playlist, not a Favorites file.").arg(path));
     return false;
   }
   bringToTop(path);
@@ -188,7 +188,7 @@ bool TFavoritesLists::deleteCurrent() {
   forgetChange();
   if (QFileInfo::exists(file)) {
     if (TStatus removed = mRemover(file); !removed) {
-      mPrompter.warning(removed.message());
+      mPrompter->warning(removed.message());
       return false;
     }
   }
@@ -204,7 +204,7 @@ bool TFavoritesLists::deleteCurrent() {
 bool TFavoritesLists::clearAll() {
   const qsizetype count = mList.entries().size();
   if (count > kClearAllQuestionAbove &&
-      mPrompter.confirm(tr("Are you sure you want to clear all the items in your Favorites list?"),
+      mPrompter->confirm(tr("Are you sure you want to clear all the items in your Favorites list?"),
                         TPrompt::Ok | TPrompt::Cancel) == TModalResult::Cancel)
     return false;
   recordChange();
@@ -236,6 +236,6 @@ bool TFavoritesLists::close() {
   if (!promptToSave()) return false;
   QStringList items = mItems;
   items.removeAll(newListText());
-  if (TStatus written = TTextFile::writeLines(listFile(), items); !written) mPrompter.warning(written.message());
+  if (TStatus written = TTextFile::writeLines(listFile(), items); !written) mPrompter->warning(written.message());
   return true;
 }

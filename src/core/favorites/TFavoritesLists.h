@@ -38,6 +38,7 @@ public:
   // folder holds "Default.bkmk" and "bkmklist.dat".
   TFavoritesLists(TWorkingList& list, TPrompter& prompter, const QString& folder);
 
+  void setPrompter(TPrompter& prompter) { mPrompter = &prompter; }
   void setCatalog(TdmCatalogData* catalog) { mCatalog = catalog; }
   void setOptions(const TOptions& options) { mOptions = options; }
   void setSaveDialog(TSaveDialog dialog) { mSaveDialog = std::move(dialog); }
@@ -108,7 +109,7 @@ private:
   void select(int index) { mSelected = index; }
 
   TWorkingList& mList;
-  TPrompter& mPrompter;
+  TPrompter* mPrompter;
   QString mFolder;
   TdmCatalogData* mCatalog = nullptr;
   TOptions mOptions;

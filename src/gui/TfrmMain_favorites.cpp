@@ -1,0 +1,157 @@
+// The Favorites tab and the display modes' texts: the caption, the selection
+// status line, "Add to Favorites" and "Remove Favorite", the favorites list
+// following moves and renames, and its save question at close.
+#include "TfrmMain.h"
+
+#include "TIcons.h"
+#include "catalog/TdmCatalogData.h"
+#include "favorites/TFavoritesFile.h"
+#include "favorites/TFavoritesPanel.h"
+#include "platform/TAppFolders.h"
+#include "search/TSearchPanel.h"
+#include "search/TFolderHistory.h"
+#include "search/TModeTexts.h"
+#include "search/TdmTempDB.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+void TfrmMain::buildFavoritesTab() {
+  QWidget* page = mTabs->widget(kTabFavorites);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  mFavorites = new TFavoritesPanel(*mTempDB, mFormats, [this]() -> TPrompter& { return *mPrompter; }, page);
+  layout->addWidget(mFavorites);
+  connect(mFavorites, &TFavoritesPanel::showFile, this, [this](const QString& file) { showInViewer(file); });
+  connect(mFavorites, &TFavoritesPanel::stateChanged, this, &TfrmMain::updateSelectionStatus);
+  connect(mFavorites, &TFavoritesPanel::listSwitched, this, &TfrmMain::updateCaption);
+
+  mSelectionStatus = new QLabel(this);
+  mSelectionStatus->setObjectName(QStringLiteral("lblSelection"));
+  statusBar()->addPermanentWidget(mSelectionStatus);
+  connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+    updateCaption();
+    updateSelectionStatus();
+  });
+}
+
+void TfrmMain::buildFavoritesCommands(QMenu* menu) {
+  QAction* add = menu->addAction(TIcons::get(QStringLiteral("bookmark-new")), tr("Add to Favorites"), this, [this] {
+    if (mTabs->currentIndex() == kTabFavorites) {
+      QApplication::beep();
+      return;
+    }
+    beginDialogDisplay();
+    mFavorites->addFiles(selectedFiles());
+    endDialogDisplay();
+  });
+  add->setObjectName(QStringLiteral("actBookmark"));
+  add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  add->setStatusTip(tr("Add the selected file(s) to your current Favorites list"));
+  QAction* remove = menu->addAction(tr("Remove Favorite"), this, [this] {
+    beginDialogDisplay();
+    mFavorites->removeSelected();
+    endDialogDisplay();
+  });
+  remove->setObjectName(QStringLiteral("actRemoveBookmark"));
+  remove->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+  menu->addSeparator();
+}
+
+void TfrmMain::startFavorites() {
+  mFavorites->setCatalog(mCatalog);
+  mFavorites->setOptions({mSettings.confirmBookmarkSaves, mSettings.alwaysSaveDefaultBookmarkFile},
+                         mSettings.confirmDragDrop);
+  TAppFolders::ensure(TFavoritesFile::folder());
+  mFavorites->start();
+}
+
+bool TfrmMain::closeFavorites() {
+  beginDialogDisplay();
+  const bool closing = mFavorites->close();
+  endDialogDisplay();
+  return closing;
+}
+
+TModeTexts::TPlace TfrmMain::modePlace() const {
+  TModeTexts::TPlace place;
+  switch (mTabs->currentIndex()) {
+    case kTabDatabase:
+      place.mode = mSearchPanel && mSearchPanel->mode() == TSearchQuery::DBMode::Search ? 1 : 2;
+      break;
+    case kTabFavorites: place.mode = 4; break;
+    default: place.mode = 3; break;
+  }
+  if (mCatalog && mCatalog->active()) {
+    place.catalogName = mCatalog->dbRecord().name;
+    place.catalogFolder = QDir::toNativeSeparators(mCatalog->dbRecord().directory);
+  }
+  place.folder = mCurrentDirectory;
+  place.shownFolder = mFolderHistory && !mCurrentDirectory.isEmpty() ? mFolderHistory->toPortable(mCurrentDirectory)
+                                                                       : mCurrentDirectory;
+  place.favoritesName = mFavorites->shownName();
+  place.defaultFavorites = mFavorites->shownIsDefault();
+  return place;
+}
+
+void TfrmMain::updateCaption() {
+  const TModeTexts::TPlace place = modePlace();
+  // Before a catalog is open the Database tab has nothing to name.
+  if (place.mode <= 2 && place.catalogName.isEmpty())
+    setWindowTitle(tr("Tallyframe Manager"));
+  else
+    setWindowTitle(TModeTexts::caption(place));
+}
+
+QString TfrmMain::selectionDescription(bool selectedOnly) const {
+  return TModeTexts::selectionDescription(modePlace(), selectedOnly);
+}
+
+void TfrmMain::updateSelectionStatus() {
+  if (!mSelectionStatus) return;
+  QAbstractItemView* list = mTabs->currentIndex() == kTabFavorites ? mFavorites->view() : activeFileList();
+  QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+  // Follow the selection of the list shown, whichever model it has now.
+  if (selection != mTrackedSelection) {
+    if (mTrackedSelection) disconnect(mTrackedSelection, nullptr, this, nullptr);
+    mTrackedSelection = selection;
+    if (selection) {
+      connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus);
+      connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus);
+    }
+  }
+  TModeTexts::TSelection s;
+  if (list && list->model() && selection) {
+    s.total = list->model()->rowCount();
+    s.selected = static_cast<int>(selection->selectedRows().size());
+    s.position = selection->currentIndex().isValid() ? selection->currentIndex().row() + 1 : 0;
+  }
+  mSelectionStatus->setText(TModeTexts::statusLine(s));
+}
+
+void TfrmMain::followFavorites(const std::function<void()>& operation) {
+  const QList<TWorkingEntry> before = mFavorites->list().entries();
+  operation();
+  const QList<TWorkingEntry> after = mFavorites->list().entries();
+  bool same = before.size() == after.size();
+  for (qsizetype i = 0; same && i < before.size(); ++i)
+    same = before[i].Path == after[i].Path && before[i].Filename == after[i].Filename;
+  if (!same) mFavorites->listChangedOutside();
+}
+
+QStringList TfrmMain::selectedFavorites() const {
+  QStringList files;
+  for (const QModelIndex& index : mFavorites->view()->selectionModel()->selectedRows()) {
+    const TWorkingEntry* e = mFavorites->model()->entryAt(index.row());
+    if (e && e->StorageMethod != 1) files.append(e->Path + e->Filename);
+  }
+  return files;
+}
