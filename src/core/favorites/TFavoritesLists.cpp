@@ -123,10 +123,9 @@ TStatus TFavoritesLists::load(const QString& name, bool merge) {
   QStringList lines;
   TStatus status = TFavoritesFile::readLines(file, lines);
   if (!merge) {
-    QList<TWorkingEntry> none;
-    mList.fill(none);
+    emptyList();
+    forgetChange();
   }
-  if (!merge) forgetChange();
   if (!status) {
     if (!isDefault(file))
       mPrompter->warning(
@@ -142,6 +141,16 @@ TStatus TFavoritesLists::load(const QString& name, bool merge) {
   return TStatus::ok();
 }
 
+void TFavoritesLists::emptyList() {
+  QList<TWorkingEntry> none;
+  if (TStatus emptied = mList.fill(none); !emptied) mPrompter->warning(emptied.message());
+}
+
+void TFavoritesLists::showList(const QString& file) {
+  // A list that cannot be read was reported by load() and shows empty.
+  static_cast<void>(load(file, false));
+}
+
 bool TFavoritesLists::choose(const QString& name) {
   const QString file = fileOf(name);
   if (file == mChanged || file == newListText()) return false;
@@ -150,7 +159,7 @@ bool TFavoritesLists::choose(const QString& name) {
     return false;
   }
   bringToTop(name);
-  load(file, false);
+  showList(file);
   return true;
 }
 
@@ -161,7 +170,7 @@ bool TFavoritesLists::open(const QString& path) {
     return false;
   }
   bringToTop(path);
-  load(path, false);
+  showList(path);
   return true;
 }
 
@@ -174,8 +183,7 @@ bool TFavoritesLists::merge(const QString& path) {
 bool TFavoritesLists::newList() {
   if (!promptToSave()) return false;
   bringToTop(newListText());
-  QList<TWorkingEntry> none;
-  mList.fill(none);
+  emptyList();
   forgetChange();
   return true;
 }
@@ -197,7 +205,7 @@ bool TFavoritesLists::deleteCurrent() {
   if (mItems.isEmpty()) return newList();
   const QString next = mItems.first();
   select(0);
-  load(fileOf(next), false);
+  showList(fileOf(next));
   return true;
 }
 
@@ -208,8 +216,8 @@ bool TFavoritesLists::clearAll() {
                         TPrompt::Ok | TPrompt::Cancel) == TModalResult::Cancel)
     return false;
   recordChange();
-  QList<TWorkingEntry> none;
-  return mList.fill(none).isOk();
+  emptyList();
+  return true;
 }
 
 void TFavoritesLists::start() {
@@ -229,7 +237,7 @@ void TFavoritesLists::start() {
         break;
       }
   }
-  load(currentName(), false);
+  showList(currentName());
 }
 
 bool TFavoritesLists::close() {

@@ -107,6 +107,8 @@ public:
 private:
   QString fileOf(const QString& name) const;
   void select(int index) { mSelected = index; }
+  void emptyList();
+  void showList(const QString& file);
 
   TWorkingList& mList;
   TPrompter* mPrompter;

@@ -113,16 +113,14 @@ TEST_F(FavoritesTest, PlaylistsAreNeitherReadNorOverwritten) {
   EXPECT_EQ(TestFiles::read(file("music.m3u")), "/a/b.mp3\n");
 }
 
-TEST_F(FavoritesTest, FailedWriteKeepsTheOldFileAndTheChange) {
-  TestFiles::write(file("ro/list.bkmk"), "/old/a.jpg\r\n");
+// The file itself is replaced only through a complete temporary file
+// (common/TSafeFile); here the list's side of a failed write.
+TEST_F(FavoritesTest, FailedWriteKeepsTheChangeAndWarnsOnce) {
   addFile(file("b.jpg"));
-  QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::ExeOwner);
-  EXPECT_FALSE(lists.save(file("ro/list.bkmk")));
-  QFile::setPermissions(file("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  EXPECT_EQ(TestFiles::read(file("ro/list.bkmk")), "/old/a.jpg\r\n");
+  EXPECT_FALSE(lists.save(file("missing/list.bkmk")));
   EXPECT_FALSE(lists.changedList().isEmpty());
   ASSERT_EQ(prompter.messages().size(), 1);
-  EXPECT_TRUE(prompter.messages().first().contains(QStringLiteral("An error was encountered saving the file")));
+  EXPECT_TRUE(prompter.messages().first().startsWith(QStringLiteral("An error was encountered saving the file")));
 }
 
 // The save question when another list replaces a changed one.

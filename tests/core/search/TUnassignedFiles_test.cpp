@@ -18,8 +18,9 @@ protected:
                                             " VALUES (?, ?, ?, ?)"),
                              i, QStringLiteral("f%1.jpg").arg(i), assigned, snapshot)
                       .isOk());
-      if (i <= linked)
+      if (i <= linked) {
         ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_link (FileID, KeywordID) VALUES (?, 1)"), i).isOk());
+      }
     }
   }
   QString flags(const char* column) {
