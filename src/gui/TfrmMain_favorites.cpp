@@ -9,6 +9,7 @@
 #include "favorites/TFavoritesPanel.h"
 #include "platform/TAppFolders.h"
 #include "search/TSearchPanel.h"
+#include "search/TWorkingTableModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TModeTexts.h"
 #include "search/TdmTempDB.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -117,7 +119,8 @@ QString TfrmMain::selectionDescription(bool selectedOnly) const {
 
 void TfrmMain::updateSelectionStatus() {
   if (!mSelectionStatus) return;
-  QAbstractItemView* list = mTabs->currentIndex() == kTabFavorites ? mFavorites->view() : activeFileList();
+  QAbstractItemView* list =
+      mTabs->currentIndex() == kTabFavorites ? static_cast<QAbstractItemView*>(mFavorites->view()) : activeFileList();
   QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   // Follow the selection of the list shown, whichever model it has now.
   if (selection != mTrackedSelection) {

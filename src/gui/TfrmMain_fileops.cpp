@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 
 #include "catalog/TdmCatalogData.h"
+#include "favorites/TFavoritesPanel.h"
 #include "fileops/TFileDrag.h"
 #include "fileops/TFileOperations.h"
 #include "fileops/TdlgMove.h"

@@ -44,13 +44,13 @@ bool writeList(TCliContext& context, const QString& file, const QStringList& lin
 }
 
 // A new list in the favorites folder joins the program's drop-down of lists.
-void remember(const QString& file) {
+void remember(TCliContext& context, const QString& file) {
   QStringList items{TFavoritesFile::defaultFile()};
   const QString dropDown = TFavoritesFile::listFile();
   if (QFileInfo::exists(dropDown) && !TTextFile::readLines(dropDown, items)) return;
   if (items.contains(file)) return;
   items.append(file);
-  TTextFile::writeLines(dropDown, items);
+  if (TStatus written = TTextFile::writeLines(dropDown, items); !written) context.error(written.message());
 }
 
 int favoritesList(TCliContext& context, const TCliArguments&) {
@@ -115,7 +115,7 @@ int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
   }
   if (added > 0) {
     if (!writeList(context, file, lines)) return kExitFailed;
-    if (isNew && QFileInfo(file).absolutePath() + u'/' == TFavoritesFile::folder()) remember(file);
+    if (isNew && QFileInfo(file).absolutePath() + u'/' == TFavoritesFile::folder()) remember(context, file);
   }
   if (!context.quiet) context.err << "Added " << added << (added == 1 ? " file to " : " files to ") << file << '\n';
   return failed == 0 ? kExitDone : kExitSomeFailed;

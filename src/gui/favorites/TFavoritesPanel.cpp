@@ -1,6 +1,7 @@
 #include "TFavoritesPanel.h"
 
 #include "TIcons.h"
+#include "common/TPrompter.h"
 #include "favorites/TFavoritesFile.h"
 #include "fileops/TFileDrag.h"
 #include "platform/TVolumes.h"
