@@ -34,6 +34,7 @@ class QTreeView;
 class QTreeWidget;
 class TDimensionCache;
 class TFavoritesPanel;
+class TdlgSearch;
 class TProgress;
 class TZipArchive;
 class TdmTempDB;
@@ -225,6 +226,8 @@ public:
   QString selectionDescription(bool selectedOnly) const;
   // The selection status line ("Selected: n of t") of the list shown.
   void updateSelectionStatus();
+  // The "Find File" window, made on first use and kept.
+  TdlgSearch* findFileDialog();
 
 signals:
   void messageHandled(int number);
@@ -423,6 +426,7 @@ private:
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
   TFavoritesPanel* mFavorites = nullptr;
+  TdlgSearch* mFindFile = nullptr;
   QLabel* mSelectionStatus = nullptr;
   QItemSelectionModel* mTrackedSelection = nullptr;  // of the list whose selection the status line shows
 };

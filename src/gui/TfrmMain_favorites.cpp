@@ -9,6 +9,7 @@
 #include "favorites/TFavoritesPanel.h"
 #include "platform/TAppFolders.h"
 #include "search/TSearchPanel.h"
+#include "search/TdlgSearch.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TModeTexts.h"
@@ -21,6 +22,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -66,6 +68,38 @@ void TfrmMain::buildFavoritesCommands(QMenu* menu) {
   remove->setObjectName(QStringLiteral("actRemoveBookmark"));
   remove->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
   menu->addSeparator();
+  QAction* find = menu->addAction(TIcons::get(QStringLiteral("edit-find")), tr("Find File..."), this, [this] {
+    findFileDialog()->show();
+    findFileDialog()->raise();
+  });
+  find->setObjectName(QStringLiteral("actFindFile"));
+  QAction* next = menu->addAction(tr("Find Next..."), this, [this] {
+    if (!mFindFile || !mFindFile->canFindNext()) {
+      QApplication::beep();
+      return;
+    }
+    mFindFile->findNext();
+  });
+  next->setObjectName(QStringLiteral("actFindNext"));
+  next->setShortcut(QKeySequence::FindNext);
+  menu->addSeparator();
+}
+
+TdlgSearch* TfrmMain::findFileDialog() {
+  if (!mFindFile) {
+    mFindFile = new TdlgSearch(mCatalog, *mPrompter, this);
+    mFindFile->onHit = [this](const QString& file) {
+      mTabs->setCurrentIndex(kTabFolders);
+      locateFile(file);
+    };
+    mFindFile->onBusy = [this](bool busy) {
+      // The dialog stays usable ("Cancel Find") while the window waits.
+      centralWidget()->setEnabled(!busy);
+      menuBar()->setEnabled(!busy);
+    };
+  }
+  mFindFile->setPrompter(*mPrompter);
+  return mFindFile;
 }
 
 void TfrmMain::startFavorites() {

@@ -5,6 +5,7 @@
 #include "fileops/TFileDrag.h"
 #include "search/TFolderListModel.h"
 #include "search/TWorkingTableModel.h"
+#include "search/TdlgSearch.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -136,6 +137,31 @@ TEST(TfrmMainFavorites, UnassignedButtonsOnTheDatabaseTab) {
   w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(0);
   settle();
   EXPECT_FALSE(rebuild->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// "Find File..." finds a file by a name without "*" and shows it in the
+// Folders tab; "Find Next..." after the last hit says there are no more.
+TEST(TfrmMainFavorites, FindFileShowsHitsInTurn) {
+  FavoritesWindow w({QStringLiteral("holiday"), QStringLiteral("work.png")});
+  TdlgSearch* find = w.window.findFileDialog();
+  TFindFile::TQuery query;
+  query.mask = QStringLiteral("holiday");
+  query.folder = w.dir.file(QStringLiteral("pics"));
+  find->setQuery(query);
+  find->findNow();
+  settle();
+  EXPECT_EQ(find->lastHit(), w.dir.file(QStringLiteral("pics/holiday")));
+  EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFolders);
+  w.prompter.expect(QStringLiteral("No more files were found that match your search terms"), TPrompter::Reply::Ok);
+  w.trigger("actFindNext");
+  EXPECT_FALSE(find->canFindNext());
+  find->setQuery({});
+  find->findNow();
+  EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("You have not specified any text to search your files for"));
 }
 
 }  // namespace
