@@ -146,7 +146,8 @@ namespace {
 // "Find File..." finds a file by a name without "*" and shows it in the
 // Folders tab; "Find Next..." after the last hit says there are no more.
 TEST(TfrmMainFavorites, FindFileShowsHitsInTurn) {
-  FavoritesWindow w({QStringLiteral("holiday"), QStringLiteral("work.png")});
+  FavoritesWindow w({QStringLiteral("work.png")});
+  TestFiles::write(w.dir.file(QStringLiteral("pics/holiday")), "no extension");
   TdlgSearch* find = w.window.findFileDialog();
   TFindFile::TQuery query;
   query.mask = QStringLiteral("holiday");
@@ -156,8 +157,8 @@ TEST(TfrmMainFavorites, FindFileShowsHitsInTurn) {
   settle();
   EXPECT_EQ(find->lastHit(), w.dir.file(QStringLiteral("pics/holiday")));
   EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFolders);
-  w.prompter.expect(QStringLiteral("No more files were found that match your search terms"), TPrompter::Reply::Ok);
   w.trigger("actFindNext");
+  EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("No more files were found that match your search terms"));
   EXPECT_FALSE(find->canFindNext());
   find->setQuery({});
   find->findNow();
