@@ -4,6 +4,7 @@
 #include "platform/TAppFolders.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -49,13 +50,19 @@ std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalo
   return entry;
 }
 
+QStringList linesOf(const QByteArray& bytes) {
+  QStringList lines = TTextFile::splitLines(TTextFile::decode(bytes));
+  lines.removeAll(QString());
+  return lines;
+}
+
 TStatus readLines(const QString& path, QStringList& lines) {
   lines.clear();
   if (isPlaylist(path)) return TStatus::invalid(tr("%1 is a playlist, not a Favorites file.").arg(path));
-  QStringList read;
-  if (TStatus status = TTextFile::readLines(path, read); !status) return status;
-  for (QString& line : read)
-    if (!line.isEmpty()) lines.append(std::move(line));
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    return TStatus::ioError(tr("Cannot read %1: %2").arg(path, file.errorString()));
+  lines = linesOf(file.readAll());
   return TStatus::ok();
 }
 

@@ -39,6 +39,8 @@ QString lineOf(const TWorkingEntry& entry);
 // line that names nothing.
 std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalog);
 
+// The entry lines of a file's bytes: every non-empty line, as it is.
+QStringList linesOf(const QByteArray& bytes);
 // Reads every non-empty line.
 TStatus readLines(const QString& path, QStringList& lines);
 // Writes the lines, replacing the file safely.
