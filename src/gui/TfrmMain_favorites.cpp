@@ -65,8 +65,8 @@ void TfrmMain::buildFavoritesCommands(QMenu* menu) {
     mFavorites->removeSelected();
     endDialogDisplay();
   });
+  // Alt+F stays the File menu's mnemonic.
   remove->setObjectName(QStringLiteral("actRemoveBookmark"));
-  remove->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
   menu->addSeparator();
   QAction* find = menu->addAction(TIcons::get(QStringLiteral("edit-find")), tr("Find File..."), this, [this] {
     findFileDialog()->show();
