@@ -20,12 +20,18 @@
 
 namespace {
 
-// A window on the Folders tab listing pics/ with these pictures; the
-// favorites folder starts empty.
-struct FavoritesWindow : AttachedWindow {
-  explicit FavoritesWindow(const QStringList& names) {
+// Empties the favorites folder before the window reads it.
+struct EmptyFavoritesFolder {
+  EmptyFavoritesFolder() {
     QDir(TFavoritesFile::folder()).removeRecursively();
     QDir().mkpath(TFavoritesFile::folder());
+  }
+};
+
+// A window on the Folders tab listing pics/ with these pictures; the
+// favorites folder starts empty.
+struct FavoritesWindow : EmptyFavoritesFolder, AttachedWindow {
+  explicit FavoritesWindow(const QStringList& names) {
     for (const QString& name : names) picture(name);
     window.selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();

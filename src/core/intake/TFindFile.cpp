@@ -43,10 +43,11 @@ bool TFindFile::isHit(const TQuery& query, const QString& fullName) const {
 
 TStatus TFindFile::findNext(const TQuery& query, const QString& after, QString& hit,
                             const std::function<void(const QString&)>& onFile) {
+  const QString from = after;  // the caller may pass its hit as both
   hit.clear();
   mStop.store(false);
   const QString mask = effectiveMask(query.mask);
-  bool skipping = !after.isEmpty() && QFileInfo::exists(after);
+  bool skipping = !from.isEmpty() && QFileInfo::exists(from);
   TDiskScan scan;
   scan.setStartDirectory(query.folder);
   scan.setRecurseDirectories(query.subfolders);
@@ -56,7 +57,7 @@ TStatus TFindFile::findNext(const TQuery& query, const QString& after, QString& 
       return;
     }
     if (skipping) {
-      if (fullName == after) skipping = false;
+      if (fullName == from) skipping = false;
       return;
     }
     if (!maskMatches(mask, QFileInfo(fullName).fileName())) return;
