@@ -429,4 +429,5 @@ private:
   TdlgSearch* mFindFile = nullptr;
   QLabel* mSelectionStatus = nullptr;
   QItemSelectionModel* mTrackedSelection = nullptr;  // of the list whose selection the status line shows
+  QList<QMetaObject::Connection> mSelectionConnections;
 };

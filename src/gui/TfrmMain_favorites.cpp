@@ -34,16 +34,24 @@ void TfrmMain::buildFavoritesTab() {
   layout->setContentsMargins(0, 0, 0, 0);
   mFavorites = new TFavoritesPanel(*mTempDB, mFormats, [this]() -> TPrompter& { return *mPrompter; }, page);
   layout->addWidget(mFavorites);
-  connect(mFavorites, &TFavoritesPanel::showFile, this, [this](const QString& file) { showInViewer(file); });
+  connect(mFavorites, &TFavoritesPanel::showFile, this, [this](const QString& file) {
+    if (mTabs->currentIndex() == kTabFavorites) showInViewer(file);
+  });
   connect(mFavorites, &TFavoritesPanel::stateChanged, this, &TfrmMain::updateSelectionStatus);
   connect(mFavorites, &TFavoritesPanel::listSwitched, this, &TfrmMain::updateCaption);
 
   mSelectionStatus = new QLabel(this);
   mSelectionStatus->setObjectName(QStringLiteral("lblSelection"));
   statusBar()->addPermanentWidget(mSelectionStatus);
-  connect(mTabs, &QTabWidget::currentChanged, this, [this] {
+  connect(mTabs, &QTabWidget::currentChanged, this, [this](int tab) {
     updateCaption();
     updateSelectionStatus();
+    // The Favorites tab shows its current file as the other tabs do theirs.
+    if (tab == kTabFavorites) {
+      const QModelIndex current = mFavorites->view()->currentIndex();
+      const TWorkingEntry* e = current.isValid() ? mFavorites->model()->entryAt(current.row()) : nullptr;
+      if (e && e->StorageMethod != 1 && e->FileSize != -9) showInViewer(e->Path + e->Filename);
+    }
   });
 }
 
@@ -158,11 +166,15 @@ void TfrmMain::updateSelectionStatus() {
   QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   // Follow the selection of the list shown, whichever model it has now.
   if (selection != mTrackedSelection) {
-    if (mTrackedSelection) disconnect(mTrackedSelection, nullptr, this, nullptr);
+    // Only the status line's own connections go; the list keeps its others.
+    for (const QMetaObject::Connection& connection : mSelectionConnections) disconnect(connection);
+    mSelectionConnections.clear();
     mTrackedSelection = selection;
     if (selection) {
-      connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus);
-      connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus);
+      mSelectionConnections.append(
+          connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus));
+      mSelectionConnections.append(
+          connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus));
     }
   }
   TModeTexts::TSelection s;
