@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -111,6 +112,9 @@ TdlgSearch* TfrmMain::findFileDialog() {
 }
 
 void TfrmMain::startFavorites() {
+  // The Database tab's caption names its list: search results or all files.
+  if (auto* dbMode = mSearchPanel ? mSearchPanel->findChild<QComboBox*>(QStringLiteral("cmbDBMode")) : nullptr)
+    connect(dbMode, &QComboBox::currentIndexChanged, this, &TfrmMain::updateCaption);
   mFavorites->setCatalog(mCatalog);
   mFavorites->setOptions({mSettings.confirmBookmarkSaves, mSettings.alwaysSaveDefaultBookmarkFile},
                          mSettings.confirmDragDrop);

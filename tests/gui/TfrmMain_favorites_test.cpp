@@ -131,6 +131,7 @@ TEST(TfrmMainFavorites, UnassignedButtonsOnTheDatabaseTab) {
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
   w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(2);
   settle();
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test ("))) << w.window.windowTitle().toStdString();
   auto* rebuild = w.window.findChild<QPushButton*>(QStringLiteral("btnRebuildUnassigned"));
   auto* hide = w.window.findChild<QPushButton*>(QStringLiteral("btnUpdateUnassigned"));
   ASSERT_TRUE(rebuild && hide);
