@@ -20,17 +20,16 @@
 
 namespace {
 
-// Empties the favorites folder before the window reads it.
-struct EmptyFavoritesFolder {
-  EmptyFavoritesFolder() {
-    QDir(TFavoritesFile::folder()).removeRecursively();
-    QDir().mkpath(TFavoritesFile::folder());
-  }
+// A data folder of the test's own, set before the window reads it: the
+// tests of one program run at once and would share the favorites folder.
+struct OwnDataFolder {
+  TTestDir data;
+  TScopedEnvironment environment{"XDG_DATA_HOME", data.path()};
 };
 
 // A window on the Folders tab listing pics/ with these pictures; the
 // favorites folder starts empty.
-struct FavoritesWindow : EmptyFavoritesFolder, AttachedWindow {
+struct FavoritesWindow : OwnDataFolder, AttachedWindow {
   explicit FavoritesWindow(const QStringList& names) {
     for (const QString& name : names) picture(name);
     window.selectFolderInTree(dir.file(QStringLiteral("pics")));
