@@ -72,12 +72,8 @@ bool write(const QString& fileName, const QDateTime& modified, const QImage& pic
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   if (!thumbnail.save(&buffer, "PNG")) return false;
-  return TSafeFile::write(target, [&bytes](QIODevice& out) {
-    // Owner only from the start: the thumbnail shows what the picture shows.
-    auto* file = qobject_cast<QFileDevice*>(&out);
-    return file && file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-           out.write(bytes) == bytes.size();
-  });
+  // Owner only from the start: the thumbnail shows what the picture shows.
+  return TSafeFile::writeCache(target, bytes).isOk();
 }
 
 }  // namespace TDesktopThumbCache

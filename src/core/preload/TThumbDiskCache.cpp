@@ -136,7 +136,7 @@ bool TThumbDiskCache::store(const QString& fileName, const QDateTime& modified, 
   QString folder = directory();
   if (folder.isEmpty()) return false;
   const QByteArray bytes = TThumbnailMaker::encode(thumbnail, mOptions.jpeg, mOptions.jpegQuality);
-  if (bytes.isEmpty() || !TSafeFile::write(folder + cacheFile, bytes)) return false;
+  if (bytes.isEmpty() || !TSafeFile::writeCache(folder + cacheFile, bytes)) return false;
 
   QMutexLocker locker(&mLock);
   if (mFolder != folder) {  // the folder changed meanwhile
