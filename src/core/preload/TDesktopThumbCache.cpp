@@ -44,9 +44,11 @@ QImage read(const QString& fileName, const QDateTime& modified, TFlavour flavour
   // Any program may have written it: nothing larger than a thumbnail is read.
   const QSize size = reader.size();
   if (!size.isValid() || size.width() > 2 * edge(flavour) || size.height() > 2 * edge(flavour)) return {};
-  if (reader.text(kUriKey).toUtf8() != uriOf(fileName) || reader.text(kMTimeKey) != seconds(modified)) return {};
   QImage image;
+  // The reader's own text lookup splits keys at the first ":", so the keys
+  // are looked up in the decoded image.
   if (!reader.read(&image)) return {};
+  if (image.text(kUriKey).toUtf8() != uriOf(fileName) || image.text(kMTimeKey) != seconds(modified)) return {};
   return image;
 }
 

@@ -12,16 +12,18 @@
 #include <QMutexLocker>
 #include <QSet>
 
+TThumbDiskCache::TThumbDiskCache() : TThumbDiskCache(TOptions()) {}
+
 TThumbDiskCache::TThumbDiskCache(const TOptions& options) : mOptions(options) {}
 
 TThumbDiskCache::~TThumbDiskCache() {
   QMutexLocker locker(&mLock);
-  if (!mFolder.isEmpty()) saveIndexLocked();
+  if (!mFolder.isEmpty()) keepIndexLocked();
 }
 
 bool TThumbDiskCache::setDirectory(const QString& folder) {
   QMutexLocker locker(&mLock);
-  if (!mFolder.isEmpty()) saveIndexLocked();
+  if (!mFolder.isEmpty()) keepIndexLocked();
   mFolder.clear();
   mOrder.clear();
   mByName.clear();
@@ -47,7 +49,7 @@ bool TThumbDiskCache::enabled() const {
 void TThumbDiskCache::loadIndexLocked() {
   QStringList lines;
   // A missing or unreadable index is an empty one.
-  TTextFile::readLines(mFolder + indexFileName(), lines);
+  if (!TTextFile::readLines(mFolder + indexFileName(), lines)) lines.clear();
   QDir folder(mFolder);
   const QStringList files = folder.entryList({QStringLiteral("~x*")}, QDir::Files | QDir::Hidden | QDir::System);
   const QSet<QString> present(files.cbegin(), files.cend());
@@ -59,7 +61,8 @@ void TThumbDiskCache::loadIndexLocked() {
     // Lines whose file is gone, and a second line for one picture, are dropped.
     if (entry.name.isEmpty() || !present.contains(entry.cacheFile) || mByName.contains(entry.name)) continue;
     named.insert(entry.cacheFile);
-    mByName.insert(entry.name, mOrder.insert(mOrder.end(), std::move(entry)));
+    const auto added = mOrder.insert(mOrder.end(), std::move(entry));
+    mByName.insert(added->name, added);
   }
   // Files no line names (a run killed before its index was written, a
   // temporary file of a write cut short) are of no use to anyone.
@@ -67,7 +70,12 @@ void TThumbDiskCache::loadIndexLocked() {
     if (!named.contains(file)) folder.remove(file);
   if (mOptions.limit != kNoLimit)
     while (mOrder.size() > size_t(mOptions.limit)) removeLocked(mOrder.begin());
-  if (mOrder.size() != size_t(lines.size())) saveIndexLocked();
+  if (mOrder.size() != size_t(lines.size())) keepIndexLocked();
+}
+
+void TThumbDiskCache::keepIndexLocked() {
+  // A cache that cannot write its index goes on working; the next save tries again.
+  if (const TStatus saved = saveIndexLocked(); !saved) qWarning("tallyframe: %s", qPrintable(saved.message()));
 }
 
 TStatus TThumbDiskCache::saveIndexLocked() {
@@ -152,7 +160,7 @@ bool TThumbDiskCache::store(const QString& fileName, const QDateTime& modified, 
   mByName.insert(fileName, mOrder.insert(mOrder.end(), TEntry{fileName, cacheFile}));
   if (mOptions.limit != kNoLimit)
     while (mOrder.size() > size_t(mOptions.limit)) removeLocked(mOrder.begin());
-  if (++mAdditions >= kSaveEvery) saveIndexLocked();
+  if (++mAdditions >= kSaveEvery) keepIndexLocked();
   return true;
 }
 
@@ -166,7 +174,7 @@ void TThumbDiskCache::invalidate(const QString& fileName) {
   } else {
     return;
   }
-  saveIndexLocked();
+  keepIndexLocked();
 }
 
 QStringList TThumbDiskCache::names() const {

@@ -42,7 +42,8 @@ public:
     QSize box{160, 160};  // the size stored; the name carries |width - height|
   };
 
-  explicit TThumbDiskCache(const TOptions& options = {});
+  TThumbDiskCache();
+  explicit TThumbDiskCache(const TOptions& options);
   ~TThumbDiskCache();
   TThumbDiskCache(const TThumbDiskCache&) = delete;
   TThumbDiskCache& operator=(const TThumbDiskCache&) = delete;
@@ -80,6 +81,7 @@ private:
 
   void loadIndexLocked();
   TStatus saveIndexLocked();
+  void keepIndexLocked();
   void removeLocked(TList::iterator entry);
   QString cacheFileOf(const QString& fileName, const QDateTime& modified) const;
 

@@ -4,7 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QImageReader>
+#include <QImage>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,11 @@ namespace {
 using TDesktopThumbCache::TFlavour;
 
 const QDateTime kModified = QDateTime::fromSecsSinceEpoch(1700000000);
+
+int modeOf(const QString& path) {
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
 
 class DesktopThumbCacheTest : public ::testing::Test {
 protected:
@@ -38,13 +45,12 @@ TEST_F(DesktopThumbCacheTest, WrittenThumbnailIsPrivateCarriesUriAndTimeAndIsRea
   picture.fill(Qt::darkGreen);
   ASSERT_TRUE(TDesktopThumbCache::write(name, kModified, picture, TFlavour::Normal));
   const QString path = TDesktopThumbCache::thumbnailPath(name, TFlavour::Normal);
-  EXPECT_EQ(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  EXPECT_EQ(QFile::permissions(QFileInfo(path).path()) & 0x0FFF,
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QImageReader reader(path);
-  EXPECT_EQ(reader.text(QStringLiteral("Thumb::URI")), QStringLiteral("file://") + name);
-  EXPECT_EQ(reader.text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000000"));
-  EXPECT_EQ(reader.size(), QSize(128, 64));
+  EXPECT_EQ(modeOf(path), 0600);
+  EXPECT_EQ(modeOf(QFileInfo(path).path()), 0700);
+  const QImage written(path);
+  EXPECT_EQ(written.text(QStringLiteral("Thumb::URI")), QStringLiteral("file://") + name);
+  EXPECT_EQ(written.text(QStringLiteral("Thumb::MTime")), QStringLiteral("1700000000"));
+  EXPECT_EQ(written.size(), QSize(128, 64));
 
   EXPECT_EQ(TDesktopThumbCache::read(name, kModified, TFlavour::Normal).size(), QSize(128, 64));
   // The picture changed since: the thumbnail is stale.

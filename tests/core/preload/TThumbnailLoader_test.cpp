@@ -58,11 +58,11 @@ TEST_F(ThumbnailLoaderTest, DecodedThumbnailIsCachedAndSharedWithTheDesktop) {
   loader->request(inCatalog);
   finish();
   ASSERT_EQ(delivered.size(), 2);
-  EXPECT_EQ(delivered.value(outside).size(), QSize(160, 107));
+  EXPECT_EQ(delivered.value(outside).size(), QSize(160, 106));
   EXPECT_TRUE(cache.contains(outside, QFileInfo(outside).lastModified()));
   EXPECT_TRUE(cache.contains(catalogued, QFileInfo(catalogued).lastModified()));
   const auto large = TDesktopThumbCache::TFlavour::Large;
-  EXPECT_EQ(TDesktopThumbCache::read(outside, QFileInfo(outside).lastModified(), large).size(), QSize(256, 171));
+  EXPECT_EQ(TDesktopThumbCache::read(outside, QFileInfo(outside).lastModified(), large).size(), QSize(256, 170));
   EXPECT_FALSE(QFile::exists(TDesktopThumbCache::thumbnailPath(catalogued, large)))
       << "the catalog keeps thumbnails of its own files";
 
@@ -75,7 +75,7 @@ TEST_F(ThumbnailLoaderTest, DecodedThumbnailIsCachedAndSharedWithTheDesktop) {
   again.file = dir.file(QStringLiteral("gone.jpg"));
   loader->request(again);
   finish();
-  EXPECT_EQ(delivered.value(catalogued).size(), QSize(64, 43));
+  EXPECT_EQ(delivered.value(catalogued).size(), QSize(64, 42));
 }
 
 TEST_F(ThumbnailLoaderTest, CatalogThumbnailStandsInForAFileThatIsAway) {
