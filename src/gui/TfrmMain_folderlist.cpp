@@ -20,6 +20,7 @@
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
 #include "thumbs/TCatalogThumbs.h"
+#include "viewer/TPictureLoader.h"
 
 #include <QActionGroup>
 #include <QApplication>

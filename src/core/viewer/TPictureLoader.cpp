@@ -32,9 +32,7 @@ void TPictureLoader::load(const QString& fileName, const QSize& target, TPicture
       QMetaObject::invokeMethod(
           this,
           [this, fileName, request, picture = std::move(picture)] {
-            if (request != mRequest) return;
-            mLoading = false;
-            emit loaded(fileName, picture);
+            if (request == mRequest) delivered(fileName, picture);
           },
           Qt::QueuedConnection);
       return;
@@ -48,13 +46,18 @@ void TPictureLoader::load(const QString& fileName, const QSize& target, TPicture
     QMetaObject::invokeMethod(
         this,
         [this, fileName, request, picture = std::move(picture)] {
-          if (request != mRequest) return;  // superseded by a newer request
-          mLoading = false;
-          emit loaded(fileName, picture);
-          if (!mPending.fileName.isEmpty()) startPreload();
+          // A superseded request is dropped.
+          if (request == mRequest) delivered(fileName, picture);
         },
         Qt::QueuedConnection);
   });
+}
+
+void TPictureLoader::delivered(const QString& fileName, const TDecodedPicture& picture) {
+  mLoading = false;
+  emit loaded(fileName, picture);
+  // The next picture is decoded once the shown one is in.
+  if (!mLoading && !mPending.fileName.isEmpty()) startPreload();
 }
 
 void TPictureLoader::cancel() {
@@ -103,8 +106,7 @@ void TPictureLoader::preloadDone(quint64 request, const TDecodedPicture& picture
   mLastFailed = picture.ok() || picture.cancelled ? QString() : fileName;
   if (mPreload.adopted) {
     mPreload = {};
-    mLoading = false;
-    emit loaded(fileName, picture);
+    delivered(fileName, picture);
     return;
   }
   if (picture.ok()) {

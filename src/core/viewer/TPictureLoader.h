@@ -51,6 +51,7 @@ private:
     std::shared_ptr<std::atomic<bool>> cancel;
   };
 
+  void delivered(const QString& fileName, const TDecodedPicture& picture);
   void startPreload();
   void dropPreload();
   void preloadDone(quint64 request, const TDecodedPicture& picture);
