@@ -75,6 +75,12 @@ main=$(wait_window '^Q8 - ')
 focus "$main"
 sleep 2
 shot 02-second-visit
+# View > File List > Small Thumbs: more cells on one screen, from the same cache.
+key alt+v
+key l
+key s
+sleep 2
+shot 03-small-thumbs
 kill -TERM "$pid"
 wait "$pid" || fail "the program quit with status $?"
 trap stop_x EXIT
