@@ -1,6 +1,8 @@
 #include "TFolderListModel.h"
 
 #include "common/TNaturalOrder.h"
+#include "formats/TFormatSupport.h"
+#include "formats/VKLType.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderRules.h"
 
@@ -244,6 +246,12 @@ void TFolderListModel::requestQueued() {
       continue;
     }
     const TWorkingEntry& entry = mEntries.at(row);
+    // Only pictures are read: a film or an archive is never decoded (nor copied out).
+    if (entry.VKLFileType != int(VKLFileType::Image) &&
+        !TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1))) {
+      setThumbnail(*name, {});
+      continue;
+    }
     const QString file = mLocalCopy ? mLocalCopy(entry) : *name;
     if (file.isEmpty()) {
       setThumbnail(*name, {});
