@@ -393,10 +393,10 @@ void TfrmMain::layoutFileViews() {
     mFolderViews->setCurrentWidget(mFolderThumbs);
     countVisibleThumbCells();
   }
-  if (mThumbLoader && kThumbEdge[mode] > 0) {
+  if (mThumbLoader && kThumbEdge[mode] > 0 && mThumbLoader->options().edge != kThumbEdge[mode]) {
     TThumbnailLoader::TOptions options = mThumbLoader->options();
     options.edge = kThumbEdge[mode];
-    mThumbLoader->setOptions(options);
+    mThumbLoader->setOptions(options);  // drops what was asked at the old size
     preCacheFolderThumbs();
   }
 }
