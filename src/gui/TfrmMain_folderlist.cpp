@@ -363,6 +363,7 @@ void TfrmMain::setFileDisplayMode(int mode) {
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
   layoutFileViews();
+  preCacheFolderThumbs();
   if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
   if (current.isValid()) {
     QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
@@ -397,7 +398,6 @@ void TfrmMain::layoutFileViews() {
     TThumbnailLoader::TOptions options = mThumbLoader->options();
     options.edge = kThumbEdge[mode];
     mThumbLoader->setOptions(options);  // drops what was asked at the old size
-    preCacheFolderThumbs();
   }
 }
 
