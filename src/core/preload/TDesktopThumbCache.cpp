@@ -17,20 +17,29 @@ namespace {
 const QString kUriKey = QStringLiteral("Thumb::URI");
 const QString kMTimeKey = QStringLiteral("Thumb::MTime");
 
-QString seconds(const QDateTime& modified) { return QString::number(modified.toSecsSinceEpoch()); }
+QString seconds(const QDateTime& modified) {
+  return QString::number(modified.toSecsSinceEpoch());
+}
 
 }  // namespace
 
-int edge(TFlavour flavour) { return flavour == TFlavour::Normal ? 128 : 256; }
+int edge(TFlavour flavour) {
+  return flavour == TFlavour::Normal ? 128 : 256;
+}
 
-TFlavour flavourFor(int boxEdge) { return boxEdge <= 128 ? TFlavour::Normal : TFlavour::Large; }
+TFlavour flavourFor(int boxEdge) {
+  return boxEdge <= 128 ? TFlavour::Normal : TFlavour::Large;
+}
 
 QString folder(TFlavour flavour) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/") +
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/thumbnails/") +
          (flavour == TFlavour::Normal ? QStringLiteral("normal/") : QStringLiteral("large/"));
 }
 
-QByteArray uriOf(const QString& fileName) { return QUrl::fromLocalFile(fileName).toEncoded(QUrl::FullyEncoded); }
+QByteArray uriOf(const QString& fileName) {
+  return QUrl::fromLocalFile(fileName).toEncoded(QUrl::FullyEncoded);
+}
 
 QString thumbnailPath(const QString& fileName, TFlavour flavour) {
   return folder(flavour) +
@@ -48,7 +57,8 @@ QImage read(const QString& fileName, const QDateTime& modified, TFlavour flavour
   // The reader's own text lookup splits keys at the first ":", so the keys
   // are looked up in the decoded image.
   if (!reader.read(&image)) return {};
-  if (image.text(kUriKey).toUtf8() != uriOf(fileName) || image.text(kMTimeKey) != seconds(modified)) return {};
+  if (image.text(kUriKey).toUtf8() != uriOf(fileName) || image.text(kMTimeKey) != seconds(modified))
+    return {};
   return image;
 }
 
@@ -56,7 +66,8 @@ bool write(const QString& fileName, const QDateTime& modified, const QImage& pic
   if (picture.isNull() || !modified.isValid()) return false;
   const QString target = thumbnailPath(fileName, flavour);
   // The desktop's own thumbnails are never thumbnailed again.
-  if (QFileInfo(fileName).absolutePath().startsWith(QDir::cleanPath(folder(flavour) + QStringLiteral("..")))) return false;
+  if (QFileInfo(fileName).absolutePath().startsWith(QDir::cleanPath(folder(flavour) + QStringLiteral(".."))))
+    return false;
   const QString dir = folder(flavour);
   if (!QDir(dir).exists()) {
     if (!QDir().mkpath(dir)) return false;

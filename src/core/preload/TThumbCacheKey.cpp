@@ -29,7 +29,8 @@ quint32 wordSum(const QString& fileName) {
 QString timePart(const QDateTime& modified) {
   if (!modified.isValid() || modified.toMSecsSinceEpoch() == 0) return {};
   static const QDate kDayZero(1899, 12, 30);
-  const double days = double(kDayZero.daysTo(modified.date())) + modified.time().msecsSinceStartOfDay() / 86400000.0;
+  const double days =
+      double(kDayZero.daysTo(modified.date())) + modified.time().msecsSinceStartOfDay() / 86400000.0;
   QString text = QString::number(days, 'f', 5);
   text.remove(0, 2);
   text.remove(u'.');
@@ -40,9 +41,12 @@ QString key(const QString& fileName, const QDateTime& modified) {
   return QString::number(nameHash(fileName)) + timePart(modified) + u'F' + QString::number(wordSum(fileName));
 }
 
-QString keyWithoutTime(const QString& fileName) { return key(fileName, {}); }
+QString keyWithoutTime(const QString& fileName) {
+  return key(fileName, {});
+}
 
-QString diskCacheFileName(const QString& fileName, const QDateTime& modified, int width, int height, bool jpeg) {
+QString diskCacheFileName(const QString& fileName, const QDateTime& modified, int width, int height,
+                          bool jpeg) {
   return QStringLiteral("~x") + QString::number(std::abs(width - height)) + key(fileName, modified) +
          (jpeg ? u'e' : u'b');
 }

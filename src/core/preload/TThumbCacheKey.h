@@ -27,7 +27,8 @@ QString timePart(const QDateTime& modified);
 
 // The disk cache's file for a thumbnail box: "~x" + |width - height| + key +
 // "e" (JPEG) or "b" (bitmap).
-QString diskCacheFileName(const QString& fileName, const QDateTime& modified, int width, int height, bool jpeg);
+QString diskCacheFileName(const QString& fileName, const QDateTime& modified, int width, int height,
+                          bool jpeg);
 // A user's permanent thumbnail: "x" + key without the time + ".jpg".
 QString permanentFileName(const QString& fileName);
 

@@ -51,7 +51,8 @@ void TThumbDiskCache::loadIndexLocked() {
   // A missing or unreadable index is an empty one.
   if (!TTextFile::readLines(mFolder + indexFileName(), lines)) lines.clear();
   QDir folder(mFolder);
-  const QStringList files = folder.entryList({QStringLiteral("~x*")}, QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList files =
+      folder.entryList({QStringLiteral("~x*")}, QDir::Files | QDir::Hidden | QDir::System);
   const QSet<QString> present(files.cbegin(), files.cend());
   QSet<QString> named;
   for (const QString& line : std::as_const(lines)) {
@@ -75,7 +76,8 @@ void TThumbDiskCache::loadIndexLocked() {
 
 void TThumbDiskCache::keepIndexLocked() {
   // A cache that cannot write its index goes on working; the next save tries again.
-  if (const TStatus saved = saveIndexLocked(); !saved) qWarning("tallyframe: %s", qPrintable(saved.message()));
+  if (const TStatus saved = saveIndexLocked(); !saved)
+    qWarning("tallyframe: %s", qPrintable(saved.message()));
 }
 
 TStatus TThumbDiskCache::saveIndexLocked() {

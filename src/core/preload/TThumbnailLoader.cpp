@@ -86,7 +86,9 @@ void TThumbnailLoader::abort() {
   mUnavailable.clear();
 }
 
-void TThumbnailLoader::waitForDone() { mPool.waitForDone(); }
+void TThumbnailLoader::waitForDone() {
+  mPool.waitForDone();
+}
 
 int TThumbnailLoader::pending() const {
   QMutexLocker locker(&mLock);
@@ -145,7 +147,8 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   const TRequest& request = job.request;
   const int edge = options.edge;
   if (request.cacheable) {
-    if (!options.permanentFolder.isEmpty() && QFile::exists(options.permanentFolder + QStringLiteral("info.txt"))) {
+    if (!options.permanentFolder.isEmpty() &&
+        QFile::exists(options.permanentFolder + QStringLiteral("info.txt"))) {
       const QString permanent = options.permanentFolder + TThumbCacheKey::permanentFileName(request.name);
       if (QFile::exists(permanent)) {
         const TDecodedPicture picture = TPictureDecoder::decode(permanent, {}, TPictureDecoder::TSize::Full);
@@ -172,7 +175,8 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   const bool desktop = options.shareWithDesktop && request.cacheable;
   if (desktop) {
     if (QImage shared = TDesktopThumbCache::read(request.name, request.modified, flavour); !shared.isNull()) {
-      if (mDiskCache && !job.deliver) mDiskCache->store(request.name, request.modified, fitted(shared, cacheEdge, true));
+      if (mDiskCache && !job.deliver)
+        mDiskCache->store(request.name, request.modified, fitted(shared, cacheEdge, true));
       return job.deliver ? fitted(shared, edge, options.highQuality) : QImage();
     }
   }
@@ -182,13 +186,15 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   const QImage picture = decodeThumbnail(request.file, decodeEdge, options.highQuality, cancel);
   if (picture.isNull()) return {};
   if (writeDesktop) TDesktopThumbCache::write(request.name, request.modified, picture, flavour);
-  if (request.cacheable && mDiskCache) mDiskCache->store(request.name, request.modified, fitted(picture, cacheEdge, true));
+  if (request.cacheable && mDiskCache)
+    mDiskCache->store(request.name, request.modified, fitted(picture, cacheEdge, true));
   return job.deliver ? fitted(picture, edge, options.highQuality) : QImage();
 }
 
 QImage TThumbnailLoader::fitted(const QImage& image, int edge, bool highQuality) {
   if (image.width() <= edge && image.height() <= edge) return image;
-  return image.scaled(edge, edge, Qt::KeepAspectRatio, highQuality ? Qt::SmoothTransformation : Qt::FastTransformation);
+  return image.scaled(edge, edge, Qt::KeepAspectRatio,
+                      highQuality ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 QImage TThumbnailLoader::decodeThumbnail(const QString& fileName, int edge, bool highQuality,
@@ -202,7 +208,8 @@ QImage TThumbnailLoader::decodeThumbnail(const QString& fileName, int edge, bool
     QImage image = TThumbnailMaker::make(fileName, box, error);
     return fitted(image, edge, highQuality);
   }
-  const TDecodedPicture picture = TPictureDecoder::decode(fileName, box, TPictureDecoder::TSize::Fast, cancel);
+  const TDecodedPicture picture =
+      TPictureDecoder::decode(fileName, box, TPictureDecoder::TSize::Fast, cancel);
   if (!picture.ok()) {
     if (error) *error = picture.error;
     return {};

@@ -35,21 +35,21 @@ class TThumbDiskCache;
 // there. Workers touch no SQLite and no widgets.
 class TThumbnailLoader : public QObject {
   Q_OBJECT
-public:
+ public:
   struct TRequest {
-    QString name;          // the picture's full name: the key of the answer
-    QString file;          // what to read: the name, or a local copy of an archive member
-    QDateTime modified;    // the picture's modification time
-    bool inCatalog = false;  // the desktop's cache is written only for files outside the catalog
-    bool cacheable = true;   // false for temporary copies: no cache is read or written
+    QString name;             // the picture's full name: the key of the answer
+    QString file;             // what to read: the name, or a local copy of an archive member
+    QDateTime modified;       // the picture's modification time
+    bool inCatalog = false;   // the desktop's cache is written only for files outside the catalog
+    bool cacheable = true;    // false for temporary copies: no cache is read or written
     QByteArray catalogThumb;  // the catalog's stored thumbnail, when it has one
   };
 
   struct TOptions {
-    int edge = 160;            // the box of the thumbnails handed back
-    bool highQuality = true;   // smooth scaling, else the fast filter
+    int edge = 160;           // the box of the thumbnails handed back
+    bool highQuality = true;  // smooth scaling, else the fast filter
     bool shareWithDesktop = true;
-    QString permanentFolder;   // the user's own thumbnails; active while "info.txt" is there
+    QString permanentFolder;  // the user's own thumbnails; active while "info.txt" is there
   };
 
   // diskCache may be null (no disk cache); it must outlive the loader.
@@ -78,11 +78,11 @@ public:
   // The image scaled to fit the box (never enlarged).
   static QImage fitted(const QImage& image, int edge, bool highQuality);
 
-signals:
+ signals:
   // image is null when no picture could be had (the cell shows its error icon).
   void thumbnailReady(const QString& name, const QImage& image);
 
-private:
+ private:
   struct TJob {
     TRequest request;
     bool deliver = true;

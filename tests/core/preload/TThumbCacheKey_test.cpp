@@ -28,8 +28,10 @@ TEST(ThumbCacheKey, KeysOfNamesAndTimes) {
 
 TEST(ThumbCacheKey, FileNamesCarryShapeFormatAndTime) {
   const QString name = QStringLiteral("/a");
-  EXPECT_EQ(TThumbCacheKey::diskCacheFileName(name, kNoon, 90, 75, false), QStringLiteral("~x15155429350000F24879b"));
-  EXPECT_EQ(TThumbCacheKey::diskCacheFileName(name, kNoon, 160, 160, true), QStringLiteral("~x0155429350000F24879e"));
+  EXPECT_EQ(TThumbCacheKey::diskCacheFileName(name, kNoon, 90, 75, false),
+            QStringLiteral("~x15155429350000F24879b"));
+  EXPECT_EQ(TThumbCacheKey::diskCacheFileName(name, kNoon, 160, 160, true),
+            QStringLiteral("~x0155429350000F24879e"));
   // An edit changes the time and so the name; a permanent thumbnail keeps its name.
   EXPECT_NE(TThumbCacheKey::diskCacheFileName(name, kNoon.addSecs(1), 160, 160, true),
             TThumbCacheKey::diskCacheFileName(name, kNoon, 160, 160, true));

@@ -7,9 +7,9 @@
 #include <QFile>
 #include <QThread>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,12 @@ QImage tiny(int shade) {
   return image;
 }
 
-QString pictureName(int i) { return QStringLiteral("/photos/p%1.jpg").arg(i); }
+QString pictureName(int i) {
+  return QStringLiteral("/photos/p%1.jpg").arg(i);
+}
 
 class ThumbDiskCacheTest : public ::testing::Test {
-protected:
+ protected:
   TTestDir dir;
   QString folder() const { return dir.file(QStringLiteral("cache")); }
   QStringList cacheFiles() const {
@@ -92,13 +94,16 @@ TEST_F(ThumbDiskCacheTest, IndexIsWrittenOnThe31stAddition) {
   EXPECT_FALSE(QFile::exists(index));
   fill(cache, 30, 31);
   ASSERT_TRUE(QFile::exists(index));
-  QStringList lines = QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QStringList lines =
+      QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 31);
   EXPECT_TRUE(lines.last().endsWith(u'\t' + pictureName(30))) << lines.last().toStdString();
   fill(cache, 31, 61);
-  EXPECT_EQ(QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 31);
+  EXPECT_EQ(
+      QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 31);
   fill(cache, 61, 62);
-  EXPECT_EQ(QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 62);
+  EXPECT_EQ(
+      QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(), 62);
   // Emptied, the index file goes.
   cache.invalidate({});
   EXPECT_TRUE(cacheFiles().isEmpty());
@@ -108,12 +113,13 @@ TEST_F(ThumbDiskCacheTest, LoadingReconcilesTheFolderWithTheIndex) {
   {
     TThumbDiskCache cache;
     ASSERT_TRUE(cache.setDirectory(folder()));
-    fill(cache, 0, 31);  // saved with 31 lines
+    fill(cache, 0, 31);   // saved with 31 lines
     fill(cache, 31, 35);  // files only: the run "ends" before the next save
   }
   const QString index = folder() + u'/' + TThumbDiskCache::indexFileName();
   // The run was killed: its last four additions are not in the index.
-  QStringList lines = QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  QStringList lines =
+      QString::fromUtf8(TestFiles::read(index)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   lines = lines.mid(0, 31);
   // A line whose file is gone, and a temporary file of a write cut short.
   QFile::remove(folder() + u'/' + lines.at(3).section(u'\t', 0, 0));
@@ -125,7 +131,8 @@ TEST_F(ThumbDiskCacheTest, LoadingReconcilesTheFolderWithTheIndex) {
   EXPECT_EQ(cache.names().size(), 30);
   EXPECT_FALSE(cache.names().contains(pictureName(3)));
   EXPECT_EQ(cacheFiles().size(), 30 + 1) << cacheFiles().join(u' ').toStdString();
-  for (const QString& name : cache.names()) EXPECT_FALSE(cache.load(name, kModified).isNull()) << name.toStdString();
+  for (const QString& name : cache.names())
+    EXPECT_FALSE(cache.load(name, kModified).isNull()) << name.toStdString();
 }
 
 TEST_F(ThumbDiskCacheTest, ADamagedCacheFileIsNeverShownAndIsDropped) {
@@ -136,7 +143,8 @@ TEST_F(ThumbDiskCacheTest, ADamagedCacheFileIsNeverShownAndIsDropped) {
   QImage big(160, 120, QImage::Format_RGB32);
   big.fill(Qt::darkRed);
   ASSERT_TRUE(cache.store(pictureName(1), kModified, big));
-  const QString file = folder() + u'/' + TThumbCacheKey::diskCacheFileName(pictureName(1), kModified, 160, 160, true);
+  const QString file =
+      folder() + u'/' + TThumbCacheKey::diskCacheFileName(pictureName(1), kModified, 160, 160, true);
   const QByteArray whole = TestFiles::read(file);
   TestFiles::write(file, whole.left(whole.size() / 2));  // cut short
   EXPECT_TRUE(cache.load(pictureName(1), kModified).isNull());

@@ -13,7 +13,7 @@
 namespace {
 
 class ThumbnailLoaderTest : public ::testing::Test {
-protected:
+ protected:
   TTestDir dir;
   TScopedEnvironment cacheHome{"XDG_CACHE_HOME", dir.file(QStringLiteral("xdg-cache"))};
   TThumbDiskCache cache;
@@ -62,7 +62,8 @@ TEST_F(ThumbnailLoaderTest, DecodedThumbnailIsCachedAndSharedWithTheDesktop) {
   EXPECT_TRUE(cache.contains(outside, QFileInfo(outside).lastModified()));
   EXPECT_TRUE(cache.contains(catalogued, QFileInfo(catalogued).lastModified()));
   const auto large = TDesktopThumbCache::TFlavour::Large;
-  EXPECT_EQ(TDesktopThumbCache::read(outside, QFileInfo(outside).lastModified(), large).size(), QSize(256, 170));
+  EXPECT_EQ(TDesktopThumbCache::read(outside, QFileInfo(outside).lastModified(), large).size(),
+            QSize(256, 170));
   EXPECT_FALSE(QFile::exists(TDesktopThumbCache::thumbnailPath(catalogued, large)))
       << "the catalog keeps thumbnails of its own files";
 
