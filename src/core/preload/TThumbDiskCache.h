@@ -30,7 +30,7 @@
 // Any thread: every member takes the object's lock; files are read, encoded
 // and written outside it.
 class TThumbDiskCache {
- public:
+public:
   static constexpr int kDefaultLimit = 500;
   static constexpr int kNoLimit = 9999;  // the index never evicts
   static constexpr int kSaveEvery = 31;  // the index is written on every 31st addition
@@ -72,7 +72,7 @@ class TThumbDiskCache {
   // The indexed picture names, oldest first.
   QStringList names() const;
 
- private:
+private:
   struct TEntry {
     QString name;
     QString cacheFile;

@@ -35,7 +35,7 @@ class TThumbDiskCache;
 // there. Workers touch no SQLite and no widgets.
 class TThumbnailLoader : public QObject {
   Q_OBJECT
- public:
+public:
   struct TRequest {
     QString name;             // the picture's full name: the key of the answer
     QString file;             // what to read: the name, or a local copy of an archive member
@@ -78,11 +78,11 @@ class TThumbnailLoader : public QObject {
   // The image scaled to fit the box (never enlarged).
   static QImage fitted(const QImage& image, int edge, bool highQuality);
 
- signals:
+signals:
   // image is null when no picture could be had (the cell shows its error icon).
   void thumbnailReady(const QString& name, const QImage& image);
 
- private:
+private:
   struct TJob {
     TRequest request;
     bool deliver = true;

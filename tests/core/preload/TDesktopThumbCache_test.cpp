@@ -22,7 +22,7 @@ int modeOf(const QString& path) {
 }
 
 class DesktopThumbCacheTest : public ::testing::Test {
- protected:
+protected:
   TTestDir dir;
   TScopedEnvironment cacheHome{"XDG_CACHE_HOME", dir.file(QStringLiteral("xdg-cache"))};
 };

@@ -28,7 +28,7 @@ QString pictureName(int i) {
 }
 
 class ThumbDiskCacheTest : public ::testing::Test {
- protected:
+protected:
   TTestDir dir;
   QString folder() const { return dir.file(QStringLiteral("cache")); }
   QStringList cacheFiles() const {

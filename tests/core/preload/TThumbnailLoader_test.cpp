@@ -13,7 +13,7 @@
 namespace {
 
 class ThumbnailLoaderTest : public ::testing::Test {
- protected:
+protected:
   TTestDir dir;
   TScopedEnvironment cacheHome{"XDG_CACHE_HOME", dir.file(QStringLiteral("xdg-cache"))};
   TThumbDiskCache cache;
