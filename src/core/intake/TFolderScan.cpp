@@ -422,7 +422,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
       markSeen(it->fileID);
       if (it->size == entry.size && it->hasDate) continue;
       TSqlStatement* update = mCatalog.db().cached(QStringLiteral(
-          "UPDATE vkl_file SET FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
+          "UPDATE vkl_file SET FileSize = ?, FileDigest = NULL, FileDate = CASE WHEN FileDate IS NULL OR "
           "FileDate = '' THEN ? ELSE FileDate END WHERE FileID = ?"));
       TStatus status = update ? update->bindAll(entry.size, storedDate(entry.mtimeMs), it->fileID).exec()
                               : TStatus::failed(QStringLiteral("prepare"));
