@@ -373,13 +373,19 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   // exactly: "a.JPG" and "a.jpg" are two files.
   QHash<QString, Known> known;
   {
-    TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-        "SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"));
-    stmt.bind(1, pathID);
-    while (stmt.next()) known.insert(stmt.text(1), {stmt.int64(0), stmt.isNull(2) ? -1 : stmt.int64(2), stmt.int64(3) != 0});
-    if (!stmt.status()) {
+    // Prepared once for the run's thousands of folders.
+    TStatus read;
+    if (TSqlStatement* stmt = mCatalog.db().cached(
+            QStringLiteral("SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"),
+            &read)) {
+      stmt->bind(1, pathID);
+      while (stmt->next()) known.insert(stmt->text(1), {stmt->int64(0), stmt->isNull(2) ? -1 : stmt->int64(2), stmt->int64(3) != 0});
+      read = stmt->status();
+      stmt->reset();
+    }
+    if (!read) {
       errorFlag = true;
-      r.failed.append({source.folder, stmt.status().message()});
+      r.failed.append({source.folder, read.message()});
       return true;
     }
   }
