@@ -73,6 +73,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   buildMenus();
   buildFoldersTab();
+  buildViewerPanes();
   connectFileCommands();
   qApp->installEventFilter(this);
 
