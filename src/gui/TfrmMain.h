@@ -313,7 +313,7 @@ private:
   void startPictureLoad();
   void showPictureFilePage(int page);
   void pictureArrived(const QString& fileName, const TDecodedPicture& picture);
-  void finishDisplay(bool ok, bool cancelled);
+  void finishDisplay(bool ok, bool cancelled, bool labelled);
   void updateViewerLabel(bool failed);
   // Opens the current file with the desktop's program for it (never one
   // that would run as a program itself).

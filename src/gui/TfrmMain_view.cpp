@@ -296,9 +296,10 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
     displayFile(type);
     return;
   }
-  // Not shown here: the label still names the file, then its program may open it.
+  // Not shown here: the label still names the file, then its program may
+  // open it. A picture still loading ends as cancelled.
   mLoadState.unload();
-  if (mPictureLoader) mPictureLoader->cancel();
+  if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
   updateViewerLabel(false);
   if (method == TFormatRecord::kActionDefaultProgram && !mFlags.slideshowRunning) launchShownFile();
   else if (method == TFormatRecord::kActionEditor && !mFlags.slideshowRunning) {
@@ -351,7 +352,7 @@ void TfrmMain::displayFile(VKLType type) {
       break;
   }
   if (shown) {
-    finishDisplay(true, false);
+    finishDisplay(true, false, true);
     return;
   }
   // Shown like an undecodable picture: the placeholder with the reason.
@@ -382,14 +383,17 @@ void TfrmMain::showPictureFilePage(int page) {
 }
 
 void TfrmMain::pictureArrived(const QString& fileName, const TDecodedPicture& picture) {
-  if (fileName != mCurrentFile) return;
-  pictureLoaded(fileName, picture);
-  finishDisplay(picture.ok(), picture.cancelled);
+  if (!mLoadState.loading() || fileName != mLoadState.loadingFile()) return;
+  // A file that is no longer current (one not shown here was chosen since)
+  // only ends its load.
+  const bool current = fileName == mCurrentFile;
+  if (current) pictureLoaded(fileName, picture);
+  finishDisplay(current && picture.ok(), picture.cancelled, current);
 }
 
-void TfrmMain::finishDisplay(bool ok, bool cancelled) {
+void TfrmMain::finishDisplay(bool ok, bool cancelled, bool labelled) {
   const QString next = mLoadState.finished(ok, cancelled);
-  updateViewerLabel(!ok);
+  if (labelled) updateViewerLabel(!ok);
   if (!next.isEmpty()) showInViewer(next, std::exchange(mWaitingShownName, {}));
 }
 
@@ -413,7 +417,6 @@ void TfrmMain::updateViewerLabel(bool failed) {
   if (info.isFile()) facts.size = info.size();
   const TDisplayDispatch::TLabel label = TDisplayDispatch::label(facts, mSettings.fileSizeDetailLevel);
   mPanes->setLabel(label.text, label.hint);
-  if (!facts.failed) setWindowTitle(TDisplayDispatch::caption(tr("Tallyframe Manager"), mShownName));
 }
 
 void TfrmMain::launchShownFile() {

@@ -1,5 +1,8 @@
 #include "AttachedWindow.h"
 
+#include "search/TFolderListModel.h"
+
+#include <QDialog>
 #include <QLabel>
 #include <QMovie>
 #include <QPageSize>
@@ -61,7 +64,6 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
   EXPECT_EQ(text->toPlainText(), QStringLiteral("<i>hello</i>\nsecond line\n"));
   EXPECT_EQ(name->textFormat(), Qt::PlainText);
   EXPECT_EQ(name->text(), QStringLiteral("  ") + path + QStringLiteral("  (25 Chars, 25 bytes)"));
-  EXPECT_TRUE(w.window.windowTitle().endsWith(QStringLiteral(" - <b>notes</b>.txt")));
 }
 
 TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {

@@ -141,11 +141,6 @@ TLabel label(const TLabelFacts& facts, int sizeLevel) {
   return out;
 }
 
-QString caption(const QString& appTitle, const QString& fileName) {
-  const qsizetype slash = fileName.lastIndexOf(u'/');
-  return appTitle + QStringLiteral(" - ") + fileName.mid(slash + 1);
-}
-
 TCommandStates commandStates(const TCommandFacts& facts) {
   TCommandStates states;
   const TKind kind = kindOf(facts.type);

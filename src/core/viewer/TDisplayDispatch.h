@@ -94,9 +94,6 @@ struct TLabel {
 };
 TLabel label(const TLabelFacts& facts, int sizeLevel);
 
-// The window caption while a file is shown.
-QString caption(const QString& appTitle, const QString& fileName);
-
 // What the commands of the shown file may do.
 struct TCommandFacts {
   VKLType type = VKLType::Unsupported;

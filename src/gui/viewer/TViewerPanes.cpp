@@ -9,22 +9,26 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// A text pane that loads nothing a document names: no pictures, style
-// sheets or frames from disk or network. It has no script engine at all.
-class TSealedBrowser : public QTextBrowser {
+// The text pane's document loads nothing a document names: no pictures,
+// style sheets or frames from disk or network. There is no script engine.
+class TSealedDocument : public QTextDocument {
 public:
-  using QTextBrowser::QTextBrowser;
+  using QTextDocument::QTextDocument;
+
+protected:
   QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
@@ -49,8 +53,8 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   mStack->setObjectName(QStringLiteral("stkViewer"));
   mStack->addWidget(picture);
 
-  auto* text = new TSealedBrowser(mStack);
-  mText = text;
+  mText = new QTextBrowser(mStack);
+  mText->setDocument(new TSealedDocument(mText));
   mText->setObjectName(QStringLiteral("txtViewer"));
   mText->setReadOnly(true);
   mText->setOpenLinks(false);
@@ -171,6 +175,11 @@ bool TViewerPanes::showText(const QString& path, TTextFacts& facts, QString& err
 bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QString& error) {
   QString text;
   if (!readText(path, text, facts, error)) return false;
+  // Scripts are never run; their source is not content either.
+  static const QRegularExpression scripts(QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+  text.remove(scripts);
   mText->setHtml(text);
   mStack->setCurrentIndex(kText);
   return true;

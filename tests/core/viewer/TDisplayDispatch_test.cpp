@@ -104,9 +104,6 @@ TEST(DisplayDispatchTest, LabelsAndHints) {
   shown = label(failed, 1);
   EXPECT_EQ(shown.text, QStringLiteral("  Error encountered loading the file, a.jpg"));
   EXPECT_TRUE(shown.hint.isEmpty());
-
-  EXPECT_EQ(caption(QStringLiteral("Tallyframe Manager"), QStringLiteral("/x/y/z.png")),
-            QStringLiteral("Tallyframe Manager - z.png"));
 }
 
 TEST(DisplayDispatchTest, CommandStatesFollowTheShownKind) {
