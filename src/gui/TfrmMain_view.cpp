@@ -1,6 +1,7 @@
-// The main window's view: the picture in the viewer pane, its tool bars and
-// their switches, the simplified interface, Reset Settings, advisory notes and
-// the end-of-scan summary.
+// The main window's view: the viewer's dispatcher (each file to its pane or
+// to the desktop's program) and the picture in the viewer pane, the tool bars
+// and their switches, the simplified interface, Reset Settings, advisory notes
+// and the end-of-scan summary.
 #include "TfrmMain.h"
 
 #include "TIcons.h"
@@ -10,10 +11,12 @@
 #include "intake/TFolderFileList.h"
 #include "intake/TScanSummary.h"
 #include "platform/TLauncher.h"
+#include "search/TFolderListModel.h"
 #include "viewer/TPictureLoader.h"
 #include "viewer/TViewerPanes.h"
 #include "viewer/TZoomSteps.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -65,6 +68,18 @@ const QStringList& hiddenWhenSimple() {
 const QStringList& shownOnlyWhenSimple() {
   static const QStringList names{QStringLiteral("actDisplayThumbnails"), QStringLiteral("actKeywordSelector")};
   return names;
+}
+
+// Sets the commands that follow the shown file, found by object name: a
+// feature that adds one of them gives its action that name.
+void applyCommandStates(const QObject* window, const TDisplayDispatch::TCommandFacts& facts) {
+  const TDisplayDispatch::TCommandStates states = TDisplayDispatch::commandStates(facts);
+  for (const char* name : {"actAdjustColours", "actImageEffects", "actNegative", "actMergeImage", "actImageAttributes"}) {
+    if (auto* action = window->findChild<QAction*>(QLatin1String(name))) action->setEnabled(states.imageCommandsEnabled);
+  }
+  for (const char* name : {"actAddToDB", "actRemoveFromDB"}) {
+    if (auto* action = window->findChild<QAction*>(QLatin1String(name))) action->setVisible(states.addToDbVisible);
+  }
 }
 
 TScreenInfo screenOf(const QWidget* widget) {
@@ -417,6 +432,16 @@ void TfrmMain::updateViewerLabel(bool failed) {
   if (info.isFile()) facts.size = info.size();
   const TDisplayDispatch::TLabel label = TDisplayDispatch::label(facts, mSettings.fileSizeDetailLevel);
   mPanes->setLabel(label.text, label.hint);
+
+  TDisplayDispatch::TCommandFacts commands;
+  commands.type = mShownType;
+  commands.current = !mCurrentFile.isEmpty();
+  commands.failed = failed;
+  commands.loading = mLoadState.loading();
+  commands.inArchive = mInArchive;
+  commands.listed = mFolderFiles && mFolderFiles->rowCount() > 0;
+  commands.animating = mPanes->animating();
+  applyCommandStates(this, commands);
 }
 
 void TfrmMain::launchShownFile() {

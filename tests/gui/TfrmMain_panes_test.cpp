@@ -2,6 +2,7 @@
 
 #include "search/TFolderListModel.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QMovie>
@@ -64,6 +65,7 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
   EXPECT_EQ(text->toPlainText(), QStringLiteral("<i>hello</i>\nsecond line\n"));
   EXPECT_EQ(name->textFormat(), Qt::PlainText);
   EXPECT_EQ(name->text(), QStringLiteral("  ") + path + QStringLiteral("  (25 Chars, 25 bytes)"));
+  EXPECT_TRUE(child<QAction>("actAddToDB")->isVisible());
 }
 
 TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
@@ -193,6 +195,8 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
   EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
   ASSERT_FALSE(w.prompter.messages().isEmpty());
   EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("invoice.mht is not opened: it is a script"));
+  // An archive's member cannot be added to the catalog.
+  EXPECT_FALSE(child<QAction>("actAddToDB")->isVisible());
 }
 
 }  // namespace
