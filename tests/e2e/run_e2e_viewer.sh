@@ -41,36 +41,49 @@ question=$(wait_window '^Q8 User Interface')
 focus "$question"
 key Return
 main=$(wait_window '^Q8 - Database: Viewer ')
-focus "$main"
+# Closes the usage tips that come up (one comes with the first animation;
+# the folder's first file, an animation, may bring it at once). A box left
+# up would make the window drop the files handed to it.
+close_boxes() {
+  for _ in $(seq 1 10); do
+    box=
+    for title in 'Animated picture' 'Multi-page picture' 'Usage Tip'; do
+      [ -z "$box" ] && box=$(find_window "^$title")
+    done
+    [ -z "$box" ] && return 0
+    focus "$box"
+    xdotool key --window "$box" Return 2>/dev/null || true
+    key Return
+    sleep 0.5
+  done
+}
+
 sleep 2
+close_boxes
+focus "$main"
 shot 01-jpeg
 
 # Hands a file to the running window, as a second start does.
 hand() {
   timeout 20 "$bin/tallyframe" "$1" >>"$work/second.log" 2>&1 || fail "second start with $1 did not end cleanly"
-  sleep 2
+  sleep 3
   kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$work/program.log")"
 }
-# Closes a tip or message box that comes up (tips come with animations).
-close_boxes() {
-  for _ in $(seq 1 10); do
-    box=$(xdotool search --onlyvisible --name '^(Animated picture|Usage Tip|Tallyframe Manager|Warning)$' 2>/dev/null | head -n1 || true)
-    [ -z "$box" ] && return 0
-    focus "$box"
-    key Return
-  done
-}
-
 hand "$files/blink.gif"
 close_boxes
 focus "$main"
-shot 02-gif-frame-a
-sleep 0.4
-shot 03-gif-frame-b
-# The animation moves: two screenshots of it differ.
-if compare -metric AE "$work/02-gif-frame-a.png" "$work/03-gif-frame-b.png" null: 2>/dev/null; then
-  fail "the GIF did not animate"
-fi
+shot 02-gif
+# The animation moves: within a few screenshots of it, one differs.
+moved=
+for n in 1 2 3 4; do
+  sleep 0.15
+  shot "03-gif-$n"
+  if ! compare -metric AE "$work/02-gif.png" "$work/03-gif-$n.png" null: 2>/dev/null; then
+    moved=yes
+    break
+  fi
+done
+[ -n "$moved" ] || fail "the GIF did not animate"
 
 hand "$files/list.txt"
 focus "$main"
