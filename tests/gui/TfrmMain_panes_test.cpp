@@ -68,6 +68,24 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
   EXPECT_TRUE(child<QAction>("actAddToDB")->isVisible());
 }
 
+// A listed file removed behind the program's back.
+TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
+  const QString folder = w.dir.file(QStringLiteral("notes"));
+  TestFiles::write(folder + QStringLiteral("/a.txt"), "words\n");
+  TestFiles::write(folder + QStringLiteral("/gone.txt"), "more words\n");
+  w.window.selectFolderInTree(folder);
+  settle();
+  show(folder + QStringLiteral("/a.txt"));
+  ASSERT_EQ(current(), QStringLiteral("txtViewer"));
+  const int row = w.window.folderFiles()->rowOfName(QStringLiteral("gone.txt"));
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/gone.txt")));
+  w.window.showListedFile(row);
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  EXPECT_TRUE(child<QTextBrowser>("txtViewer")->toPlainText().isEmpty());
+  EXPECT_EQ(name->text(), QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
+}
+
 TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
   const QString secret = w.picture(QStringLiteral("secret.png"));
   const QString path = w.dir.file(QStringLiteral("page.html"));
