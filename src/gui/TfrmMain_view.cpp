@@ -308,13 +308,12 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
   mTextFacts = {};
   mFontFamily.clear();
   if (!info.exists()) {
-    // Nothing to show or open: the label says so and the tip tells where it may be.
+    // Nothing to show or open: the label says so.
     mLoadState.unload();
     if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
     const QString message = tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
     mPanes->setLabel(QStringLiteral("  ") + message, {});
     mStatusText->setText(message);
-    if (request != THow::Quiet) requestNote(50);
     return;
   }
   if (view) {
