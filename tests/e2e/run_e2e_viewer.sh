@@ -40,7 +40,7 @@ trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 question=$(wait_window '^Q8 User Interface')
 focus "$question"
 key Return
-main=$(wait_window '^Q8 - Database: Viewer ')
+main=$(wait_window '^Q8 - (Database: Viewer |Search on Database: Viewer |Folder: )')
 # Closes the usage tips that come up (one comes with the first animation;
 # the folder's first file, an animation, may bring it at once). A box left
 # up would make the window drop the files handed to it.
