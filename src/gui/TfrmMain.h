@@ -374,6 +374,8 @@ public:
   // The file list the user works in (the Folders tab's or the Database tab's
   // shown one), its selected files and its current file's catalog entry.
   QAbstractItemView* activeFileList() const;
+  // The file list shown on the current tab, an archive's members included.
+  QAbstractItemView* shownFileList() const;
   QList<TFileRecord> selectedFileRecords() const;
 
 private:
