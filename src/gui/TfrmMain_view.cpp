@@ -9,7 +9,7 @@
 #include "formats/TFormatSupport.h"
 #include "intake/TScanSummary.h"
 #include "viewer/TPictureLoader.h"
-#include "viewer/TZoomSteps.h"
+#include "viewer/TPictureView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,7 +149,6 @@ void TfrmMain::applyToolbars() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mViewer && event->type() == QEvent::Resize) fitShownPicture();
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
   if (folderTreeDrop(watched, event)) return true;
@@ -247,10 +246,8 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName) {
   mShownName = shownName.isEmpty() ? mCurrentFile : shownName;
   mStatusText->setText(QDir::toNativeSeparators(mShownName));
   mShownPicture = {};
-  mViewer->clear();
-  // Names are shown as they are, never read as markup.
-  mViewer->setTextFormat(Qt::PlainText);
-  mViewer->setWordWrap(true);
+  mViewer->clearPicture();
+  resetZoomForNewFile();
   // Texts, sounds, videos and documents have panes of their own; the picture
   // pane takes pictures and any file a picture decoder knows.
   const VKLType type = mFormats.getvkltype(info.fileName());
@@ -261,10 +258,13 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName) {
   if (!mPictureLoader) {
     mPictureLoader = new TPictureLoader(this);
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TfrmMain::pictureLoaded);
-    mViewer->installEventFilter(this);
   }
-  const QSize target = mViewer->size() * mViewer->devicePixelRatio();
-  mPictureLoader->load(info.absoluteFilePath(), target, TPictureDecoder::TSize::Fast);
+  const QSize target = mViewer->viewport()->size() * mViewer->devicePixelRatio();
+  // A fast decode pays only while large pictures are shrunk to the pane;
+  // otherwise the full-size reload would follow at once.
+  const bool fast = mSettings.imageFastLoading && mSettings.imageShrink;
+  mPictureLoader->load(info.absoluteFilePath(), target,
+                       fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full);
 }
 
 bool TfrmMain::pictureLoading() const { return mPictureLoader && mPictureLoader->isLoading(); }
@@ -281,25 +281,15 @@ void TfrmMain::pictureLoaded(const QString& fileName, const TDecodedPicture& pic
                                       : tr("Error encountered loading the file, %1").arg(name);
   mStatusText->setText(message);
   if (!picture.cancelled) message = tr("Load Error!") + QStringLiteral("\n\n") + message + QStringLiteral("\n") + picture.error;
-  mViewer->setPixmap({});
-  mViewer->setText(message);
+  mViewer->setMessage(message);
+  updateDisplaySize();
 }
 
 void TfrmMain::fitShownPicture() {
   if (!mShownPicture.ok()) return;
-  const qreal ratio = mViewer->devicePixelRatio();
-  const QSize room = mViewer->contentsRect().size() * ratio;
-  const QImage& image = mShownPicture.image;
-  // Large pictures shrink to the pane; small ones are drawn at their own size.
-  const QImage drawn = image.width() > room.width() || image.height() > room.height()
-                           ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                           : image;
-  QPixmap pixmap = QPixmap::fromImage(drawn);
-  pixmap.setDevicePixelRatio(ratio);
-  mViewer->setPixmap(pixmap);
-  const double viewPercent = 100.0 * drawn.width() / std::max(image.width(), 1);
-  const int zoom = TZoomSteps::shown(viewPercent, mShownPicture.scale);
-  QString status = QDir::toNativeSeparators(mShownName) + QStringLiteral("    ") + tr("Zoom: %1%").arg(zoom);
+  mViewer->setImage(mShownPicture.image);
+  updateDisplaySize();
+  QString status = QDir::toNativeSeparators(mShownName);
   if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
   mStatusText->setText(status);
 }
