@@ -45,7 +45,9 @@ double TPictureView::fitZoom(const QSize& picture, const QSize& pane, bool stret
 }
 
 void TPictureView::setImage(const QImage& image) {
-  mImage = image;
+  // Kept in the form the screen draws: every paint would convert it otherwise.
+  const QImage::Format drawn = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  mImage = image.format() == drawn ? image : image.convertToFormat(drawn);
   mMessage.clear();
   mReduced = {};
   mSelection = {};
