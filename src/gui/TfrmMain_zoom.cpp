@@ -118,6 +118,10 @@ void TfrmMain::buildZoomCommands(QMenu* view) {
 
   connect(mViewer, &TPictureView::zoomChanged, this, &TfrmMain::viewZoomChanged);
   connect(mViewer, &TPictureView::pointerBandsChanged, this, &TfrmMain::pointerBands);
+  // A double click on the picture is the other way back from full screen.
+  connect(mViewer, &TPictureView::doubleClicked, this, [this] {
+    if (mFullScreen) setFullScreenMode(false);
+  });
   updateZoomCommands();
 }
 

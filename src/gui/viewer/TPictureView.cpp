@@ -297,6 +297,10 @@ void TPictureView::mouseReleaseEvent(QMouseEvent* event) {
   emit selectionChanged(mSelection);
 }
 
+void TPictureView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
 void TPictureView::scrollContentsBy(int dx, int dy) {
   Q_UNUSED(dx)
   Q_UNUSED(dy)

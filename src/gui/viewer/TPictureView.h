@@ -61,6 +61,7 @@ signals:
   // Any change of the zoom: fit, command, wheel.
   void zoomChanged(double percent);
   void selectionChanged(const QRect& selection);
+  void doubleClicked();
   // The pointer entered or left the top or the bottom band of the pane.
   void pointerBandsChanged(bool top, bool bottom);
 
@@ -71,6 +72,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
 private:

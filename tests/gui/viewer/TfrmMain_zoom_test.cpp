@@ -202,6 +202,11 @@ TEST_F(ZoomTest, FullScreenNeedsAListAndEscapeLeavesIt) {
   EXPECT_FALSE(window.isFullScreen());
   EXPECT_TRUE(window.statusBar()->isVisible());
   EXPECT_TRUE(window.toolbar(0)->isVisible());
+
+  // A double click on the picture leaves too.
+  ASSERT_TRUE(window.setFullScreenMode(true));
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_FALSE(window.fullScreenMode());
 }
 
 }  // namespace
