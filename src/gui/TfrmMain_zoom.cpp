@@ -178,9 +178,10 @@ void TfrmMain::zoomInOut(bool in) {
 }
 
 void TfrmMain::viewZoomChanged() {
-  // The view zoomed by itself (the wheel): that zoom is the file's from now on.
   if (!mZoomFromCommand && mShownPicture.ok()) {
-    mZoomCode = std::max(currentDisplayZoom(), 1);
+    // The view zoomed by itself: the wheel's zoom is the file's from now
+    // on; a fitted picture keeps following the pane.
+    if (!mViewer->autoStretch() && !mViewer->autoShrink()) mZoomCode = std::max(currentDisplayZoom(), 1);
     (void)fastImageToOriginal(mViewer->zoom());
   }
   updateZoomCommands();
@@ -202,7 +203,8 @@ void TfrmMain::reloadFullSize() {
     return;
   }
   if (!mFlags.displayReady || mPictureLoader->isLoading()) {
-    mFlags.fastReloadRequested = true;  // once the display is ready again
+    // Asked again when the zoom is next applied (the running load ends with that).
+    mFullSizeReloadOf.clear();
     return;
   }
   // The reduced picture stays on screen until the full one arrives; the

@@ -125,6 +125,18 @@ TEST_F(ZoomTest, StretchAndShrinkCommandsFitThePicture) {
   EXPECT_LT(window.currentDisplayZoom(), 100);
   EXPECT_LE(view->drawnSize().width(), view->viewport()->width());
   EXPECT_LE(view->drawnSize().height(), view->viewport()->height());
+  // A fitted picture follows the pane.
+  const int before = window.currentDisplayZoom();
+  window.resize(600, 500);
+  settle();
+  EXPECT_LT(window.currentDisplayZoom(), before);
+  EXPECT_LE(view->drawnSize().width(), view->viewport()->width());
+  EXPECT_EQ(label->text(), QStringLiteral("Zoom: %1%").arg(window.currentDisplayZoom()));
+  EXPECT_FALSE(window.findChild<QLabel*>(QStringLiteral("imgZoomMode"))->pixmap().isNull())
+      << "still in shrink mode, not a fixed zoom";
+  window.resize(900, 600);
+  settle();
+  EXPECT_EQ(window.currentDisplayZoom(), before);
   show(picture(QStringLiteral("small2.png"), QSize(40, 30), "PNG"));
   EXPECT_EQ(window.currentDisplayZoom(), 100) << "shrink only: a small picture at its own size";
 }
