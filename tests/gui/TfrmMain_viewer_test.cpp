@@ -27,11 +27,7 @@ protected:
     settle();
   }
   QString picture(const QString& name, QSize size, const char* format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    const QString path = dir.file(name);
-    EXPECT_TRUE(image.save(path, format));
-    return path;
+    return solidPicture(dir, name, size, format);
   }
 };
 

@@ -49,11 +49,7 @@ protected:
     ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(view->message());
   }
   QString picture(const QString& name, QSize size, const char* format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    const QString path = dir.file(name);
-    EXPECT_TRUE(image.save(path, format));
-    return path;
+    return solidPicture(dir, name, size, format);
   }
   // The pointer moving over the picture pane, no button down.
   void pointerTo(QPoint at) {
