@@ -6,6 +6,8 @@
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
 #include "keywords/TKeywordWindow.h"
+#include "preload/TThumbDiskCache.h"
+#include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"

@@ -32,6 +32,8 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class TDimensionCache;
+class TThumbDiskCache;
+class TThumbnailLoader;
 class TProgress;
 class TZipArchive;
 class TdmTempDB;
@@ -303,6 +305,14 @@ private:
   void applyFolderViewSettings();
   // Shapes the views for the current presentation mode.
   void layoutFileViews();
+  // The folder list's thumbnails: the disk cache and the worker threads
+  // (made again when their settings change), the cells' requests, idle
+  // pre-caching and the preload of the next picture in the browse direction.
+  void applyThumbnailSettings();
+  void requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible);
+  void preCacheFolderThumbs();
+  void countVisibleThumbCells();
+  void preloadNextListedFile(int row);
   // The list's context menu, keys and the navigation commands of the File List menu (may be null).
   void buildFolderListCommands(QMenu* fileList);
   void showFolderListMenu(QAbstractItemView* view, const QPoint& at);
@@ -328,6 +338,10 @@ private:
   void fitShownPicture();
   // Zoom and full screen (TfrmMain_zoom.cpp).
   void buildZoomCommands(QMenu* view);
+  // What the viewer asks the decoder for (loads and preloads alike, so a
+  // preload can be taken over): the pane's size in pixels, and fast or full.
+  QSize pictureTarget() const;
+  TPictureDecoder::TSize pictureDecodeSize() const;
   // The zoom code of a new file from the fit settings: -1 own size, -3
   // shrink, -4 stretch, -5 both; a positive code is a fixed percentage.
   int defaultZoomCode() const;
@@ -419,6 +433,10 @@ private:
   QDockWidget* mKeywordDock = nullptr;
   std::unique_ptr<TFolderHistory> mFolderHistory;
   std::unique_ptr<TDimensionCache> mDimensionCache;
+  // The loader's workers use the cache: it goes first.
+  std::unique_ptr<TThumbDiskCache> mThumbDiskCache;
+  std::unique_ptr<TThumbnailLoader> mThumbLoader;
+  int mLastShownRow = -1;
   QComboBox* mPlaces = nullptr;
   QComboBox* mDisplayMode = nullptr;
   QToolButton* mPreviousFolder = nullptr;

@@ -8,14 +8,19 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TTempFolder.h"
+#include "formats/VKLType.h"
 #include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
 #include "platform/TAppFolders.h"
+#include "preload/TThumbDiskCache.h"
+#include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
+#include "thumbs/TCatalogThumbs.h"
+#include "viewer/TPictureLoader.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -43,6 +48,27 @@ namespace {
 constexpr int kThumbEdge[] = {0, 160, 64, 0};
 
 QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+// The largest thumbnail edge: what the disk cache keeps.
+constexpr int kCachedEdge = 160;
+// Idle pre-caching covers at most the first files of a folder.
+constexpr int kPreCacheFiles = 300;
+
+// Calls back whenever the watched widget changes size.
+class TResizeWatcher final : public QObject {
+public:
+  TResizeWatcher(QWidget* watched, std::function<void()> resized)
+      : QObject(watched), mResized(std::move(resized)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) mResized();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  std::function<void()> mResized;
+};
 
 }  // namespace
 
@@ -118,6 +144,10 @@ void TfrmMain::buildFoldersTab() {
   mFolderThumbs->setSelectionModel(mFolderGrid->selectionModel());
   mFolderViews->addWidget(mFolderGrid);
   mFolderViews->addWidget(mFolderThumbs);
+  mFolderFiles->setThumbnailRequester(
+      [this](const TWorkingEntry& entry, const QString& file) { requestFolderThumb(entry, file, true); });
+  new TResizeWatcher(mFolderThumbs->viewport(), [this] { countVisibleThumbCells(); });
+  applyThumbnailSettings();
 
   mQuickMove = new QTreeWidget(split);
   mQuickMove->setObjectName(QStringLiteral("tvQuickMove"));
@@ -239,6 +269,7 @@ void TfrmMain::applyFolderViewSettings() {
   const QDir::Filters shown =
       QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
   mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
+  applyThumbnailSettings();
   // The small thumbnails may show their pictures alone.
   if (mFileDisplayMode >= 0) layoutFileViews();
 }
@@ -306,7 +337,11 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   entries.removeIf([typeCode](const TWorkingEntry& entry) {
     return !TWorkingList::passesTypeFilter(typeCode, entry.VKLFileType);
   });
+  // Thumbnails still asked for belong to the old listing.
+  mThumbLoader->abort();
+  mLastShownRow = -1;
   mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
+  preCacheFolderThumbs();
   const bool changed = path != mCurrentDirectory;
   mCurrentDirectory = path;
   if (!listed) {
@@ -328,6 +363,7 @@ void TfrmMain::setFileDisplayMode(int mode) {
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
   layoutFileViews();
+  preCacheFolderThumbs();
   if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
   if (current.isValid()) {
     QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
@@ -356,7 +392,94 @@ void TfrmMain::layoutFileViews() {
     mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
     mFolderThumbs->setWrapping(true);
     mFolderViews->setCurrentWidget(mFolderThumbs);
+    countVisibleThumbCells();
   }
+  if (mThumbLoader && kThumbEdge[mode] > 0 && mThumbLoader->options().edge != kThumbEdge[mode]) {
+    TThumbnailLoader::TOptions options = mThumbLoader->options();
+    options.edge = kThumbEdge[mode];
+    mThumbLoader->setOptions(options);  // drops what was asked at the old size
+  }
+}
+
+void TfrmMain::applyThumbnailSettings() {
+  const int limit = std::clamp(mSettings.diskCacheMaxCount, 0, int(TThumbDiskCache::kNoLimit));
+  if (mThumbLoader && mThumbDiskCache && mThumbDiskCache->options().limit == limit &&
+      mThumbDiskCache->options().jpeg == mSettings.jpegThumbnails) {
+    TThumbnailLoader::TOptions options = mThumbLoader->options();
+    options.highQuality = mSettings.thumbQualityHigh;
+    mThumbLoader->setOptions(options);
+    return;
+  }
+  TThumbnailLoader::TOptions options;
+  if (mThumbLoader) {
+    options = mThumbLoader->options();
+    mThumbLoader.reset();  // waits for its workers
+  }
+  options.highQuality = mSettings.thumbQualityHigh;
+  options.permanentFolder = TAppFolders::userData() + QStringLiteral("Thumbs/");
+  TThumbDiskCache::TOptions cacheOptions;
+  cacheOptions.limit = limit;
+  cacheOptions.jpeg = mSettings.jpegThumbnails;
+  cacheOptions.box = QSize(kCachedEdge, kCachedEdge);
+  mThumbDiskCache = std::make_unique<TThumbDiskCache>(cacheOptions);
+  // Without a folder of its own the disk cache stays off; it never borrows a
+  // folder others write to.
+  mThumbDiskCache->setDirectory(TAppFolders::cache() + QStringLiteral("thumbnails/"));
+  mThumbLoader = std::make_unique<TThumbnailLoader>(mThumbDiskCache.get());
+  mThumbLoader->setOptions(options);
+  connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFolderFiles, &TFolderListModel::setThumbnail);
+  // Answers of the old loader will not come: the cells ask again.
+  mFolderFiles->setThumbnailSize(0);
+  if (mFileDisplayMode >= 0) mFolderFiles->setThumbnailSize(kThumbEdge[mFileDisplayMode]);
+}
+
+void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible) {
+  TThumbnailLoader::TRequest request;
+  request.name = entry.Path + entry.Filename;
+  request.file = file;
+  request.modified = entry.FileDate;
+  // A member's copy is made for the moment: nothing of it is cached.
+  request.cacheable = !mInArchive;
+  if (request.cacheable && mCatalog && mCatalog->active()) {
+    const qint64 fileID = entry.FileID >= 0 || entry.FileID == -1 ? entry.FileID
+                                                                   : mCatalog->fullNameToFileID(request.name);
+    request.inCatalog = fileID >= 0;
+    if (visible && fileID >= 0 && mSettings.dbThumbSetting != 0)
+      request.catalogThumb = TCatalogThumbs::storedThumb(*mCatalog, fileID);
+  }
+  if (visible)
+    mThumbLoader->request(request);
+  else
+    mThumbLoader->preCache(request);
+}
+
+void TfrmMain::preCacheFolderThumbs() {
+  if (!mSettings.preCacheThumbs || !mThumbDiskCache->enabled() || mInArchive || mFileDisplayMode < 1 ||
+      kThumbEdge[mFileDisplayMode] == 0)
+    return;
+  const QList<TWorkingEntry>& entries = mFolderFiles->entries();
+  const qsizetype count = std::min<qsizetype>({entries.size(), kPreCacheFiles, mThumbDiskCache->options().limit});
+  for (qsizetype row = 0; row < count; ++row)
+    if (entries.at(row).VKLFileType == int(VKLFileType::Image))
+      requestFolderThumb(entries.at(row), entries.at(row).Path + entries.at(row).Filename, false);
+}
+
+void TfrmMain::countVisibleThumbCells() {
+  const QSize grid = mFolderThumbs->gridSize();
+  if (!grid.isValid() || grid.isEmpty()) return;
+  const QSize room = mFolderThumbs->viewport()->size();
+  const int cells = std::max(1, room.width() / grid.width()) * (room.height() / grid.height() + 1);
+  // A screen above and below the one shown stay in memory too.
+  mFolderFiles->setThumbnailMemory(3 * cells);
+}
+
+void TfrmMain::preloadNextListedFile(int row) {
+  const int direction = row < mLastShownRow ? -1 : 1;
+  mLastShownRow = row;
+  if (mSettings.imagePreloading != 2 || mInArchive || !mPictureLoader) return;
+  const TWorkingEntry* next = mFolderFiles->entryAt(row + direction);
+  if (!next || next->VKLFileType != int(VKLFileType::Image)) return;
+  mPictureLoader->preload(next->Path + next->Filename, pictureTarget(), pictureDecodeSize());
 }
 
 void TfrmMain::getSortedColumn() {
@@ -484,6 +607,7 @@ void TfrmMain::showListedFile(int row) {
   if (!entry) return;
   if (!mInArchive) {
     showInViewer(entry->Path + entry->Filename);
+    preloadNextListedFile(row);
     return;
   }
   // A member of an archive is viewed from a copy in the private temporary folder.

@@ -259,12 +259,7 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName) {
     mPictureLoader = new TPictureLoader(this);
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TfrmMain::pictureLoaded);
   }
-  const QSize target = mViewer->viewport()->size() * mViewer->devicePixelRatio();
-  // A fast decode pays only while large pictures are shrunk to the pane;
-  // otherwise the full-size reload would follow at once.
-  const bool fast = mSettings.imageFastLoading && mSettings.imageShrink;
-  mPictureLoader->load(info.absoluteFilePath(), target,
-                       fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full);
+  mPictureLoader->load(info.absoluteFilePath(), pictureTarget(), pictureDecodeSize());
 }
 
 bool TfrmMain::pictureLoading() const { return mPictureLoader && mPictureLoader->isLoading(); }

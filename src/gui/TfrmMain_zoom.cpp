@@ -125,6 +125,15 @@ void TfrmMain::buildZoomCommands(QMenu* view) {
   updateZoomCommands();
 }
 
+QSize TfrmMain::pictureTarget() const { return mViewer->viewport()->size() * mViewer->devicePixelRatio(); }
+
+TPictureDecoder::TSize TfrmMain::pictureDecodeSize() const {
+  // A fast decode pays only while large pictures are shrunk to the pane;
+  // otherwise the full-size reload would follow at once.
+  const bool fast = mSettings.imageFastLoading && mSettings.imageShrink;
+  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full;
+}
+
 int TfrmMain::defaultZoomCode() const {
   const bool stretch = mSettings.imageStretch;
   const bool shrink = mSettings.imageShrink;
@@ -209,8 +218,7 @@ void TfrmMain::reloadFullSize() {
   }
   // The reduced picture stays on screen until the full one arrives; the
   // user's zoom is applied to that.
-  const QSize target = mViewer->viewport()->size() * mViewer->devicePixelRatio();
-  mPictureLoader->load(file, target, TPictureDecoder::TSize::Full);
+  mPictureLoader->load(file, pictureTarget(), TPictureDecoder::TSize::Full);
 }
 
 void TfrmMain::toggleFit(bool stretch) {

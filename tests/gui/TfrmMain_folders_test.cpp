@@ -1,8 +1,12 @@
 #include "AttachedWindow.h"
 
 #include "archive/TZipArchive.h"
+#include "platform/TAppFolders.h"
+#include "preload/TDesktopThumbCache.h"
+#include "preload/TThumbCacheKey.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
+#include "viewer/TPictureLoader.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -395,4 +399,51 @@ TEST(TfrmMainFolders, TheTypeFilterAppliesToTheFolderList) {
   EXPECT_EQ(shown(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
   choose(QStringLiteral("All files"));
   EXPECT_EQ(shown().size(), 4);
+}
+
+// The thumbnail grid's pictures come from the worker threads and are kept
+// in the disk cache and the desktop's shared cache (the files are not in the
+// catalog); with preloading on, the next picture in the list is decoded
+// ahead and showing it takes that over.
+TEST(TfrmMainFolders, ThumbnailsAreCachedAndTheNextPictureIsPreloaded) {
+  AttachedWindow w([&w](TdmCatalogData&) {
+    w.store.writeString({}, QStringLiteral("ImagePreloading"), QStringLiteral("2"));
+  });
+  const QStringList files = {w.picture(QStringLiteral("b1.png")), w.picture(QStringLiteral("b2.png")),
+                             w.picture(QStringLiteral("b3.png"))};
+  w.window.setFileDisplayMode(1);
+  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  const TFolderListModel* model = w.window.folderFiles();
+  ASSERT_EQ(model->rowCount(), 3);
+  const auto shown = [&] {
+    for (int row = 0; row < 3; ++row)
+      if (model->index(row, 0).data(Qt::DecorationRole).isNull()) return false;
+    return true;
+  };
+  for (int i = 0; i < 80 && !shown(); ++i) settle();
+  ASSERT_TRUE(shown());
+  for (const QString& file : files) {
+    const QDateTime modified = QFileInfo(file).lastModified();
+    EXPECT_TRUE(QFile::exists(TAppFolders::cache() + QStringLiteral("thumbnails/") +
+                              TThumbCacheKey::diskCacheFileName(file, modified, 160, 160, false)))
+        << file.toStdString();
+    EXPECT_FALSE(TDesktopThumbCache::read(file, modified, TDesktopThumbCache::TFlavour::Large).isNull());
+  }
+
+  auto* loader = w.window.findChild<TPictureLoader*>();
+  ASSERT_NE(loader, nullptr);
+  const auto idle = [&] {
+    for (int i = 0; i < 80 && (loader->isLoading() || loader->isPreloading()); ++i) settle();
+  };
+  idle();
+  EXPECT_EQ(w.window.currentFile(), files[0]);
+  EXPECT_EQ(loader->preloadedFile(), files[1]);
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  grid->setCurrentIndex(model->index(1, 0));
+  idle();
+  EXPECT_EQ(w.window.currentFile(), files[1]);
+  EXPECT_EQ(loader->preloadedFile(), files[2]) << "the browse direction goes on";
+  grid->setCurrentIndex(model->index(0, 0));
+  idle();
+  EXPECT_TRUE(loader->preloadedFile().isEmpty()) << "going back, nothing lies before the first file";
 }

@@ -1,6 +1,12 @@
 #include "TSafeFile.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace TSafeFile {
 
@@ -21,6 +27,21 @@ TStatus write(const QString& path, const std::function<bool(QIODevice&)>& writer
   }
   if (!file.commit())
     return TStatus::ioError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  return TStatus::ok();
+}
+
+TStatus writeCache(const QString& path, const QByteArray& content) {
+  // QTemporaryFile makes the file exclusively, with owner-only permissions.
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  if (!file.open())
+    return TStatus::ioError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  if (file.write(content) != content.size() || !file.flush())
+    return TStatus::ioError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+  file.close();
+  // rename() replaces an older file in one step; QFile::rename would refuse.
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    return TStatus::ioError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+  file.setAutoRemove(false);
   return TStatus::ok();
 }
 

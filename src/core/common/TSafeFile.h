@@ -20,4 +20,9 @@ TStatus write(const QString& path, const QByteArray& content);
 // writer returns true and every write succeeded.
 TStatus write(const QString& path, const std::function<bool(QIODevice&)>& writer);
 
+// For files that can be made again (caches): the same temporary name and
+// rename, so a killed program leaves no half-written file under the name,
+// but without waiting for the disk. The file is readable by its owner only.
+TStatus writeCache(const QString& path, const QByteArray& content);
+
 }  // namespace TSafeFile

@@ -1,6 +1,8 @@
 #include "TFolderListModel.h"
 
 #include "common/TNaturalOrder.h"
+#include "formats/TFormatSupport.h"
+#include "formats/VKLType.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderRules.h"
 
@@ -8,30 +10,11 @@
 #include <QLocale>
 
 #include <algorithm>
-
-namespace {
-
-// Thumbnails kept for one folder; scrolling back shows them again without decoding.
-constexpr qsizetype kThumbMemory = 2000;
-
-QImage decodeThumbnail(const QString& fileName, int edge) {
-  QImageReader reader(fileName);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  // Scaled decoding where the format supports it (JPEG decodes at 1/8 .. 1).
-  if (size.isValid()) reader.setScaledSize(size.scaled(edge, edge, Qt::KeepAspectRatio));
-  QImage image = reader.read();
-  if (image.isNull()) return {};
-  if (image.width() > edge || image.height() > edge)
-    image = image.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  return image;
-}
-
-}  // namespace
+#include <utility>
 
 TFolderListModel::TFolderListModel(QObject* parent) : QAbstractTableModel(parent) {
   mThumbTimer.setInterval(0);
-  connect(&mThumbTimer, &QTimer::timeout, this, &TFolderListModel::decodeNext);
+  connect(&mThumbTimer, &QTimer::timeout, this, &TFolderListModel::requestQueued);
 }
 
 void TFolderListModel::setEntries(QList<TWorkingEntry> entries, TdmCatalogData* catalog) {
@@ -40,9 +23,7 @@ void TFolderListModel::setEntries(QList<TWorkingEntry> entries, TdmCatalogData* 
   mOriginalOrder = mEntries;
   mCatalog = catalog;
   mShown = static_cast<int>(std::min<qsizetype>(mEntries.size(), kPortion));
-  mThumbs.clear();
-  mThumbQueue.clear();
-  mThumbTimer.stop();
+  forgetThumbnails();
   endResetModel();
   if (mSortColumn >= 0) sort(mSortColumn, mSortOrder);
 }
@@ -79,6 +60,7 @@ void TFolderListModel::fetchAll() {
   if (!canFetchMore({})) return;
   beginInsertRows({}, mShown, static_cast<int>(mEntries.size()) - 1);
   mShown = static_cast<int>(mEntries.size());
+  mRowOfName.clear();
   endInsertRows();
 }
 
@@ -91,8 +73,7 @@ void TFolderListModel::setNamesShown(bool shown) {
 void TFolderListModel::setThumbnailSize(int edge) {
   if (edge == mThumbEdge) return;
   mThumbEdge = edge;
-  mThumbs.clear();
-  mThumbQueue.clear();
+  forgetThumbnails();
   if (mShown > 0) emit dataChanged(index(0, 0), index(mShown - 1, ColumnCount - 1));
 }
 
@@ -127,6 +108,7 @@ void TFolderListModel::fetchMore(const QModelIndex& parent) {
   const int more = static_cast<int>(std::min<qsizetype>(kPortion, mEntries.size() - mShown));
   beginInsertRows({}, mShown, mShown + more - 1);
   mShown += more;
+  mRowOfName.clear();
   endInsertRows();
 }
 
@@ -175,9 +157,13 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge > 0) {
     const QString name = entry.Path + entry.Filename;
-    const auto hit = mThumbs.constFind(name);
-    if (hit != mThumbs.cend()) return hit->isNull() ? QVariant() : QVariant(*hit);
-    if (!mThumbQueue.contains(name)) {
+    const auto hit = mThumbs.find(name);
+    if (hit != mThumbs.end()) {
+      hit->used = ++mUseClock;
+      return hit->image.isNull() ? QVariant() : QVariant(hit->image);
+    }
+    if (mRequester && !mAsked.contains(name)) {
+      mAsked.insert(name);
       mThumbQueue.append(name);
       const_cast<QTimer&>(mThumbTimer).start();
     }
@@ -203,6 +189,7 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
   mSortColumn = column >= 0 && column < ColumnCount ? column : -1;
   mSortOrder = order;
   emit layoutAboutToBeChanged();
+  mRowOfName.clear();
   if (mSortColumn < 0) {
     mEntries = mOriginalOrder;
   } else {
@@ -223,21 +210,69 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged();
 }
 
-void TFolderListModel::decodeNext() {
-  if (mThumbQueue.isEmpty() || mThumbEdge <= 0) {
-    mThumbTimer.stop();
+void TFolderListModel::forgetThumbnails() {
+  mThumbs.clear();
+  mAsked.clear();
+  mThumbQueue.clear();
+  mRowOfName.clear();
+  mThumbTimer.stop();
+}
+
+void TFolderListModel::setThumbnailMemory(int count) {
+  mThumbMemory = std::max(count, int(kMinThumbMemory));
+}
+
+int TFolderListModel::rowOfFullName(const QString& fullName) const {
+  if (mRowOfName.isEmpty()) {
+    mRowOfName.reserve(mShown);
+    for (int row = 0; row < mShown; ++row) mRowOfName.insert(mEntries.at(row).Path + mEntries.at(row).Filename, row);
+  }
+  return mRowOfName.value(fullName, -1);
+}
+
+void TFolderListModel::requestQueued() {
+  mThumbTimer.stop();
+  if (!mRequester || mThumbEdge <= 0) {
+    mThumbQueue.clear();
+    mAsked.clear();
     return;
   }
-  // The newest request first: what is on screen now.
-  const QString name = mThumbQueue.takeLast();
-  if (mThumbs.size() >= kThumbMemory) mThumbs.clear();
-  int row = 0;
-  for (; row < mShown; ++row) {
+  // The newest first: the cells painted last are the ones on screen.
+  const QList<QString> queue = std::exchange(mThumbQueue, {});
+  for (auto name = queue.crbegin(); name != queue.crend(); ++name) {
+    const int row = rowOfFullName(*name);
+    if (row < 0) {
+      mAsked.remove(*name);
+      continue;
+    }
     const TWorkingEntry& entry = mEntries.at(row);
-    if (entry.Path.size() + entry.Filename.size() == name.size() && entry.Path + entry.Filename == name) break;
+    // Only pictures are read: a film or an archive is never decoded (nor copied out).
+    if (entry.VKLFileType != int(VKLFileType::Image) &&
+        !TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1))) {
+      setThumbnail(*name, {});
+      continue;
+    }
+    const QString file = mLocalCopy ? mLocalCopy(entry) : *name;
+    if (file.isEmpty()) {
+      setThumbnail(*name, {});
+      continue;
+    }
+    mRequester(entry, file);
   }
-  if (row == mShown) return;
-  const QString file = mLocalCopy ? mLocalCopy(mEntries.at(row)) : name;
-  mThumbs.insert(name, file.isEmpty() ? QImage() : decodeThumbnail(file, mThumbEdge));
-  emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
+}
+
+void TFolderListModel::setThumbnail(const QString& fullName, const QImage& image) {
+  if (!mAsked.remove(fullName) || mThumbEdge <= 0) return;
+  if (mThumbs.size() >= mThumbMemory) {
+    // The least recently shown half goes: one pass, not one per answer.
+    QList<quint64> uses;
+    uses.reserve(mThumbs.size());
+    for (const TThumb& thumb : std::as_const(mThumbs)) uses << thumb.used;
+    std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+    const quint64 median = uses.at(uses.size() / 2);
+    mThumbs.removeIf([median](const auto& item) { return item.value().used < median; });
+  }
+  mThumbs.insert(fullName, TThumb{image, ++mUseClock});
+  const int row = rowOfFullName(fullName);
+  if (row >= 0) emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -17,8 +18,11 @@ class TdmCatalogData;
 // views, which share it. Rows reach the views in portions (fetchMore), so a
 // folder of tens of thousands of files shows its first screen at once.
 // Catalog columns of rows not looked up while listing are resolved in
-// batches when they are shown (detail grid only); thumbnails are decoded one
-// at a time from a timer, so scrolling never waits for a whole screen.
+// batches when they are shown (detail grid only). Thumbnails of the cells
+// being painted are asked for from a timer (newest first) through the
+// thumbnail requester, which answers later through setThumbnail, so painting
+// and scrolling never wait for a decode. The thumbnails kept in memory are
+// bounded (least recently used go first), never below one screen of cells.
 //
 // GUI thread.
 class TFolderListModel final : public QAbstractTableModel {
@@ -44,6 +48,16 @@ public:
   // (an archive's member): a local copy's name, or empty for no picture.
   // Unset: every row is a file.
   void setLocalCopy(std::function<QString(const TWorkingEntry&)> copy) { mLocalCopy = std::move(copy); }
+  // Asks for the thumbnail of an entry; file is what to read (the entry's
+  // file or a local copy). Unset: no pictures are shown.
+  using TThumbRequester = std::function<void(const TWorkingEntry& entry, const QString& file)>;
+  void setThumbnailRequester(TThumbRequester requester) { mRequester = std::move(requester); }
+  // The answer for the file of that full name; a null image shows none.
+  void setThumbnail(const QString& fullName, const QImage& image);
+  // Thumbnails kept in memory; never fewer than kMinThumbMemory.
+  static constexpr int kMinThumbMemory = 140;
+  void setThumbnailMemory(int count);
+  int thumbnailMemory() const { return mThumbMemory; }
   // Names under the pictures; off for the icon-only small thumbnails.
   void setNamesShown(bool shown);
 
@@ -71,7 +85,9 @@ public:
 private:
   void resolveCatalog(int row) const;
   QString dimensionsText(const TWorkingEntry& entry) const;
-  void decodeNext();
+  void requestQueued();
+  void forgetThumbnails();
+  int rowOfFullName(const QString& fullName) const;
 
   QList<TWorkingEntry> mEntries;
   QList<TWorkingEntry> mOriginalOrder;
@@ -83,7 +99,16 @@ private:
   std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
-  mutable QHash<QString, QImage> mThumbs;
+  TThumbRequester mRequester;
+  struct TThumb {
+    QImage image;
+    quint64 used = 0;
+  };
+  mutable QHash<QString, TThumb> mThumbs;
+  mutable quint64 mUseClock = 0;
+  int mThumbMemory = kMinThumbMemory;
+  mutable QSet<QString> mAsked;  // requested, answer not yet in
   mutable QList<QString> mThumbQueue;
+  mutable QHash<QString, int> mRowOfName;  // built when needed, dropped when rows change
   QTimer mThumbTimer;
 };

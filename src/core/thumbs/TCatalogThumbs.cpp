@@ -127,9 +127,7 @@ bool TCatalogThumbs::getDBThumb(qint64 fileID, QImage& thumbnail) {
     const auto source = sourceOf(fileID);
     if (!source || !source->reachable) return false;
   }
-  QByteArray bytes = TCatalogSql::valueCached(
-                         mData.db(), QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"), fileID)
-                         .toByteArray();
+  QByteArray bytes = storedThumb(mData, fileID);
   if (bytes.isEmpty()) {
     if (mData.dbRecord().readOnly || mData.fileTableReadOnly()) {
       // A read-only catalog is never written: the thumbnail is made for the
@@ -141,11 +139,15 @@ bool TCatalogThumbs::getDBThumb(qint64 fileID, QImage& thumbnail) {
       return !thumbnail.isNull();
     }
     if (!createDBThumb(fileID, true)) return false;
-    bytes = TCatalogSql::valueCached(mData.db(), QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"),
-                                     fileID)
-                .toByteArray();
+    bytes = storedThumb(mData, fileID);
   }
   return !bytes.isEmpty() && thumbnail.loadFromData(bytes);
+}
+
+QByteArray TCatalogThumbs::storedThumb(TdmCatalogData& data, qint64 fileID) {
+  return TCatalogSql::valueCached(data.db(), QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"),
+                                  fileID)
+      .toByteArray();
 }
 
 bool TCatalogThumbs::deleteDBThumb(qint64 fileID, bool recreate) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QImage>
 #include <QList>
@@ -67,6 +68,9 @@ public:
 
   // Whether an entry has a stored thumbnail.
   bool hasThumb(qint64 fileID);
+  // The stored thumbnail's encoded bytes as they are, empty when there is
+  // none; nothing is made (for lists that decode elsewhere).
+  static QByteArray storedThumb(TdmCatalogData& data, qint64 fileID);
 
 private:
   struct TSource {

@@ -3,6 +3,10 @@
 #include "search/TFolderRules.h"
 
 #include "TestFiles.h"
+#include "formats/VKLType.h"
+
+#include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,61 @@ TEST(FolderListModel, HandsRowsOutInPortionsAndSorts) {
   EXPECT_EQ(model.entryAt(0)->Filename, QStringLiteral("f1199.jpg"));
   EXPECT_EQ(TFolderListModel::columnOfKey(TFolderListModel::columnKey(TFolderListModel::FileDate)),
             TFolderListModel::FileDate);
+}
+
+// Cells ask for their pictures through the requester, newest first and once
+// each; only pictures are asked for; the pictures kept in memory are bounded
+// by the least recently shown, and a new listing forgets what was asked.
+TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
+  QList<TWorkingEntry> entries;
+  for (int i = 0; i < 300; ++i) {
+    TWorkingEntry e;
+    e.Path = QStringLiteral("/p/");
+    e.Filename = QStringLiteral("f%1.jpg").arg(i, 3, 10, QChar(u'0'));
+    e.OriginalExtension = QStringLiteral(".jpg");
+    e.VKLFileType = int(VKLFileType::Image);
+    entries.append(e);
+  }
+  entries[1].Filename = QStringLiteral("film.mp4");
+  entries[1].OriginalExtension = QStringLiteral(".mp4");
+  entries[1].VKLFileType = int(VKLFileType::Video);
+  TFolderListModel model;
+  QStringList asked;
+  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString& file) {
+    EXPECT_EQ(file, entry.Path + entry.Filename);
+    asked << entry.Filename;
+  });
+  model.setEntries(entries, nullptr);
+  model.setThumbnailSize(160);
+  const auto paint = [&](int from, int to) {
+    for (int row = from; row < to; ++row) (void)model.index(row, 0).data(Qt::DecorationRole);
+    QCoreApplication::processEvents();
+  };
+  paint(0, 4);
+  paint(0, 4);
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("f003.jpg"), QStringLiteral("f002.jpg"), QStringLiteral("f000.jpg")}));
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  model.setThumbnail(QStringLiteral("/p/f100.jpg"), picture);
+  EXPECT_TRUE(model.index(100, 0).data(Qt::DecorationRole).isNull()) << "an answer nobody asked for is dropped";
+  model.setThumbnail(QStringLiteral("/p/f000.jpg"), picture);
+  EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(model.index(1, 0).data(Qt::DecorationRole).isNull()) << "a film has no picture";
+
+  // Far more answers than the memory holds: the least recently shown go.
+  model.setThumbnailMemory(10);
+  EXPECT_EQ(model.thumbnailMemory(), TFolderListModel::kMinThumbMemory);
+  paint(4, 300);
+  for (int row = 4; row < 300; ++row) model.setThumbnail(model.fullName(row), picture);
+  EXPECT_FALSE(model.index(299, 0).data(Qt::DecorationRole).isNull());
+  asked.clear();
+  EXPECT_TRUE(model.index(4, 0).data(Qt::DecorationRole).isNull());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("f004.jpg")}) << "a forgotten picture is asked for again";
+
+  model.setEntries(entries, nullptr);
+  model.setThumbnail(QStringLiteral("/p/f002.jpg"), picture);
+  EXPECT_TRUE(model.index(2, 0).data(Qt::DecorationRole).isNull()) << "answers for the old listing are dropped";
 }
 
 TEST(DimensionCache, KeyedByPathSizeAndTimeAndBounded) {

@@ -62,3 +62,59 @@ TEST_F(PictureLoaderTest, UndecodableFileArrivesAsAFailureWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+void waitForPreload(const TPictureLoader& loader) {
+  while (loader.isPreloading() || loader.isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::processEvents();
+}
+
+// The next picture is decoded ahead; showing it takes that result over
+// without reading the file again (here it is gone by then).
+TEST_F(PictureLoaderTest, PreloadedPictureIsTakenOverWithoutReadingAgain) {
+  const QString shown = picture(QStringLiteral("shown.png"), QSize(40, 30));
+  const QString next = picture(QStringLiteral("next.png"), QSize(50, 20));
+  loader.load(shown, QSize(300, 200), TPictureDecoder::TSize::Fast);
+  loader.preload(next, QSize(300, 200), TPictureDecoder::TSize::Fast);
+  waitForPreload(loader);
+  EXPECT_EQ(loader.preloadedFile(), next);
+  ASSERT_TRUE(QFile::remove(next));
+  loader.load(next, QSize(300, 200), TPictureDecoder::TSize::Fast);
+  waitUntilIdle(loader);
+  ASSERT_EQ(delivered.size(), 2);
+  EXPECT_EQ(delivered[1].fileName, next);
+  EXPECT_EQ(delivered[1].picture.fullSize, QSize(50, 20));
+  EXPECT_TRUE(loader.preloadedFile().isEmpty()) << "the held picture was handed over";
+}
+
+TEST_F(PictureLoaderTest, FailedPreloadIsNotRetriedUntilAnotherSucceedsAndGifsAreSkipped) {
+  const QString missing = dir.file(QStringLiteral("later.png"));
+  loader.preload(missing, QSize(100, 100), TPictureDecoder::TSize::Fast);
+  EXPECT_TRUE(loader.preloadedFile().isEmpty()) << "a missing file fails at once";
+  const QString broken = dir.file(QStringLiteral("broken.jpg"));
+  TestFiles::write(broken, QByteArray("\xFF\xD8\xFF\xE0 and then nothing", 20));
+  loader.preload(broken, QSize(100, 100), TPictureDecoder::TSize::Fast);
+  waitForPreload(loader);
+  EXPECT_TRUE(loader.preloadedFile().isEmpty());
+  loader.preload(broken, QSize(100, 100), TPictureDecoder::TSize::Fast);
+  EXPECT_FALSE(loader.isPreloading()) << "the failed file is not tried again";
+  const QString good = picture(QStringLiteral("good.png"), QSize(10, 10));
+  loader.preload(good, QSize(100, 100), TPictureDecoder::TSize::Fast);
+  waitForPreload(loader);
+  EXPECT_EQ(loader.preloadedFile(), good);
+  loader.preload(broken, QSize(100, 100), TPictureDecoder::TSize::Fast);
+  EXPECT_TRUE(loader.isPreloading()) << "tried again once another picture was preloaded";
+  waitForPreload(loader);
+
+  QImage frame(8, 8, QImage::Format_RGB32);
+  frame.fill(Qt::red);
+  const QString gif = dir.file(QStringLiteral("moving.gif"));
+  if (frame.save(gif, "GIF")) {
+    loader.preload(gif, QSize(100, 100), TPictureDecoder::TSize::Fast);
+    EXPECT_FALSE(loader.isPreloading());
+  }
+  EXPECT_TRUE(delivered.isEmpty()) << "preloads deliver nothing by themselves";
+}
+
+}  // namespace

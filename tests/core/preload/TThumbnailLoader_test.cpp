@@ -1,0 +1,158 @@
+#include "TestFiles.h"
+
+#include "preload/TDesktopThumbCache.h"
+#include "preload/TThumbDiskCache.h"
+#include "preload/TThumbnailLoader.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ThumbnailLoaderTest : public ::testing::Test {
+protected:
+  TTestDir dir;
+  TScopedEnvironment cacheHome{"XDG_CACHE_HOME", dir.file(QStringLiteral("xdg-cache"))};
+  TThumbDiskCache cache;
+  std::unique_ptr<TThumbnailLoader> loader;
+  QHash<QString, QImage> delivered;
+
+  void SetUp() override {
+    ASSERT_TRUE(cache.setDirectory(dir.file(QStringLiteral("cache"))));
+    loader = std::make_unique<TThumbnailLoader>(&cache);
+    QObject::connect(loader.get(), &TThumbnailLoader::thumbnailReady,
+                     [this](const QString& name, const QImage& image) { delivered.insert(name, image); });
+  }
+  // Waits (no time limit asserted) until the workers are done and their answers are in.
+  void finish() {
+    loader->waitForDone();
+    while (loader->pending() > 0) loader->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
+  QString photo(const QString& name, QSize size = QSize(1200, 800)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.file(name);
+    EXPECT_TRUE(image.save(path, "JPEG", 90));
+    return path;
+  }
+  static TThumbnailLoader::TRequest requestFor(const QString& path) {
+    TThumbnailLoader::TRequest request;
+    request.name = path;
+    request.file = path;
+    request.modified = QFileInfo(path).lastModified();
+    return request;
+  }
+};
+
+TEST_F(ThumbnailLoaderTest, DecodedThumbnailIsCachedAndSharedWithTheDesktop) {
+  const QString outside = photo(QStringLiteral("outside.jpg"));
+  const QString catalogued = photo(QStringLiteral("catalogued.png.jpg"));
+  loader->request(requestFor(outside));
+  TThumbnailLoader::TRequest inCatalog = requestFor(catalogued);
+  inCatalog.inCatalog = true;
+  loader->request(inCatalog);
+  finish();
+  ASSERT_EQ(delivered.size(), 2);
+  EXPECT_EQ(delivered.value(outside).size(), QSize(160, 106));
+  EXPECT_TRUE(cache.contains(outside, QFileInfo(outside).lastModified()));
+  EXPECT_TRUE(cache.contains(catalogued, QFileInfo(catalogued).lastModified()));
+  const auto large = TDesktopThumbCache::TFlavour::Large;
+  EXPECT_EQ(TDesktopThumbCache::read(outside, QFileInfo(outside).lastModified(), large).size(),
+            QSize(256, 170));
+  EXPECT_FALSE(QFile::exists(TDesktopThumbCache::thumbnailPath(catalogued, large)))
+      << "the catalog keeps thumbnails of its own files";
+
+  // Smaller cells are served from the same cache, without decoding the file.
+  QFile::remove(outside);
+  TThumbnailLoader::TOptions small = loader->options();
+  small.edge = 64;
+  loader->setOptions(small);
+  TThumbnailLoader::TRequest again = requestFor(catalogued);
+  again.file = dir.file(QStringLiteral("gone.jpg"));
+  loader->request(again);
+  finish();
+  EXPECT_EQ(delivered.value(catalogued).size(), QSize(64, 42));
+}
+
+TEST_F(ThumbnailLoaderTest, CatalogThumbnailStandsInForAFileThatIsAway) {
+  QImage stored(90, 60, QImage::Format_RGB32);
+  stored.fill(Qt::yellow);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(stored.save(&buffer, "JPEG"));
+  TThumbnailLoader::TRequest request;
+  request.name = QStringLiteral("/media/disc/holiday.jpg");
+  request.file = request.name;
+  request.modified = QDateTime::fromSecsSinceEpoch(1600000000);
+  request.inCatalog = true;
+  request.catalogThumb = bytes;
+  loader->request(request);
+  TThumbnailLoader::TRequest missing = request;
+  missing.name = QStringLiteral("/media/disc/other.jpg");
+  missing.file = missing.name;
+  missing.catalogThumb.clear();
+  loader->request(missing);
+  finish();
+  EXPECT_EQ(delivered.value(request.name).size(), QSize(90, 60)) << "small pictures are not enlarged";
+  ASSERT_TRUE(delivered.contains(missing.name));
+  EXPECT_TRUE(delivered.value(missing.name).isNull());
+}
+
+TEST_F(ThumbnailLoaderTest, NothingAskedBeforeAnAbortArrivesAfterIt) {
+  QList<QString> names;
+  for (int i = 0; i < 40; ++i) names << photo(QStringLiteral("p%1.jpg").arg(i), QSize(2400, 1600));
+  for (const QString& name : names) loader->request(requestFor(name));
+  loader->abort();
+  const QString after = photo(QStringLiteral("after.jpg"));
+  loader->request(requestFor(after));
+  finish();
+  EXPECT_TRUE(delivered.contains(after));
+  EXPECT_LE(delivered.size(), 1) << "only the request after the abort";
+}
+
+TEST_F(ThumbnailLoaderTest, PreCachingFillsTheDiskCacheOnly) {
+  const QString name = photo(QStringLiteral("ahead.jpg"));
+  loader->preCache(requestFor(name));
+  finish();
+  EXPECT_TRUE(delivered.isEmpty());
+  EXPECT_TRUE(cache.contains(name, QFileInfo(name).lastModified()));
+}
+
+TEST_F(ThumbnailLoaderTest, DecodesEveryKindThroughTheRightPath) {
+  struct Case {
+    const char* name;
+    const char* format;
+    QSize size;
+    QSize thumb;
+  };
+  const Case cases[] = {
+      {"wide.jpg", "JPEG", {3000, 1000}, {160, 53}},
+      {"tall.png", "PNG", {300, 900}, {53, 160}},
+      {"small.webp", "WEBP", {40, 30}, {40, 30}},
+      {"named-wrong.png", "JPEG", {800, 800}, {160, 160}},  // told apart by content
+  };
+  for (const Case& c : cases) {
+    QImage image(c.size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = dir.file(QString::fromLatin1(c.name));
+    ASSERT_TRUE(image.save(path, c.format)) << c.name;
+    QString error;
+    const QImage thumb = TThumbnailLoader::decodeThumbnail(path, 160, true, nullptr, &error);
+    EXPECT_EQ(thumb.size(), c.thumb) << c.name << " " << error.toStdString();
+  }
+  const QString cut = dir.file(QStringLiteral("cut.jpg"));
+  const QByteArray whole = TestFiles::read(dir.file(QStringLiteral("wide.jpg")));
+  TestFiles::write(cut, whole.left(whole.size() / 2));
+  QString error;
+  EXPECT_TRUE(TThumbnailLoader::decodeThumbnail(cut, 160, true, nullptr, &error).isNull())
+      << "a file cut short is a failure, never half a thumbnail";
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
