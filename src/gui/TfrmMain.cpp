@@ -75,6 +75,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   buildMenus();
   buildFoldersTab();
+  buildFavoritesTab();
   connectFileCommands();
   qApp->installEventFilter(this);
 
@@ -94,6 +95,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   buildFileCommands(file);
+  buildFavoritesCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   // "Remove from DB" keeps Alt+D, so the menu opens with Alt+A.
@@ -136,6 +138,7 @@ void TfrmMain::setup() {
   if (mStore) {
     readSettings();
     applyFolderSettings();
+    startFavorites();
     applyToolbars();
     startUpProgress(90);
     applyPlacement();
@@ -325,6 +328,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   TMainState::TCloseQuestions questions;
   questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
+    event->ignore();
+    return;
+  }
+  // A changed favorites list is saved, or the user stays.
+  if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested && !closeFavorites()) {
     event->ignore();
     return;
   }

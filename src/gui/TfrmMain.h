@@ -10,6 +10,7 @@
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
+#include "search/TModeTexts.h"
 #include "search/TWorkingList.h"
 
 #include <QHash>
@@ -24,6 +25,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QDockWidget;
+class QItemSelectionModel;
 class QFileSystemModel;
 class QLabel;
 class QListView;
@@ -32,6 +34,8 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class TDimensionCache;
+class TFavoritesPanel;
+class TdlgSearch;
 class TThumbDiskCache;
 class TThumbnailLoader;
 class TProgress;
@@ -238,6 +242,15 @@ public:
   bool fullScreenMode() const { return mFullScreen; }
   bool hideAllMode() const { return mHideAll; }
 
+  // --- Favorites tab and the modes' texts (TfrmMain_favorites.cpp) ---------
+  TFavoritesPanel* favoritesPanel() const { return mFavorites; }
+  // "Selected files from %s" / "All files in %s" for the list shown.
+  QString selectionDescription(bool selectedOnly) const;
+  // The selection status line ("Selected: n of t") of the list shown.
+  void updateSelectionStatus();
+  // The "Find File" window, made on first use and kept.
+  TdlgSearch* findFileDialog();
+
 signals:
   void messageHandled(int number);
 
@@ -293,6 +306,14 @@ private:
   void acceptKeywordDropsOn(QAbstractItemView* list);
   QList<TFileRecord> fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const;
   void buildFoldersTab();
+  void buildFavoritesTab();
+  void buildFavoritesCommands(QMenu* menu);
+  void startFavorites();
+  bool closeFavorites();
+  TModeTexts::TPlace modePlace() const;
+  // Runs a file operation; a favorites list it changed counts as changed.
+  void followFavorites(const std::function<void()>& operation);
+  QStringList selectedFavorites() const;
   void applyFolderSettings();
   void collectFolderSettings();
   void getSortedColumn();
@@ -480,4 +501,9 @@ private:
   bool mHideAll = false;
   bool mWasMaximized = false;
   QHash<QWidget*, bool> mBarsBeforeFullScreen;  // shown or not when full screen began
+  TFavoritesPanel* mFavorites = nullptr;
+  TdlgSearch* mFindFile = nullptr;
+  QLabel* mSelectionStatus = nullptr;
+  QItemSelectionModel* mTrackedSelection = nullptr;  // of the list whose selection the status line shows
+  QList<QMetaObject::Connection> mSelectionConnections;
 };

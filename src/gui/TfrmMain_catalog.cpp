@@ -47,16 +47,6 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   }
 }
 
-void TfrmMain::updateCaption() {
-  if (mCatalog && mCatalog->active()) {
-    const TDBRecord& record = mCatalog->dbRecord();
-    setWindowTitle(tr("%1 - Database: %2 (%3)")
-                       .arg(QStringLiteral("Q8"), record.name, QDir::toNativeSeparators(record.directory)));
-  } else {
-    setWindowTitle(tr("Tallyframe Manager"));
-  }
-}
-
 bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
   beginDialogDisplay();
   const bool done = command();

@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 
 #include "catalog/TdmCatalogData.h"
+#include "favorites/TFavoritesPanel.h"
 #include "fileops/TFileDrag.h"
 #include "fileops/TFileOperations.h"
 #include "fileops/TdlgMove.h"
@@ -79,6 +80,7 @@ QStringList TfrmMain::selectedFiles() const {
   // The members of a listed archive are no files on disk: these commands
   // leave them alone.
   if (mTabs->currentIndex() == kTabFolders && mInArchive) return files;
+  if (mTabs->currentIndex() == kTabFavorites) return selectedFavorites();
   if (mTabs->currentIndex() == kTabFolders && mFolderFiles) {
     const QAbstractItemView* view = mFolderViews && mFolderViews->currentWidget() == mFolderThumbs
                                         ? static_cast<const QAbstractItemView*>(mFolderThumbs)
@@ -125,8 +127,9 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
   TFileOperations operations(*mCatalog);
   operations.setOverwriteDialog(&overwrite);
   operations.setRenamePattern(mSettings.renameSuffix);
+  operations.setFavorites(&mFavorites->list());
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  result = operation(operations);
+  followFavorites([&] { result = operation(operations); });
   QApplication::restoreOverrideCursor();
   if (mStore) mStore->writeBool({}, QStringLiteral("ShowPreview"), overwrite.showPreview());
   // What could not be done is said once, at the end.

@@ -354,6 +354,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
   if (mFolderFiles->rowCount() > 0) mFolderGrid->setCurrentIndex(mFolderFiles->index(row, 0));
   mStatusText->setText(tr("%n file(s)", nullptr, static_cast<int>(mFolderFiles->entries().size())));
+  if (changed) updateCaption();
 }
 
 void TfrmMain::setFileDisplayMode(int mode) {

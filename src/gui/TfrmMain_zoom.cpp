@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 
 #include "TIcons.h"
+#include "favorites/TFavoritesPanel.h"
 #include "search/TFolderListModel.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TZoomSteps.h"
@@ -274,6 +275,7 @@ void TfrmMain::updateZoomCommands() {
 int TfrmMain::listedFileCount() const {
   // The folder list counts an archive's members too.
   if (mTabs->currentIndex() == kTabFolders) return mFolderFiles ? mFolderFiles->rowCount() : 0;
+  if (mTabs->currentIndex() == kTabFavorites) return mFavorites ? mFavorites->rowCount() : 0;
   const QAbstractItemView* list = activeFileList();
   return list && list->model() ? list->model()->rowCount() : 0;
 }

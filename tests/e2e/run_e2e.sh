@@ -20,7 +20,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 
 # Qt puts " — Tallyframe Manager" after every window title.
-main_title='^Q8 - Database: VKL Default '
+main_title='^Q8 - (Database: VKL Default |Search on Database: VKL Default |Folder: )'
 
 # A first start asks which interface to use; Return takes the preselected one.
 win=

@@ -38,7 +38,7 @@ trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
 question=$(wait_window '^Q8 User Interface')
 focus "$question"
 xdotool key --window "$question" Return 2>/dev/null || true
-main=$(wait_window '^Q8 - Database: VKL Default ')
+main=$(wait_window '^Q8 - (Database: VKL Default |Search on Database: VKL Default |Folder: )')
 focus "$main"
 shot 01-main-window
 geometry=$(xdotool getwindowgeometry "$main" | grep Geometry | awk '{print $2}')

@@ -39,7 +39,7 @@ focus "$question"
 # A key sent to the window itself (xdotool --window) can reach the program
 # again later, when a pop-up takes the keyboard; a real key press cannot.
 key Return
-main=$(wait_window '^Q8 - Database: Trips ')
+main=$(wait_window '^Q8 - (Database: Trips |Search on Database: Trips |Folder: )')
 focus "$main"
 sleep 2
 shot 01-folder-listed

@@ -109,7 +109,8 @@ TEST(TfrmMain, TerminateClosesWithoutQuestions) {
 
 TEST(TfrmMain, AttachedWindowShowsTheCatalogInItsCaption) {
   AttachedWindow w;
-  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test (")));
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Search on Database: Test (")));
 }
 
 TEST(TfrmMain, APasswordNotGivenWithTemperamentalClosesTheWindow) {

@@ -170,9 +170,10 @@ TEST(TfrmMainWiring, WizardFromTheMenuReachesTheFormatEditor) {
 
 TEST(TfrmMainWiring, CaptionAndReopenFollowASecondCatalog) {
   AttachedWindow w;
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
   ASSERT_TRUE(w.catalog.createDatabase(w.dir.file(QStringLiteral("second/")), QStringLiteral("Second"), false));
   settle();
-  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Second ("))) << w.window.windowTitle().toStdString();
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Search on Database: Second ("))) << w.window.windowTitle().toStdString();
   QMenu* reopen = nullptr;
   for (QMenu* menu : w.window.findChildren<QMenu*>())
     if (menu->title() == QStringLiteral("&Re-open")) reopen = menu;

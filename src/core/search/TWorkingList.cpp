@@ -238,16 +238,19 @@ int TWorkingList::cleanMissing(const TVolumes& volumes) {
 }
 
 std::optional<TWorkingEntry> TWorkingList::storedEntry(const QString& line, TdmCatalogData* catalog) {
-  if (!line.startsWith(QLatin1String("BLOB#"))) return std::nullopt;
+  if (!line.startsWith(QLatin1String("BLOB#"), Qt::CaseInsensitive)) return std::nullopt;
+  // The number runs to the first "/"; without one the whole rest is the name.
   const qsizetype slash = line.indexOf(u'/', 5);
   bool ok = false;
-  const qint64 fileID = slash > 5 ? line.mid(5, slash - 5).toLongLong(&ok) : 0;
-  if (!ok || fileID <= 0 || slash + 1 >= line.size()) return std::nullopt;
+  qint64 fileID = slash > 5 ? line.mid(5, slash - 5).toLongLong(&ok) : 0;
+  if (!ok || fileID <= 0) fileID = -1;  // a file of no catalog we can know
+  const QString name = slash < 0 ? line.mid(5) : line.mid(slash + 1);
+  if (name.isEmpty()) return std::nullopt;
   TWorkingEntry e;
   e.FileID = fileID;
-  e.Filename = line.mid(slash + 1);
+  e.Filename = name;
   e.StorageMethod = 1;
-  const auto file = catalog ? catalog->fileEntry(fileID) : std::nullopt;
+  const auto file = catalog && fileID > 0 ? catalog->fileEntry(fileID) : std::nullopt;
   if (file && file->Filename.compare(e.Filename, Qt::CaseInsensitive) == 0) {
     e.Path = currentDatabaseText();
     e.FileSize = file->FileSize;

@@ -85,9 +85,10 @@ public:
   // Returns how many entries were removed.
   int cleanMissing(const TVolumes& volumes);
 
-  // A favorites line "BLOB#" FileID "/" name as an entry: from the open
-  // catalog when it has that file under that name, else marked as a file of
-  // another catalog. nullopt when the line is not such a line.
+  // A favorites line "BLOB#" FileID "/" name (the prefix in any case) as an
+  // entry: from the open catalog when it has that file under that name, else
+  // marked as a file of another catalog (FileID -1 when the number is not
+  // one). nullopt when the line is not such a line or names no file.
   static std::optional<TWorkingEntry> storedEntry(const QString& line, TdmCatalogData* catalog);
 
   // Whether a listed file passes the type filter's code (TFileTypeFilter::Code,

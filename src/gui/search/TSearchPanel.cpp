@@ -8,6 +8,7 @@
 #include "formats/VKLType.h"
 #include "keywords/TKeywordTreeView.h"
 #include "search/TCatalogListModel.h"
+#include "search/TUnassignedFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -107,6 +108,16 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mFilter->setObjectName(QStringLiteral("btnDBFilter"));
   for (QPushButton* button : {mSearch, mClear, mShowNot, mFilter}) buttons->addWidget(button);
   layout->addLayout(buttons);
+  auto* unassigned = new QHBoxLayout;
+  mHideAssigned = new QPushButton(tr("Hide Newly Assigned Files"), this);
+  mHideAssigned->setObjectName(QStringLiteral("btnUpdateUnassigned"));
+  mRebuildUnassigned = new QPushButton(tr("Rebuild Unassigned Files List"), this);
+  mRebuildUnassigned->setObjectName(QStringLiteral("btnRebuildUnassigned"));
+  unassigned->addWidget(mHideAssigned);
+  unassigned->addWidget(mRebuildUnassigned);
+  layout->addLayout(unassigned);
+  connect(mHideAssigned, &QPushButton::clicked, this, [this] { refreshUnassigned(false); });
+  connect(mRebuildUnassigned, &QPushButton::clicked, this, [this] { refreshUnassigned(true); });
 
   // The result list.
   auto* listRow = new QHBoxLayout;
@@ -192,6 +203,9 @@ void TSearchPanel::cmbSearchMethodChange() {
   const TSearchPanelState state = searchPanelState(input);
   if (mDBMode->currentIndex() != state.dbMode) mDBMode->setCurrentIndex(state.dbMode);
   mDBMode->setEnabled(state.dbModeEnabled);
+  mHideAssigned->setVisible(state.hideAssignedVisible);
+  mHideAssigned->setEnabled(state.hideAssignedEnabled);
+  mRebuildUnassigned->setVisible(state.rebuildUnassignedVisible);
   mTrees->setVisible(state.treesVisible);
   mTextControls->setVisible(state.textControlsVisible);
   mSearch->setVisible(state.searchButtonsVisible);
@@ -420,10 +434,27 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
   restorePosition(mode);
 }
 
+void TSearchPanel::refreshUnassigned(bool rebuild) {
+  if (mBusy || !mCatalog.active()) return;
+  const bool switched = mShownMode != static_cast<int>(TSearchQuery::DBMode::NoKeywords);
+  TUnassignedFiles unassigned(mCatalog);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const TStatus status = rebuild ? unassigned.rebuild() : unassigned.updateSnapshot();
+  QApplication::restoreOverrideCursor();
+  // A read-only catalog shows the list as it was last taken.
+  if (!status && status.code() != TStatus::Code::ReadOnly) mPrompter.warning(status.message());
+  if (!status && rebuild && status.code() == TStatus::Code::ReadOnly) mPrompter.information(status.message());
+  showCatalogList(TSearchQuery::DBMode::NoKeywords, switched);
+}
+
 void TSearchPanel::reloadList() {
   if (mBusy || !mCatalog.active()) return;
   const auto mode = static_cast<TSearchQuery::DBMode>(mDBMode->currentIndex());
   const bool switched = mShownMode != static_cast<int>(mode);
+  if (mode == TSearchQuery::DBMode::NoKeywords && switched) {
+    refreshUnassigned(false);
+    return;
+  }
   if (mode != TSearchQuery::DBMode::Search) {
     showCatalogList(mode, switched);
     return;

@@ -119,6 +119,9 @@ class TSearchPanel : public QWidget {
   void showFilterDialog();
   void setSubPanelsEnabled(bool on);
   void showCatalogList(TSearchQuery::DBMode mode, bool switched);
+  // The unassigned list's snapshot taken (rebuild: the live flags first
+  // recomputed from the links), then the list read again.
+  void refreshUnassigned(bool rebuild);
   void setListModel(QAbstractItemModel* model);
   QString fullNameAt(int row) const;
   // Goes back to the row the mode's list was left at, else to the first.
@@ -159,6 +162,8 @@ class TSearchPanel : public QWidget {
   QPushButton* mSearch;
   QPushButton* mClear;
   QPushButton* mFilter;
+  QPushButton* mHideAssigned = nullptr;       // "Hide Newly Assigned Files"
+  QPushButton* mRebuildUnassigned = nullptr;  // "Rebuild Unassigned Files List"
   QComboBox* mFileFilter;
   QTableView* mList;
   QLabel* mCount;

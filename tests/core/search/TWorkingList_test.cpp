@@ -203,7 +203,9 @@ TEST_F(WorkingListStored, StoredLinesOfThisAndOtherCatalogs) {
       {QStringLiteral("BLOB#%1/%2").arg(first.FileID).arg(first.Filename.toUpper()), true, "(Current Database)", first.FileSize},
       {QStringLiteral("BLOB#%1/other.jpg").arg(first.FileID), true, "(Different Database)", -9},
       {QStringLiteral("BLOB#999999/x.jpg"), true, "(Different Database)", -9},
-      {QStringLiteral("BLOB#x/x.jpg"), false, {}, 0},
+      {QStringLiteral("BLOB#x/x.jpg"), true, "(Different Database)", -9},
+      {QStringLiteral("blob#%1/%2").arg(first.FileID).arg(first.Filename), true, "(Current Database)", first.FileSize},
+      {QStringLiteral("BLOB#no-slash.jpg"), true, "(Different Database)", -9},
       {QStringLiteral("BLOB#5/"), false, {}, 0},
       {QStringLiteral("/p/a.jpg"), false, {}, 0},
   };

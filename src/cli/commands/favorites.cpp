@@ -1,0 +1,174 @@
+// tallyframe-cli favorites list | show | add | remove
+#include "TCliCommand.h"
+#include "commands/TCliSession.h"
+
+#include "common/TTextFile.h"
+#include "favorites/TFavoritesFile.h"
+#include "platform/TAppFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// A list's name (its file in the favorites folder, ".bkmk" added when it has
+// no favorites extension) or the path of a favorites file.
+QString listFile(const QString& name) {
+  if (name.contains(u'/')) return TCliSession::absolute(name);
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  return TFavoritesFile::folder() + name + (suffix == u"bkmk" || suffix == u"bmk" ? QString() : QStringLiteral(".bkmk"));
+}
+
+// Reads a list; a missing file is an empty list when missingIsEmpty.
+bool readList(TCliContext& context, const QString& file, QStringList& lines, bool missingIsEmpty) {
+  if (missingIsEmpty && !QFileInfo::exists(file) && !TFavoritesFile::isPlaylist(file)) return true;
+  if (TStatus status = TFavoritesFile::readLines(file, lines); !status) {
+    context.error(status.message());
+    return false;
+  }
+  return true;
+}
+
+bool writeList(TCliContext& context, const QString& file, const QStringList& lines) {
+  if (!TAppFolders::ensure(QFileInfo(file).absolutePath() + u'/')) {
+    context.error(QStringLiteral("cannot make the folder of %1").arg(file));
+    return false;
+  }
+  if (TStatus status = TFavoritesFile::writeLines(file, lines); !status) {
+    context.error(status.message());
+    return false;
+  }
+  return true;
+}
+
+// A new list in the favorites folder joins the program's drop-down of lists.
+void remember(TCliContext& context, const QString& file) {
+  QStringList items{TFavoritesFile::defaultFile()};
+  const QString dropDown = TFavoritesFile::listFile();
+  if (QFileInfo::exists(dropDown) && !TTextFile::readLines(dropDown, items)) return;
+  if (items.contains(file)) return;
+  items.append(file);
+  if (TStatus written = TTextFile::writeLines(dropDown, items); !written) context.error(written.message());
+}
+
+int favoritesList(TCliContext& context, const TCliArguments&) {
+  const QFileInfoList files = QDir(TFavoritesFile::folder())
+                                  .entryInfoList({QStringLiteral("*.bkmk"), QStringLiteral("*.bmk")}, QDir::Files, QDir::Name);
+  QJsonArray array;
+  for (const QFileInfo& info : files) {
+    QStringList lines;
+    const bool read = TFavoritesFile::readLines(info.absoluteFilePath(), lines).isOk();
+    if (context.json)
+      array.append(QJsonObject{{QStringLiteral("Name"), info.completeBaseName()},
+                               {QStringLiteral("File"), info.absoluteFilePath()},
+                               {QStringLiteral("Entries"), read ? lines.size() : -1}});
+    else
+      context.out << info.completeBaseName() << '\t' << (read ? QString::number(lines.size()) : QStringLiteral("?"))
+                  << '\t' << info.absoluteFilePath() << '\n';
+  }
+  if (context.json) context.printJson(QJsonDocument(array));
+  return kExitDone;
+}
+
+int favoritesShow(TCliContext& context, const TCliArguments& arguments) {
+  const QString file = listFile(arguments.at(0));
+  QStringList lines;
+  if (!readList(context, file, lines, false)) return kExitFailed;
+  if (context.json) {
+    QJsonArray array;
+    for (const QString& line : lines) {
+      const auto entry = TFavoritesFile::entryOf(line, nullptr);
+      array.append(QJsonObject{{QStringLiteral("Entry"), line},
+                               {QStringLiteral("Stored"), entry && entry->StorageMethod == 1},
+                               {QStringLiteral("Missing"), entry && entry->FileSize == -9 && entry->StorageMethod != 1}});
+    }
+    context.printJson(QJsonDocument(array));
+  } else {
+    for (const QString& line : lines) context.out << line << '\n';
+  }
+  return kExitDone;
+}
+
+int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
+  const QString file = listFile(arguments.at(0));
+  QStringList lines;
+  if (!readList(context, file, lines, true)) return kExitFailed;
+  const bool isNew = !QFileInfo::exists(file);
+  int failed = 0;
+  int added = 0;
+  for (const QString& argument : arguments.positional().mid(1)) {
+    const QFileInfo info(TCliSession::absolute(argument));
+    if (info.isDir()) {
+      context.error(QStringLiteral("%1 is a folder: add the files it holds").arg(info.filePath()));
+      ++failed;
+    } else if (!info.isFile()) {
+      context.error(QStringLiteral("%1 is not a file").arg(info.filePath()));
+      ++failed;
+    } else if (lines.contains(info.absoluteFilePath())) {
+      if (!context.quiet) context.err << info.absoluteFilePath() << " is in the list already\n";
+    } else {
+      lines.append(info.absoluteFilePath());
+      ++added;
+    }
+  }
+  if (added > 0) {
+    if (!writeList(context, file, lines)) return kExitFailed;
+    if (isNew && QFileInfo(file).absolutePath() + u'/' == TFavoritesFile::folder()) remember(context, file);
+  }
+  if (!context.quiet) context.err << "Added " << added << (added == 1 ? " file to " : " files to ") << file << '\n';
+  return failed == 0 ? kExitDone : kExitSomeFailed;
+}
+
+int favoritesRemove(TCliContext& context, const TCliArguments& arguments) {
+  const QString file = listFile(arguments.at(0));
+  QStringList lines;
+  if (!readList(context, file, lines, false)) return kExitFailed;
+  int failed = 0;
+  int removed = 0;
+  for (const QString& argument : arguments.positional().mid(1)) {
+    // A stored entry is named by its line; any other by its path.
+    const bool stored = argument.startsWith(QLatin1String("BLOB#"), Qt::CaseInsensitive);
+    const QString entry = stored ? argument : QFileInfo(TCliSession::absolute(argument)).absoluteFilePath();
+    const qsizetype count = lines.removeAll(entry);
+    if (count == 0) {
+      context.error(QStringLiteral("%1 is not in the list").arg(entry));
+      ++failed;
+    }
+    removed += static_cast<int>(count);
+  }
+  if (removed > 0 && !writeList(context, file, lines)) return kExitFailed;
+  if (!context.quiet) context.err << "Removed " << removed << (removed == 1 ? " file from " : " files from ") << file << '\n';
+  return failed == 0 ? kExitDone : kExitSomeFailed;
+}
+
+const QString kNameHelp = QStringLiteral(
+    "NAME is a list in the favorites folder (~/.local/share/tallyframe; \".bkmk\" is\n"
+    "added when the name has no favorites extension; \"Default\" is the default list)\n"
+    "or, with a \"/\", the path of a favorites file. A playlist (.m3u) is refused.\n");
+
+const TCliCommand kFavorites(QStringLiteral("favorites"), QStringLiteral("list, show and change favorites lists"));
+const TCliCommand kFavoritesList({QStringLiteral("favorites list"),
+                                  QStringLiteral("the favorites lists in the favorites folder"), {}, 0, 0, {},
+                                  QStringLiteral("Prints each list's name, number of entries and file.\n"),
+                                  favoritesList});
+const TCliCommand kFavoritesShow({QStringLiteral("favorites show"), QStringLiteral("the entries of a favorites list"),
+                                  QStringLiteral("NAME"), 1, 1, {},
+                                  kNameHelp + QStringLiteral("Prints one entry per line: a path, or \"BLOB#\" ID \"/\" name for a file\n"
+                                                             "stored inside a catalog.\n"),
+                                  favoritesShow});
+const TCliCommand kFavoritesAdd({QStringLiteral("favorites add"), QStringLiteral("add files to a favorites list"),
+                                 QStringLiteral("NAME FILE..."), 2, -1, {},
+                                 kNameHelp + QStringLiteral("The list is made on the first add. A file already listed is\n"
+                                                            "skipped; folders are refused. The list file is replaced only\n"
+                                                            "once the new one is written.\n"),
+                                 favoritesAdd});
+const TCliCommand kFavoritesRemove({QStringLiteral("favorites remove"), QStringLiteral("take files out of a favorites list"),
+                                    QStringLiteral("NAME FILE..."), 2, -1, {},
+                                    kNameHelp + QStringLiteral("The files themselves stay where they are. A stored entry is\n"
+                                                               "named by its line (BLOB#ID/name). A list whose last entry\n"
+                                                               "goes is kept as an empty file.\n"),
+                                    favoritesRemove});
+
+}  // namespace

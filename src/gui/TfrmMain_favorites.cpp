@@ -1,0 +1,210 @@
+// The Favorites tab and the display modes' texts: the caption, the selection
+// status line, "Add to Favorites" and "Remove Favorite", the favorites list
+// following moves and renames, and its save question at close.
+#include "TfrmMain.h"
+
+#include "TIcons.h"
+#include "catalog/TdmCatalogData.h"
+#include "favorites/TFavoritesFile.h"
+#include "favorites/TFavoritesPanel.h"
+#include "platform/TAppFolders.h"
+#include "search/TSearchPanel.h"
+#include "search/TdlgSearch.h"
+#include "search/TWorkingTableModel.h"
+#include "search/TFolderHistory.h"
+#include "search/TModeTexts.h"
+#include "search/TdmTempDB.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QApplication>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+void TfrmMain::buildFavoritesTab() {
+  QWidget* page = mTabs->widget(kTabFavorites);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  mFavorites = new TFavoritesPanel(*mTempDB, mFormats, [this]() -> TPrompter& { return *mPrompter; }, page);
+  layout->addWidget(mFavorites);
+  connect(mFavorites, &TFavoritesPanel::showFile, this, [this](const QString& file) {
+    if (mTabs->currentIndex() == kTabFavorites) showInViewer(file);
+  });
+  connect(mFavorites, &TFavoritesPanel::stateChanged, this, &TfrmMain::updateSelectionStatus);
+  connect(mFavorites, &TFavoritesPanel::listSwitched, this, &TfrmMain::updateCaption);
+
+  mSelectionStatus = new QLabel(this);
+  mSelectionStatus->setObjectName(QStringLiteral("lblSelection"));
+  statusBar()->addPermanentWidget(mSelectionStatus);
+  connect(mTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    updateCaption();
+    updateSelectionStatus();
+    // The Favorites tab shows its current file as the other tabs do theirs.
+    if (tab == kTabFavorites) {
+      const QModelIndex current = mFavorites->view()->currentIndex();
+      const TWorkingEntry* e = current.isValid() ? mFavorites->model()->entryAt(current.row()) : nullptr;
+      if (e && e->StorageMethod != 1 && e->FileSize != -9) showInViewer(e->Path + e->Filename);
+    }
+  });
+}
+
+void TfrmMain::buildFavoritesCommands(QMenu* menu) {
+  QAction* add = menu->addAction(TIcons::get(QStringLiteral("bookmark-new")), tr("Add to Favorites"), this, [this] {
+    if (mTabs->currentIndex() == kTabFavorites) {
+      QApplication::beep();
+      return;
+    }
+    beginDialogDisplay();
+    mFavorites->addFiles(selectedFiles());
+    endDialogDisplay();
+  });
+  add->setObjectName(QStringLiteral("actBookmark"));
+  add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  add->setStatusTip(tr("Add the selected file(s) to your current Favorites list"));
+  QAction* remove = menu->addAction(tr("Remove Favorite"), this, [this] {
+    beginDialogDisplay();
+    mFavorites->removeSelected();
+    endDialogDisplay();
+  });
+  // Alt+F stays the File menu's mnemonic.
+  remove->setObjectName(QStringLiteral("actRemoveBookmark"));
+  menu->addSeparator();
+  QAction* find = menu->addAction(TIcons::get(QStringLiteral("edit-find")), tr("Find File..."), this, [this] {
+    findFileDialog()->show();
+    findFileDialog()->raise();
+  });
+  find->setObjectName(QStringLiteral("actFindFile"));
+  QAction* next = menu->addAction(tr("Find Next..."), this, [this] {
+    if (!mFindFile || !mFindFile->canFindNext()) {
+      QApplication::beep();
+      return;
+    }
+    mFindFile->findNext();
+  });
+  next->setObjectName(QStringLiteral("actFindNext"));
+  next->setShortcut(QKeySequence::FindNext);
+  menu->addSeparator();
+}
+
+TdlgSearch* TfrmMain::findFileDialog() {
+  if (!mFindFile) {
+    mFindFile = new TdlgSearch(mCatalog, *mPrompter, this);
+    mFindFile->onHit = [this](const QString& file) {
+      mTabs->setCurrentIndex(kTabFolders);
+      locateFile(file);
+    };
+    mFindFile->onBusy = [this](bool busy) {
+      // The dialog stays usable ("Cancel Find") while the window waits.
+      centralWidget()->setEnabled(!busy);
+      menuBar()->setEnabled(!busy);
+    };
+  }
+  mFindFile->setPrompter(*mPrompter);
+  return mFindFile;
+}
+
+void TfrmMain::startFavorites() {
+  // The Database tab's caption names its list: search results or all files.
+  if (auto* dbMode = mSearchPanel ? mSearchPanel->findChild<QComboBox*>(QStringLiteral("cmbDBMode")) : nullptr)
+    connect(dbMode, &QComboBox::currentIndexChanged, this, &TfrmMain::updateCaption);
+  mFavorites->setCatalog(mCatalog);
+  mFavorites->setOptions({mSettings.confirmBookmarkSaves, mSettings.alwaysSaveDefaultBookmarkFile},
+                         mSettings.confirmDragDrop);
+  TAppFolders::ensure(TFavoritesFile::folder());
+  mFavorites->start();
+}
+
+bool TfrmMain::closeFavorites() {
+  beginDialogDisplay();
+  const bool closing = mFavorites->close();
+  endDialogDisplay();
+  return closing;
+}
+
+TModeTexts::TPlace TfrmMain::modePlace() const {
+  TModeTexts::TPlace place;
+  switch (mTabs->currentIndex()) {
+    case kTabDatabase:
+      place.mode = mSearchPanel && mSearchPanel->mode() == TSearchQuery::DBMode::Search ? 1 : 2;
+      break;
+    case kTabFavorites: place.mode = 4; break;
+    default: place.mode = 3; break;
+  }
+  if (mCatalog && mCatalog->active()) {
+    place.catalogName = mCatalog->dbRecord().name;
+    place.catalogFolder = QDir::toNativeSeparators(mCatalog->dbRecord().directory);
+  }
+  place.folder = mCurrentDirectory;
+  place.shownFolder = mFolderHistory && !mCurrentDirectory.isEmpty() ? mFolderHistory->toPortable(mCurrentDirectory)
+                                                                       : mCurrentDirectory;
+  place.favoritesName = mFavorites->shownName();
+  place.defaultFavorites = mFavorites->shownIsDefault();
+  return place;
+}
+
+void TfrmMain::updateCaption() {
+  const TModeTexts::TPlace place = modePlace();
+  // Before a catalog is open the Database tab has nothing to name.
+  if (place.mode <= 2 && place.catalogName.isEmpty())
+    setWindowTitle(tr("Tallyframe Manager"));
+  else
+    setWindowTitle(TModeTexts::caption(place));
+}
+
+QString TfrmMain::selectionDescription(bool selectedOnly) const {
+  return TModeTexts::selectionDescription(modePlace(), selectedOnly);
+}
+
+void TfrmMain::updateSelectionStatus() {
+  if (!mSelectionStatus) return;
+  QAbstractItemView* list =
+      mTabs->currentIndex() == kTabFavorites ? static_cast<QAbstractItemView*>(mFavorites->view()) : activeFileList();
+  QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+  // Follow the selection of the list shown, whichever model it has now.
+  if (selection != mTrackedSelection) {
+    // Only the status line's own connections go; the list keeps its others.
+    for (const QMetaObject::Connection& connection : mSelectionConnections) disconnect(connection);
+    mSelectionConnections.clear();
+    mTrackedSelection = selection;
+    if (selection) {
+      mSelectionConnections.append(
+          connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus));
+      mSelectionConnections.append(
+          connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus));
+    }
+  }
+  TModeTexts::TSelection s;
+  if (list && list->model() && selection) {
+    s.total = list->model()->rowCount();
+    s.selected = static_cast<int>(selection->selectedRows().size());
+    s.position = selection->currentIndex().isValid() ? selection->currentIndex().row() + 1 : 0;
+  }
+  mSelectionStatus->setText(TModeTexts::statusLine(s));
+}
+
+void TfrmMain::followFavorites(const std::function<void()>& operation) {
+  const QList<TWorkingEntry> before = mFavorites->list().entries();
+  operation();
+  const QList<TWorkingEntry> after = mFavorites->list().entries();
+  bool same = before.size() == after.size();
+  for (qsizetype i = 0; same && i < before.size(); ++i)
+    same = before[i].Path == after[i].Path && before[i].Filename == after[i].Filename;
+  if (!same) mFavorites->listChangedOutside();
+}
+
+QStringList TfrmMain::selectedFavorites() const {
+  QStringList files;
+  for (const QModelIndex& index : mFavorites->view()->selectionModel()->selectedRows()) {
+    const TWorkingEntry* e = mFavorites->model()->entryAt(index.row());
+    if (e && e->StorageMethod != 1) files.append(e->Path + e->Filename);
+  }
+  return files;
+}

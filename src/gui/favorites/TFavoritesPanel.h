@@ -1,0 +1,114 @@
+#pragma once
+
+#include "favorites/TFavoritesLists.h"
+#include "search/TWorkingList.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QTableView;
+class QToolButton;
+class TFormatRegistry;
+class TPrompter;
+class TWorkingTableModel;
+class TdmCatalogData;
+class TdmTempDB;
+
+// The Favorites tab: the drop-down of favorites files, the shown list with
+// its commands (promote, demote, remove, clear, update) and the "File.."
+// menu (save, save as, open, merge, new, delete), and files dropped on the
+// list. The lists' logic is TFavoritesLists; this is its window.
+//
+// GUI thread.
+class TFavoritesPanel final : public QWidget {
+  Q_OBJECT
+
+public:
+  // prompter gives the window's current prompter (tests replace it).
+  TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats, std::function<TPrompter&()> prompter,
+                  QWidget* parent = nullptr);
+  ~TFavoritesPanel() override;
+
+  // The favorites working list, for commands that change files on disk.
+  TWorkingList& list() { return mList; }
+  // The lists, asking through the window's current prompter.
+  TFavoritesLists& lists();
+  QTableView* view() const { return mView; }
+  TWorkingTableModel* model() const { return mModel; }
+
+  void setCatalog(TdmCatalogData* catalog) { mLists.setCatalog(catalog); }
+  void setOptions(const TFavoritesLists::TOptions& options, bool confirmDragDrop);
+
+  // Start: the drop-down from its file and the current list read.
+  void start();
+  // Close: the save question (false: stay open) and the drop-down written.
+  bool close();
+  // Reads the list again; the entry with currentKey (or the first) stays current.
+  void refresh(qint64 currentKey = -1);
+  // A change made behind the panel's back (a file moved or renamed).
+  void listChangedOutside();
+
+  // "Add to Favorites": files appended, each once (a listed one beeps).
+  // Stops at the first failure; returns how many were added.
+  int addFiles(const QStringList& files);
+  // Files dropped on the list, before the entry with that key (-1: at the
+  // end); fromList: the drag began in this list.
+  void dropFiles(const QStringList& files, qint64 beforeKey, bool fromList);
+  void removeSelected();
+  void promote(bool up);
+  void clearAll();
+  void updateList();
+  void openFile();
+  void mergeFile();
+  void newFile();
+  void deleteFile();
+  void saveFile();
+  void saveFileAs();
+
+  // Selected rows, rows, and the 1-based current row (0: none).
+  int selectedCount() const;
+  int rowCount() const;
+  int currentPosition() const;
+  // The title above the list and the name of the shown list for captions.
+  QString headerTitle() const;
+  QString shownName() const;
+  bool shownIsDefault() const;
+
+signals:
+  // The current entry's file, to be displayed.
+  void showFile(const QString& fullName);
+  // The selection or the list changed: status line and buttons follow.
+  void stateChanged();
+  // Another list is shown: caption and title follow.
+  void listSwitched();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void fillDropDown();
+  void updateButtons();
+  void afterSwitch();
+  QString chooseFavoritesFile(const QString& title);
+  bool confirmDrop(const QStringList& files);
+
+  TWorkingList mList;
+  std::function<TPrompter&()> mPrompter;
+  TFavoritesLists mLists;
+  bool mConfirmDragDrop = true;
+  bool mFilling = false;
+  TWorkingTableModel* mModel = nullptr;
+  QLabel* mHeader = nullptr;
+  QComboBox* mFiles = nullptr;
+  QTableView* mView = nullptr;
+  QToolButton* mFileMenu = nullptr;
+  QToolButton* mUp = nullptr;
+  QToolButton* mDown = nullptr;
+  QToolButton* mRemove = nullptr;
+  QToolButton* mClear = nullptr;
+  QToolButton* mUpdate = nullptr;
+  QAction* mDeleteFile = nullptr;
+};
