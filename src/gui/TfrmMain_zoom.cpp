@@ -219,6 +219,7 @@ void TfrmMain::reloadFullSize() {
   }
   // The reduced picture stays on screen until the full one arrives; the
   // user's zoom is applied to that.
+  mLoadState.started(file);
   mPictureLoader->load(file, pictureTarget(), TPictureDecoder::TSize::Full);
 }
 
