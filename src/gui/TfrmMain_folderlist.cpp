@@ -441,6 +441,7 @@ void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& fil
   request.modified = entry.FileDate;
   // A member's copy is made for the moment: nothing of it is cached.
   request.cacheable = !mInArchive;
+  request.video = entry.VKLFileType == int(VKLFileType::Video);
   if (request.cacheable && mCatalog && mCatalog->active()) {
     const qint64 fileID = entry.FileID >= 0 || entry.FileID == -1 ? entry.FileID
                                                                    : mCatalog->fullNameToFileID(request.name);
@@ -461,7 +462,7 @@ void TfrmMain::preCacheFolderThumbs() {
   const QList<TWorkingEntry>& entries = mFolderFiles->entries();
   const qsizetype count = std::min<qsizetype>({entries.size(), kPreCacheFiles, mThumbDiskCache->options().limit});
   for (qsizetype row = 0; row < count; ++row)
-    if (entries.at(row).VKLFileType == int(VKLFileType::Image))
+    if (entries.at(row).VKLFileType == int(VKLFileType::Image) || entries.at(row).VKLFileType == int(VKLFileType::Video))
       requestFolderThumb(entries.at(row), entries.at(row).Path + entries.at(row).Filename, false);
 }
 

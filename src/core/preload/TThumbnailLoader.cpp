@@ -3,6 +3,7 @@
 #include "TDesktopThumbCache.h"
 #include "TThumbCacheKey.h"
 #include "TThumbDiskCache.h"
+#include "TVideoFrame.h"
 #include "formats/TFormatSupport.h"
 #include "imaging/TPictureDecoder.h"
 #include "thumbs/TThumbnailMaker.h"
@@ -183,12 +184,27 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   if (request.file.isEmpty() || folderUnavailable(request.file)) return {};
   const bool writeDesktop = desktop && !request.inCatalog;
   const int decodeEdge = writeDesktop ? std::max(cacheEdge, TDesktopThumbCache::edge(flavour)) : cacheEdge;
-  const QImage picture = decodeThumbnail(request.file, decodeEdge, options.highQuality, cancel);
+  const QImage picture = request.video ? decodeFilm(request, decodeEdge)
+                                      : decodeThumbnail(request.file, decodeEdge, options.highQuality, cancel);
   if (picture.isNull()) return {};
   if (writeDesktop) TDesktopThumbCache::write(request.name, request.modified, picture, flavour);
   if (request.cacheable && mDiskCache)
     mDiskCache->store(request.name, request.modified, fitted(picture, cacheEdge, true));
   return job.deliver ? fitted(picture, edge, options.highQuality) : QImage();
+}
+
+QImage TThumbnailLoader::decodeFilm(const TRequest& request, int edge) {
+  const QString key = request.name + u'\n' + QString::number(request.modified.toMSecsSinceEpoch());
+  {
+    QMutexLocker locker(&mLock);
+    if (mNoFrame.contains(key)) return {};
+  }
+  QImage frame = TVideoFrame::grab(request.file, edge);
+  if (frame.isNull()) {
+    QMutexLocker locker(&mLock);
+    mNoFrame.insert(key);
+  }
+  return frame;
 }
 
 QImage TThumbnailLoader::fitted(const QImage& image, int edge, bool highQuality) {

@@ -29,7 +29,8 @@ class TThumbDiskCache;
 // cell waits. abort() drops every queued request and stops running decodes
 // at their next step; nothing asked before it is delivered afterwards.
 // A folder found missing is remembered until the next abort, so an absent
-// drive costs one look, not one per file.
+// drive costs one look, not one per file. A film that gives no frame is not
+// tried again while it stays unchanged: opening a damaged one is slow.
 //
 // Lives on the thread that asks (the main window's); thumbnailReady arrives
 // there. Workers touch no SQLite and no widgets.
@@ -42,6 +43,7 @@ public:
     QDateTime modified;       // the picture's modification time
     bool inCatalog = false;   // the desktop's cache is written only for files outside the catalog
     bool cacheable = true;    // false for temporary copies: no cache is read or written
+    bool video = false;       // a film: its thumbnail is one of its frames
     QByteArray catalogThumb;  // the catalog's stored thumbnail, when it has one
   };
 
@@ -93,6 +95,7 @@ private:
   void work();
   QImage produce(const TJob& job, const TOptions& options, const std::atomic<bool>* cancel);
   bool folderUnavailable(const QString& file);
+  QImage decodeFilm(const TRequest& request, int edge);
 
   TThumbDiskCache* const mDiskCache;
   QThreadPool mPool;
@@ -102,6 +105,7 @@ private:
   std::deque<TJob> mPreCache;  // in list order
   QSet<QString> mQueued;
   QSet<QString> mUnavailable;  // folders found missing since the last abort
+  QSet<QString> mNoFrame;      // films (name and time) that gave no frame
   std::atomic<quint64> mGeneration{0};
   std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
   int mWorkers = 0;

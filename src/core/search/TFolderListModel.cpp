@@ -246,8 +246,10 @@ void TFolderListModel::requestQueued() {
       continue;
     }
     const TWorkingEntry& entry = mEntries.at(row);
-    // Only pictures are read: a film or an archive is never decoded (nor copied out).
-    if (entry.VKLFileType != int(VKLFileType::Image) &&
+    // Pictures are read, and films on disk for a frame; an archive is never
+    // decoded, nor a film inside one copied out.
+    const bool film = entry.VKLFileType == int(VKLFileType::Video) && !mLocalCopy;
+    if (!film && entry.VKLFileType != int(VKLFileType::Image) &&
         !TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1))) {
       setThumbnail(*name, {});
       continue;

@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -156,3 +157,51 @@ TEST_F(ThumbnailLoaderTest, DecodesEveryKindThroughTheRightPath) {
 }
 
 }  // namespace
+
+// A film's thumbnail is one of its frames, cached like a picture's; a film
+// that gives none is not opened again while it stays unchanged.
+TEST_F(ThumbnailLoaderTest, FilmsShowAFrameAndABrokenOneIsTriedOnce) {
+  const QString film = dir.file(QStringLiteral("clip.mp4"));
+  QProcess encoder;
+  encoder.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                 QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=5"), QStringLiteral("-t"),
+                 QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), film});
+  ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitCode() == 0) << "ffmpeg makes the test film";
+  TThumbnailLoader::TRequest request = requestFor(film);
+  request.video = true;
+  loader->request(request);
+
+  const QString broken = dir.file(QStringLiteral("broken.mp4"));
+  {
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  TThumbnailLoader::TRequest damaged = requestFor(broken);
+  damaged.video = true;
+  loader->request(damaged);
+  finish();
+
+  const QImage frame = delivered.value(film);
+  EXPECT_EQ(frame.size(), QSize(160, 120));
+  EXPECT_NE(frame.pixel(10, 60), frame.pixel(150, 60)) << "the test pattern's bars, not a blank";
+  EXPECT_TRUE(cache.contains(film, request.modified));
+  ASSERT_TRUE(delivered.contains(broken));
+  EXPECT_TRUE(delivered.value(broken).isNull());
+  EXPECT_FALSE(cache.contains(broken, damaged.modified));
+
+  // The same name and time now hold a good film: not opened again.
+  delivered.clear();
+  ASSERT_TRUE(QFile::remove(broken));
+  ASSERT_TRUE(QFile::copy(film, broken));
+  loader->request(damaged);
+  finish();
+  ASSERT_TRUE(delivered.contains(broken));
+  EXPECT_TRUE(delivered.value(broken).isNull());
+  // A changed film is tried again.
+  damaged.modified = damaged.modified.addSecs(10);
+  loader->request(damaged);
+  finish();
+  EXPECT_EQ(delivered.value(broken).size(), QSize(160, 120));
+}

@@ -57,7 +57,7 @@ TEST(FolderListModel, HandsRowsOutInPortionsAndSorts) {
 }
 
 // Cells ask for their pictures through the requester, newest first and once
-// each; only pictures are asked for; the pictures kept in memory are bounded
+// each; only pictures and films on disk are asked for; the pictures kept in memory are bounded
 // by the least recently shown, and a new listing forgets what was asked.
 TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
   QList<TWorkingEntry> entries;
@@ -86,14 +86,14 @@ TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
   };
   paint(0, 4);
   paint(0, 4);
-  EXPECT_EQ(asked, (QStringList{QStringLiteral("f003.jpg"), QStringLiteral("f002.jpg"), QStringLiteral("f000.jpg")}));
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("f003.jpg"), QStringLiteral("f002.jpg"), QStringLiteral("film.mp4"),
+                                QStringLiteral("f000.jpg")}));
   QImage picture(16, 16, QImage::Format_RGB32);
   picture.fill(Qt::green);
   model.setThumbnail(QStringLiteral("/p/f100.jpg"), picture);
   EXPECT_TRUE(model.index(100, 0).data(Qt::DecorationRole).isNull()) << "an answer nobody asked for is dropped";
   model.setThumbnail(QStringLiteral("/p/f000.jpg"), picture);
   EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isNull());
-  EXPECT_TRUE(model.index(1, 0).data(Qt::DecorationRole).isNull()) << "a film has no picture";
 
   // Far more answers than the memory holds: the least recently shown go.
   model.setThumbnailMemory(10);
@@ -109,6 +109,14 @@ TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
   model.setEntries(entries, nullptr);
   model.setThumbnail(QStringLiteral("/p/f002.jpg"), picture);
   EXPECT_TRUE(model.index(2, 0).data(Qt::DecorationRole).isNull()) << "answers for the old listing are dropped";
+
+  // Inside an archive pictures are copied out to be read; films are not.
+  model.setLocalCopy([](const TWorkingEntry& entry) { return QStringLiteral("/tmp/copy/") + entry.Filename; });
+  model.setEntries(entries, nullptr);
+  asked.clear();
+  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString&) { asked << entry.Filename; });
+  paint(0, 3);
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("f002.jpg"), QStringLiteral("f000.jpg")}));
 }
 
 TEST(DimensionCache, KeyedByPathSizeAndTimeAndBounded) {
