@@ -452,3 +452,19 @@ TEST(TfrmMainFolders, ThumbnailsAreCachedAndTheNextPictureIsPreloaded) {
   idle();
   EXPECT_TRUE(loader->preloadedFile().isEmpty()) << "going back, nothing lies before the first file";
 }
+
+// A film in the thumbnail grid shows one of its frames, kept in the disk cache.
+TEST(TfrmMainFolders, AFilmShowsAFrameInTheGrid) {
+  AttachedWindow w;
+  const QString film = w.dir.file(QStringLiteral("films/clip.mp4"));
+  TestFiles::film(film);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  w.window.setFileDisplayMode(1);
+  w.window.selectFolderInTree(w.dir.file(QStringLiteral("films")));
+  const TFolderListModel* model = w.window.folderFiles();
+  ASSERT_EQ(model->rowCount(), 1);
+  for (int i = 0; i < 80 && model->index(0, 0).data(Qt::DecorationRole).isNull(); ++i) settle();
+  EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).isNull());
+  EXPECT_TRUE(QFile::exists(TAppFolders::cache() + QStringLiteral("thumbnails/") +
+                            TThumbCacheKey::diskCacheFileName(film, QFileInfo(film).lastModified(), 160, 160, false)));
+}

@@ -13,6 +13,9 @@ namespace TestFiles {
 // Writes bytes to a file, creating its folders; fails the test on error.
 void write(const QString& path, const QByteArray& bytes);
 QByteArray read(const QString& path);
+// A two-second 320x240 film of a test pattern (made by ffmpeg), creating its
+// folders; fails the test when it cannot be made.
+void film(const QString& path);
 
 }  // namespace TestFiles
 

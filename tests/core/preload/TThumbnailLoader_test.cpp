@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -158,16 +157,13 @@ TEST_F(ThumbnailLoaderTest, DecodesEveryKindThroughTheRightPath) {
 
 }  // namespace
 
-// A film's thumbnail is one of its frames, cached like a picture's; a film
-// that gives none is not opened again while it stays unchanged.
+// A film's thumbnail is one of its frames (a short clip's first), cached like
+// a picture's; a film that gives none is not opened again while it stays
+// unchanged.
 TEST_F(ThumbnailLoaderTest, FilmsShowAFrameAndABrokenOneIsTriedOnce) {
   const QString film = dir.file(QStringLiteral("clip.mp4"));
-  QProcess encoder;
-  encoder.start(QStringLiteral("ffmpeg"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                 QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=5"), QStringLiteral("-t"),
-                 QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), film});
-  ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitCode() == 0) << "ffmpeg makes the test film";
+  TestFiles::film(film);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   TThumbnailLoader::TRequest request = requestFor(film);
   request.video = true;
   loader->request(request);
