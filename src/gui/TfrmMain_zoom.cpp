@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QActionGroup>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -295,6 +296,11 @@ bool TfrmMain::setFullScreenMode(bool on) {
     // The bars as they are now come back on leaving.
     mBarsBeforeFullScreen.clear();
     for (QWidget* bar : fullScreenBars()) mBarsBeforeFullScreen.insert(bar, bar->isVisible());
+    // The keyword window makes room too, and comes back with the bars.
+    if (mKeywordDock) {
+      mBarsBeforeFullScreen.insert(mKeywordDock, mKeywordDock->isVisible());
+      mKeywordDock->hide();
+    }
     mTabs->hide();
     menuBar()->hide();
     mViewer->setFrameShape(QFrame::NoFrame);

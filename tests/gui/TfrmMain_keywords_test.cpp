@@ -270,3 +270,15 @@ TEST(TfrmMainKeywords, FilesDroppedOnAKeywordOrChosenFromTheListMenuGetIt) {
   EXPECT_EQ(named(a), (QStringList{QStringLiteral("beach"), QStringLiteral("zoo")}));
   EXPECT_EQ(named(b), QStringList{QStringLiteral("beach")});
 }
+
+// Full screen gives the keyword window's room to the picture and gives it back.
+TEST(TfrmMainKeywords, FullScreenHidesTheKeywordWindowUntilItEnds) {
+  KeywordWindow w;
+  QDockWidget* dock = w.window.keywordDock();
+  ASSERT_NE(dock, nullptr);
+  ASSERT_TRUE(dock->isVisible());
+  ASSERT_TRUE(w.window.setFullScreenMode(true));
+  EXPECT_FALSE(dock->isVisible());
+  ASSERT_TRUE(w.window.setFullScreenMode(false));
+  EXPECT_TRUE(dock->isVisible());
+}
