@@ -164,11 +164,15 @@ void drawGlyph(QPainter& p, const QString& name) {
       p.drawRect(QRectF(2, y, 5, 4));
       p.drawRect(QRectF(9, y, 13, 4));
     }
-  } else if (name == u"go-previous" || name == u"go-next") {
-    // An arrow back; mirrored, an arrow on.
+  } else if (name == u"go-previous" || name == u"go-next" || name == u"go-up" || name == u"go-down") {
+    // An arrow back; mirrored, an arrow on; turned, an arrow up or down.
     if (name == u"go-next") {
       p.translate(24, 0);
       p.scale(-1, 1);
+    } else if (name == u"go-up" || name == u"go-down") {
+      p.translate(12, 12);
+      p.rotate(name == u"go-up" ? 90 : -90);
+      p.translate(-12, -12);
     }
     p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
