@@ -14,10 +14,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTabWidget>
@@ -232,7 +232,12 @@ TEST(TfrmMainFavorites, TabPickedByTheUserShowsItsTip) {
   closer.start(20);
   QTabBar* bar = w.window.tabs()->tabBar();
   const auto pick = [&](int tab) {
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    const QPointF at = bar->tabRect(tab).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(bar, &click);
+    }
     settle();
   };
   pick(TfrmMain::kTabFavorites);
@@ -276,7 +281,9 @@ TEST(TfrmMainFavorites, StoredCatalogFileIsAddedByItsID) {
   const QString blob = QStringLiteral("BLOB#%1/b.png").arg(stored);
   EXPECT_EQ(lines, (QStringList{w.dir.file(QStringLiteral("pics/a.png")), blob}));
   for (const TWorkingEntry& e : entries)
-    if (e.StorageMethod == 1) EXPECT_EQ(e.Path, QStringLiteral("(Current Database)"));
+    if (e.StorageMethod == 1) {
+      EXPECT_EQ(e.Path, QStringLiteral("(Current Database)"));
+    }
   w.window.close();
   EXPECT_TRUE(TestFiles::read(TFavoritesFile::defaultFile()).contains(blob.toUtf8() + "\r\n"));
 }
