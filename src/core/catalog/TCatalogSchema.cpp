@@ -36,7 +36,8 @@ const char* const kTableSql[] = {
     " AttachmentIsFile INTEGER NOT NULL DEFAULT 0,"
     " ExtraInteger INTEGER,"
     " ExtraBoolean1 INTEGER NOT NULL DEFAULT 0,"
-    " ExtraBoolean2 INTEGER NOT NULL DEFAULT 1)",
+    " ExtraBoolean2 INTEGER NOT NULL DEFAULT 1,"
+    " FileDigest BLOB)",
 
     "CREATE TABLE IF NOT EXISTS vkl_file_blob ("
     " FileID INTEGER PRIMARY KEY REFERENCES vkl_file(FileID) ON DELETE CASCADE,"
@@ -102,7 +103,9 @@ const IndexDef kIndexes[] = {
     {"ByPathIDFilename", "CREATE INDEX IF NOT EXISTS ByPathIDFilename ON vkl_file(PathID, Filename)"},
     {"ByVKLFileType",
      "CREATE INDEX IF NOT EXISTS ByVKLFileType ON vkl_file(VKLFileType)"},
-    {"ByChecksum", "CREATE INDEX IF NOT EXISTS ByChecksum ON vkl_file(FileChecksum)"},
+    // Candidates for a duplicate by checksum, and among them those of one
+    // content digest or of none yet: a look-up, however many files collide.
+    {"ByChecksumDigest", "CREATE INDEX IF NOT EXISTS ByChecksumDigest ON vkl_file(FileChecksum, FileDigest)"},
     {"ByExtraBoolean1",
      "CREATE INDEX IF NOT EXISTS ByExtraBoolean1 ON vkl_file(ExtraBoolean1)"},
     {"ByKeywordName",
@@ -118,8 +121,19 @@ const IndexDef kIndexes[] = {
 // them. ByPathID and the Link table's two are the leading columns of
 // ByPathIDFilename, of the Link table's key and of its (KeywordID, FileID)
 // index; no query looks a file up by its name alone (text search has its own
-// index).
-const char* const kDroppedIndexes[] = {"ByFilename", "ByPathID", "ByKeywordID", "ByFileID"};
+// index). ByChecksum is the leading column of ByChecksumDigest.
+const char* const kDroppedIndexes[] = {"ByFilename", "ByPathID", "ByKeywordID", "ByFileID", "ByChecksum"};
+
+// Columns added to a table after its first layout: a catalog of an older
+// layout gets them, empty, without its rows being copied.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* type;
+};
+const AddedColumn kAddedColumns[] = {
+    {"vkl_file", "FileDigest", "BLOB"},
+};
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
@@ -201,6 +215,23 @@ TStatus removeOwnCollation(TSqlDatabase& db) {
   return TStatus::ok();
 }
 
+TStatus addMissingColumns(TSqlDatabase& db) {
+  for (const AddedColumn& added : kAddedColumns) {
+    const QString table = QString::fromLatin1(added.table);
+    const QString column = QString::fromLatin1(added.column);
+    TStatus status;
+    TSqlStatement present = db.prepare(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), &status);
+    if (!status) return status;
+    present.bindAll(table, column);
+    if (present.next()) continue;
+    if (!present.status()) return present.status();
+    if (status = db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, QString::fromLatin1(added.type)));
+        !status)
+      return status;
+  }
+  return TStatus::ok();
+}
+
 }  // namespace
 
 TStatus createCatalogTables(TSqlDatabase& db) {
@@ -209,6 +240,7 @@ TStatus createCatalogTables(TSqlDatabase& db) {
   if (TStatus status = removeOwnCollation(db); !status) return status;
   for (const char* sql : kTableSql)
     if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
+  if (TStatus status = addMissingColumns(db); !status) return status;
   for (const char* index : kDroppedIndexes)
     if (TStatus status = db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(index))); !status)
       return status;

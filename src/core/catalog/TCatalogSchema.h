@@ -40,7 +40,9 @@ namespace TCatalogSchema {
 //    and checks it); folded names in KeywordFold and GroupFold.
 // 5: the search index is brought up to date in batches, not per row; the
 //    File and Link tables lose the indexes no query needs.
-inline constexpr int kVersion = 5;
+// 6: FileDigest, a strong hash of a file's content, kept once a file's
+//    checksum is shared with another (the duplicate check at insertion).
+inline constexpr int kVersion = 6;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

@@ -22,16 +22,16 @@ QString TSettingsRunCache::readString(const QString& group, const QString& name,
 }
 
 void TSettingsRunCache::writeString(const QString& group, const QString& name, const QString& value) {
-  mKept.clear();
+  forget();
   mStore.writeString(group, name, value);
 }
 
 void TSettingsRunCache::remove(const QString& group, const QString& name) {
-  mKept.clear();
+  forget();
   mStore.remove(group, name);
 }
 
 void TSettingsRunCache::removeGroup(const QString& group) {
-  mKept.clear();
+  forget();
   mStore.removeGroup(group);
 }

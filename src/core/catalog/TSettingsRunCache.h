@@ -24,7 +24,7 @@ public:
   public:
     explicit Hold(TSettingsRunCache& cache) : mCache(cache) { ++mCache.mHolds; }
     ~Hold() {
-      if (--mCache.mHolds == 0) mCache.mKept.clear();
+      if (--mCache.mHolds == 0) mCache.forget();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
@@ -41,12 +41,23 @@ public:
   QStringList names(const QString& group) const override { return mStore.names(group); }
   TStatus sync() override { return mStore.sync(); }
 
+  // Whether a Hold lives, and a number that changes whenever what it kept
+  // is forgotten. What a run works out from settings (once, not per file)
+  // stays right while both say the same as when it was worked out.
+  bool holding() const { return mHolds > 0; }
+  quint64 generation() const { return mGeneration; }
+
 private:
   // The kept value of a name; nullopt when the store has none.
   const std::optional<QString>& kept(const QString& group, const QString& name) const;
+  void forget() {
+    mKept.clear();
+    ++mGeneration;
+  }
 
   TSettingsStore& mStore;
   int mHolds = 0;
+  quint64 mGeneration = 0;
   struct Kept {
     QString group;
     QString name;

@@ -188,6 +188,7 @@ public:
   TSettingsStore& settings() { return mSettings; }
   // Keeps the settings read still while it lives (one scan of many files).
   [[nodiscard]] TSettingsRunCache::Hold holdSettings() { return TSettingsRunCache::Hold(mSettingsCache); }
+  const TSettingsRunCache& settingsRun() const { return mSettingsCache; }
 
   // --- Source folders (TdmCatalogData_paths.cpp) -------------------------
   struct TSourceFolder {
@@ -390,6 +391,10 @@ private:
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
   bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);
+  // The full name of another entry whose file has the same bytes as this
+  // entry's file, or empty. Entries that share the checksum keep a digest of
+  // their content, so each file is read once however many collide.
+  QString catalogedDuplicateOf(qint64 fileID, const QString& fullName, qint32 checksum);
   TStatus returnToNormalStorage(qint64 fileID);
   TStatus deleteFileRows(qint64 fileID);
   bool deleteFirstDuplicate(const QString& first, const QString& second);

@@ -1,5 +1,6 @@
 // Content checksums of the entries and the search for duplicate files.
 #include "TFileChecksum.h"
+#include "TCatalogSql.h"
 #include "TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TProgress.h"
@@ -36,7 +37,8 @@ bool TdmCatalogData::createCheckSums() {
     }
   }
   bool completed = true;
-  TSqlStatement update = mDb.prepare(QStringLiteral("UPDATE vkl_file SET FileChecksum = ? WHERE FileID = ?"));
+  TSqlStatement update =
+      mDb.prepare(QStringLiteral("UPDATE vkl_file SET FileChecksum = ?, FileDigest = NULL WHERE FileID = ?"));
   for (qsizetype start = 0; start < files.size() && completed; start += kChecksumBatch) {
     TSqlTransaction tx(mDb);
     if (!tx.status()) {
@@ -64,7 +66,7 @@ bool TdmCatalogData::createCheckSums() {
 
 bool TdmCatalogData::rebuildChecksums() {
   mProgress.update(tr("Creating Checksums"), tr("Processing..."), 0, TProgress::kNoBar);
-  if (!mDb.execute(QStringLiteral("UPDATE vkl_file SET FileChecksum = 0"))) {
+  if (!mDb.execute(QStringLiteral("UPDATE vkl_file SET FileChecksum = 0, FileDigest = NULL"))) {
     mProgress.hide();
     return false;
   }
@@ -76,6 +78,48 @@ QString TdmCatalogData::findDuplicateFile(qint32 checksum, qint64 excludeFileID)
       QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID LIMIT 1"),
       checksum, excludeFileID);
   return id.isValid() ? fileIDToFullName(id.toLongLong()) : QString();
+}
+
+QString TdmCatalogData::catalogedDuplicateOf(qint64 fileID, const QString& fullName, qint32 checksum) {
+  // Nothing else has this checksum: nothing is read (the usual case).
+  if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? LIMIT 1"),
+                                checksum, fileID)
+           .isValid())
+    return {};
+  TFileChecksum::TContentReader reader;
+  const auto keepDigest = [this](qint64 id, const TFileChecksum::TDigest& digest) {
+    (void)TCatalogSql::execCached(mDb, QStringLiteral("UPDATE vkl_file SET FileDigest = ? WHERE FileID = ?"),
+                                  QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size())),
+                                  id);
+  };
+  // Entries of this checksum that have no digest yet get one now. Each is
+  // read once, however many files come to share its checksum; one that
+  // cannot be read (its disk is away) is tried again next time.
+  QList<qint64> undigested;
+  {
+    TSqlStatement* stmt = mDb.cached(
+        QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileDigest IS NULL AND FileID <> ?"));
+    if (!stmt) return {};
+    stmt->bindAll(checksum, fileID);
+    while (stmt->next()) undigested << stmt->int64(0);
+    stmt->reset();
+  }
+  TFileChecksum::TDigest digest;
+  for (const qint64 id : std::as_const(undigested))
+    if (reader.digest(fileIDToFullName(id), digest)) keepDigest(id, digest);
+  if (!reader.digest(fullName, digest)) return {};
+  keepDigest(fileID, digest);
+  // The digest names the candidates; the bytes decide (a stored digest is
+  // that of the file when it was read).
+  TSqlStatement stmt = mDb.prepare(QStringLiteral(
+      "SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileDigest = ? AND FileID <> ? ORDER BY FileID"));
+  stmt.bindAll(checksum, QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size())),
+               fileID);
+  while (stmt.next()) {
+    const QString name = fileIDToFullName(stmt.int64(0));
+    if (TFileChecksum::sameFile(fullName, name) || reader.same(fullName, name)) return name;
+  }
+  return {};
 }
 
 QList<QList<qint64>> TdmCatalogData::duplicateGroups() {

@@ -2,7 +2,6 @@
 // per-file description, date and custom fields.
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
-#include "TFileChecksum.h"
 #include "TCatalogKeywords.h"
 #include "TFileTags.h"
 #include "TRecordSettingNames.h"
@@ -362,20 +361,7 @@ TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName
 bool TdmCatalogData::keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum) {
   using namespace TRecordSettingNames;
   if (checksum == 0 || !mSettings.readBool(kMain, QString::fromLatin1(kCheckCheckSumOnInsert), kCheckCheckSumOnInsertDefault)) return true;
-  // The checksum only names candidates; a duplicate has the same bytes.
-  QString duplicate;
-  TSqlStatement stmt =
-      mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileID <> ? ORDER BY FileID"));
-  stmt.bindAll(checksum, fileID);
-  QList<qint64> candidates;
-  while (stmt.next()) candidates << stmt.int64(0);
-  for (const qint64 candidate : candidates) {
-    const QString name = fileIDToFullName(candidate);
-    if (TFileChecksum::sameFile(fullName, name) || TFileChecksum::sameContent(fullName, name)) {
-      duplicate = name;
-      break;
-    }
-  }
+  const QString duplicate = catalogedDuplicateOf(fileID, fullName, checksum);
   if (duplicate.isEmpty()) return true;
   const TModalResult answer = showDuplicateFileDialog(fullName, duplicate, false);
   if (answer == TModalResult::Yes) return true;
@@ -388,12 +374,14 @@ bool TdmCatalogData::insertFileDetailsIntoDB(qint64 fileID, const QString& fullN
   if (!TCatalogSql::valueCached(mDb, QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), fileID).isValid())
     return true;
   const TFileDetails details = fileDetails(fullName);
-  if (checkDuplicates && !keepDespiteDuplicate(fileID, fullName, details.checksum)) return false;
+  // The entry is brought up to date first, so that the check below compares
+  // it, and keeps its digest, by what is on disk now.
   const TStatus status = TCatalogSql::execCached(
-      mDb, QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ? WHERE FileID = ?"),
+      mDb,
+      QStringLiteral("UPDATE vkl_file SET FileDate = ?, FileChecksum = ?, FileSize = ?, FileDigest = NULL WHERE FileID = ?"),
       details.date, details.checksum, details.size, fileID);
   if (!status) mPrompter.warning(tr("An error was encountered writing file details to the database for %1!").arg(fullName));
-  return true;
+  return !checkDuplicates || keepDespiteDuplicate(fileID, fullName, details.checksum);
 }
 
 bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords,

@@ -65,8 +65,16 @@ ScannedType scannedType(const TFormatRegistry* formats, const QString& fullName)
 // and over.
 constexpr qint64 kScanCacheKiB = 64 * 1024;
 
-// Gives the connection a page cache sized to a run while the run lasts; the
-// connection's own size comes back after.
+// Gives the connection what a run of many writes in one transaction needs
+// while the run lasts, and its own settings back after:
+// - a page cache sized to the run;
+// - temporary storage in memory. Every INSERT into the File table keeps a
+//   statement journal (the table has a trigger); once one statement's
+//   journal outgrows a few pages it goes to a temporary file, and every later
+//   statement of that transaction writes its pages there: about five writes
+//   for each file added. The run's statements each touch a handful of pages.
+//   The catalog's own connection holds no temporary tables (a search has a
+//   connection of its own), so switching loses nothing.
 class TRunCache {
 public:
   explicit TRunCache(TSqlDatabase& db) : mDb(db) {
@@ -74,16 +82,21 @@ public:
     const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
     const qint64 kib = pages < 0 ? -pages : pages * pageSize / 1024;
     if (kib < kScanCacheKiB && db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kScanCacheKiB))) mCacheSize = pages;
+    const int tempStore = db.queryValue(QStringLiteral("PRAGMA temp_store")).toInt();
+    if (tempStore != kTempStoreMemory && db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"))) mTempStore = tempStore;
   }
   ~TRunCache() {
     if (mCacheSize) (void)mDb.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*mCacheSize));
+    if (mTempStore) (void)mDb.exec(QStringLiteral("PRAGMA temp_store = %1").arg(*mTempStore));
   }
   TRunCache(const TRunCache&) = delete;
   TRunCache& operator=(const TRunCache&) = delete;
 
 private:
+  static constexpr int kTempStoreMemory = 2;
   TSqlDatabase& mDb;
   std::optional<qint64> mCacheSize;
+  std::optional<int> mTempStore;
 };
 
 // A catalogued file of the folder being scanned.
@@ -360,13 +373,19 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   // exactly: "a.JPG" and "a.jpg" are two files.
   QHash<QString, Known> known;
   {
-    TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-        "SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"));
-    stmt.bind(1, pathID);
-    while (stmt.next()) known.insert(stmt.text(1), {stmt.int64(0), stmt.isNull(2) ? -1 : stmt.int64(2), stmt.int64(3) != 0});
-    if (!stmt.status()) {
+    // Prepared once for the run's thousands of folders.
+    TStatus read;
+    if (TSqlStatement* stmt = mCatalog.db().cached(
+            QStringLiteral("SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"),
+            &read)) {
+      stmt->bind(1, pathID);
+      while (stmt->next()) known.insert(stmt->text(1), {stmt->int64(0), stmt->isNull(2) ? -1 : stmt->int64(2), stmt->int64(3) != 0});
+      read = stmt->status();
+      stmt->reset();
+    }
+    if (!read) {
       errorFlag = true;
-      r.failed.append({source.folder, stmt.status().message()});
+      r.failed.append({source.folder, read.message()});
       return true;
     }
   }
@@ -422,7 +441,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
       markSeen(it->fileID);
       if (it->size == entry.size && it->hasDate) continue;
       TSqlStatement* update = mCatalog.db().cached(QStringLiteral(
-          "UPDATE vkl_file SET FileSize = ?, FileDate = CASE WHEN FileDate IS NULL OR "
+          "UPDATE vkl_file SET FileSize = ?, FileDigest = NULL, FileDate = CASE WHEN FileDate IS NULL OR "
           "FileDate = '' THEN ? ELSE FileDate END WHERE FileID = ?"));
       TStatus status = update ? update->bindAll(entry.size, storedDate(entry.mtimeMs), it->fileID).exec()
                               : TStatus::failed(QStringLiteral("prepare"));

@@ -6,27 +6,56 @@
 #include "platform/TSettingsStore.h"
 #include "storage/TFileStorage.h"
 
+#include <array>
+#include <optional>
+
 namespace TInsertionFollowUp {
 
-void attach(TdmCatalogData& data) {
-  data.setInsertionFollowUp([&data](qint64 fileID) {
-    // Both steps are skipped at the cost of a settings lookup when they are
-    // off, as they are by default: a scan of many files pays nothing more.
-    const TFormatRegistry* formats = data.formatRegistry();
-    bool anyKept = false;
-    for (int type = 0; formats && type < static_cast<int>(VKLType::Unsupported); ++type) {
-      const int method = formats->GetDefaultStorageMethod(static_cast<VKLType>(type));
-      anyKept |= method == TFileStorage::kStored || method == TFileStorage::kFalseExtension;
+namespace {
+
+// What every new entry gets, worked out from the format registry and the
+// settings. A scan of many files works it out once: it stays right while the
+// scan's settings are held and nothing was written to them.
+struct Plan {
+  const TFormatRegistry* formats = nullptr;
+  quint64 generation = 0;
+  // The storage method to give each category, when it is not "linked".
+  std::array<std::optional<int>, static_cast<std::size_t>(VKLType::Unsupported)> kept{};
+  bool anyKept = false;
+  bool thumbs = false;
+
+  bool current(const TdmCatalogData& data) const {
+    return data.settingsRun().holding() && generation == data.settingsRun().generation() &&
+           formats == data.formatRegistry();
+  }
+  void workOut(TdmCatalogData& data) {
+    formats = data.formatRegistry();
+    generation = data.settingsRun().generation();
+    anyKept = false;
+    for (std::size_t type = 0; type < kept.size(); ++type) {
+      const int method = formats ? formats->GetDefaultStorageMethod(static_cast<VKLType>(type)) : -1;
+      const bool keep = method == TFileStorage::kStored || method == TFileStorage::kFalseExtension;
+      kept[type] = keep ? std::optional<int>(method) : std::nullopt;
+      anyKept |= keep;
     }
-    if (anyKept) {
+    thumbs = data.settings().readInt(QString(), QStringLiteral("DBThumbSetting"), 0) != 0;
+  }
+};
+
+}  // namespace
+
+void attach(TdmCatalogData& data) {
+  data.setInsertionFollowUp([&data, plan = Plan()](qint64 fileID) mutable {
+    if (!plan.current(data)) plan.workOut(data);
+    // Both steps are off by default: then a new entry costs nothing here.
+    if (plan.anyKept) {
       if (const auto entry = data.fileEntry(fileID)) {
-        const int method = formats->GetDefaultStorageMethod(FileTypeToVKLType(entry->VKLFileType));
-        if (method == TFileStorage::kStored || method == TFileStorage::kFalseExtension)
-          (void)TFileStorage(data).changeStorageMethod(fileID, method);
+        const auto type = static_cast<std::size_t>(FileTypeToVKLType(entry->VKLFileType));
+        if (type < plan.kept.size() && plan.kept[type])
+          (void)TFileStorage(data).changeStorageMethod(fileID, *plan.kept[type]);
       }
     }
-    if (data.settings().readInt(QString(), QStringLiteral("DBThumbSetting"), 0) != 0)
-      (void)TCatalogThumbs(data).createDBThumb(fileID, true);
+    if (plan.thumbs) (void)TCatalogThumbs(data).createDBThumb(fileID, true);
   });
 }
 

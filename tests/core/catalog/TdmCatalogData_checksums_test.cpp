@@ -1,5 +1,8 @@
 #include "RecordsFixture.h"
 
+#include "catalog/TCatalogSchema.h"
+#include "common/TSqlDatabase.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -8,6 +11,14 @@
 #include <algorithm>
 
 #include <unistd.h>
+
+namespace {
+
+// Every body is a fixed word followed by one word twice: the XOR checksum
+// and the size are those of the fixed word for all of them.
+QByteArray colliding(char word) { return QByteArray("fixedwrd") + QByteArray(8, word) + QByteArray(8, word); }
+
+}  // namespace
 
 class Duplicates : public RecordsFixture {
 protected:
@@ -108,9 +119,6 @@ TEST_F(Duplicates, EqualChecksumsWithOtherBytesAreNeverOffered) {
 }
 
 TEST_F(Duplicates, CollidingChecksumsSplitByContentAndOneFileUnderTwoNamesJoins) {
-  // Every body is a fixed word followed by one word twice: the XOR checksum
-  // and the size are those of the fixed word for all of them.
-  const auto colliding = [](char word) { return QByteArray("fixedwrd") + QByteArray(8, word) + QByteArray(8, word); };
   (void)insert(file(QStringLiteral("c/x.jpg"), colliding('x')));
   const qint64 y = insert(file(QStringLiteral("c/y.jpg"), colliding('y')));
   (void)insert(file(QStringLiteral("c/z.jpg"), colliding('z')));
@@ -146,6 +154,63 @@ TEST_F(Duplicates, InsertingADuplicateAsks) {
   dialogs.duplicateAnswers = {answer(TModalResult::Yes)};
   EXPECT_TRUE(data().insertFileIntoDB(copy));
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 2);
+}
+
+TEST_F(Duplicates, AtInsertionCollidingChecksumsAreToldApartByTheirDigests) {
+  setting(TRecordSettingNames::kCheckCheckSumOnInsert, true);
+  (void)insert(file(QStringLiteral("c/x.jpg"), colliding('x')));
+  (void)insert(file(QStringLiteral("c/alone.jpg"), "nothing shares this checksum"));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file WHERE FileDigest IS NOT NULL"), 0) << "nothing collided: nothing read twice";
+  (void)insert(file(QStringLiteral("c/y.jpg"), colliding('y')));
+  (void)insert(file(QStringLiteral("c/z.jpg"), colliding('z')));
+  EXPECT_TRUE(dialogs.duplicates.isEmpty());
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file WHERE FileDigest IS NOT NULL"), 3);
+
+  dialogs.duplicateAnswers = {answer(TModalResult::No)};
+  const QString copy = file(QStringLiteral("d/y.jpg"), colliding('y'));
+  (void)data().insertpath(home.file(QStringLiteral("d/")));
+  EXPECT_FALSE(data().insertFileIntoDB(copy));
+  ASSERT_EQ(dialogs.duplicates.size(), 1);
+  EXPECT_EQ(dialogs.duplicates[0].second, home.file(QStringLiteral("c/y.jpg")));
+
+  // A digest kept for a file that has changed since is no verdict: the
+  // bytes are compared.
+  TestFiles::write(home.file(QStringLiteral("c/x.jpg")), colliding('w'));
+  EXPECT_TRUE(data().insertFileIntoDB(file(QStringLiteral("d/x.jpg"), colliding('x'))));
+  EXPECT_EQ(dialogs.duplicates.size(), 1);
+}
+
+// The layout before digests: no FileDigest column, the checksum index alone.
+TEST_F(Duplicates, ACatalogOfThePreviousLayoutMovesOnWithEveryEntry) {
+  const qint64 x = insert(file(QStringLiteral("c/x.jpg"), colliding('x')));
+  (void)insert(file(QStringLiteral("c/y.jpg"), colliding('y')));
+  ASSERT_TRUE(data().assignDescriptionToFileid(x, QStringLiteral("kept"), false));
+  ASSERT_TRUE(data().createCheckSums());
+  const char* const rows = "SELECT group_concat(FileID || Filename || FileChecksum || FileSize || coalesce(Description, ''), '|')"
+                           " FROM vkl_file";
+  const QString before = data().db().queryValue(QString::fromLatin1(rows)).toString();
+  (void)data().closeAll();
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(db.open(home.file(QStringLiteral("cat/vkl_file.dat"))).isOk());
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP INDEX ByChecksumDigest; ALTER TABLE vkl_file DROP COLUMN FileDigest;"
+                                       " CREATE INDEX ByChecksum ON vkl_file(FileChecksum); PRAGMA user_version = 5"))
+                    .isOk());
+  }
+  ASSERT_TRUE(data().loadDatabase(catalogDir())) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(count("PRAGMA user_version"), TCatalogSchema::kVersion);
+  EXPECT_EQ(data().db().queryValue(QString::fromLatin1(rows)).toString(), before);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE name = 'ByChecksum'"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE name = 'ByChecksumDigest'"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"), 0);
+
+  // The migrated entries take part in the check at insertion.
+  setting(TRecordSettingNames::kCheckCheckSumOnInsert, true);
+  dialogs.duplicateAnswers = {answer(TModalResult::No)};
+  (void)data().insertpath(home.file(QStringLiteral("d/")));
+  EXPECT_FALSE(data().insertFileIntoDB(file(QStringLiteral("d/x.jpg"), colliding('x'))));
+  ASSERT_EQ(dialogs.duplicates.size(), 1);
+  EXPECT_EQ(dialogs.duplicates[0].second, home.file(QStringLiteral("c/x.jpg")));
 }
 
 TEST_F(Duplicates, RebuildRecomputesEveryChecksum) {

@@ -281,9 +281,12 @@ TEST_F(ScanFixture, ManyFoldersShareTheirCommits) {
   // that once per folder, neither registering the folders nor adding files.
   for (int i = 0; i < 30; ++i) TestFiles::write(tree + QStringLiteral("/day%1/p.png").arg(i), pngBytes());
   const quint64 before = data().db().commitCount();
+  const QString pragmas = QStringLiteral("SELECT cache_size || ' ' || temp_store FROM pragma_cache_size, pragma_temp_store");
+  const QVariant connection = data().db().queryValue(pragmas);
   ASSERT_TRUE(add(tree));
   EXPECT_LE(data().db().commitCount() - before, 5u) << "32 folders";
   EXPECT_FALSE(data().db().inTransaction()) << "every batch is committed by the end of the run";
+  EXPECT_EQ(data().db().queryValue(pragmas), connection) << "the run's page cache and temporary storage are undone";
   EXPECT_EQ(catalogued().size(), 33);
 }
 

@@ -140,6 +140,14 @@ TEST_F(CatalogThumbsTest, InsertionFollowsTheSettingAndTheCategorysStorage) {
   EXPECT_EQ(data().fileEntry(notes)->StorageMethod, 1);
   EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("disk/notes.txt"))));
   EXPECT_EQ(data().fileEntry(fixed)->StorageMethod, 0);
+
+  // A run works the steps out once; a setting it writes is seen at once.
+  const TSettingsRunCache::Hold run = data().holdSettings();
+  const qint64 before = insert(halfAndHalf(QStringLiteral("disk/c.jpg")));
+  data().settings().writeInt(QString(), QStringLiteral("DBThumbSetting"), 2);
+  const qint64 after = insert(halfAndHalf(QStringLiteral("disk/d.jpg")));
+  EXPECT_FALSE(thumbs().hasThumb(before));
+  EXPECT_TRUE(thumbs().hasThumb(after));
 }
 
 TEST_F(CatalogThumbsTest, MissingFilesAndStoredEntries) {
