@@ -178,6 +178,15 @@ void drawGlyph(QPainter& p, const QString& name) {
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
     p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+  } else if (name == u"edit-clear") {
+    // An eraser on a wiped line.
+    p.drawLine(QPointF(3, 21), QPointF(21, 21));
+    p.translate(12, 11);
+    p.rotate(-40);
+    p.setBrush(kRed.lighter(160));
+    p.drawRoundedRect(QRectF(-8, -4, 9, 8), 1.5, 1.5);
+    p.setBrush(kPaper);
+    p.drawRoundedRect(QRectF(1, -4, 7, 8), 1.5, 1.5);
   } else if (name == u"tallyframe") {
     // The program's mark: a framed picture with a tally of three strokes.
     p.setBrush(kBlue);
