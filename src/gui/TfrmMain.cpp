@@ -76,6 +76,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildMenus();
   buildFoldersTab();
   buildFavoritesTab();
+  buildViewerPanes();
   connectFileCommands();
   qApp->installEventFilter(this);
 

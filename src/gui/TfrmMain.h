@@ -12,6 +12,7 @@
 #include "platform/TKeyring.h"
 #include "search/TModeTexts.h"
 #include "search/TWorkingList.h"
+#include "viewer/TDisplayDispatch.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -45,6 +46,7 @@ class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
 class TPictureLoader;
+class TViewerPanes;
 struct TFileRecord;
 struct TDraggedFile;
 class QMenu;
@@ -150,7 +152,8 @@ public:
   // Makes the listed file of that name the current one.
   void selectFolderFile(const QString& name);
   // Shows a listed file in the viewer; an archive member through a copy.
-  void showListedFile(int row);
+  // how: 0 a quiet selection, 1 a click, 2 a double click.
+  void showListedFile(int row, int how = 1);
   // 0 "Full Details", 1 "Thumbnails", 2 "Small Thumbs", 3 "Filenames"; -1 keeps the mode.
   void setFileDisplayMode(int mode);
   int fileDisplayMode() const { return mFileDisplayMode; }
@@ -342,11 +345,23 @@ private:
   TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
   // Tells what an archive command skipped or why it failed.
   void reportArchiveResult(const TZipResult& result, const QString& failure);
-  // Shows a picture in the viewer pane and names the file in the status bar
-  // (as shownName when given: an archive member is read from a private copy
-  // but named by its place in the archive). The picture is decoded on a
-  // worker thread; a newer request cancels it.
-  void showInViewer(const QString& fileName, const QString& shownName = {});
+  // Shows a file in the viewer the way its type's display method says (how
+  // as TDisplayDispatch::THow) and names it in the label and status bar (as
+  // shownName when given: an archive member is read from a private copy but
+  // named by its place in the archive). Pictures are decoded on a worker
+  // thread; a request while one loads cancels it (or waits), and the latest
+  // request is shown when it has ended.
+  void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
+  void buildViewerPanes();
+  void displayFile(VKLType type);
+  void startPictureLoad();
+  void showPictureFilePage(int page);
+  void pictureArrived(const QString& fileName, const TDecodedPicture& picture);
+  void finishDisplay(bool ok, bool cancelled, bool labelled);
+  void updateViewerLabel(bool failed);
+  // Opens the current file with the desktop's program for it (never one
+  // that would run as a program itself).
+  void launchShownFile();
   void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
   // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
   void fitShownPicture();
@@ -372,6 +387,8 @@ public:
   // The file list the user works in (the Folders tab's or the Database tab's
   // shown one), its selected files and its current file's catalog entry.
   QAbstractItemView* activeFileList() const;
+  // The file list shown on the current tab, an archive's members included.
+  QAbstractItemView* shownFileList() const;
   QList<TFileRecord> selectedFileRecords() const;
 
 private:
@@ -410,6 +427,12 @@ private:
   QString mShownName;    // its name in the status bar
   TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
   TDecodedPicture mShownPicture;
+  TViewerPanes* mPanes = nullptr;  // the viewer area around the picture widget
+  TDisplayDispatch::TLoadState mLoadState;
+  QString mWaitingShownName;  // of the file waiting for the running load
+  VKLType mShownType = VKLType::Unsupported;
+  TDisplayDispatch::TTextCounts mTextFacts;
+  QString mFontFamily;
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTabWidget>
@@ -249,10 +250,18 @@ QString TfrmMain::selectionDescription(bool selectedOnly) const {
   return TModeTexts::selectionDescription(modePlace(), selectedOnly);
 }
 
+QAbstractItemView* TfrmMain::shownFileList() const {
+  switch (mTabs->currentIndex()) {
+    case kTabFolders: return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget());
+    case kTabDatabase: return mSearchPanel ? mSearchPanel->resultList() : nullptr;
+    case kTabFavorites: return mFavorites->view();
+    default: return nullptr;
+  }
+}
+
 void TfrmMain::updateSelectionStatus() {
   if (!mSelectionStatus) return;
-  QAbstractItemView* list =
-      mTabs->currentIndex() == kTabFavorites ? static_cast<QAbstractItemView*>(mFavorites->view()) : activeFileList();
+  QAbstractItemView* list = shownFileList();
   QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
   // Follow the selection of the list shown, whichever model it has now.
   if (selection != mTrackedSelection) {
@@ -265,6 +274,14 @@ void TfrmMain::updateSelectionStatus() {
           connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus));
       mSelectionConnections.append(
           connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus));
+      // A new listing resets the model, which clears the selection silently.
+      if (const QAbstractItemModel* model = selection->model()) {
+        const auto follow = [this] { updateSelectionStatus(); };
+        mSelectionConnections.append(connect(model, &QAbstractItemModel::modelReset, this, follow));
+        mSelectionConnections.append(connect(model, &QAbstractItemModel::layoutChanged, this, follow));
+        mSelectionConnections.append(connect(model, &QAbstractItemModel::rowsInserted, this, follow));
+        mSelectionConnections.append(connect(model, &QAbstractItemModel::rowsRemoved, this, follow));
+      }
     }
   }
   TModeTexts::TSelection s;

@@ -614,17 +614,19 @@ void TfrmMain::selectFolderFile(const QString& name) {
   mFolderThumbs->scrollTo(index);
 }
 
-void TfrmMain::showListedFile(int row) {
+void TfrmMain::showListedFile(int row, int how) {
   const TWorkingEntry* entry = mFolderFiles->entryAt(row);
   if (!entry) return;
+  // A right click selects the file for its pop-up menu without opening it.
+  if (how == 1 && (QGuiApplication::mouseButtons() & Qt::RightButton)) how = 0;
   if (!mInArchive) {
-    showInViewer(entry->Path + entry->Filename);
+    showInViewer(entry->Path + entry->Filename, {}, how);
     preloadNextListedFile(row);
     return;
   }
   // A member of an archive is viewed from a copy in the private temporary folder.
   const QString copy = archiveMemberCopy(*entry, true);
-  if (!copy.isEmpty()) showInViewer(copy, entry->Path + entry->Filename);
+  if (!copy.isEmpty()) showInViewer(copy, entry->Path + entry->Filename, how);
 }
 
 QString TfrmMain::archiveMemberCopy(const TWorkingEntry& entry, bool interactive) {

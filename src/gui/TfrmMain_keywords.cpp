@@ -108,12 +108,9 @@ void TfrmMain::acceptKeywordDropsOn(QAbstractItemView* list) {
 }
 
 QAbstractItemView* TfrmMain::activeFileList() const {
-  if (mTabs->currentIndex() == kTabFolders) {
-    if (mInArchive) return nullptr;  // members of an archive carry no keywords
-    return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget());
-  }
-  if (mTabs->currentIndex() != kTabDatabase) return nullptr;
-  return mSearchPanel ? mSearchPanel->resultList() : nullptr;
+  // Members of an archive carry no keywords; favorites are worked in their own tab.
+  if ((mTabs->currentIndex() == kTabFolders && mInArchive) || mTabs->currentIndex() == kTabFavorites) return nullptr;
+  return shownFileList();
 }
 
 QList<TFileRecord> TfrmMain::selectedFileRecords() const {

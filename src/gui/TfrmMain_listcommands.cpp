@@ -117,6 +117,7 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
       const TWorkingEntry* entry = mFolderFiles->entryAt(index.row());
       if (entry && !mInArchive && mSettings.zipSupport && TFolderFileList::isArchive(entry->Path + entry->Filename))
         selectFolderInTree(entry->Path + entry->Filename);
+      else if (entry) showListedFile(index.row(), 2);
     });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,

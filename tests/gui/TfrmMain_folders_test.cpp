@@ -114,6 +114,11 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   auto* status = w.window.findChild<QLabel*>(QStringLiteral("lblStatusText"));
   ASSERT_NE(status, nullptr);
   EXPECT_TRUE(status->text().startsWith(zip + QStringLiteral("/inside.png"))) << status->text().toStdString();
+  // The selection line counts the archive's members, also after the selection changes.
+  QItemSelectionModel* selection = w.window.shownFileList()->selectionModel();
+  selection->clearSelection();
+  selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 1 of 1"));
   // The small thumbnails show the member's picture too.
   w.window.setFileDisplayMode(2);
   const QModelIndex member = model->index(0, TFolderListModel::Filename);

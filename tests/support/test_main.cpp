@@ -7,6 +7,7 @@ using TestApplication = QApplication;
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,17 @@ using TestApplication = QGuiApplication;
 
 namespace {
 
-// Every test program gets its own home inside the build tree, so tests never
-// touch the user's settings, catalogs or trash, and programs running in
-// parallel never touch each other's.
+// Every run of a test program gets a fresh home inside the build tree, so
+// tests never touch the user's settings, catalogs or trash, and neither
+// programs running in parallel nor an earlier run leave anything behind for
+// a test to find. ctest runs one test per process and names it in the
+// filter, which keys the home (hashed, so sockets under it stay short).
 void isolate(const char* argv0) {
-  const QString home = QStringLiteral(TF_BINARY_DIR "/test-home/") + QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+  const QString program = QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+  const QByteArray filter = QByteArray::fromStdString(GTEST_FLAG_GET(filter));
+  const QString home = QStringLiteral(TF_BINARY_DIR "/test-home/%1/%2")
+                           .arg(program, QString::number(qHash(filter), 16));
+  QDir(home).removeRecursively();
   QDir().mkpath(home + QStringLiteral("/runtime"));
   QFile::setPermissions(home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const auto set = [](const char* name, const QString& value) { qputenv(name, value.toLocal8Bit()); };
@@ -39,8 +46,8 @@ void isolate(const char* argv0) {
 // Tests run under the same kind of application object as the program, so
 // that QImage, fonts and QStandardPaths behave as they do there.
 int main(int argc, char** argv) {
-  isolate(argv[0]);
   ::testing::InitGoogleTest(&argc, argv);
+  isolate(argv[0]);
   TestApplication app(argc, argv);
   TestApplication::setOrganizationName(QStringLiteral("Vexlor"));
   TestApplication::setApplicationName(QStringLiteral("tallyframe"));

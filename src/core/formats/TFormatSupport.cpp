@@ -72,8 +72,8 @@ QString multimediaExtensions() {
 }
 
 bool canShowDocuments() {
-  // The web pane does not exist yet.
-  return false;
+  // PDF documents and web pages have panes of their own.
+  return true;
 }
 
 }  // namespace TFormatSupport

@@ -22,7 +22,7 @@ QStringList imageExtensions();
 // "*.ext;" (the default of the "Supported Multimedia Extensions" field).
 QString multimediaExtensions();
 
-// True when the web pane that shows office and web documents can be created.
+// True when the panes that show PDF and web documents exist.
 bool canShowDocuments();
 
 }  // namespace TFormatSupport

@@ -9,7 +9,14 @@
 // list: nothing passes through a shell.
 namespace TLauncher {
 
-// Opens a file with the desktop's default application for its type.
+// Why a file would run as a program when opened (an executable, a script, a
+// desktop launcher, judged by content and type, not by name or permission
+// bits); empty for a document.
+QString programReason(const QString& path);
+
+// Opens a file with the desktop's default application for its type. A file
+// that would run as a program is refused (Invalid, with the reason): opening
+// a document never starts code that came with it.
 TStatus openDocument(const QString& path);
 
 // Starts a program with its arguments, detached from ours.

@@ -1,0 +1,318 @@
+#include "TViewerPanes.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMovie>
+#include <QPdfDocument>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The text pane's document loads nothing a document names: no pictures,
+// style sheets or frames from disk or network. There is no script engine.
+class TSealedDocument : public QTextDocument {
+public:
+  using QTextDocument::QTextDocument;
+
+protected:
+  QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+enum Page { kPicture = 0, kText = 1, kAnimation = 2, kPdf = 3 };
+
+}  // namespace
+
+TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent), mPicturePage(picture) {
+  setObjectName(QStringLiteral("pnlViewerArea"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+
+  mName = new QLabel(this);
+  mName->setObjectName(QStringLiteral("lblFileName"));
+  // Names are shown as they are, never read as markup.
+  mName->setTextFormat(Qt::PlainText);
+  mName->setMinimumWidth(1);
+  layout->addWidget(mName);
+
+  mStack = new QStackedWidget(this);
+  mStack->setObjectName(QStringLiteral("stkViewer"));
+  mStack->addWidget(picture);
+
+  mText = new QTextBrowser(mStack);
+  mText->setDocument(new TSealedDocument(mText));
+  mText->setObjectName(QStringLiteral("txtViewer"));
+  mText->setReadOnly(true);
+  mText->setOpenLinks(false);
+  mText->setOpenExternalLinks(false);
+  mText->setUndoRedoEnabled(false);
+  mText->setLineWrapMode(QTextEdit::NoWrap);
+  mStack->addWidget(mText);
+
+  mAnimation = new QLabel(mStack);
+  mAnimation->setObjectName(QStringLiteral("lblAnimation"));
+  mAnimation->setAlignment(Qt::AlignCenter);
+  mStack->addWidget(mAnimation);
+
+  auto* scroll = new QScrollArea(mStack);
+  scroll->setObjectName(QStringLiteral("scrPdf"));
+  scroll->setAlignment(Qt::AlignCenter);
+  mPdfPage = new QLabel(scroll);
+  mPdfPage->setObjectName(QStringLiteral("lblPdfPage"));
+  scroll->setWidget(mPdfPage);
+  scroll->setWidgetResizable(false);
+  mPdfScroll = scroll;
+  mStack->addWidget(scroll);
+  layout->addWidget(mStack, 1);
+
+  mPageBar = new QWidget(this);
+  mPageBar->setObjectName(QStringLiteral("pnlPages"));
+  auto* bar = new QHBoxLayout(mPageBar);
+  bar->setContentsMargins(0, 0, 0, 0);
+  mPrevious = new QToolButton(mPageBar);
+  mPrevious->setObjectName(QStringLiteral("btnPagePrev"));
+  mPrevious->setArrowType(Qt::LeftArrow);
+  mPrevious->setToolTip(tr("Previous Page"));
+  mNext = new QToolButton(mPageBar);
+  mNext->setObjectName(QStringLiteral("btnPageNext"));
+  mNext->setArrowType(Qt::RightArrow);
+  mNext->setToolTip(tr("Next Page"));
+  mPageText = new QLabel(mPageBar);
+  mPageText->setObjectName(QStringLiteral("lblPage"));
+  mStop = new QToolButton(mPageBar);
+  mStop->setObjectName(QStringLiteral("btnStopAnimation"));
+  mStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  mStop->setToolTip(tr("Stop Animation"));
+  connect(mStop, &QToolButton::clicked, this, [this] {
+    if (mMovie) mMovie->setPaused(true);
+    mStop->hide();
+  });
+  bar->addStretch();
+  bar->addWidget(mStop);
+  bar->addWidget(mPrevious);
+  bar->addWidget(mPageText);
+  bar->addWidget(mNext);
+  bar->addStretch();
+  connect(mPrevious, &QToolButton::clicked, this, [this] { step(-1); });
+  connect(mNext, &QToolButton::clicked, this, [this] { step(1); });
+  mPageBar->hide();
+  layout->addWidget(mPageBar);
+}
+
+TViewerPanes::~TViewerPanes() { releaseFont(); }
+
+void TViewerPanes::clear() {
+  if (mMovie) {
+    mMovie->stop();
+    mAnimation->setMovie(nullptr);
+    delete mMovie;
+    mMovie = nullptr;
+  }
+  if (mPdf) {
+    mPdf->close();
+    delete mPdf;
+    mPdf = nullptr;
+  }
+  mPdfPage->clear();
+  mText->clear();
+  releaseFont();
+  mPageBar->hide();
+  mPageCount = 0;
+  mPage = 0;
+  mPdfPaging = false;
+}
+
+void TViewerPanes::showPicturePage() { mStack->setCurrentIndex(kPicture); }
+
+void TViewerPanes::setLabel(const QString& text, const QString& hint) {
+  mName->setText(text);
+  mName->setToolTip(hint);
+}
+
+bool TViewerPanes::readText(const QString& path, QString& text, TTextFacts& facts, QString& error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.read(kMaxText);
+  if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
+    error = file.errorString();
+    return false;
+  }
+  facts.cut = !file.atEnd();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  text = utf8.decode(bytes);
+  // Older texts are often in a single-byte encoding.
+  if (utf8.hasError()) text = QString::fromLatin1(bytes);
+  facts.chars = text.size();
+  facts.lines = text.count(u'\n') + (text.isEmpty() || text.endsWith(u'\n') ? 0 : 1);
+  return true;
+}
+
+bool TViewerPanes::showText(const QString& path, TTextFacts& facts, QString& error) {
+  QString text;
+  if (!readText(path, text, facts, error)) return false;
+  mText->setPlainText(text);
+  mStack->setCurrentIndex(kText);
+  return true;
+}
+
+bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QString& error) {
+  QString text;
+  if (!readText(path, text, facts, error)) return false;
+  // Scripts are never run; their source is not content either.
+  static const QRegularExpression scripts(QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+  text.remove(scripts);
+  mText->setHtml(text);
+  mStack->setCurrentIndex(kText);
+  return true;
+}
+
+bool TViewerPanes::showAnimation(const QString& path, QSize& size, QString& error) {
+  auto movie = std::make_unique<QMovie>(path, QByteArray(), this);
+  if (!movie->isValid()) {
+    error = movie->lastErrorString();
+    return false;
+  }
+  if (movie->frameCount() <= 1) return false;
+  movie->jumpToFrame(0);
+  size = movie->currentImage().size();
+  mMovie = movie.release();
+  // A damaged later frame ends the animation; the frames so far stay shown.
+  connect(mMovie, &QMovie::error, mMovie, &QMovie::stop);
+  mAnimation->setMovie(mMovie);
+  fitAnimation();
+  mStack->setCurrentIndex(kAnimation);
+  mMovie->start();
+  for (QWidget* paging : {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
+    paging->hide();
+  mStop->show();
+  mPageBar->show();
+  return true;
+}
+
+bool TViewerPanes::animating() const { return mMovie && mMovie->state() == QMovie::Running; }
+
+void TViewerPanes::fitAnimation() {
+  if (!mMovie) return;
+  const QSize own = mMovie->currentImage().size();
+  const QSize room = mAnimation->contentsRect().size();
+  // Large animations shrink to the pane; small ones play at their own size.
+  mMovie->setScaledSize(own.width() > room.width() || own.height() > room.height()
+                            ? own.scaled(room, Qt::KeepAspectRatio)
+                            : own);
+}
+
+bool TViewerPanes::showPdf(const QString& path, QString& error) {
+  mPdf = new QPdfDocument(this);
+  const QPdfDocument::Error result = mPdf->load(path);
+  if (result != QPdfDocument::Error::None || mPdf->pageCount() < 1) {
+    error = result == QPdfDocument::Error::IncorrectPassword ? tr("the document is protected by a password")
+            : result == QPdfDocument::Error::None           ? tr("the document has no pages")
+                                                             : tr("the document is damaged or not a PDF file");
+    delete mPdf;
+    mPdf = nullptr;
+    return false;
+  }
+  mStack->setCurrentIndex(kPdf);
+  mPdfPaging = true;
+  showPageBar(0, mPdf->pageCount());
+  renderPdfPage();
+  return true;
+}
+
+void TViewerPanes::renderPdfPage() {
+  if (!mPdf) return;
+  const QSizeF points = mPdf->pagePointSize(mPage);
+  const int width = std::max(mPdfScroll->width() - 24, 100);
+  const qreal zoom = points.width() > 0 ? width / points.width() : 1.0;
+  const QSize pixels = (points * zoom).toSize();
+  const qreal ratio = devicePixelRatioF();
+  QImage image = mPdf->render(mPage, pixels * ratio);
+  image.setDevicePixelRatio(ratio);
+  mPdfPage->setPixmap(QPixmap::fromImage(image));
+  mPdfPage->resize(pixels);
+}
+
+bool TViewerPanes::showFontSample(const QString& path, QString& family, QString& error) {
+  mFontId = QFontDatabase::addApplicationFont(path);
+  const QStringList families = mFontId < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(mFontId);
+  if (families.isEmpty() || families.first().isEmpty()) {
+    releaseFont();
+    error = tr("the font cannot be read");
+    return false;
+  }
+  family = families.first();
+  mText->clear();
+  QTextCursor cursor(mText->document());
+  const auto line = [&](const QString& text, int points) {
+    QTextCharFormat format;
+    format.setFontFamilies({family});
+    format.setFontPointSize(points);
+    cursor.insertText(text, format);
+    cursor.insertBlock();
+  };
+  line(family, 18);
+  line(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 12);
+  line(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 12);
+  line(QStringLiteral("1234567890 !@#$%^&*()-+="), 12);
+  line(QString(), 12);
+  for (int points : {12, 18, 24, 36, 48, 60, 72})
+    line(QStringLiteral("%1 The quick brown fox jumps over the lazy dog. 1234567890").arg(points), points);
+  mText->moveCursor(QTextCursor::Start);
+  mStack->setCurrentIndex(kText);
+  return true;
+}
+
+void TViewerPanes::releaseFont() {
+  if (mFontId < 0) return;
+  // The sample uses the font: it goes first.
+  mText->clear();
+  QFontDatabase::removeApplicationFont(mFontId);
+  mFontId = -1;
+}
+
+void TViewerPanes::showPageBar(int page, int count) {
+  mPage = page;
+  mPageCount = count;
+  mPrevious->setEnabled(page > 0);
+  mNext->setEnabled(page < count - 1);
+  mPageText->setText(tr("Page %1 of %2").arg(page + 1).arg(count));
+  for (QWidget* paging : {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
+    paging->show();
+  mStop->hide();
+  mPageBar->setVisible(count > 1);
+}
+
+QString TViewerPanes::currentPage() const { return mPageBar->isVisible() ? mPageText->text() : QString(); }
+
+void TViewerPanes::step(int delta) {
+  const int page = std::clamp(mPage + delta, 0, std::max(mPageCount - 1, 0));
+  if (page == mPage) return;
+  showPageBar(page, mPageCount);
+  if (mPdfPaging) renderPdfPage();
+  else emit pageWanted(page);
+}
+
+void TViewerPanes::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitAnimation();
+  if (mPdf) renderPdfPage();
+}

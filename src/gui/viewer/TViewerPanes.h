@@ -1,0 +1,91 @@
+#pragma once
+
+#include "viewer/TDisplayDispatch.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QMovie;
+class QPdfDocument;
+class QStackedWidget;
+class QTextBrowser;
+class QToolButton;
+
+// The viewer area of the main window: the file-name label on top, one page
+// per kind of content below (the picture page is the window's own picture
+// widget), and the bar below: the pages of TIFF pictures and PDF documents,
+// or the stop button of an animation.
+//
+// Non-picture content is shown here; the picture page only changes place.
+// Whatever a page holds (an animation's open reader, a registered font, an
+// open document) is let go when another file is shown. GUI thread only.
+class TViewerPanes : public QWidget {
+  Q_OBJECT
+public:
+  // picture becomes the first page.
+  TViewerPanes(QWidget* picture, QWidget* parent);
+  ~TViewerPanes() override;
+
+  // Empties every page but the picture's and hides the page bar.
+  void clear();
+  void showPicturePage();
+
+  // The file-name label and its hint.
+  void setLabel(const QString& text, const QString& hint);
+
+  // Plain text, shown as it is (never read as markup), at most kMaxText
+  // bytes of it. The counts are those the label reports.
+  using TTextFacts = TDisplayDispatch::TTextCounts;
+  static constexpr qint64 kMaxText = 16 * 1024 * 1024;
+  bool showText(const QString& path, TTextFacts& facts, QString& error);
+  // A web document drawn as rich text: no scripts, nothing loaded from
+  // anywhere (not even the pictures beside it), links not followed.
+  bool showWebDocument(const QString& path, TTextFacts& facts, QString& error);
+  // A GIF animation, frame by frame from one open reader. False (nothing
+  // shown) when the file has a single frame: it is then a still picture.
+  bool showAnimation(const QString& path, QSize& size, QString& error);
+  bool animating() const;
+  // A PDF document from its first page; the page bar pages through it.
+  bool showPdf(const QString& path, QString& error);
+  // A type sample of a font file; the font stays registered while shown.
+  bool showFontSample(const QString& path, QString& family, QString& error);
+  // Shows the page bar for a picture with pages; pageWanted asks for another.
+  void showPageBar(int page, int count);
+
+  QString currentPage() const;
+
+signals:
+  // A page of a paged picture was asked for (0-based).
+  void pageWanted(int page);
+
+private:
+  void renderPdfPage();
+  void step(int delta);
+  void fitAnimation();
+  bool readText(const QString& path, QString& text, TTextFacts& facts, QString& error);
+  void releaseFont();
+
+  QLabel* mName = nullptr;
+  QStackedWidget* mStack = nullptr;
+  QWidget* mPicturePage = nullptr;
+  QTextBrowser* mText = nullptr;
+  QLabel* mAnimation = nullptr;
+  QLabel* mPdfPage = nullptr;
+  QWidget* mPdfScroll = nullptr;
+  QWidget* mPageBar = nullptr;
+  QLabel* mPageText = nullptr;
+  QToolButton* mPrevious = nullptr;
+  QToolButton* mNext = nullptr;
+  QToolButton* mStop = nullptr;  // holds an animation on its frame
+  QMovie* mMovie = nullptr;
+  QPdfDocument* mPdf = nullptr;
+  int mPage = 0;
+  int mPageCount = 0;
+  bool mPdfPaging = false;  // the page bar pages the PDF, else a picture
+  int mFontId = -1;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+};

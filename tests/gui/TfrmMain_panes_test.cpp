@@ -1,0 +1,220 @@
+#include "AttachedWindow.h"
+
+#include "search/TFolderListModel.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMovie>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+// The real window with the shipped formats; usage tips are closed as they come up.
+class ViewerPanesTest : public ::testing::Test {
+protected:
+  AttachedWindow w;
+  QTimer closer;
+  QStackedWidget* stack = nullptr;
+  QLabel* name = nullptr;
+
+  void SetUp() override {
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+          modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote"))
+        modal->accept();
+    });
+    closer.start(20);
+    w.window.resize(900, 600);
+    stack = w.window.findChild<QStackedWidget*>(QStringLiteral("stkViewer"));
+    name = w.window.findChild<QLabel*>(QStringLiteral("lblFileName"));
+    ASSERT_TRUE(stack && name);
+  }
+  void show(const QString& path) {
+    w.window.directShow(path, false, false);
+    while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+  }
+  QString current() const { return stack->currentWidget()->objectName(); }
+  template <typename T>
+  T* child(const char* objectName) {
+    return w.window.findChild<T*>(QLatin1String(objectName));
+  }
+  // Pictures with several frames, made by ImageMagick.
+  QString magick(const QString& fileName, const QStringList& arguments) {
+    const QString path = w.dir.file(fileName);
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments + QStringList{path});
+    EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0) << convert.readAllStandardError().toStdString();
+    return path;
+  }
+};
+
+TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
+  const QString path = w.dir.file(QStringLiteral("<b>notes</b>.txt"));
+  TestFiles::write(path, "<i>hello</i>\nsecond line\n");
+  show(path);
+  EXPECT_EQ(current(), QStringLiteral("txtViewer"));
+  auto* text = child<QTextBrowser>("txtViewer");
+  EXPECT_EQ(text->toPlainText(), QStringLiteral("<i>hello</i>\nsecond line\n"));
+  EXPECT_EQ(name->textFormat(), Qt::PlainText);
+  EXPECT_EQ(name->text(), QStringLiteral("  ") + path + QStringLiteral("  (25 Chars, 25 bytes)"));
+  EXPECT_TRUE(child<QAction>("actAddToDB")->isVisible());
+}
+
+// A listed file removed behind the program's back.
+TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
+  const QString folder = w.dir.file(QStringLiteral("notes"));
+  TestFiles::write(folder + QStringLiteral("/a.txt"), "words\n");
+  TestFiles::write(folder + QStringLiteral("/gone.txt"), "more words\n");
+  w.window.selectFolderInTree(folder);
+  settle();
+  show(folder + QStringLiteral("/a.txt"));
+  ASSERT_EQ(current(), QStringLiteral("txtViewer"));
+  const int row = w.window.folderFiles()->rowOfName(QStringLiteral("gone.txt"));
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/gone.txt")));
+  w.window.showListedFile(row);
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  EXPECT_TRUE(child<QTextBrowser>("txtViewer")->toPlainText().isEmpty());
+  EXPECT_EQ(name->text(), QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
+}
+
+TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
+  const QString secret = w.picture(QStringLiteral("secret.png"));
+  const QString path = w.dir.file(QStringLiteral("page.html"));
+  TestFiles::write(path, "<html><body><p>Hello <b>there</b></p><script>document.write('ran')</script>"
+                         "<img src=\"pics/secret.png\"><img src=\"file://" + secret.toUtf8() + "\">"
+                         "<img src=\"http://example.invalid/x.png\"></body></html>");
+  show(path);
+  EXPECT_EQ(current(), QStringLiteral("txtViewer"));
+  auto* text = child<QTextBrowser>("txtViewer");
+  EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Hello there")));
+  EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("ran")));
+  for (const QString& source : {QStringLiteral("pics/secret.png"), QStringLiteral("file://") + secret,
+                                QStringLiteral("http://example.invalid/x.png")})
+    EXPECT_FALSE(text->document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid()) << qPrintable(source);
+}
+
+TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
+  const QString animated = magick(QStringLiteral("anim.gif"), {"-delay", "10", "-size", "32x24", "xc:red", "xc:lime",
+                                                                "xc:blue", "-loop", "0"});
+  show(animated);
+  EXPECT_EQ(current(), QStringLiteral("lblAnimation"));
+  QMovie* movie = child<QLabel>("lblAnimation")->movie();
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->frameCount(), 3);
+  EXPECT_EQ(movie->state(), QMovie::Running);
+  EXPECT_TRUE(name->text().contains(QStringLiteral("(32x24x")));
+  QSet<QRgb> colours;
+  for (int i = 0; i < 40 && colours.size() < 3; ++i) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    colours.insert(movie->currentImage().pixel(5, 5));
+  }
+  EXPECT_EQ(colours.size(), 3) << "every frame is shown in turn";
+  auto* stop = child<QToolButton>("btnStopAnimation");
+  ASSERT_TRUE(stop->isVisible());
+  stop->click();
+  EXPECT_NE(movie->state(), QMovie::Running);
+
+  const QString still = magick(QStringLiteral("still.gif"), {"-size", "16x16", "xc:red"});
+  show(still);
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  EXPECT_EQ(child<QLabel>("lblAnimation")->movie(), nullptr) << "the reader is let go";
+  EXPECT_TRUE(w.window.shownPicture().ok());
+}
+
+TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
+  const QString tiff = magick(QStringLiteral("pages.tif"), {"-size", "40x30", "xc:red", "xc:blue"});
+  show(tiff);
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  auto* page = child<QLabel>("lblPage");
+  auto* next = child<QToolButton>("btnPageNext");
+  auto* previous = child<QToolButton>("btnPagePrev");
+  ASSERT_TRUE(next->isVisible());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 2"));
+  EXPECT_FALSE(previous->isEnabled());
+  EXPECT_EQ(QColor(w.window.shownPicture().image.pixel(1, 1)), QColor(Qt::red));
+  next->click();
+  EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 2"));
+  EXPECT_FALSE(next->isEnabled());
+  EXPECT_EQ(QColor(w.window.shownPicture().image.pixel(1, 1)), QColor(Qt::blue));
+
+  const QString pdf = w.dir.file(QStringLiteral("two.pdf"));
+  {
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("one"));
+    writer.newPage();
+    painter.drawText(100, 100, QStringLiteral("two"));
+  }
+  show(pdf);
+  EXPECT_EQ(current(), QStringLiteral("scrPdf"));
+  EXPECT_FALSE(child<QLabel>("lblPdfPage")->pixmap().isNull());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 2"));
+  next->click();
+  EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 2"));
+  EXPECT_TRUE(name->text().contains(QStringLiteral("(PDF File, ")));
+
+  // A damaged document gets the placeholder with the reason.
+  const QString broken = w.dir.file(QStringLiteral("broken.pdf"));
+  TestFiles::write(broken, "%PDF-1.4\nnot really\n");
+  show(broken);
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  EXPECT_FALSE(next->isVisible());
+  EXPECT_TRUE(child<QLabel>("pnlViewer")->text().startsWith(QStringLiteral("Load Error!")));
+  EXPECT_EQ(name->text(), QStringLiteral("  Error encountered loading the file, broken.pdf"));
+}
+
+TEST_F(ViewerPanesTest, FontSampleNamesTheFace) {
+  const QString font = w.dir.file(QStringLiteral("sample.ttf"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), font));
+  show(font);
+  EXPECT_EQ(current(), QStringLiteral("txtViewer"));
+  const QString sample = child<QTextBrowser>("txtViewer")->toPlainText();
+  EXPECT_TRUE(sample.startsWith(QStringLiteral("DejaVu Sans\nabcdefghijklmnopqrstuvwxyz")));
+  EXPECT_TRUE(sample.contains(QStringLiteral("72 The quick brown fox jumps over the lazy dog. 1234567890")));
+  EXPECT_TRUE(name->text().contains(QStringLiteral("(TrueType Font: DejaVu Sans, ")));
+
+  TestFiles::write(w.dir.file(QStringLiteral("bad.ttf")), "not a font");
+  show(w.dir.file(QStringLiteral("bad.ttf")));
+  EXPECT_TRUE(child<QLabel>("pnlViewer")->text().contains(QStringLiteral("the font cannot be read")));
+}
+
+// A document no pane draws goes to the desktop's program for it; a script
+// dressed as one, taken from an archive with its execute bits, is refused and
+// its copy is not executable.
+TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
+  const QString zip = w.dir.file(QStringLiteral("mail.zip"));
+  QProcess python;
+  python.start(QStringLiteral("python3"),
+               {QStringLiteral("-c"),
+                QStringLiteral("import zipfile,sys\n"
+                               "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                               "i=zipfile.ZipInfo('invoice.mht')\n"
+                               "i.external_attr=(0o100755)<<16\n"
+                               "z.writestr(i,'#!/bin/sh\\ntouch ran\\n')\n"
+                               "z.close()\n"),
+                zip});
+  ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+  w.window.selectFolderInTree(zip);
+  settle();
+  ASSERT_EQ(w.window.folderFiles()->rowCount(), 1);
+  w.window.showListedFile(0, 2);
+  const QString copy = w.window.currentFile();
+  ASSERT_TRUE(copy.endsWith(QStringLiteral("/archive/invoice.mht"))) << qPrintable(copy);
+  EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
+  ASSERT_FALSE(w.prompter.messages().isEmpty());
+  EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("invoice.mht is not opened: it is a script"));
+  // An archive's member cannot be added to the catalog.
+  EXPECT_FALSE(child<QAction>("actAddToDB")->isVisible());
+}
+
+}  // namespace
