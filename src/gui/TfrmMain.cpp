@@ -16,6 +16,7 @@
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
+#include "viewer/TPictureView.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -54,9 +55,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mTabs = new QTabWidget(splitter);
   mTabs->setObjectName(QStringLiteral("pcMain"));
   for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) mTabs->addTab(new QWidget(mTabs), name);
-  mViewer = new QLabel(splitter);
+  mViewer = new TPictureView(splitter);
   mViewer->setObjectName(QStringLiteral("pnlViewer"));
-  mViewer->setAlignment(Qt::AlignCenter);
   mViewer->setMinimumSize(200, 200);
   mViewer->setFrameShape(QFrame::StyledPanel);
   splitter->addWidget(mTabs);
@@ -105,6 +105,7 @@ void TfrmMain::buildMenus() {
   mMainToolbar = addToolBar(tr("Main"));
   buildToolbars();
   buildViewMenu(menuBar()->addMenu(tr("&View")));
+  buildZoomCommands(mViewMenu);
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
@@ -244,6 +245,9 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       break;
     case TMainMessage::kApplyFolderSelection:
       applyFolderSelection();
+      break;
+    case TMainMessage::kReloadFast:
+      reloadFullSize();
       break;
     case TMainMessage::kPrecacheThumbnails:
       mFlags.precacheWanted = false;

@@ -14,6 +14,7 @@
 #include "search/TWorkingList.h"
 #include "viewer/TDisplayDispatch.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -47,6 +48,8 @@ class TFolderListModel;
 class TKeywordWindow;
 class TPictureLoader;
 class TViewerPanes;
+class TPictureView;
+class QActionGroup;
 struct TFileRecord;
 struct TDraggedFile;
 class QMenu;
@@ -228,6 +231,23 @@ public:
   // are left alone.
   void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
 
+  // --- Zoom and full screen (TfrmMain_zoom.cpp) ----------------------------
+  // The picture pane.
+  TPictureView* pictureView() const { return mViewer; }
+  // The shown picture's zoom relative to its own pixels; -1 without one.
+  int currentDisplayZoom() const;
+  // A fixed zoom in percent of the picture's own size.
+  void zoomTo(int percent);
+  // One zoom step in or out (a picture decoded small is reloaded at full
+  // size once the step needs more than its pixels).
+  void zoomInOut(bool in);
+  // Full screen: fails with an empty file list. Leaving also leaves hide-all.
+  bool setFullScreenMode(bool on);
+  // Full screen with the tool bars and the status bar hidden too.
+  void setHideAll(bool on);
+  bool fullScreenMode() const { return mFullScreen; }
+  bool hideAllMode() const { return mHideAll; }
+
   // --- Favorites tab and the modes' texts (TfrmMain_favorites.cpp) ---------
   TFavoritesPanel* favoritesPanel() const { return mFavorites; }
   // "Selected files from %s" / "All files in %s" for the list shown.
@@ -365,6 +385,29 @@ private:
   void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
   // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
   void fitShownPicture();
+  // Zoom and full screen (TfrmMain_zoom.cpp).
+  void buildZoomCommands(QMenu* view);
+  // What the viewer asks the decoder for (loads and preloads alike, so a
+  // preload can be taken over): the pane's size in pixels, and fast or full.
+  QSize pictureTarget() const;
+  TPictureDecoder::TSize pictureDecodeSize() const;
+  // The zoom code of a new file from the fit settings: -1 own size, -3
+  // shrink, -4 stretch, -5 both; a positive code is a fixed percentage.
+  int defaultZoomCode() const;
+  void resetZoomForNewFile();
+  // Applies the zoom code to the shown picture and refreshes the label.
+  void updateDisplaySize();
+  void viewZoomChanged();
+  // Asks for the full-size reload of a reduced picture once the view zoom
+  // passes 99 %; true when one is asked for or on its way.
+  bool fastImageToOriginal(double viewZoom);
+  void reloadFullSize();
+  void toggleFit(bool stretch);
+  void updateZoomCommands();
+  int listedFileCount() const;
+  void pointerBands(bool top, bool bottom);
+  // The menu bar, the status bar and the tool bars.
+  QList<QWidget*> fullScreenBars() const;
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -418,7 +461,7 @@ private:
   TKeyring mKeyring;
 
   QTabWidget* mTabs = nullptr;
-  QLabel* mViewer = nullptr;
+  TPictureView* mViewer = nullptr;
   QLabel* mStatusText = nullptr;
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
@@ -488,6 +531,25 @@ private:
   bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
+  // Zoom and full screen (TfrmMain_zoom.cpp).
+  int mZoomCode = -1;  // of the shown file
+  bool mZoomFromCommand = false;  // the view's zoom is being set by a command
+  QString mFullSizeReloadOf;  // the file whose full-size reload is on its way
+  QMenu* mZoomMenu = nullptr;
+  QActionGroup* mZoomSteps = nullptr;
+  QAction* mActZoomIn = nullptr;
+  QAction* mActZoomOut = nullptr;
+  QAction* mActStretch = nullptr;
+  QAction* mActShrink = nullptr;
+  QAction* mActFastLoading = nullptr;
+  QAction* mActFullScreen = nullptr;
+  QAction* mActLeaveFullScreen = nullptr;
+  QLabel* mZoomLabel = nullptr;
+  QLabel* mZoomMode = nullptr;
+  bool mFullScreen = false;
+  bool mHideAll = false;
+  bool mWasMaximized = false;
+  QHash<QWidget*, bool> mBarsBeforeFullScreen;  // shown or not when full screen began
   TFavoritesPanel* mFavorites = nullptr;
   TdlgSearch* mFindFile = nullptr;
   QLabel* mSelectionStatus = nullptr;

@@ -490,8 +490,7 @@ void TfrmMain::preloadNextListedFile(int row) {
   if (mSettings.imagePreloading != 2 || mInArchive || !mPictureLoader) return;
   const TWorkingEntry* next = mFolderFiles->entryAt(row + direction);
   if (!next || next->VKLFileType != int(VKLFileType::Image)) return;
-  mPictureLoader->preload(next->Path + next->Filename, mViewer->size() * mViewer->devicePixelRatio(),
-                          TPictureDecoder::TSize::Fast);
+  mPictureLoader->preload(next->Path + next->Filename, pictureTarget(), pictureDecodeSize());
 }
 
 void TfrmMain::getSortedColumn() {

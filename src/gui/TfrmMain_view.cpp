@@ -15,6 +15,7 @@
 #include "viewer/TPictureLoader.h"
 #include "viewer/TViewerPanes.h"
 #include "viewer/TZoomSteps.h"
+#include "viewer/TPictureView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,7 +169,6 @@ void TfrmMain::applyToolbars() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == mViewer && event->type() == QEvent::Resize) fitShownPicture();
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
   if (folderTreeDrop(watched, event)) return true;
@@ -299,10 +299,8 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
   mShownType = type;
   mStatusText->setText(QDir::toNativeSeparators(mShownName));
   mShownPicture = {};
-  mViewer->clear();
-  // Names are shown as they are, never read as markup.
-  mViewer->setTextFormat(Qt::PlainText);
-  mViewer->setWordWrap(true);
+  mViewer->clearPicture();
+  resetZoomForNewFile();
   mPanes->clear();
   mPanes->showPicturePage();
   mTextFacts = {};
@@ -389,10 +387,8 @@ void TfrmMain::startPictureLoad() {
   if (!mPictureLoader) {
     mPictureLoader = new TPictureLoader(this);
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TfrmMain::pictureArrived);
-    mViewer->installEventFilter(this);
   }
-  const QSize target = mViewer->size() * mViewer->devicePixelRatio();
-  mPictureLoader->load(mCurrentFile, target, TPictureDecoder::TSize::Fast);
+  mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize());
 }
 
 void TfrmMain::showPictureFilePage(int page) {
@@ -480,25 +476,15 @@ void TfrmMain::pictureLoaded(const QString& fileName, const TDecodedPicture& pic
                                       : tr("Error encountered loading the file, %1").arg(name);
   mStatusText->setText(message);
   if (!picture.cancelled) message = tr("Load Error!") + QStringLiteral("\n\n") + message + QStringLiteral("\n") + picture.error;
-  mViewer->setPixmap({});
-  mViewer->setText(message);
+  mViewer->setMessage(message);
+  updateDisplaySize();
 }
 
 void TfrmMain::fitShownPicture() {
   if (!mShownPicture.ok()) return;
-  const qreal ratio = mViewer->devicePixelRatio();
-  const QSize room = mViewer->contentsRect().size() * ratio;
-  const QImage& image = mShownPicture.image;
-  // Large pictures shrink to the pane; small ones are drawn at their own size.
-  const QImage drawn = image.width() > room.width() || image.height() > room.height()
-                           ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                           : image;
-  QPixmap pixmap = QPixmap::fromImage(drawn);
-  pixmap.setDevicePixelRatio(ratio);
-  mViewer->setPixmap(pixmap);
-  const double viewPercent = 100.0 * drawn.width() / std::max(image.width(), 1);
-  const int zoom = TZoomSteps::shown(viewPercent, mShownPicture.scale);
-  QString status = QDir::toNativeSeparators(mShownName) + QStringLiteral("    ") + tr("Zoom: %1%").arg(zoom);
+  mViewer->setImage(mShownPicture.image);
+  updateDisplaySize();
+  QString status = QDir::toNativeSeparators(mShownName);
   if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
   mStatusText->setText(status);
 }

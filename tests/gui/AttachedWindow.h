@@ -39,6 +39,16 @@ inline void whenModal(std::function<void(QWidget*)> step) {
   poll->start(20);
 }
 
+// A picture of one colour saved in that format; fails the test when it
+// cannot be written.
+inline QString solidPicture(const TTestDir& dir, const QString& name, QSize size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkYellow);
+  const QString path = dir.file(name);
+  EXPECT_TRUE(image.save(path, format)) << qPrintable(path);
+  return path;
+}
+
 // A drop on a widget as a drag ends there: entering, moving, dropping.
 // The drop event is returned to look at.
 inline bool dropOn(QWidget* target, const QPoint& at, const QMimeData* data, Qt::KeyboardModifiers keys) {

@@ -1,6 +1,7 @@
 #include "AttachedWindow.h"
 
 #include "search/TFolderListModel.h"
+#include "viewer/TPictureView.h"
 
 #include <QAction>
 #include <QDialog>
@@ -169,7 +170,7 @@ TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
   show(broken);
   EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
   EXPECT_FALSE(next->isVisible());
-  EXPECT_TRUE(child<QLabel>("pnlViewer")->text().startsWith(QStringLiteral("Load Error!")));
+  EXPECT_TRUE(w.window.pictureView()->message().startsWith(QStringLiteral("Load Error!")));
   EXPECT_EQ(name->text(), QStringLiteral("  Error encountered loading the file, broken.pdf"));
 }
 
@@ -185,7 +186,7 @@ TEST_F(ViewerPanesTest, FontSampleNamesTheFace) {
 
   TestFiles::write(w.dir.file(QStringLiteral("bad.ttf")), "not a font");
   show(w.dir.file(QStringLiteral("bad.ttf")));
-  EXPECT_TRUE(child<QLabel>("pnlViewer")->text().contains(QStringLiteral("the font cannot be read")));
+  EXPECT_TRUE(w.window.pictureView()->message().contains(QStringLiteral("the font cannot be read")));
 }
 
 // A document no pane draws goes to the desktop's program for it; a script

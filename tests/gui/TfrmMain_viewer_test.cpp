@@ -1,6 +1,8 @@
 #include "AttachedWindow.h"
 
-#include <QLabel>
+#include "viewer/TPictureView.h"
+
+#include <QAction>
 
 namespace {
 
@@ -9,14 +11,14 @@ protected:
   TTestDir dir;
   TfrmMain window;
   TScriptedPrompter prompter;
-  QLabel* pane = nullptr;
+  TPictureView* pane = nullptr;
 
   void SetUp() override {
     window.setPrompter(prompter);
     window.resize(900, 600);
     window.show();
     settle();
-    pane = window.findChild<QLabel*>(QStringLiteral("pnlViewer"));
+    pane = window.findChild<TPictureView*>(QStringLiteral("pnlViewer"));
     ASSERT_NE(pane, nullptr);
   }
   void showAndWait(const QString& path) {
@@ -25,26 +27,24 @@ protected:
     settle();
   }
   QString picture(const QString& name, QSize size, const char* format) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    const QString path = dir.file(name);
-    EXPECT_TRUE(image.save(path, format));
-    return path;
+    return solidPicture(dir, name, size, format);
   }
 };
 
 TEST_F(ViewerPaneTest, LargeJpegIsShownReducedAndSmallPictureAtFullSize) {
+  window.findChild<QAction*>(QStringLiteral("actShrinkToFit"))->trigger();
+  window.findChild<QAction*>(QStringLiteral("actFastLoading"))->trigger();
   showAndWait(picture(QStringLiteral("large.jpg"), QSize(4000, 3000), "JPEG"));
-  ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(pane->text());
+  ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(pane->message());
   EXPECT_GT(window.shownPicture().scale, 1);
   EXPECT_TRUE(window.reducedPictureShown()) << "a save must see that the picture is reduced";
-  EXPECT_FALSE(pane->pixmap().isNull());
-  EXPECT_LE(pane->pixmap().width(), pane->width()) << "shrunk to the pane";
+  EXPECT_FALSE(pane->image().isNull());
+  EXPECT_LE(pane->drawnSize().width(), pane->viewport()->width()) << "shrunk to the pane";
 
   showAndWait(picture(QStringLiteral("small.png"), QSize(40, 30), "PNG"));
   ASSERT_TRUE(window.shownPicture().ok());
   EXPECT_FALSE(window.reducedPictureShown());
-  EXPECT_EQ(pane->pixmap().size(), QSize(40, 30));
+  EXPECT_EQ(pane->drawnSize(), QSize(40, 30));
 }
 
 TEST_F(ViewerPaneTest, UndecodablePictureShowsThePlaceholderWithTheReason) {
@@ -61,11 +61,11 @@ TEST_F(ViewerPaneTest, UndecodablePictureShowsThePlaceholderWithTheReason) {
     showAndWait(path);
     EXPECT_FALSE(window.shownPicture().ok()) << qPrintable(path);
     EXPECT_FALSE(window.reducedPictureShown());
-    EXPECT_TRUE(pane->pixmap().isNull()) << "no half picture";
-    EXPECT_TRUE(pane->text().startsWith(QStringLiteral("Load Error!\n\nError encountered loading the file, <b>cut<br>.")))
-        << qPrintable(pane->text());
-    EXPECT_EQ(pane->textFormat(), Qt::PlainText);
-    EXPECT_TRUE(pane->text().contains(window.shownPicture().error));
+    EXPECT_TRUE(pane->image().isNull()) << "no half picture";
+    // The pane draws its message as plain text: the name stays as it is.
+    EXPECT_TRUE(pane->message().startsWith(QStringLiteral("Load Error!\n\nError encountered loading the file, <b>cut<br>.")))
+        << qPrintable(pane->message());
+    EXPECT_TRUE(pane->message().contains(window.shownPicture().error));
   }
 }
 
@@ -76,8 +76,8 @@ TEST_F(ViewerPaneTest, AFolderHandedOverShowsItsFirstPicture) {
   picture(QStringLiteral("b.png"), QSize(40, 30), "PNG");
   showAndWait(dir.path());
   EXPECT_EQ(window.currentFile(), first);
-  ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(pane->text());
-  EXPECT_FALSE(pane->pixmap().isNull());
+  ASSERT_TRUE(window.shownPicture().ok()) << qPrintable(pane->message());
+  EXPECT_FALSE(pane->image().isNull());
 }
 
 }  // namespace
