@@ -164,16 +164,29 @@ void drawGlyph(QPainter& p, const QString& name) {
       p.drawRect(QRectF(2, y, 5, 4));
       p.drawRect(QRectF(9, y, 13, 4));
     }
-  } else if (name == u"go-previous" || name == u"go-next") {
-    // An arrow back; mirrored, an arrow on.
+  } else if (name == u"go-previous" || name == u"go-next" || name == u"go-up" || name == u"go-down") {
+    // An arrow back; mirrored, an arrow on; turned, an arrow up or down.
     if (name == u"go-next") {
       p.translate(24, 0);
       p.scale(-1, 1);
+    } else if (name == u"go-up" || name == u"go-down") {
+      p.translate(12, 12);
+      p.rotate(name == u"go-up" ? 90 : -90);
+      p.translate(-12, -12);
     }
     p.setPen(QPen(kBlue, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
     p.drawPolyline(QPolygonF({QPointF(11, 6), QPointF(5, 12), QPointF(11, 18)}));
+  } else if (name == u"edit-clear") {
+    // An eraser on a wiped line.
+    p.drawLine(QPointF(3, 21), QPointF(21, 21));
+    p.translate(12, 11);
+    p.rotate(-40);
+    p.setBrush(kRed.lighter(160));
+    p.drawRoundedRect(QRectF(-8, -4, 9, 8), 1.5, 1.5);
+    p.setBrush(kPaper);
+    p.drawRoundedRect(QRectF(1, -4, 7, 8), 1.5, 1.5);
   } else if (name == u"tallyframe") {
     // The program's mark: a framed picture with a tally of three strokes.
     p.setBrush(kBlue);

@@ -143,6 +143,7 @@ void TfrmMain::setup() {
     applyToolbars();
     startUpProgress(90);
     applyPlacement();
+    startModeHeights();
   }
   startUpProgress(100);
   if (mSplash) {

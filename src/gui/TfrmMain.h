@@ -207,6 +207,9 @@ public:
   // The full names of the files selected in the list of the current tab
   // (the Folders tab's file list, or a Database tab list).
   QStringList selectedFiles() const;
+  // The Database tab's chosen files; with storedAsFavorites a file kept
+  // inside the catalog comes as its favorites line, else it is left out.
+  QStringList selectedCatalogFiles(bool storedAsFavorites) const;
   // "Move File..." / "Copy File...": the dialog, then the move or copy; with
   // the folder tree focused, the folder is moved or copied.
   void moveCopySelection(bool move);
@@ -277,6 +280,16 @@ private:
   void applyToolbars();
   void writeSettings();
   void updateCaption();
+  // The shown tab's header title above its list, the mode area's height per
+  // tab (kept in the settings) and the tip of the mode the user picked.
+  QLabel* modeHeader(int tab) const;
+  QSplitter* modeSplitter(int tab) const;
+  int* modeHeight(int tab);
+  void rememberModeHeight(int tab);
+  void restoreModeHeight(int tab);
+  void startModeHeights();
+  void collectModeHeights();
+  void requestModeNote();
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
@@ -487,6 +500,19 @@ private:
   QToolButton* mNextFolder = nullptr;
   QFileSystemModel* mFolderTreeModel = nullptr;
   QTreeView* mFolderTree = nullptr;
+  QSplitter* mFoldersSplitter = nullptr;
+  QLabel* mFoldersHeader = nullptr;
+  // Heights are kept only once the window has its settings and tab.
+  bool mModeHeightsReady = false;
+  int mShownTab = -1;
+  bool mTabPickedByUser = false;
+  static constexpr int kMinModeAreaHeight = 50;
+  static constexpr int kMinModeListHeight = 50;
+  // The usage tips of the display modes.
+  static constexpr int kNoteSearchResults = 9;
+  static constexpr int kNoteCatalogFiles = 10;
+  static constexpr int kNoteFolderFiles = 12;
+  static constexpr int kNoteFavorites = 14;
   QStackedWidget* mFolderViews = nullptr;
   QTableView* mFolderGrid = nullptr;
   QListView* mFolderThumbs = nullptr;

@@ -24,11 +24,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 void TfrmMain::buildFavoritesTab() {
   QWidget* page = mTabs->widget(kTabFavorites);
@@ -45,8 +49,15 @@ void TfrmMain::buildFavoritesTab() {
   mSelectionStatus = new QLabel(this);
   mSelectionStatus->setObjectName(QStringLiteral("lblSelection"));
   statusBar()->addPermanentWidget(mSelectionStatus);
+  // A tab the user picks brings its mode's usage tip.
+  connect(mTabs, &QTabWidget::tabBarClicked, this, [this](int tab) { mTabPickedByUser = tab != mTabs->currentIndex(); });
   connect(mTabs, &QTabWidget::currentChanged, this, [this](int tab) {
+    // The mode area keeps the height it had on each tab.
+    if (mModeHeightsReady && mShownTab >= 0 && mShownTab != tab) rememberModeHeight(mShownTab);
+    mShownTab = tab;
+    if (mModeHeightsReady) restoreModeHeight(tab);
     updateCaption();
+    if (std::exchange(mTabPickedByUser, false)) requestModeNote();
     updateSelectionStatus();
     // The Favorites tab shows its current file as the other tabs do theirs.
     if (tab == kTabFavorites) {
@@ -64,7 +75,8 @@ void TfrmMain::buildFavoritesCommands(QMenu* menu) {
       return;
     }
     beginDialogDisplay();
-    mFavorites->addFiles(selectedFiles());
+    // A file kept inside the catalog is listed by its FileID and name.
+    mFavorites->addFiles(mTabs->currentIndex() == kTabDatabase ? selectedCatalogFiles(true) : selectedFiles());
     endDialogDisplay();
   });
   add->setObjectName(QStringLiteral("actBookmark"));
@@ -154,10 +166,84 @@ TModeTexts::TPlace TfrmMain::modePlace() const {
 void TfrmMain::updateCaption() {
   const TModeTexts::TPlace place = modePlace();
   // Before a catalog is open the Database tab has nothing to name.
-  if (place.mode <= 2 && place.catalogName.isEmpty())
-    setWindowTitle(tr("Tallyframe Manager"));
-  else
-    setWindowTitle(TModeTexts::caption(place));
+  const bool nothingShown = place.mode <= 2 && place.catalogName.isEmpty();
+  setWindowTitle(nothingShown ? tr("Tallyframe Manager") : TModeTexts::caption(place));
+  // Only the shown tab's list has a title; the others' are reset.
+  const QString title = nothingShown ? QString() : TModeTexts::headerTitle(place);
+  const int shown = mTabs->currentIndex();
+  for (const int tab : {kTabDatabase, kTabFolders, kTabFavorites})
+    if (QLabel* header = modeHeader(tab)) header->setText(tab == shown ? title : QString());
+}
+
+QLabel* TfrmMain::modeHeader(int tab) const {
+  switch (tab) {
+    case kTabDatabase: return mSearchPanel ? mSearchPanel->header() : nullptr;
+    case kTabFolders: return mFoldersHeader;
+    case kTabFavorites: return mFavorites ? mFavorites->header() : nullptr;
+    default: return nullptr;
+  }
+}
+
+QSplitter* TfrmMain::modeSplitter(int tab) const {
+  switch (tab) {
+    case kTabDatabase: return mSearchPanel ? mSearchPanel->modeSplitter() : nullptr;
+    case kTabFolders: return mFoldersSplitter;
+    case kTabFavorites: return mFavorites ? mFavorites->modeSplitter() : nullptr;
+    default: return nullptr;
+  }
+}
+
+int* TfrmMain::modeHeight(int tab) {
+  switch (tab) {
+    case kTabDatabase: return &mSettings.mode1Height;
+    case kTabFolders: return &mSettings.mode3Height;
+    case kTabFavorites: return &mSettings.mode4Height;
+    default: return nullptr;
+  }
+}
+
+void TfrmMain::rememberModeHeight(int tab) {
+  QSplitter* splitter = modeSplitter(tab);
+  int* height = modeHeight(tab);
+  if (!splitter || !height) return;
+  // A splitter that was never laid out has no height to keep.
+  if (const int shown = splitter->sizes().value(0); shown > 0) *height = shown;
+}
+
+void TfrmMain::restoreModeHeight(int tab) {
+  QSplitter* splitter = modeSplitter(tab);
+  const int* height = modeHeight(tab);
+  if (!splitter || !height || *height <= 0) return;
+  QList<int> sizes = splitter->sizes();
+  if (sizes.size() < 2) return;
+  int total = 0;
+  for (const int size : sizes) total += size;
+  if (total <= 0) return;
+  // The list keeps room of its own; further panes (quick move) keep theirs.
+  const int others = total - sizes[0] - sizes[1];
+  const int room = total - others - kMinModeListHeight;
+  sizes[0] = std::clamp(*height, std::min(kMinModeAreaHeight, room), std::max(room, 0));
+  sizes[1] = total - others - sizes[0];
+  splitter->setSizes(sizes);
+}
+
+void TfrmMain::startModeHeights() {
+  mShownTab = mTabs->currentIndex();
+  mModeHeightsReady = true;
+  restoreModeHeight(mShownTab);
+}
+
+void TfrmMain::collectModeHeights() {
+  if (mModeHeightsReady) rememberModeHeight(mTabs->currentIndex());
+}
+
+void TfrmMain::requestModeNote() {
+  switch (modePlace().mode) {
+    case 1: requestNote(kNoteSearchResults); break;
+    case 2: requestNote(kNoteCatalogFiles); break;
+    case 3: requestNote(kNoteFolderFiles); break;
+    default: requestNote(kNoteFavorites); break;
+  }
 }
 
 QString TfrmMain::selectionDescription(bool selectedOnly) const {

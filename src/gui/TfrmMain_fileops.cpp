@@ -4,6 +4,7 @@
 #include "TfrmMain.h"
 
 #include "catalog/TdmCatalogData.h"
+#include "favorites/TFavoritesFile.h"
 #include "favorites/TFavoritesPanel.h"
 #include "fileops/TFileDrag.h"
 #include "fileops/TFileOperations.h"
@@ -88,7 +89,28 @@ QStringList TfrmMain::selectedFiles() const {
     for (const int row : chosenRows(view)) files.append(mFolderFiles->fullName(row));
     return files;
   }
-  if (mTabs->currentIndex() != kTabDatabase || !mCatalog || !mCatalog->active()) return files;
+  if (mTabs->currentIndex() != kTabDatabase) return files;
+  return selectedCatalogFiles(false);
+}
+
+QStringList TfrmMain::selectedCatalogFiles(bool storedAsFavorites) const {
+  QStringList files;
+  if (!mCatalog || !mCatalog->active()) return files;
+  // A file kept inside the catalog has no path: as a favorite it is named
+  // by its FileID and name; the commands on files on disk leave it out.
+  const auto add = [&](qint64 fileID, int storageMethod, const QString& fullName) {
+    if (storageMethod != 1) {
+      files.append(fullName);
+    } else if (storedAsFavorites) {
+      if (const auto entry = mCatalog->fileEntry(fileID)) {
+        TWorkingEntry stored;
+        stored.FileID = fileID;
+        stored.Filename = entry->Filename;
+        stored.StorageMethod = 1;
+        files.append(TFavoritesFile::lineOf(stored));
+      }
+    }
+  };
   // The Database tab's lists (all files, search results): the one with the
   // focus, else the first with a selection.
   const QList<QTableView*> lists = mTabs->widget(kTabDatabase)->findChildren<QTableView*>();
@@ -99,10 +121,17 @@ QStringList TfrmMain::selectedFiles() const {
     if (!chosen && list->isVisible() && list->selectionModel() && list->selectionModel()->hasSelection()) chosen = list;
   if (!chosen) return files;
   if (const auto* catalogList = qobject_cast<const TCatalogListModel*>(chosen->model())) {
-    for (const int row : chosenRows(chosen)) files.append(mCatalog->fileIDToFullName(catalogList->fileIDAt(row)));
+    for (const int row : chosenRows(chosen)) {
+      const qint64 fileID = catalogList->fileIDAt(row);
+      const auto entry = mCatalog->fileEntry(fileID);
+      if (entry) add(fileID, entry->StorageMethod, entry->Path.isEmpty() ? QString() : entry->fullName());
+    }
   } else if (const auto* results = qobject_cast<const TSearchResultModel*>(chosen->model())) {
     for (const int row : chosenRows(chosen))
-      if (row < results->rows().size()) files.append(results->rows()[row].fullName());
+      if (row < results->rows().size()) {
+        const TSearchRow& r = results->rows()[row];
+        add(r.FileID, r.StorageMethod, r.fullName());
+      }
   }
   files.removeAll(QString());
   return files;

@@ -108,6 +108,8 @@ void TfrmMain::buildFoldersTab() {
   layout->addLayout(bar);
 
   auto* split = new QSplitter(Qt::Vertical, page);
+  split->setObjectName(QStringLiteral("splFoldersMode"));
+  mFoldersSplitter = split;
   mFolderTreeModel = new QFileSystemModel(this);
   // With ZIP support, archives stand in the tree beside the folders and are
   // listed like them (applyFolderViewSettings).
@@ -124,7 +126,15 @@ void TfrmMain::buildFoldersTab() {
   mDimensionCache = std::make_unique<TDimensionCache>(
       TAppFolders::ensure(cacheFolder) ? cacheFolder + QStringLiteral("dimensions.db") : QString());
   mFolderFiles->setDimensionCache(mDimensionCache.get());
-  mFolderViews = new QStackedWidget(split);
+  // The folder's files under their header.
+  auto* listArea = new QWidget(split);
+  auto* listLayout = new QVBoxLayout(listArea);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  mFoldersHeader = new QLabel(listArea);
+  mFoldersHeader->setObjectName(QStringLiteral("hdrFolders"));
+  listLayout->addWidget(mFoldersHeader);
+  mFolderViews = new QStackedWidget(listArea);
+  listLayout->addWidget(mFolderViews, 1);
   mFolderGrid = new QTableView(mFolderViews);
   mFolderGrid->setObjectName(QStringLiteral("grdFolderFiles"));
   mFolderGrid->setModel(mFolderFiles);
@@ -153,7 +163,7 @@ void TfrmMain::buildFoldersTab() {
   mQuickMove->setObjectName(QStringLiteral("tvQuickMove"));
   mQuickMove->setHeaderHidden(true);
   split->addWidget(mFolderTree);
-  split->addWidget(mFolderViews);
+  split->addWidget(listArea);
   split->addWidget(mQuickMove);
   split->setStretchFactor(1, 3);
   split->setSizes({200, 400, 100});

@@ -116,6 +116,7 @@ void TfrmMain::writeSettings() {
   if (!mStore) return;
   collectSearchSettings();
   collectFolderSettings();
+  collectModeHeights();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.
   TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,

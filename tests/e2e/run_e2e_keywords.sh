@@ -71,9 +71,10 @@ focus "$main"
 sleep 0.5
 shot 02-details
 
-# Select all three pictures: a click on the first row, then Ctrl+A.
+# Select all three pictures: a click on the first row (under the folder
+# tree at its default height and the list's header title), then Ctrl+A.
 thumbX=$((wx + 60))
-thumbY=$((wy + 373))
+thumbY=$((wy + 409))
 xdotool mousemove $thumbX $thumbY click 1
 sleep 0.3
 key ctrl+a

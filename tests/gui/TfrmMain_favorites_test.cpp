@@ -1,5 +1,7 @@
 #include "AttachedWindow.h"
 
+#include "TIcons.h"
+
 #include "favorites/TFavoritesFile.h"
 #include "favorites/TFavoritesPanel.h"
 #include "fileops/TFileDrag.h"
@@ -12,7 +14,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -143,6 +150,156 @@ TEST(TfrmMainFavorites, UnassignedButtonsOnTheDatabaseTab) {
   w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(0);
   settle();
   EXPECT_FALSE(rebuild->isVisible());
+}
+
+// Each tab's list has its header; only the shown mode's carries a title,
+// and it follows the Database tab's own mode too.
+TEST(TfrmMainFavorites, HeaderTitlesFollowTheMode) {
+  FavoritesWindow w({QStringLiteral("a.png")});
+  auto* dbMode = w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"));
+  const auto headers = [&w] {
+    QStringList texts;
+    for (const char* name : {"hdrDatabase", "hdrFolders", "hdrBookmarks"}) {
+      auto* header = w.window.findChild<QLabel*>(QString::fromLatin1(name));
+      texts.append(header ? header->text() : QStringLiteral("<none>"));
+    }
+    return texts;
+  };
+  const QString pics = headers().value(1);
+  EXPECT_TRUE(pics.contains(QStringLiteral("pics"))) << pics.toStdString();
+  EXPECT_EQ(headers(), (QStringList{{}, pics, {}}));
+  const struct {
+    int tab;
+    int dbMode;  // -1: left as it is
+    QStringList shown;
+  } steps[] = {
+      {TfrmMain::kTabDatabase, 1, {QStringLiteral("Search on DB: Test"), {}, {}}},
+      {TfrmMain::kTabDatabase, 0, {QStringLiteral("Files in DB: Test"), {}, {}}},
+      {TfrmMain::kTabFavorites, -1, {{}, {}, QStringLiteral("Files in Default Favorites List")}},
+      {TfrmMain::kTabFolders, -1, {{}, pics, {}}},
+  };
+  for (const auto& step : steps) {
+    w.window.tabs()->setCurrentIndex(step.tab);
+    if (step.dbMode >= 0) dbMode->setCurrentIndex(step.dbMode);
+    settle();
+    EXPECT_EQ(headers(), step.shown) << "tab " << step.tab << ", DB mode " << step.dbMode;
+  }
+}
+
+// The mode area's height is kept per tab: taken when the tab is left,
+// given back when it is shown again, and kept in the settings.
+TEST(TfrmMainFavorites, ModeAreaHeightsArePerTab) {
+  FavoritesWindow w({QStringLiteral("a.png")});
+  w.window.resize(900, 700);
+  settle();
+  auto* folders = w.window.findChild<QSplitter*>(QStringLiteral("splFoldersMode"));
+  auto* favorites = w.window.findChild<QSplitter*>(QStringLiteral("splFavoritesMode"));
+  ASSERT_TRUE(folders && favorites);
+  const auto withTop = [](QSplitter* splitter, int top) {
+    QList<int> sizes = splitter->sizes();
+    sizes[1] += sizes[0] - top;
+    sizes[0] = top;
+    splitter->setSizes(sizes);
+  };
+  withTop(folders, 120);
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  EXPECT_EQ(w.window.settings().mode3Height, 120);
+  withTop(favorites, 90);
+  withTop(folders, 200);  // the hidden tab's layout moved meanwhile
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFolders);
+  settle();
+  EXPECT_EQ(w.window.settings().mode4Height, 90);
+  EXPECT_EQ(folders->sizes().value(0), 120);
+  withTop(folders, 150);
+  w.window.close();
+  EXPECT_EQ(w.window.settings().mode3Height, 150) << "the shown tab's height is kept at close";
+}
+
+// A tab picked on the tab bar brings its mode's usage tip, once a run; a
+// tab the program turns to brings none.
+TEST(TfrmMainFavorites, TabPickedByTheUserShowsItsTip) {
+  FavoritesWindow w({QStringLiteral("a.png")});
+  QStringList tips;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote")) {
+      tips.append(modal->findChild<QLabel*>()->text());
+      modal->accept();
+    }
+  });
+  closer.start(20);
+  QTabBar* bar = w.window.tabs()->tabBar();
+  const auto pick = [&](int tab) {
+    const QPointF at = bar->tabRect(tab).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(bar, &click);
+    }
+    settle();
+  };
+  pick(TfrmMain::kTabFavorites);
+  ASSERT_EQ(tips.size(), 1);
+  EXPECT_TRUE(tips[0].startsWith(QStringLiteral("Favorites lists hold files"))) << tips[0].toStdString();
+  pick(TfrmMain::kTabFavorites);  // already shown: no change of mode
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
+  settle();
+  EXPECT_EQ(tips.size(), 1);
+  pick(TfrmMain::kTabFolders);
+  pick(TfrmMain::kTabFavorites);
+  ASSERT_EQ(tips.size(), 2) << "the Favorites tip came already in this run";
+  EXPECT_TRUE(tips[1].startsWith(QStringLiteral("Here you browse the folders"))) << tips[1].toStdString();
+}
+
+// "Add to Favorites" on the Database tab lists a file kept inside the
+// catalog by its FileID and name, and writes it so.
+TEST(TfrmMainFavorites, StoredCatalogFileIsAddedByItsID) {
+  FavoritesWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
+  ASSERT_GE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))), 0);
+  for (const char* name : {"pics/a.png", "pics/b.png"})
+    ASSERT_TRUE(w.catalog.insertFileIntoDB(w.dir.file(QString::fromLatin1(name))));
+  const qint64 stored =
+      w.catalog.db().queryValue(QStringLiteral("SELECT FileID FROM vkl_file WHERE Filename = 'b.png'")).toLongLong();
+  ASSERT_GT(stored, 0);
+  ASSERT_TRUE(w.catalog.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), stored));
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
+  w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(0);
+  settle();
+  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  list->setFocus();
+  list->selectAll();
+  settle();
+  w.trigger("actBookmark");
+  const QList<TWorkingEntry> entries = w.panel->list().entries();
+  ASSERT_EQ(entries.size(), 2);
+  QStringList lines;
+  for (const TWorkingEntry& e : entries) lines.append(TFavoritesFile::lineOf(e));
+  lines.sort();
+  const QString blob = QStringLiteral("BLOB#%1/b.png").arg(stored);
+  EXPECT_EQ(lines, (QStringList{w.dir.file(QStringLiteral("pics/a.png")), blob}));
+  for (const TWorkingEntry& e : entries)
+    if (e.StorageMethod == 1) {
+      EXPECT_EQ(e.Path, QStringLiteral("(Current Database)"));
+    }
+  w.window.close();
+  EXPECT_TRUE(TestFiles::read(TFavoritesFile::defaultFile()).contains(blob.toUtf8() + "\r\n"));
+}
+
+// Promote and Demote show arrows of their own, not a letter tile.
+TEST(TfrmMainFavorites, PromoteAndDemoteHaveArrowIcons) {
+  FavoritesWindow w({});
+  const auto image = [](const QIcon& icon) { return icon.pixmap(22, 22).toImage(); };
+  auto* up = w.window.findChild<QToolButton*>(QStringLiteral("btnBkmkUp"));
+  auto* down = w.window.findChild<QToolButton*>(QStringLiteral("btnBkmkDown"));
+  ASSERT_TRUE(up && down);
+  const QImage tile = image(TIcons::fallback(QStringLiteral("g")));
+  EXPECT_NE(image(up->icon()), tile);
+  EXPECT_NE(image(down->icon()), tile);
+  EXPECT_NE(image(up->icon()), image(down->icon()));
+  EXPECT_NE(image(TIcons::fallback(QStringLiteral("go-up"))), tile) << "drawn where the theme has none";
 }
 
 }  // namespace

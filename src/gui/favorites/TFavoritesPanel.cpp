@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,11 +41,16 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
     return chosen;
   });
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  mHeader = new QLabel(this);
-  mHeader->setObjectName(QStringLiteral("hdrBookmarks"));
-  layout->addWidget(mHeader);
+  // The list's controls above, the list under its header below.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(2, 2, 2, 2);
+  mModeSplitter = new QSplitter(Qt::Vertical, this);
+  mModeSplitter->setObjectName(QStringLiteral("splFavoritesMode"));
+  mModeSplitter->setChildrenCollapsible(false);
+  outer->addWidget(mModeSplitter);
+  auto* modeArea = new QWidget(mModeSplitter);
+  auto* layout = new QVBoxLayout(modeArea);
+  layout->setContentsMargins(0, 0, 0, 0);
 
   auto* bar = new QHBoxLayout;
   bar->addWidget(new QLabel(tr("Favorites File"), this));
@@ -92,6 +98,14 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
                    [this] { updateList(); });
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  layout->addStretch(1);
+
+  auto* listArea = new QWidget(mModeSplitter);
+  auto* listLayout = new QVBoxLayout(listArea);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  mHeader = new QLabel(listArea);
+  mHeader->setObjectName(QStringLiteral("hdrBookmarks"));
+  listLayout->addWidget(mHeader);
 
   mModel = new TWorkingTableModel(mList, this);
   mView = new QTableView(this);
@@ -106,7 +120,8 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
   mView->setAcceptDrops(true);
   mView->viewport()->setAcceptDrops(true);
   mView->viewport()->installEventFilter(this);
-  layout->addWidget(mView, 1);
+  listLayout->addWidget(mView, 1);
+  mModeSplitter->setStretchFactor(1, 1);
   TFileDrag::startDragsFrom(mView, [this] {
     QList<TDraggedFile> files;
     for (const QModelIndex& index : mView->selectionModel()->selectedRows())
@@ -231,7 +246,7 @@ int TFavoritesPanel::addFiles(const QStringList& files) {
   int added = 0;
   qint64 last = -1;
   for (const QString& file : files) {
-    const auto entry = TFavoritesFile::entryOf(file, nullptr);
+    const auto entry = TFavoritesFile::entryOf(file, mCatalog);
     if (!entry) continue;
     const TStatus status = mList.addFavorite(*entry, -1, mPrompter(), &last);
     if (status.code() == TStatus::Code::Exists) {
@@ -267,7 +282,7 @@ void TFavoritesPanel::dropFiles(const QStringList& files, qint64 beforeKey, bool
         break;
       continue;
     }
-    const auto entry = TFavoritesFile::entryOf(file, nullptr);
+    const auto entry = TFavoritesFile::entryOf(file, mCatalog);
     if (!entry) continue;
     lists().recordChange();
     const TStatus status = mList.addFavorite(*entry, beforeKey, mPrompter(), &last);

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLabel;
+class QSplitter;
 class QTableView;
 class QToolButton;
 class TFormatRegistry;
@@ -38,8 +39,15 @@ public:
   TFavoritesLists& lists();
   QTableView* view() const { return mView; }
   TWorkingTableModel* model() const { return mModel; }
+  // The header title above the list ("hdrBookmarks").
+  QLabel* header() const { return mHeader; }
+  // The list's controls above, the list below.
+  QSplitter* modeSplitter() const { return mModeSplitter; }
 
-  void setCatalog(TdmCatalogData* catalog) { mLists.setCatalog(catalog); }
+  void setCatalog(TdmCatalogData* catalog) {
+    mCatalog = catalog;
+    mLists.setCatalog(catalog);
+  }
   void setOptions(const TFavoritesLists::TOptions& options, bool confirmDragDrop);
 
   // Start: the drop-down from its file and the current list read.
@@ -101,7 +109,9 @@ private:
   bool mConfirmDragDrop = true;
   bool mFilling = false;
   TWorkingTableModel* mModel = nullptr;
+  TdmCatalogData* mCatalog = nullptr;
   QLabel* mHeader = nullptr;
+  QSplitter* mModeSplitter = nullptr;
   QComboBox* mFiles = nullptr;
   QTableView* mView = nullptr;
   QToolButton* mFileMenu = nullptr;

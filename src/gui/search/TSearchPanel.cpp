@@ -40,7 +40,16 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
                            QWidget* parent)
     : QWidget(parent), mCatalog(catalog), mPrompter(prompter), mFormats(formats), mModel(this) {
   setObjectName(QStringLiteral("pnlSearch"));
-  auto* layout = new QVBoxLayout(this);
+  // The search controls above, the result list below, the height between
+  // them the user's to choose.
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  mModeSplitter = new QSplitter(Qt::Vertical, this);
+  mModeSplitter->setObjectName(QStringLiteral("splDatabaseMode"));
+  mModeSplitter->setChildrenCollapsible(false);
+  outer->addWidget(mModeSplitter);
+  auto* modeArea = new QWidget(mModeSplitter);
+  auto* layout = new QVBoxLayout(modeArea);
   layout->setContentsMargins(0, 0, 0, 0);
 
   mDBMode = new QComboBox(this);
@@ -119,7 +128,13 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   connect(mHideAssigned, &QPushButton::clicked, this, [this] { refreshUnassigned(false); });
   connect(mRebuildUnassigned, &QPushButton::clicked, this, [this] { refreshUnassigned(true); });
 
-  // The result list.
+  // The result list under its header.
+  auto* listArea = new QWidget(mModeSplitter);
+  auto* listLayout = new QVBoxLayout(listArea);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  mHeader = new QLabel(listArea);
+  mHeader->setObjectName(QStringLiteral("hdrDatabase"));
+  listLayout->addWidget(mHeader);
   auto* listRow = new QHBoxLayout;
   mFileFilter = new QComboBox(this);
   mFileFilter->setObjectName(QStringLiteral("cmbFileFilter"));
@@ -127,7 +142,7 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mCount->setObjectName(QStringLiteral("lblSearchCount"));
   listRow->addWidget(mFileFilter, 1);
   listRow->addWidget(mCount);
-  layout->addLayout(listRow);
+  listLayout->addLayout(listRow);
   mList = new QTableView(this);
   mList->setObjectName(QStringLiteral("grdSearch"));
   mList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -136,7 +151,8 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   mList->verticalHeader()->setDefaultSectionSize(mList->fontMetrics().height() + 6);
   mList->horizontalHeader()->setStretchLastSection(true);
   mList->setWordWrap(false);
-  layout->addWidget(mList, 2);
+  listLayout->addWidget(mList, 1);
+  mModeSplitter->setStretchFactor(1, 1);
   setListModel(&mModel);
   // The catalog list is sorted by the catalog itself (it may not all be read):
   // a header click asks the model, which may refuse.

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 class TCatalogListModel;
 class TFormatRegistry;
@@ -90,6 +91,10 @@ class TSearchPanel : public QWidget {
   TKeywordTreeView* excludeTree() const { return mNotTree; }
   // The file list: search results, or a catalog list read in portions.
   QTableView* resultList() const { return mList; }
+  // The header title above the list ("hdrDatabase").
+  QLabel* header() const { return mHeader; }
+  // Search controls above, result list below.
+  QSplitter* modeSplitter() const { return mModeSplitter; }
   // The catalog file of a row of the list shown (-1: none); those of the
   // selected rows, in list order; that of the current row.
   qint64 fileIDAt(int row) const;
@@ -166,5 +171,7 @@ class TSearchPanel : public QWidget {
   QPushButton* mRebuildUnassigned = nullptr;  // "Rebuild Unassigned Files List"
   QComboBox* mFileFilter;
   QTableView* mList;
+  QLabel* mHeader;
+  QSplitter* mModeSplitter;
   QLabel* mCount;
 };
