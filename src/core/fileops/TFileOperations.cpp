@@ -142,9 +142,10 @@ TStatus TFileOperations::commit(TSqlTransaction& tx) {
   return tx.commit();
 }
 
-// --- Favorites -----------------------------------------------------------------
+// --- Favorites and other followers -------------------------------------------
 
 void TFileOperations::favoritesFollow(const QString& from, const QString& to, bool folder) {
+  if (!folder && mFollower) mFollower(from, to);
   if (!mFavorites) return;
   if (!folder) {
     const qint64 key = mFavorites->keyOfFullName(from);
@@ -616,6 +617,8 @@ TFileOperations::TBatchResult TFileOperations::deleteFiles(const QStringList& fi
       // A file already gone counts as deleted: its entry goes too.
       if (status && entry.fileID >= 0) status = discardEntry(entry.fileID);
       if (status) favoritesForget(file);
+      // A file in the trash may come back: what follows it stays until then.
+      if (status && permanent && mFollower) mFollower(file, {});
     }
     if (status) {
       ++result.done;

@@ -52,6 +52,11 @@ public:
   void setRenamePattern(const QString& pattern) { mPattern = pattern; }
   // The favorites list that follows moves, renames and deletions.
   void setFavorites(TWorkingList* favorites) { mFavorites = favorites; }
+  // Told of each file moved or renamed (from, to) and of each file deleted
+  // permanently (to empty), after the step succeeded; files inside a moved
+  // folder are not told one by one.
+  using TFileFollower = std::function<void(const QString& from, const QString& to)>;
+  void setFileFollower(TFileFollower follower) { mFollower = std::move(follower); }
   // Makes a disk step fail, for tests; CatalogUpdated fails the commit.
   void setFaultHook(TDiskTransfer::FaultHook hook) { mDisk.setFaultHook(std::move(hook)); }
   void setCommitFault(std::function<TStatus()> fault) { mCommitFault = std::move(fault); }
@@ -109,4 +114,5 @@ private:
   QString mPattern = TOverwriteCheck::kDefaultPattern;
   TWorkingList* mFavorites = nullptr;
   std::function<TStatus()> mCommitFault;
+  TFileFollower mFollower;
 };

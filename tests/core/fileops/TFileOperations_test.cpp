@@ -350,4 +350,29 @@ TEST_F(FileOperationsTest, FavoritesFollowAMove) {
   EXPECT_EQ(favorites.entries()[0].Path + favorites.entries()[0].Filename, at(QStringLiteral("to/a.jpg")));
 }
 
+// Followers (custom thumbnails) hear of every file moved or renamed, and of
+// a file deleted for good (no new name); not of a copy, nor of a file sent
+// to the trash, which may come back.
+TEST_F(FileOperationsTest, FollowersHearOfMovesRenamesAndDeletionsForGood) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) file(QString::fromLatin1(name));
+  TFileOperations operations(data());
+  QStringList heard;
+  const QDir base(home.path());
+  operations.setFileFollower([&](const QString& from, const QString& to) {
+    heard << base.relativeFilePath(from) + QStringLiteral(" > ") + (to.isEmpty() ? QString() : base.relativeFilePath(to));
+  });
+  prompter.expect(QStringLiteral("does not exist"), TPrompter::Reply::Ok);
+  ASSERT_EQ(operations.moveCopyFiles({at(QStringLiteral("a.jpg"))}, at(QStringLiteral("to")), true, 1).done, 1);
+  ASSERT_EQ(operations.moveCopyFiles({at(QStringLiteral("b.jpg"))}, at(QStringLiteral("to")), false, 0).done, 1);
+  ASSERT_TRUE(operations.renameFile(at(QStringLiteral("to/a.jpg")), QStringLiteral("d.jpg")));
+  ASSERT_EQ(operations.batchRename({at(QStringLiteral("b.jpg")), at(QStringLiteral("c.jpg"))}, QStringLiteral("n"), 1, 1).done,
+            2);
+  const TScopedEnvironment trash("XDG_DATA_HOME", at(QStringLiteral("share")));
+  ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n1.jpg"))}, false).done, 1);
+  ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n2.jpg"))}, true).done, 1);
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("a.jpg > to/a.jpg"), QStringLiteral("to/a.jpg > to/d.jpg"),
+                                QStringLiteral("b.jpg > n1.jpg"), QStringLiteral("c.jpg > n2.jpg"),
+                                QStringLiteral("n2.jpg > ")}));
+}
+
 }  // namespace
