@@ -123,9 +123,12 @@ TEST(TfrmMainThumbs, TheSelectionOrTheDisplayBecomesTheThumbnail) {
   QAction* use = w.window.findChild<QAction*>(QStringLiteral("actUseSelectionAsThumb"));
   ASSERT_TRUE(view->actions().contains(use)) << "on the picture's pop-up menu";
   EXPECT_FALSE(use->isEnabled()) << "nothing is selected";
-  // A drag in the right half of the centred picture.
+  // A drag in the right half of the centred picture (Shift: a selection
+  // even where the picture could scroll).
+  view->setFit(false, true);
+  settle();
   const QPoint centre = view->viewport()->rect().center();
-  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre + QPoint(10, -20));
+  QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre + QPoint(10, -20));
   QTest::mouseMove(view->viewport(), centre + QPoint(60, 20));
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre + QPoint(60, 20));
   ASSERT_FALSE(view->selection().isEmpty());
