@@ -30,7 +30,7 @@ void TfrmMain::buildThumbnailCommands() {
     addAction(action);  // the keys work wherever the focus is
     return action;
   };
-  QAction* choose = command("actChooseThumbnail", tr("C&hoose Thumbnail Picture..."),
+  QAction* choose = command("actChooseThumbnail", tr("Choose Thum&bnail Picture..."),
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] {
                               const QStringList files = thumbnailTargets();
                               if (files.isEmpty()) return QApplication::beep();
@@ -40,7 +40,7 @@ void TfrmMain::buildThumbnailCommands() {
                                 return TPermanentThumbs::setFromPicture(permanentThumbFolder(), file, picture);
                               });
                             });
-  QAction* remove = command("actRemoveThumbnail", tr("Remove Custom Thumbnail of File"), {}, [this] {
+  QAction* remove = command("actRemoveThumbnail", tr("Remove &Custom Thumbnail of File"), {}, [this] {
     for (const QString& file : thumbnailTargets()) {
       if (const TStatus removed = TPermanentThumbs::remove(permanentThumbFolder(), file); !removed) {
         mPrompter->error(removed.message());
@@ -57,7 +57,7 @@ void TfrmMain::buildThumbnailCommands() {
       return TPermanentThumbs::set(permanentThumbFolder(), file, part);
     });
   });
-  QAction* display = command("actUseDisplayAsThumb", tr("Use &Display as Thumbnail"), QKeySequence(Qt::SHIFT | Qt::Key_T),
+  QAction* display = command("actUseDisplayAsThumb", tr("Use Dis&play as Thumbnail"), QKeySequence(Qt::SHIFT | Qt::Key_T),
                              [this] {
                                // A picture is taken whole; text, a font sample or a document as drawn.
                                QWidget* page = mPanes ? mPanes->shownPage() : nullptr;
