@@ -357,7 +357,10 @@ private:
   // files they act on, and the refresh after a change.
   void buildThumbnailCommands();
   QString permanentThumbFolder() const;
-  QStringList thumbnailTargets() const;
+  // The files a command acts on: chosen, the list's chosen files, else its current one.
+  QStringList thumbnailTargets(bool chosen) const;
+  void choosePermanentThumb(const QStringList& files);
+  void removePermanentThumbs(const QStringList& files);
   void setPermanentThumbs(const QStringList& files, const std::function<TStatus(const QString&)>& set);
   void changedPermanentThumb(const QString& fullName);
   bool folderListKey(QObject* watched, QEvent* event);

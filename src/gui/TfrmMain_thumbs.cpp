@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QTableView>
 
 void TfrmMain::buildThumbnailCommands() {
   // The chosen picture comes from the file dialog unless a test set the seam.
@@ -31,24 +32,10 @@ void TfrmMain::buildThumbnailCommands() {
     return action;
   };
   QAction* choose = command("actChooseThumbnail", tr("Choose Thum&bnail Picture..."),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), [this] {
-                              const QStringList files = thumbnailTargets();
-                              if (files.isEmpty()) return QApplication::beep();
-                              const QString picture = mChooseThumbPicture();
-                              if (picture.isEmpty()) return;
-                              setPermanentThumbs(files, [&](const QString& file) {
-                                return TPermanentThumbs::setFromPicture(permanentThumbFolder(), file, picture);
-                              });
-                            });
-  QAction* remove = command("actRemoveThumbnail", tr("Remove &Custom Thumbnail of File"), {}, [this] {
-    for (const QString& file : thumbnailTargets()) {
-      if (const TStatus removed = TPermanentThumbs::remove(permanentThumbFolder(), file); !removed) {
-        mPrompter->error(removed.message());
-        return;
-      }
-      changedPermanentThumb(file);
-    }
-  });
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+                            [this] { choosePermanentThumb(thumbnailTargets(false)); });
+  QAction* remove = command("actRemoveThumbnail", tr("Remove &Custom Thumbnail of File"), {},
+                            [this] { removePermanentThumbs(thumbnailTargets(false)); });
   QAction* selection = command("actUseSelectionAsThumb", tr("Use &Selection As Thumbnail"), {}, [this] {
     const QRect area = mViewer->selection();
     if (mCurrentFile.isEmpty() || area.isEmpty() || mViewer->image().isNull()) return QApplication::beep();
@@ -80,25 +67,51 @@ void TfrmMain::buildThumbnailCommands() {
     mViewMenu->addSeparator();
     mViewMenu->addActions({selection, display, choose, remove});
   }
-  // The list's menu offers the two on the chosen files.
+  // The list's menu offers the two for all the chosen files.
   mFolderListMenu->addSeparator();
-  mFolderListMenu->addActions({choose, remove});
+  mFolderListMenu->addAction(choose->text(), this, [this] { choosePermanentThumb(thumbnailTargets(true)); })
+      ->setObjectName(QStringLiteral("actListChooseThumbnail"));
+  mFolderListMenu->addAction(remove->text(), this, [this] { removePermanentThumbs(thumbnailTargets(true)); })
+      ->setObjectName(QStringLiteral("actListRemoveThumbnail"));
 }
 
 QString TfrmMain::permanentThumbFolder() const {
   return mThumbLoader->options().permanentFolder;
 }
 
-QStringList TfrmMain::thumbnailTargets() const {
-  // The chosen files of the Folders list, else the file shown; an
-  // archive's members have no thumbnails of their own.
+QStringList TfrmMain::thumbnailTargets(bool chosen) const {
+  // In the Folders list: the chosen files, or the current one (an archive's
+  // members have no thumbnails of their own); elsewhere the file shown.
   if (mTabs->currentIndex() == kTabFolders) {
     if (mInArchive) return {};
     QStringList files;
-    for (const TWorkingEntry& entry : selectedListEntries()) files << entry.Path + entry.Filename;
+    if (chosen) {
+      for (const TWorkingEntry& entry : selectedListEntries()) files << entry.Path + entry.Filename;
+    } else if (const TWorkingEntry* entry = mFolderFiles->entryAt(mFolderGrid->currentIndex().row())) {
+      files << entry->Path + entry->Filename;
+    }
     if (!files.isEmpty()) return files;
   }
   return mCurrentFile.isEmpty() ? QStringList() : QStringList{mCurrentFile};
+}
+
+void TfrmMain::choosePermanentThumb(const QStringList& files) {
+  if (files.isEmpty()) return QApplication::beep();
+  const QString picture = mChooseThumbPicture();
+  if (picture.isEmpty()) return;
+  setPermanentThumbs(files, [&](const QString& file) {
+    return TPermanentThumbs::setFromPicture(permanentThumbFolder(), file, picture);
+  });
+}
+
+void TfrmMain::removePermanentThumbs(const QStringList& files) {
+  for (const QString& file : files) {
+    if (const TStatus removed = TPermanentThumbs::remove(permanentThumbFolder(), file); !removed) {
+      mPrompter->error(removed.message());
+      return;
+    }
+    changedPermanentThumb(file);
+  }
 }
 
 void TfrmMain::setPermanentThumbs(const QStringList& files, const std::function<TStatus(const QString&)>& set) {

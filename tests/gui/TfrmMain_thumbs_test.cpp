@@ -32,10 +32,11 @@ void waitFor(Done done) {
 
 }  // namespace
 
-// Ctrl+Shift+T (or the list's menu) makes a chosen picture the thumbnail of
-// the chosen files, pictures and files without a picture alike; the grid
-// shows it at once, and the files' own pictures (or icons) are back once it
-// is removed. A file that is no picture changes nothing and says why.
+// Ctrl+Shift+T makes a chosen picture the thumbnail of the current file, the
+// list's menu that of the chosen files, pictures and files without a picture
+// alike; the grid shows it at once, and the files' own pictures (or icons)
+// are back once it is removed. A file that is no picture changes nothing and
+// says why.
 TEST(TfrmMainThumbs, AChosenPictureIsAFilesThumbnailUntilRemoved) {
   AttachedWindow w;
   const QString own = w.picture(QStringLiteral("own.png"));
@@ -65,12 +66,14 @@ TEST(TfrmMainThumbs, AChosenPictureIsAFilesThumbnailUntilRemoved) {
     return answer;
   });
   auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
-  const auto choose = [&](const QModelIndexList& cells) {
+  const auto choose = [&](const QModelIndexList& cells, const QModelIndex& current) {
+    thumbs->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     thumbs->selectionModel()->clearSelection();
     for (const QModelIndex& cell : cells) thumbs->selectionModel()->select(cell, QItemSelectionModel::Select);
     settle();
   };
-  choose({ownCell});
+  // The key acts on the current file alone, whatever else is chosen.
+  choose({ownCell, letterCell}, ownCell);
   QTest::keyClick(&w.window, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   settle();
   ASSERT_EQ(asked, 1) << "Ctrl+Shift+T asks for the picture";
@@ -85,17 +88,20 @@ TEST(TfrmMainThumbs, AChosenPictureIsAFilesThumbnailUntilRemoved) {
   waitFor([&] { return near(middleOf(picture(ownCell)), Qt::darkYellow); });
   EXPECT_TRUE(near(middleOf(picture(ownCell)), Qt::darkYellow)) << "the chosen picture is shown";
 
-  // From the list's menu, for the file without a picture.
+  EXPECT_FALSE(QFile::exists(TPermanentThumbs::pathOf(thumbFolder(), letter))) << "not the current file";
+
+  // From the list's menu, for the chosen file without a picture.
   auto* menu = w.window.findChild<QMenu*>(QStringLiteral("mnuFolderList"));
-  QAction* chooseAction = w.window.findChild<QAction*>(QStringLiteral("actChooseThumbnail"));
+  QAction* chooseAction = w.window.findChild<QAction*>(QStringLiteral("actListChooseThumbnail"));
   ASSERT_TRUE(menu->actions().contains(chooseAction));
-  choose({letterCell});
+  choose({letterCell}, letterCell);
   chooseAction->trigger();
   waitFor([&] { return near(middleOf(picture(letterCell)), Qt::darkYellow); });
   EXPECT_TRUE(near(middleOf(picture(letterCell)), Qt::darkYellow));
 
-  choose({ownCell, letterCell});
-  QAction* remove = w.window.findChild<QAction*>(QStringLiteral("actRemoveThumbnail"));
+  // Removed for both chosen files.
+  choose({ownCell, letterCell}, letterCell);
+  QAction* remove = w.window.findChild<QAction*>(QStringLiteral("actListRemoveThumbnail"));
   ASSERT_TRUE(menu->actions().contains(remove));
   remove->trigger();
   EXPECT_FALSE(QFile::exists(TPermanentThumbs::pathOf(thumbFolder(), own)));
