@@ -53,8 +53,9 @@ public:
   // The favorites list that follows moves, renames and deletions.
   void setFavorites(TWorkingList* favorites) { mFavorites = favorites; }
   // Told of each file moved or renamed (from, to) and of each file deleted
-  // permanently (to empty), after the step succeeded; files inside a moved
-  // folder are not told one by one.
+  // permanently (to empty), after the step succeeded; a batch rename is told
+  // in two steps through temporary names, as its files went. Files inside a
+  // moved folder are not told one by one.
   using TFileFollower = std::function<void(const QString& from, const QString& to)>;
   void setFileFollower(TFileFollower follower) { mFollower = std::move(follower); }
   // Makes a disk step fail, for tests; CatalogUpdated fails the commit.
@@ -103,6 +104,8 @@ private:
   qint64 ensureFolder(const QString& folder);
   TStatus copyEntry(qint64 fileID, const QString& target);
   TStatus discardEntry(qint64 fileID);
+  // A file moved or renamed: the follower and the favorites follow it.
+  void filesFollow(const QString& from, const QString& to);
   void favoritesFollow(const QString& from, const QString& to, bool folder);
   void favoritesForget(const QString& fullName);
   bool askContinue(const QString& message);
