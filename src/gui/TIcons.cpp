@@ -119,7 +119,7 @@ void drawGlyph(QPainter& p, const QString& name) {
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(5, 6, 15, 14), -90 * 16, 250 * 16);
     p.drawPolyline(QPolygonF({QPointF(4, 5), QPointF(6, 11), QPointF(12, 9)}));
-  } else if (name == u"media-playback-start" || name == u"view-presentation") {
+  } else if (name == u"media-playback-start" || name == u"view-presentation" || name == u"video-x-generic") {
     p.setBrush(kGreen);
     p.setPen(Qt::NoPen);
     p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(20, 12), QPointF(6, 21)}));
@@ -265,7 +265,13 @@ QIcon fileType(const QString& fileName) {
       break;
     }
   }
-  if (icon.isNull()) icon = get(QStringLiteral("text-x-generic"));
+  // Without a theme: the drawn picture, sound or film sign, else a page.
+  if (icon.isNull()) {
+    const QString generic = type.genericIconName();
+    icon = fallback(generic == u"image-x-generic" || generic == u"audio-x-generic" || generic == u"video-x-generic"
+                        ? generic
+                        : QStringLiteral("text-x-generic"));
+  }
   cache.insert(type.name(), icon);
   return icon;
 }

@@ -396,6 +396,7 @@ void TfrmMain::layoutFileViews() {
   mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
   const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
   mFolderFiles->setNamesShown(!iconsOnly);
+  mFolderFiles->setTypeIconsShown(mode == 3);
   if (mode == 0) {
     mFolderViews->setCurrentWidget(mFolderGrid);
   } else {

@@ -70,6 +70,12 @@ void TFolderListModel::setNamesShown(bool shown) {
   if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DisplayRole});
 }
 
+void TFolderListModel::setTypeIconsShown(bool shown) {
+  if (shown == mTypeIcons) return;
+  mTypeIcons = shown;
+  if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DecorationRole});
+}
+
 void TFolderListModel::setThumbnailSize(int edge) {
   if (edge == mThumbEdge) return;
   mThumbEdge = edge;
@@ -155,7 +161,9 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole) return entry.Path + entry.Filename;
   if (role == Qt::TextAlignmentRole && index.column() == FileSize)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge > 0) {
+  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge <= 0)
+    return mTypeIcons && mFileIcons ? QVariant(mFileIcons(entry.Path + entry.Filename, false)) : QVariant();
+  if (role == Qt::DecorationRole && index.column() == Filename) {
     const QString name = entry.Path + entry.Filename;
     const auto hit = mThumbs.find(name);
     if (hit != mThumbs.end()) {

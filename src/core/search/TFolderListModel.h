@@ -70,6 +70,8 @@ public:
   int thumbnailMemory() const { return mThumbMemory; }
   // Names under the pictures; off for the icon-only small thumbnails.
   void setNamesShown(bool shown);
+  // Without thumbnails, every name has its type's icon (the file-name list).
+  void setTypeIconsShown(bool shown);
 
   // Thumbnail edge in pixels; 0 (the detail grid) shows no pictures and
   // looks catalog columns up, a thumbnail view does neither.
@@ -106,6 +108,7 @@ private:
   TDimensionCache* mDimensions = nullptr;
   int mThumbEdge = 0;
   bool mNamesShown = true;
+  bool mTypeIcons = false;
   std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;

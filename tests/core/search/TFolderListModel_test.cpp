@@ -123,8 +123,9 @@ TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
 
 // A file of a type without a picture is asked for only its user's own
 // thumbnail; a cell without a picture shows an icon: the load-error one for a
-// picture that failed, else the file's type icon. A picture forgotten after
-// a change ignores the answer still on its way and is asked for again.
+// picture that failed, else the file's type icon (every file's in the
+// file-name list). A picture forgotten after a change ignores the answer
+// still on its way and is asked for again.
 TEST(FolderListModel, CellsWithoutAPictureShowAnIcon) {
   QList<TWorkingEntry> entries;
   for (const auto& [name, type] : {std::pair{"a.jpg", VKLFileType::Image}, std::pair{"b.odt", VKLFileType::Common},
@@ -169,6 +170,19 @@ TEST(FolderListModel, CellsWithoutAPictureShowAnIcon) {
   EXPECT_EQ(asked, QStringList{QStringLiteral("b.odt (user's only)")});
   model.setThumbnail(QStringLiteral("/p/b.odt"), mine);
   EXPECT_EQ(model.index(1, 0).data(Qt::DecorationRole).value<QImage>(), mine);
+
+  // The file-name list (no thumbnails) shows every file's type icon and asks for nothing.
+  model.setThumbnailSize(0);
+  model.setTypeIconsShown(true);
+  asked.clear();
+  icons.clear();
+  paint();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(icons, (QStringList{QStringLiteral("/p/a.jpg type"), QStringLiteral("/p/b.odt type"),
+                                QStringLiteral("/p/c.mp4 type")}));
+  model.setTypeIconsShown(false);
+  EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isValid()) << "the detail grid shows none";
+  model.setThumbnailSize(160);
 
   // An archive's members other than pictures are not asked for at all.
   model.setLocalCopy([](const TWorkingEntry& entry) { return QStringLiteral("/tmp/copy/") + entry.Filename; });
