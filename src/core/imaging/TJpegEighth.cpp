@@ -80,6 +80,7 @@ bool buildTable(THuffTable& table, const std::uint8_t* counts, const std::uint8_
     table.valOffset[length] = index - code;
     const int n = counts[length - 1];
     for (int i = 0; i < n; ++i, ++code, ++index) {
+      if (code >= (std::int32_t(1) << length)) return false;  // more codes than the length has room for
       const int symbol = table.symbols[index];
       if (dc && symbol > 15) return false;
       if (length > kLookBits) continue;
