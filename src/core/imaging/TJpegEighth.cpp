@@ -261,6 +261,17 @@ struct TComponent {
   int ac = 0;
 };
 
+// A transform's output around 0 as a sample, by its low ten bits: up to
+// -128 black, from 128 white, and beyond that wrapped round the way the
+// general decoder does it (values that far out only come from damaged data
+// it still takes), so both paths give the same picture.
+struct TSampleLimits {
+  std::array<std::uint8_t, 1024> sample{};
+  TSampleLimits() {
+    for (int i = 0; i < 1024; ++i) sample[size_t(i)] = std::uint8_t(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
+  }
+};
+
 // YCbCr to RGB with the rounding of the JFIF conversion, by table.
 struct TColourTables {
   std::array<int, 256> crR{}, cbB{}, crG{}, cbG{};
@@ -406,6 +417,7 @@ QImage decode(const unsigned char* data, size_t size) {
     planes[size_t(c)].resize(size_t(strides[size_t(c)]) * size_t(mcusY * components[size_t(c)].v));
   }
 
+  static const TSampleLimits limits;
   TBitReader bits(at, end);
   std::array<int, 3> predictions{};
   int restarts = 0;
@@ -433,9 +445,9 @@ QImage decode(const unsigned char* data, size_t size) {
           prediction += difference;
           if (!skipAc(ac, bits)) return {};
           // The block's average: its DC coefficient scaled back, as a 1 x 1 inverse transform gives it.
-          const int value = ((int(std::int16_t(prediction)) * quant + 4) >> 3) + 128;
+          const int value = (int(std::int16_t(prediction)) * quant + 4) >> 3;
           plane[size_t(my * component.v + v) * size_t(stride) + size_t(mx * component.h + h)] =
-              std::uint8_t(clampByte(value));
+              limits.sample[size_t(value & 1023)];
         }
       }
     }
