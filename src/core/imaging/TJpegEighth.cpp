@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace TJpegEighth {
@@ -105,7 +106,7 @@ bool buildTable(THuffTable& table, const std::uint8_t* counts, const std::uint8_
 // past the end of the file) it feeds zero bytes and counts them, so reading
 // into them shows the data were cut short.
 class TBitReader {
-public:
+ public:
   TBitReader(const std::uint8_t* pos, const std::uint8_t* end) : mPos(pos), mEnd(end) {}
 
   void refill() {
@@ -183,7 +184,7 @@ public:
   std::uint64_t mBuffer = 0;
   int mBits = 0;
 
-private:
+ private:
   const std::uint8_t* mPos;
   const std::uint8_t* mEnd;
   int mPadBytes = 0;
@@ -268,7 +269,8 @@ struct TComponent {
 struct TSampleLimits {
   std::array<std::uint8_t, 1024> sample{};
   TSampleLimits() {
-    for (int i = 0; i < 1024; ++i) sample[size_t(i)] = std::uint8_t(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
+    for (int i = 0; i < 1024; ++i)
+      sample[size_t(i)] = std::uint8_t(i < 128 ? i + 128 : i < 512 ? 255 : i < 896 ? 0 : i - 896);
   }
 };
 
@@ -287,16 +289,26 @@ struct TColourTables {
   }
 };
 
-inline int clampByte(int value) { return std::clamp(value, 0, 255); }
+inline int clampByte(int value) {
+  return std::clamp(value, 0, 255);
+}
 
-int be16(const std::uint8_t* at) { return (at[0] << 8) | at[1]; }
+int be16(const std::uint8_t* at) {
+  return (at[0] << 8) | at[1];
+}
 
 }  // namespace
 
 QImage decode(const unsigned char* data, size_t size) {
   if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return {};
   const std::uint8_t* const end = data + size;
-  std::array<THuffTable, 4> dcTables, acTables;
+  // The eight tables take 140 KB: on the heap, not on a worker thread's stack.
+  struct TTables {
+    std::array<THuffTable, 4> dc, ac;
+  };
+  const auto tables = std::make_unique<TTables>();
+  std::array<THuffTable, 4>& dcTables = tables->dc;
+  std::array<THuffTable, 4>& acTables = tables->ac;
   std::array<int, 4> dcQuant{};
   std::array<bool, 4> quantDefined{};
   std::vector<TComponent> components;
@@ -320,7 +332,8 @@ QImage decode(const unsigned char* data, size_t size) {
       height = be16(segment + 1);
       width = be16(segment + 3);
       const int count = segment[5];
-      if (width == 0 || height == 0 || (count != 1 && count != 3) || segmentLength != 6 + 3 * count) return {};
+      if (width == 0 || height == 0 || (count != 1 && count != 3) || segmentLength != 6 + 3 * count)
+        return {};
       for (int i = 0; i < count; ++i) {
         const std::uint8_t* c = segment + 6 + 3 * i;
         TComponent component;
@@ -328,7 +341,8 @@ QImage decode(const unsigned char* data, size_t size) {
         component.h = c[1] >> 4;
         component.v = c[1] & 15;
         component.quant = c[2];
-        if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 || component.quant > 3) return {};
+        if (component.h < 1 || component.h > 4 || component.v < 1 || component.v > 4 || component.quant > 3)
+          return {};
         components.push_back(component);
       }
     } else if (marker == 0xC4) {
@@ -340,7 +354,8 @@ QImage decode(const unsigned char* data, size_t size) {
         int total = 0;
         for (int i = 0; i < 16; ++i) total += counts[i];
         if (total > 256 || segmentLength - pos - 17 < total) return {};
-        if (!buildTable(kind == 0 ? dcTables[slot] : acTables[slot], counts, counts + 16, kind == 0)) return {};
+        if (!buildTable(kind == 0 ? dcTables[slot] : acTables[slot], counts, counts + 16, kind == 0))
+          return {};
         pos += 17 + total;
       }
     } else if (marker == 0xDB) {
@@ -441,7 +456,8 @@ QImage decode(const unsigned char* data, size_t size) {
             difference = raw < (1 << (s - 1)) ? raw - (1 << s) + 1 : raw;
           }
           int& prediction = predictions[size_t(c)];
-          if (difference > 0 ? prediction > INT_MAX - difference : prediction < INT_MIN - difference) return {};
+          if (difference > 0 ? prediction > INT_MAX - difference : prediction < INT_MIN - difference)
+            return {};
           prediction += difference;
           if (!skipAc(ac, bits)) return {};
           // The block's average: its DC coefficient scaled back, as a 1 x 1 inverse transform gives it.
@@ -471,7 +487,7 @@ QImage decode(const unsigned char* data, size_t size) {
     }
     return image;
   }
-  static const TColourTables tables;
+  static const TColourTables colour;
   const int shiftX = maxH - 1, shiftY = maxV - 1;
   for (int y = 0; y < outHeight; ++y) {
     const std::uint8_t* luma = planes[0].data() + size_t(y) * size_t(strides[0]);
@@ -480,8 +496,9 @@ QImage decode(const unsigned char* data, size_t size) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < outWidth; ++x) {
       const int l = luma[x], b = cb[x >> shiftX], r = cr[x >> shiftX];
-      line[x] = qRgb(clampByte(l + tables.crR[size_t(r)]), clampByte(l + ((tables.cbG[size_t(b)] + tables.crG[size_t(r)]) >> 16)),
-                     clampByte(l + tables.cbB[size_t(b)]));
+      line[x] = qRgb(clampByte(l + colour.crR[size_t(r)]),
+                     clampByte(l + ((colour.cbG[size_t(b)] + colour.crG[size_t(r)]) >> 16)),
+                     clampByte(l + colour.cbB[size_t(b)]));
     }
   }
   return image;

@@ -22,8 +22,9 @@ QImage photo(int width, int height) {
     for (int x = 0; x < width; ++x) {
       const int stripes = (x / 3 + y / 5) % 2 ? 40 : 0;
       const int edge = x + 2 * y < width ? 0 : 90;
-      image.setPixel(x, y, qRgb(std::min(255, x * 255 / width + stripes), y * 200 / height + edge / 2,
-                                std::min(255, 255 - x * 255 / width + edge)));
+      image.setPixel(x, y,
+                     qRgb(std::min(255, x * 255 / width + stripes), y * 200 / height + edge / 2,
+                          std::min(255, 255 - x * 255 / width + edge)));
     }
   return image;
 }
@@ -39,12 +40,13 @@ QImage reference(const QByteArray& jpeg) {
   const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
   int width = 0, height = 0, subsampling = 0, colourspace = 0;
   QImage image;
-  if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(jpeg.size()), &width, &height, &subsampling,
-                          &colourspace) == 0) {
+  if (tjDecompressHeader3(handle, data, static_cast<unsigned long>(jpeg.size()), &width, &height,
+                          &subsampling, &colourspace) == 0) {
     const tjscalingfactor eighth{1, 8};
     image = QImage(TJSCALED(width, eighth), TJSCALED(height, eighth), QImage::Format_RGB32);
     if (tjDecompress2(handle, data, static_cast<unsigned long>(jpeg.size()), image.bits(), image.width(),
-                      static_cast<int>(image.bytesPerLine()), image.height(), TJPF_BGRX, TJFLAG_STOPONWARNING) != 0)
+                      static_cast<int>(image.bytesPerLine()), image.height(), TJPF_BGRX,
+                      TJFLAG_STOPONWARNING) != 0)
       image = QImage();
   }
   tjDestroy(handle);
@@ -71,7 +73,7 @@ std::pair<int, double> difference(const QImage& a, const QImage& b) {
 }
 
 class JpegEighthTest : public ::testing::Test {
-protected:
+ protected:
   TTestDir dir;
   // The test picture through the command-line encoder with these options.
   QByteArray encoded(const QStringList& options, const QImage& image = source()) {
@@ -158,7 +160,8 @@ TEST_F(JpegEighthTest, DamagedDataIsRefusedHereAndByThePictureDecoder) {
     // a damaged photo never becomes a thumbnail.
     const QString path = dir.file(QStringLiteral("damaged.jpg"));
     TestFiles::write(path, c.bytes);
-    const TDecodedPicture picture = TPictureDecoder::decode(path, QSize(100, 60), TPictureDecoder::TSize::Fast);
+    const TDecodedPicture picture =
+        TPictureDecoder::decode(path, QSize(100, 60), TPictureDecoder::TSize::Fast);
     EXPECT_FALSE(picture.ok()) << c.what;
     EXPECT_FALSE(picture.error.isEmpty()) << c.what;
   }
