@@ -6,7 +6,7 @@
 
 // A JPEG at one eighth of its size, made from each 8 x 8 block's average
 // (its DC coefficient) alone: the rest of every block is skipped without
-// being worked out, which makes this several times quicker than a general
+// being worked out, which takes about a third less time than a general
 // decoder asked for the same scale. It is the thumbnail path of the common
 // kind of photo: one baseline, Huffman-coded, 8-bit scan of grey or YCbCr
 // samples (4:4:4, 4:2:2, 4:4:0 or 4:2:0).
