@@ -1,6 +1,7 @@
 #include "TIcons.h"
 
 #include <QHash>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -118,7 +119,7 @@ void drawGlyph(QPainter& p, const QString& name) {
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(5, 6, 15, 14), -90 * 16, 250 * 16);
     p.drawPolyline(QPolygonF({QPointF(4, 5), QPointF(6, 11), QPointF(12, 9)}));
-  } else if (name == u"media-playback-start" || name == u"view-presentation") {
+  } else if (name == u"media-playback-start" || name == u"view-presentation" || name == u"video-x-generic") {
     p.setBrush(kGreen);
     p.setPen(Qt::NoPen);
     p.drawPolygon(QPolygonF({QPointF(6, 3), QPointF(20, 12), QPointF(6, 21)}));
@@ -130,6 +131,12 @@ void drawGlyph(QPainter& p, const QString& name) {
     p.drawPolygon(QPolygonF({QPointF(3, 19), QPointF(9, 10), QPointF(14, 16), QPointF(17, 13), QPointF(21, 19)}));
     p.setBrush(kFolder);
     p.drawEllipse(QRectF(15, 6, 4, 4));
+  } else if (name == u"image-missing") {
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(2, 4, 20, 16));
+    p.setPen(QPen(kRed, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7, 7), QPointF(17, 17));
+    p.drawLine(QPointF(17, 7), QPointF(7, 17));
   } else if (name == u"text-x-generic" || name == u"accessories-text-editor" || name == u"document-edit") {
     page();
     for (int y = 8; y <= 18; y += 3) p.drawLine(QPointF(8, y), QPointF(16, y));
@@ -241,6 +248,32 @@ QIcon get(const QString& name) {
   const QIcon themed = QIcon::fromTheme(name);
   if (!themed.isNull() && !themed.pixmap(22, 22).isNull()) return themed;
   return fallback(name);
+}
+
+QIcon fileType(const QString& fileName) {
+  // By the name alone: a folder of thousands of files is not read for it.
+  static const QMimeDatabase types;
+  static QHash<QString, QIcon> cache;
+  const QMimeType type = types.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+  auto found = cache.constFind(type.name());
+  if (found != cache.constEnd()) return *found;
+  QIcon icon;
+  for (const QString& name : {type.iconName(), type.genericIconName()}) {
+    const QIcon themed = QIcon::fromTheme(name);
+    if (!themed.isNull() && !themed.pixmap(22, 22).isNull()) {
+      icon = themed;
+      break;
+    }
+  }
+  // Without a theme: the drawn picture, sound or film sign, else a page.
+  if (icon.isNull()) {
+    const QString generic = type.genericIconName();
+    icon = fallback(generic == u"image-x-generic" || generic == u"audio-x-generic" || generic == u"video-x-generic"
+                        ? generic
+                        : QStringLiteral("text-x-generic"));
+  }
+  cache.insert(type.name(), icon);
+  return icon;
 }
 
 // The installed scalable icon serves the desktop's launchers; the window

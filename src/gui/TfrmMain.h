@@ -346,13 +346,23 @@ private:
   // (made again when their settings change), the cells' requests, idle
   // pre-caching and the preload of the next picture in the browse direction.
   void applyThumbnailSettings();
-  void requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible);
+  void requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture = true);
   void preCacheFolderThumbs();
   void countVisibleThumbCells();
   void preloadNextListedFile(int row);
   // The list's context menu, keys and the navigation commands of the File List menu (may be null).
   void buildFolderListCommands(QMenu* fileList);
   void showFolderListMenu(QAbstractItemView* view, const QPoint& at);
+  // The user's own thumbnails (TfrmMain_thumbs.cpp): the commands, the
+  // files they act on, and the refresh after a change.
+  void buildThumbnailCommands();
+  QString permanentThumbFolder() const;
+  // The files a command acts on: chosen, the list's chosen files, else its current one.
+  QStringList thumbnailTargets(bool chosen) const;
+  void choosePermanentThumb(const QStringList& files);
+  void removePermanentThumbs(const QStringList& files);
+  void setPermanentThumbs(const QStringList& files, const std::function<TStatus(const QString&)>& set);
+  void changedPermanentThumb(const QString& fullName);
   bool folderListKey(QObject* watched, QEvent* event);
   // Lists the folder chosen in the tree (at once, or at the next idle moment).
   void applyFolderSelection();
@@ -416,6 +426,9 @@ public:
   // "Add to DB" / "Remove from DB" for the file shown in the viewer.
   bool addCurrentFileToDatabase(bool add);
   const QString& currentFile() const { return mCurrentFile; }
+  // Where "Choose Thumbnail Picture..." gets its picture (empty: cancelled);
+  // by default the file dialog.
+  void setThumbPictureChooser(std::function<QString()> chooser) { mChooseThumbPicture = std::move(chooser); }
   // The picture in the viewer pane (null image while loading or after a failure).
   const TDecodedPicture& shownPicture() const { return mShownPicture; }
   // True while the pane shows a picture smaller than the file's own (a fast
@@ -493,6 +506,7 @@ private:
   // The loader's workers use the cache: it goes first.
   std::unique_ptr<TThumbDiskCache> mThumbDiskCache;
   std::unique_ptr<TThumbnailLoader> mThumbLoader;
+  std::function<QString()> mChooseThumbPicture;
   int mLastShownRow = -1;
   QComboBox* mPlaces = nullptr;
   QComboBox* mDisplayMode = nullptr;

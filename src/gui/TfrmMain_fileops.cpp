@@ -13,6 +13,7 @@
 #include "fileops/TdlgRename.h"
 #include "keywords/TKeywordWindow.h"
 #include "platform/TSettingsStore.h"
+#include "preload/TPermanentThumbs.h"
 #include "search/TCatalogListModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
@@ -157,6 +158,12 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
   operations.setOverwriteDialog(&overwrite);
   operations.setRenamePattern(mSettings.renameSuffix);
   operations.setFavorites(&mFavorites->list());
+  // A custom thumbnail follows its file; a file deleted for good loses it.
+  operations.setFileFollower([this](const QString& from, const QString& to) {
+    const TStatus followed = to.isEmpty() ? TPermanentThumbs::remove(permanentThumbFolder(), from)
+                                          : TPermanentThumbs::move(permanentThumbFolder(), from, to);
+    if (!followed) mPrompter->warning(followed.message());
+  });
   QApplication::setOverrideCursor(Qt::WaitCursor);
   followFavorites([&] { result = operation(operations); });
   QApplication::restoreOverrideCursor();

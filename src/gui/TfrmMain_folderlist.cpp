@@ -12,6 +12,7 @@
 #include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
 #include "platform/TAppFolders.h"
+#include "preload/TPermanentThumbs.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
@@ -154,8 +155,12 @@ void TfrmMain::buildFoldersTab() {
   mFolderThumbs->setSelectionModel(mFolderGrid->selectionModel());
   mFolderViews->addWidget(mFolderGrid);
   mFolderViews->addWidget(mFolderThumbs);
-  mFolderFiles->setThumbnailRequester(
-      [this](const TWorkingEntry& entry, const QString& file) { requestFolderThumb(entry, file, true); });
+  mFolderFiles->setThumbnailRequester([this](const TWorkingEntry& entry, const QString& file, bool ownPicture) {
+    requestFolderThumb(entry, file, true, ownPicture);
+  });
+  mFolderFiles->setFileIcons([](const QString& fullName, bool failed) {
+    return failed ? TIcons::get(QStringLiteral("image-missing")) : TIcons::fileType(fullName);
+  });
   new TResizeWatcher(mFolderThumbs->viewport(), [this] { countVisibleThumbCells(); });
   applyThumbnailSettings();
 
@@ -391,6 +396,7 @@ void TfrmMain::layoutFileViews() {
   mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
   const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
   mFolderFiles->setNamesShown(!iconsOnly);
+  mFolderFiles->setTypeIconsShown(mode == 3);
   if (mode == 0) {
     mFolderViews->setCurrentWidget(mFolderGrid);
   } else {
@@ -444,15 +450,21 @@ void TfrmMain::applyThumbnailSettings() {
   if (mFileDisplayMode >= 0) mFolderFiles->setThumbnailSize(kThumbEdge[mFileDisplayMode]);
 }
 
-void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible) {
+void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture) {
   TThumbnailLoader::TRequest request;
   request.name = entry.Path + entry.Filename;
+  // A file without a picture can only have one of the user's.
+  if (!ownPicture && !TPermanentThumbs::active(permanentThumbFolder())) {
+    mFolderFiles->setThumbnail(request.name, {});
+    return;
+  }
+  request.ownPicture = ownPicture;
   request.file = file;
   request.modified = entry.FileDate;
   // A member's copy is made for the moment: nothing of it is cached.
   request.cacheable = !mInArchive;
   request.video = entry.VKLFileType == int(VKLFileType::Video);
-  if (request.cacheable && mCatalog && mCatalog->active()) {
+  if (ownPicture && request.cacheable && mCatalog && mCatalog->active()) {
     const qint64 fileID = entry.FileID >= 0 || entry.FileID == -1 ? entry.FileID
                                                                    : mCatalog->fullNameToFileID(request.name);
     request.inCatalog = fileID >= 0;

@@ -106,6 +106,7 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
     const QString file = QFileDialog::getOpenFileName(this, tr("Locate File"), mCurrentDirectory);
     if (!file.isEmpty() && !locateFile(file)) QApplication::beep();
   });
+  buildThumbnailCommands();
   // The keys of the list's own commands work while the list has the focus.
   for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(mFolderGrid), static_cast<QAbstractItemView*>(mFolderThumbs)}) {
     for (QAction* action : {up, down}) {

@@ -329,6 +329,8 @@ TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
   const QString elsewhere = w.dir.file(QStringLiteral("catalog/note.png"));
   QImage(4, 4, QImage::Format_RGB32).save(elsewhere);
   EXPECT_TRUE(w.window.locateFile(elsewhere));
+  // A load still running (a busy machine) is followed by this one.
+  for (int i = 0; i < 80 && w.window.currentFile() != elsewhere; ++i) settle();
   EXPECT_EQ(w.window.currentFile(), elsewhere);
 }
 

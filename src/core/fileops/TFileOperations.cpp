@@ -142,7 +142,12 @@ TStatus TFileOperations::commit(TSqlTransaction& tx) {
   return tx.commit();
 }
 
-// --- Favorites -----------------------------------------------------------------
+// --- Favorites and other followers -------------------------------------------
+
+void TFileOperations::filesFollow(const QString& from, const QString& to) {
+  if (mFollower) mFollower(from, to);
+  favoritesFollow(from, to, false);
+}
 
 void TFileOperations::favoritesFollow(const QString& from, const QString& to, bool folder) {
   if (!mFavorites) return;
@@ -319,7 +324,7 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
   }
   if (TStatus released = TDiskTransfer::release(done); !released)
     mData.prompter().warning(tr("The replaced file %1 could not be removed: %2").arg(done.aside, released.message()));
-  if (move) favoritesFollow(source, target, false);
+  if (move) filesFollow(source, target);
   placed = target;
   return TStatus::ok();
 }
@@ -391,7 +396,7 @@ TStatus TFileOperations::renameFile(const QString& fullName, const QString& newN
   if (stored || !lexists(fullName)) {
     const TStatus status = mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ? WHERE FileID = ?"),
                                               newName, entry.fileID);
-    if (status) favoritesFollow(fullName, target, false);
+    if (status) filesFollow(fullName, target);
     return status;
   }
   if (TFileChecksum::sameFile(fullName, target)) {
@@ -404,7 +409,7 @@ TStatus TFileOperations::renameFile(const QString& fullName, const QString& newN
     if (status) status = TDiskTransfer::renameNoReplace(fullName, target);
     if (status && tx) status = commit(*tx);
     if (!status && tx) (void)TDiskTransfer::renameNoReplace(target, fullName);
-    if (status) favoritesFollow(fullName, target, false);
+    if (status) filesFollow(fullName, target);
     return status;
   }
   // A rename is a move within the folder under another name.
@@ -543,6 +548,15 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
     return result;
   }
   mData.markChanged();
+  // Followers take the same two steps as the files, so that names swapped
+  // within the batch swap what follows them too.
+  if (mFollower) {
+    for (TItem& item : items) {
+      if (item.temporary == u"-") item.temporary = TDiskTransfer::temporaryName(item.from, QStringLiteral("rename"));
+      mFollower(item.from, item.temporary);
+    }
+    for (const TItem& item : items) mFollower(item.temporary, item.to);
+  }
   for (const TItem& item : items) {
     if (!item.aside.isEmpty())
       if (TStatus removed = TDiskTransfer::remove(item.aside); !removed)
@@ -616,6 +630,8 @@ TFileOperations::TBatchResult TFileOperations::deleteFiles(const QStringList& fi
       // A file already gone counts as deleted: its entry goes too.
       if (status && entry.fileID >= 0) status = discardEntry(entry.fileID);
       if (status) favoritesForget(file);
+      // A file in the trash may come back: what follows it stays until then.
+      if (status && permanent && mFollower) mFollower(file, {});
     }
     if (status) {
       ++result.done;

@@ -52,6 +52,12 @@ public:
   void setRenamePattern(const QString& pattern) { mPattern = pattern; }
   // The favorites list that follows moves, renames and deletions.
   void setFavorites(TWorkingList* favorites) { mFavorites = favorites; }
+  // Told of each file moved or renamed (from, to) and of each file deleted
+  // permanently (to empty), after the step succeeded; a batch rename is told
+  // in two steps through temporary names, as its files went. Files inside a
+  // moved folder are not told one by one.
+  using TFileFollower = std::function<void(const QString& from, const QString& to)>;
+  void setFileFollower(TFileFollower follower) { mFollower = std::move(follower); }
   // Makes a disk step fail, for tests; CatalogUpdated fails the commit.
   void setFaultHook(TDiskTransfer::FaultHook hook) { mDisk.setFaultHook(std::move(hook)); }
   void setCommitFault(std::function<TStatus()> fault) { mCommitFault = std::move(fault); }
@@ -98,6 +104,8 @@ private:
   qint64 ensureFolder(const QString& folder);
   TStatus copyEntry(qint64 fileID, const QString& target);
   TStatus discardEntry(qint64 fileID);
+  // A file moved or renamed: the follower and the favorites follow it.
+  void filesFollow(const QString& from, const QString& to);
   void favoritesFollow(const QString& from, const QString& to, bool folder);
   void favoritesForget(const QString& fullName);
   bool askContinue(const QString& message);
@@ -109,4 +117,5 @@ private:
   QString mPattern = TOverwriteCheck::kDefaultPattern;
   TWorkingList* mFavorites = nullptr;
   std::function<TStatus()> mCommitFault;
+  TFileFollower mFollower;
 };

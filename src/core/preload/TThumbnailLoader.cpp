@@ -1,7 +1,7 @@
 #include "TThumbnailLoader.h"
 
 #include "TDesktopThumbCache.h"
-#include "TThumbCacheKey.h"
+#include "TPermanentThumbs.h"
 #include "TThumbDiskCache.h"
 #include "TVideoFrame.h"
 #include "formats/TFormatSupport.h"
@@ -148,14 +148,14 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   const TRequest& request = job.request;
   const int edge = options.edge;
   if (request.cacheable) {
-    if (!options.permanentFolder.isEmpty() &&
-        QFile::exists(options.permanentFolder + QStringLiteral("info.txt"))) {
-      const QString permanent = options.permanentFolder + TThumbCacheKey::permanentFileName(request.name);
+    if (TPermanentThumbs::active(options.permanentFolder)) {
+      const QString permanent = TPermanentThumbs::pathOf(options.permanentFolder, request.name);
       if (QFile::exists(permanent)) {
         const TDecodedPicture picture = TPictureDecoder::decode(permanent, {}, TPictureDecoder::TSize::Full);
         if (picture.ok()) return job.deliver ? fitted(picture.image, edge, options.highQuality) : QImage();
       }
     }
+    if (!request.ownPicture) return {};
     if (mDiskCache) {
       if (!job.deliver) {
         if (mDiskCache->contains(request.name, request.modified)) return {};

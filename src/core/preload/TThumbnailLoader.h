@@ -44,6 +44,7 @@ public:
     bool inCatalog = false;   // the desktop's cache is written only for files outside the catalog
     bool cacheable = true;    // false for temporary copies: no cache is read or written
     bool video = false;       // a film: its thumbnail is one of its frames
+    bool ownPicture = true;   // false: the file has none, only a permanent thumbnail is looked for
     QByteArray catalogThumb;  // the catalog's stored thumbnail, when it has one
   };
 

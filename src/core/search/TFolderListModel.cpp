@@ -70,6 +70,12 @@ void TFolderListModel::setNamesShown(bool shown) {
   if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DisplayRole});
 }
 
+void TFolderListModel::setTypeIconsShown(bool shown) {
+  if (shown == mTypeIcons) return;
+  mTypeIcons = shown;
+  if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DecorationRole});
+}
+
 void TFolderListModel::setThumbnailSize(int edge) {
   if (edge == mThumbEdge) return;
   mThumbEdge = edge;
@@ -155,12 +161,15 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole) return entry.Path + entry.Filename;
   if (role == Qt::TextAlignmentRole && index.column() == FileSize)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge > 0) {
+  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge <= 0)
+    return mTypeIcons && mFileIcons ? QVariant(mFileIcons(entry.Path + entry.Filename, false)) : QVariant();
+  if (role == Qt::DecorationRole && index.column() == Filename) {
     const QString name = entry.Path + entry.Filename;
     const auto hit = mThumbs.find(name);
     if (hit != mThumbs.end()) {
       hit->used = ++mUseClock;
-      return hit->image.isNull() ? QVariant() : QVariant(hit->image);
+      if (!hit->image.isNull()) return hit->image;
+      return mFileIcons ? QVariant(mFileIcons(name, hit->failed)) : QVariant();
     }
     if (mRequester && !mAsked.contains(name)) {
       mAsked.insert(name);
@@ -213,6 +222,7 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
 void TFolderListModel::forgetThumbnails() {
   mThumbs.clear();
   mAsked.clear();
+  mPictureAsked.clear();
   mThumbQueue.clear();
   mRowOfName.clear();
   mThumbTimer.stop();
@@ -235,6 +245,7 @@ void TFolderListModel::requestQueued() {
   if (!mRequester || mThumbEdge <= 0) {
     mThumbQueue.clear();
     mAsked.clear();
+    mPictureAsked.clear();
     return;
   }
   // The newest first: the cells painted last are the ones on screen.
@@ -247,10 +258,12 @@ void TFolderListModel::requestQueued() {
     }
     const TWorkingEntry& entry = mEntries.at(row);
     // Pictures are read, and films on disk for a frame; an archive is never
-    // decoded, nor a film inside one copied out.
-    const bool film = entry.VKLFileType == int(VKLFileType::Video) && !mLocalCopy;
-    if (!film && entry.VKLFileType != int(VKLFileType::Image) &&
-        !TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1))) {
+    // decoded, nor a film inside one copied out. Other files on disk may
+    // still have a thumbnail of the user's.
+    const bool film = entry.VKLFileType == int(VKLFileType::Video);
+    const bool picture = !film && (entry.VKLFileType == int(VKLFileType::Image) ||
+                                   TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1)));
+    if (mLocalCopy && !picture) {
       setThumbnail(*name, {});
       continue;
     }
@@ -259,11 +272,13 @@ void TFolderListModel::requestQueued() {
       setThumbnail(*name, {});
       continue;
     }
-    mRequester(entry, file);
+    if (picture) mPictureAsked.insert(*name);
+    mRequester(entry, file, picture || film);
   }
 }
 
 void TFolderListModel::setThumbnail(const QString& fullName, const QImage& image) {
+  const bool failed = mPictureAsked.remove(fullName) && image.isNull();
   if (!mAsked.remove(fullName) || mThumbEdge <= 0) return;
   if (mThumbs.size() >= mThumbMemory) {
     // The least recently shown half goes: one pass, not one per answer.
@@ -274,7 +289,16 @@ void TFolderListModel::setThumbnail(const QString& fullName, const QImage& image
     const quint64 median = uses.at(uses.size() / 2);
     mThumbs.removeIf([median](const auto& item) { return item.value().used < median; });
   }
-  mThumbs.insert(fullName, TThumb{image, ++mUseClock});
+  mThumbs.insert(fullName, TThumb{image, ++mUseClock, failed});
+  const int row = rowOfFullName(fullName);
+  if (row >= 0) emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
+}
+
+void TFolderListModel::refreshThumbnail(const QString& fullName) {
+  mThumbs.remove(fullName);
+  // An answer on its way may be the old picture: the cell asks again.
+  mAsked.remove(fullName);
+  mPictureAsked.remove(fullName);
   const int row = rowOfFullName(fullName);
   if (row >= 0) emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
 }

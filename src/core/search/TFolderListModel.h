@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QSet>
@@ -49,17 +50,28 @@ public:
   // Unset: every row is a file.
   void setLocalCopy(std::function<QString(const TWorkingEntry&)> copy) { mLocalCopy = std::move(copy); }
   // Asks for the thumbnail of an entry; file is what to read (the entry's
-  // file or a local copy). Unset: no pictures are shown.
-  using TThumbRequester = std::function<void(const TWorkingEntry& entry, const QString& file)>;
+  // file or a local copy). ownPicture is false for a file of a type that
+  // has no picture (only a thumbnail of the user's can be had). Unset: no
+  // pictures are shown.
+  using TThumbRequester = std::function<void(const TWorkingEntry& entry, const QString& file, bool ownPicture)>;
   void setThumbnailRequester(TThumbRequester requester) { mRequester = std::move(requester); }
-  // The answer for the file of that full name; a null image shows none.
+  // The answer for the file of that full name; a null image shows none: the
+  // file's type icon, or the load-error icon for a picture that failed.
   void setThumbnail(const QString& fullName, const QImage& image);
+  // Forgets the file's picture: its cell asks for it again when next shown.
+  void refreshThumbnail(const QString& fullName);
+  // The icon of a file without a picture: its type's, or (failed) the icon
+  // of a picture that could not be read. Unset: such cells stay empty.
+  using TFileIcons = std::function<QIcon(const QString& fullName, bool failed)>;
+  void setFileIcons(TFileIcons icons) { mFileIcons = std::move(icons); }
   // Thumbnails kept in memory; never fewer than kMinThumbMemory.
   static constexpr int kMinThumbMemory = 140;
   void setThumbnailMemory(int count);
   int thumbnailMemory() const { return mThumbMemory; }
   // Names under the pictures; off for the icon-only small thumbnails.
   void setNamesShown(bool shown);
+  // Without thumbnails, every name has its type's icon (the file-name list).
+  void setTypeIconsShown(bool shown);
 
   // Thumbnail edge in pixels; 0 (the detail grid) shows no pictures and
   // looks catalog columns up, a thumbnail view does neither.
@@ -96,18 +108,22 @@ private:
   TDimensionCache* mDimensions = nullptr;
   int mThumbEdge = 0;
   bool mNamesShown = true;
+  bool mTypeIcons = false;
   std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   TThumbRequester mRequester;
+  TFileIcons mFileIcons;
   struct TThumb {
     QImage image;
     quint64 used = 0;
+    bool failed = false;  // a picture was asked for and none came
   };
   mutable QHash<QString, TThumb> mThumbs;
   mutable quint64 mUseClock = 0;
   int mThumbMemory = kMinThumbMemory;
   mutable QSet<QString> mAsked;  // requested, answer not yet in
+  QSet<QString> mPictureAsked;    // of those, the ones whose null answer is a failure
   mutable QList<QString> mThumbQueue;
   mutable QHash<QString, int> mRowOfName;  // built when needed, dropped when rows change
   QTimer mThumbTimer;

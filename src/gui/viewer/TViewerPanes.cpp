@@ -301,6 +301,8 @@ void TViewerPanes::showPageBar(int page, int count) {
   mPageBar->setVisible(count > 1);
 }
 
+QWidget* TViewerPanes::shownPage() const { return mStack->currentWidget(); }
+
 QString TViewerPanes::currentPage() const { return mPageBar->isVisible() ? mPageText->text() : QString(); }
 
 void TViewerPanes::step(int delta) {

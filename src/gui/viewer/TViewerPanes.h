@@ -55,6 +55,8 @@ public:
   void showPageBar(int page, int count);
 
   QString currentPage() const;
+  // The page on show (the picture widget for a picture).
+  QWidget* shownPage() const;
 
 signals:
   // A page of a paged picture was asked for (0-based).

@@ -5,6 +5,7 @@
 #include "storage/TFileStorage.h"
 
 #include <QDir>
+#include <QMap>
 #include <QFileInfo>
 
 namespace {
@@ -348,6 +349,42 @@ TEST_F(FileOperationsTest, FavoritesFollowAMove) {
   ASSERT_EQ(operations.moveCopyFiles({at(QStringLiteral("a.jpg"))}, at(QStringLiteral("to")), true, 1).done, 1);
   ASSERT_EQ(favorites.entries().size(), 1);
   EXPECT_EQ(favorites.entries()[0].Path + favorites.entries()[0].Filename, at(QStringLiteral("to/a.jpg")));
+}
+
+// Followers (custom thumbnails, here a map of names to tags kept the way
+// the window keeps them) follow every file moved or renamed, names swapped
+// in a batch included, and lose a file deleted for good; not a copy, nor a
+// file sent to the trash, which may come back.
+TEST_F(FileOperationsTest, FollowersFollowMovesRenamesAndDeletionsForGood) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "n1.jpg", "n2.jpg"}) file(QString::fromLatin1(name));
+  TFileOperations operations(data());
+  QMap<QString, QString> thumbs;
+  const QDir base(home.path());
+  for (const char* name : {"a.jpg", "b.jpg", "n1.jpg", "n2.jpg"})
+    thumbs.insert(at(QString::fromLatin1(name)), QString::fromLatin1(name));
+  operations.setFileFollower([&](const QString& from, const QString& to) {
+    const QString tag = thumbs.take(from);
+    if (to.isEmpty()) return;
+    if (tag.isEmpty()) thumbs.remove(to);
+    else thumbs.insert(to, tag);
+  });
+  const auto state = [&] {
+    QStringList pairs;
+    for (auto it = thumbs.cbegin(); it != thumbs.cend(); ++it) pairs << base.relativeFilePath(it.key()) + u'=' + *it;
+    return pairs.join(u' ');
+  };
+  prompter.expect(QStringLiteral("does not exist"), TPrompter::Reply::Ok);
+  ASSERT_EQ(operations.moveCopyFiles({at(QStringLiteral("a.jpg"))}, at(QStringLiteral("to")), true, 1).done, 1);
+  ASSERT_EQ(operations.moveCopyFiles({at(QStringLiteral("b.jpg"))}, at(QStringLiteral("to")), false, 0).done, 1);
+  ASSERT_TRUE(operations.renameFile(at(QStringLiteral("to/a.jpg")), QStringLiteral("d.jpg")));
+  EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n1.jpg n2.jpg=n2.jpg to/d.jpg=a.jpg"));
+  ASSERT_EQ(operations.batchRename({at(QStringLiteral("n2.jpg")), at(QStringLiteral("n1.jpg"))}, QStringLiteral("n"), 1, 1).done,
+            2);
+  EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n2.jpg n2.jpg=n1.jpg to/d.jpg=a.jpg")) << "swapped along";
+  const TScopedEnvironment trash("XDG_DATA_HOME", at(QStringLiteral("share")));
+  ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n1.jpg"))}, false).done, 1);
+  ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n2.jpg"))}, true).done, 1);
+  EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n2.jpg to/d.jpg=a.jpg"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "TestFiles.h"
 
 #include "preload/TDesktopThumbCache.h"
+#include "preload/TPermanentThumbs.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -200,4 +202,55 @@ TEST_F(ThumbnailLoaderTest, FilmsShowAFrameAndABrokenOneIsTriedOnce) {
   loader->request(damaged);
   finish();
   EXPECT_EQ(delivered.value(broken).size(), QSize(160, 120));
+}
+
+// The user's own thumbnail comes before every other source (the disk cache
+// included), for a picture, a film and a file that has no picture, while the
+// folder holds "info.txt"; without it the files' own pictures are back.
+TEST_F(ThumbnailLoaderTest, PermanentThumbnailComesFirstWhileItsFolderIsOn) {
+  const QString folder = dir.file(QStringLiteral("Thumbs/"));
+  TThumbnailLoader::TOptions options = loader->options();
+  options.permanentFolder = folder;
+  loader->setOptions(options);
+  const QString own = photo(QStringLiteral("own.jpg"));
+  loader->request(requestFor(own));
+  finish();
+  ASSERT_TRUE(cache.contains(own, QFileInfo(own).lastModified()));
+  const QString film = dir.file(QStringLiteral("broken.mp4"));
+  TestFiles::write(film, "no film");
+  const QString letter = dir.file(QStringLiteral("letter.odt"));
+  TestFiles::write(letter, "no picture");
+  QImage chosen(300, 200, QImage::Format_RGB32);
+  chosen.fill(Qt::yellow);
+  for (const QString& file : {own, film, letter}) ASSERT_TRUE(TPermanentThumbs::set(folder, file, chosen));
+
+  const auto askAll = [&] {
+    delivered.clear();
+    loader->request(requestFor(own));
+    TThumbnailLoader::TRequest video = requestFor(film);
+    video.video = true;
+    loader->request(video);
+    TThumbnailLoader::TRequest none = requestFor(letter);
+    none.ownPicture = false;
+    loader->request(none);
+    finish();
+    ASSERT_EQ(delivered.size(), 3);
+  };
+  const auto middle = [&](const QString& name) {
+    const QImage image = delivered.value(name);
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+  askAll();
+  for (const QString& file : {own, film, letter}) {
+    EXPECT_EQ(delivered.value(file).size(), QSize(160, 106)) << qPrintable(file);
+    EXPECT_GT(middle(file).red(), 200) << qPrintable(file);
+    EXPECT_GT(middle(file).green(), 200) << qPrintable(file);
+  }
+
+  ASSERT_TRUE(QFile::remove(folder + QStringLiteral("info.txt")));
+  askAll();
+  EXPECT_LT(middle(own).red(), 60) << "the file's own picture";
+  EXPECT_TRUE(delivered.value(film).isNull());
+  EXPECT_TRUE(delivered.value(letter).isNull()) << "a file without a picture is never decoded";
+  EXPECT_TRUE(QFile::exists(TPermanentThumbs::pathOf(folder, own))) << "turned off, not deleted";
 }

@@ -6,6 +6,8 @@
 #include "formats/VKLType.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -74,7 +76,7 @@ TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
   entries[1].VKLFileType = int(VKLFileType::Video);
   TFolderListModel model;
   QStringList asked;
-  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString& file) {
+  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString& file, bool) {
     EXPECT_EQ(file, entry.Path + entry.Filename);
     asked << entry.Filename;
   });
@@ -114,9 +116,83 @@ TEST(FolderListModel, AsksForThumbnailsOfPicturesOnceAndKeepsABoundedNumber) {
   model.setLocalCopy([](const TWorkingEntry& entry) { return QStringLiteral("/tmp/copy/") + entry.Filename; });
   model.setEntries(entries, nullptr);
   asked.clear();
-  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString&) { asked << entry.Filename; });
+  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString&, bool) { asked << entry.Filename; });
   paint(0, 3);
   EXPECT_EQ(asked, (QStringList{QStringLiteral("f002.jpg"), QStringLiteral("f000.jpg")}));
+}
+
+// A file of a type without a picture is asked for only its user's own
+// thumbnail; a cell without a picture shows an icon: the load-error one for a
+// picture that failed, else the file's type icon (every file's in the
+// file-name list). A picture forgotten after a change ignores the answer
+// still on its way and is asked for again.
+TEST(FolderListModel, CellsWithoutAPictureShowAnIcon) {
+  QList<TWorkingEntry> entries;
+  for (const auto& [name, type] : {std::pair{"a.jpg", VKLFileType::Image}, std::pair{"b.odt", VKLFileType::Common},
+                                   std::pair{"c.mp4", VKLFileType::Video}}) {
+    TWorkingEntry e;
+    e.Path = QStringLiteral("/p/");
+    e.Filename = QString::fromLatin1(name);
+    e.OriginalExtension = u'.' + QFileInfo(e.Filename).suffix();
+    e.VKLFileType = int(type);
+    entries.append(e);
+  }
+  TFolderListModel model;
+  QStringList asked;
+  model.setThumbnailRequester([&](const TWorkingEntry& entry, const QString&, bool ownPicture) {
+    asked << entry.Filename + (ownPicture ? QString() : QStringLiteral(" (user's only)"));
+  });
+  QStringList icons;
+  model.setFileIcons([&](const QString& fullName, bool failed) {
+    icons << fullName + (failed ? QStringLiteral(" failed") : QStringLiteral(" type"));
+    return QIcon();
+  });
+  model.setEntries(entries, nullptr);
+  model.setThumbnailSize(160);
+  const auto paint = [&] {
+    for (int row = 0; row < 3; ++row) (void)model.index(row, 0).data(Qt::DecorationRole);
+    QCoreApplication::processEvents();
+  };
+  paint();
+  EXPECT_EQ(asked, (QStringList{QStringLiteral("c.mp4"), QStringLiteral("b.odt (user's only)"), QStringLiteral("a.jpg")}));
+  for (const TWorkingEntry& entry : entries) model.setThumbnail(entry.Path + entry.Filename, {});
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(model.index(row, 0).data(Qt::DecorationRole).typeId(), QMetaType::QIcon) << row;
+  EXPECT_EQ(icons, (QStringList{QStringLiteral("/p/a.jpg failed"), QStringLiteral("/p/b.odt type"),
+                                QStringLiteral("/p/c.mp4 type")}));
+
+  QImage mine(16, 16, QImage::Format_RGB32);
+  mine.fill(Qt::yellow);
+  asked.clear();
+  model.refreshThumbnail(QStringLiteral("/p/b.odt"));
+  model.setThumbnail(QStringLiteral("/p/b.odt"), {});  // the answer to the old question
+  paint();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("b.odt (user's only)")});
+  model.setThumbnail(QStringLiteral("/p/b.odt"), mine);
+  EXPECT_EQ(model.index(1, 0).data(Qt::DecorationRole).value<QImage>(), mine);
+
+  // The file-name list (no thumbnails) shows every file's type icon and asks for nothing.
+  model.setThumbnailSize(0);
+  model.setTypeIconsShown(true);
+  asked.clear();
+  icons.clear();
+  paint();
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(icons, (QStringList{QStringLiteral("/p/a.jpg type"), QStringLiteral("/p/b.odt type"),
+                                QStringLiteral("/p/c.mp4 type")}));
+  model.setTypeIconsShown(false);
+  EXPECT_FALSE(model.index(0, 0).data(Qt::DecorationRole).isValid()) << "the detail grid shows none";
+  model.setThumbnailSize(160);
+
+  // An archive's members other than pictures are not asked for at all.
+  model.setLocalCopy([](const TWorkingEntry& entry) { return QStringLiteral("/tmp/copy/") + entry.Filename; });
+  model.setEntries(entries, nullptr);
+  asked.clear();
+  icons.clear();
+  paint();
+  paint();
+  EXPECT_EQ(asked, QStringList{QStringLiteral("a.jpg")});
+  EXPECT_EQ(icons, (QStringList{QStringLiteral("/p/b.odt type"), QStringLiteral("/p/c.mp4 type")}));
 }
 
 TEST(DimensionCache, KeyedByPathSizeAndTimeAndBounded) {
