@@ -383,7 +383,7 @@ private:
   // request is shown when it has ended.
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
   void buildViewerPanes();
-  void displayFile(VKLType type);
+  void displayFile(VKLType type, bool opened);
   void startPictureLoad();
   void showPictureFilePage(int page);
   void pictureArrived(const QString& fileName, const TDecodedPicture& picture);

@@ -283,6 +283,13 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
   const std::uint8_t method = displayMethod(record, type, request);
   const bool view = method == TFormatRecord::kActionView || method == TFormatRecord::kActionFullScreen;
   if (view) {
+    // Opening the named document again (it is only named while selected)
+    // starts its program.
+    if (request == THow::Double && type == VKLType::Common && paneFor(type, file) == TPane::None &&
+        file == mCurrentFile && !mLoadState.loading()) {
+      launchShownFile();
+      return;
+    }
     switch (mLoadState.request(file, request, mSettings.canCancelLoading, mFlags.slideshowRunning)) {
       case TLoadState::TAction::Nothing:
       case TLoadState::TAction::RefreshStatus: return;
@@ -315,7 +322,7 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
     return;
   }
   if (view) {
-    displayFile(type);
+    displayFile(type, request == THow::Double);
     return;
   }
   // Not shown here: the label still names the file, then its program may
@@ -330,7 +337,7 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
   }
 }
 
-void TfrmMain::displayFile(VKLType type) {
+void TfrmMain::displayFile(VKLType type, bool opened) {
   using namespace TDisplayDispatch;
   const QString file = mCurrentFile;
   mLoadState.started(file);
@@ -368,9 +375,11 @@ void TfrmMain::displayFile(VKLType type) {
       shown = true;
       break;
     case TPane::None:
-      // A document no pane draws goes to its program.
+      // A document no pane draws goes to its program, but only when the
+      // user opens it (a double click or Enter): selecting it, or moving
+      // through the list past it, only names it.
       shown = true;
-      if (type == VKLType::Common) launchShownFile();
+      if (type == VKLType::Common && opened) launchShownFile();
       break;
   }
   if (shown) {

@@ -218,4 +218,28 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
   EXPECT_FALSE(child<QAction>("actAddToDB")->isVisible());
 }
 
+// Selecting a document no pane draws, or moving past it in the list, only
+// names it; its program is started when the user opens it (double click or
+// Enter). The offscreen test platform has no program for it, so an attempt
+// shows up as the "No program could open" message.
+TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
+  const QString folder = w.dir.file(QStringLiteral("letters"));
+  TestFiles::write(folder + QStringLiteral("/letter.odt"), "PK not really an office file");
+  TestFiles::write(folder + QStringLiteral("/notes.txt"), "words\n");
+  w.window.selectFolderInTree(folder);
+  settle();
+  const int row = w.window.folderFiles()->rowOfName(QStringLiteral("letter.odt"));
+  ASSERT_GE(row, 0);
+  for (const int how : {0, 1}) {
+    w.window.showListedFile(row, how);
+    settle();
+    EXPECT_TRUE(name->text().contains(QStringLiteral("letter.odt"))) << how;
+    EXPECT_TRUE(w.prompter.messages().isEmpty()) << "request " << how << " started a program";
+  }
+  w.window.showListedFile(row, 2);
+  settle();
+  ASSERT_EQ(w.prompter.messages().size(), 1);
+  EXPECT_TRUE(w.prompter.messages().last().startsWith(QStringLiteral("No program could open"))) << qPrintable(w.prompter.messages().last());
+}
+
 }  // namespace
