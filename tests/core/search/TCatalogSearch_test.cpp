@@ -230,7 +230,7 @@ TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
   // The layout before: triggers that kept the index row by row, no queue,
   // and the indexes no query needs.
   const char* const older[] = {
-      "DROP TRIGGER vkl_file_search_queue_insert",
+      "DROP TRIGGER IF EXISTS vkl_file_search_queue_insert",
       "DROP TRIGGER vkl_file_search_queue_delete",
       "DROP TRIGGER vkl_file_search_queue_update",
       "DROP TABLE vkl_file_search_state",
@@ -264,6 +264,83 @@ TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
   EXPECT_TRUE(TCatalogSearchIndex::behind(db));
   EXPECT_TRUE(ids(textQuery(Field::Filename, QStringLiteral("late"))).isEmpty());
   EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"late\"")).isEmpty());
+  EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
+}
+
+TEST_F(Search, ACatalogWithAnInsertTriggerLosesItAndKeepsFindingEveryChange) {
+  TSqlDatabase& db = data().db();
+  ASSERT_TRUE(TCatalogSearchIndex::catchUp(db));
+  // The layout before: the queue triggers of schema 6 (one on insert, none
+  // lowering the mark), and a mark left above the highest FileID by a catch-up
+  // after the newest entry was deleted.
+  const char* const older[] = {
+      "DROP TRIGGER vkl_file_search_queue_delete",
+      "DROP TRIGGER vkl_file_search_queue_update",
+      "CREATE TRIGGER vkl_file_search_queue_insert AFTER INSERT ON vkl_file"
+      " WHEN new.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed) VALUES (new.FileID, 0); END",
+      "CREATE TRIGGER vkl_file_search_queue_delete AFTER DELETE ON vkl_file"
+      " WHEN old.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed, Filename, Description, CustomFields)"
+      " VALUES (old.FileID, 1, old.Filename, old.Description, old.CustomFields); END",
+      "CREATE TRIGGER vkl_file_search_queue_update AFTER UPDATE OF FileID, Filename, Description, CustomFields"
+      " ON vkl_file BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed, Filename, Description, CustomFields)"
+      " SELECT old.FileID, 1, old.Filename, old.Description, old.CustomFields"
+      " WHERE old.FileID <= (SELECT Indexed FROM vkl_file_search_state); END",
+      "PRAGMA user_version = 6",
+  };
+  for (const char* sql : older) ASSERT_TRUE(db.exec(QString::fromLatin1(sql))) << sql;
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), other));
+  ASSERT_TRUE(TCatalogSearchIndex::catchUp(db));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file_search_state SET Indexed = ?"), other));
+  // Every row with the columns a search or a check reads, in one text.
+  const QString rows = QStringLiteral(
+      "SELECT count(*) || ':' || group_concat(FileID || Filename || coalesce(Description, '') ||"
+      " coalesce(CustomFields, '') || FileSize || FileChecksum || PathID, '|') FROM vkl_file");
+  const QString before = db.queryValue(rows).toString();
+
+  ASSERT_TRUE(TCatalogSchema::createCatalogTables(db));
+  EXPECT_EQ(count("PRAGMA user_version"), TCatalogSchema::kVersion);
+  EXPECT_EQ(db.queryValue(rows).toString(), before);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'vkl_file'"
+                  " AND sql LIKE '%AFTER INSERT%'"),
+            0);
+  EXPECT_EQ(count("SELECT Indexed FROM vkl_file_search_state"), notes);
+
+  // A new entry, a renamed one, a deleted one, and one given back the FileID
+  // of the entry deleted before the migration (above the highest FileID left).
+  const qint64 added = insert(file(QStringLiteral("p/fresh one.jpg"), "f"));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET Filename = 'fresh too.jpg' WHERE FileID = ?"), a));
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), notes));
+  ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file (FileID, Filename, PathID, Description)"
+                                        " SELECT ?, 'fresh back.txt', PathID, 'back again' FROM vkl_file WHERE FileID = ?"),
+                         other, b));
+  struct Case {
+    Field field;
+    const char* text;
+    QList<qint64> expected;
+  };
+  const QList<Case> cases = {
+      {Field::Filename, "fresh", {a, other, added}},
+      {Field::Filename, "a.jpg", {}},
+      {Field::Filename, "notes", {}},
+      {Field::Filename, "other", {}},
+      {Field::Description, "back again", {other}},
+      {Field::Description, "john", {a, b}},
+  };
+  const auto check = [&](const char* when) {
+    for (const Case& one : cases)
+      EXPECT_EQ(ids(textQuery(one.field, QString::fromUtf8(one.text))), one.expected) << when << ": " << one.text;
+  };
+  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN IMMEDIATE")));
+  check("behind");
+  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")));
+  check("caught up");
+  EXPECT_FALSE(TCatalogSearchIndex::behind(db));
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"other\"")).isEmpty());
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"notes\"")).isEmpty());
+  EXPECT_EQ(indexed(db, QStringLiteral("Filename : \"fresh\"")), (QList<qint64>{a, other, added}));
   EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
 }
 
