@@ -68,11 +68,12 @@ constexpr qint64 kScanCacheKiB = 64 * 1024;
 // Gives the connection what a run of many writes in one transaction needs
 // while the run lasts, and its own settings back after:
 // - a page cache sized to the run;
-// - temporary storage in memory. Every INSERT into the File table keeps a
-//   statement journal (the table has a trigger); once one statement's
-//   journal outgrows a few pages it goes to a temporary file, and every later
-//   statement of that transaction writes its pages there: about five writes
-//   for each file added. The run's statements each touch a handful of pages.
+// - temporary storage in memory. A statement that may change several rows
+//   keeps a statement journal (a delete or rename runs the File table's
+//   triggers, a default keyword adds links); once one statement's journal
+//   outgrows a few pages it goes to a temporary file, and every later
+//   statement of that transaction writes its pages there. The run's
+//   statements each touch a handful of pages.
 //   The catalog's own connection holds no temporary tables (a search has a
 //   connection of its own), so switching loses nothing.
 class TRunCache {
@@ -527,32 +528,50 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
   }
 
   // Reference pass: stored file types follow the current format settings, and
-  // entries of vanished files go.
+  // entries of vanished files go. The read keeps only the entries that need a
+  // write (after the reading ends, so no statement changes the table under
+  // it); the others cost their classification and nothing more.
   const qint64 base = options.confirm ? 120 : 100;
+  const TFormatRegistry* formats = mCatalog.formatRegistry();
   struct Row {
     qint64 fileID;
     QString name;
-    int type;
-    bool vanished;
+    int type;  // the type to store; -1 for an entry that goes
   };
   QList<Row> rows;
   {
     TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
         "SELECT FileID, Filename, VKLFileType, StorageMethod <> 1, PathID FROM vkl_file ORDER BY FileID"));
-    while (stmt.next())
-      if (chosen.admits(stmt.int64(4)))
-        rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0 && vanished(stmt.int64(0))});
+    const qint64 last = std::max<qint64>(1, static_cast<qint64>(mSeen.size()));
+    qint64 k = 0;
+    while (stmt.next()) {
+      const qint64 fileID = stmt.int64(0);
+      if (++k % 4096 == 0 &&
+          !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(stmt.text(1)),
+                                      base + fileID * 50 / last, maximum))
+        return false;
+      if (!chosen.admits(stmt.int64(4))) continue;
+      if (stmt.int64(3) != 0 && vanished(fileID)) {
+        rows.append({fileID, stmt.text(1), -1});
+        continue;
+      }
+      if (!formats) continue;
+      const QString name = stmt.text(1);
+      const int type = static_cast<int>(VKLTypeToFileType(formats->getvkltype(name)));
+      if (type != stmt.toInt(2)) rows.append({fileID, name, type});
+    }
   }
   const qsizetype total = std::max<qsizetype>(1, rows.size());
   TSqlTransaction tx(mCatalog.db());
   for (qsizetype k = 0; k < rows.size(); ++k) {
     const Row& row = rows.at(k);
     if (k % kProgressEvery == 0 &&
-        !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(row.name), base + k * 100 / total, maximum)) {
+        !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(row.name), base + 50 + k * 50 / total,
+                                    maximum)) {
       (void)tx.commit();
       return false;
     }
-    if (row.vanished) {
+    if (row.type < 0) {
       if (mCatalog.removeFileRecord_FileID(row.fileID)) {
         ++r.removed;
         continue;
@@ -565,10 +584,7 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
       }
       continue;
     }
-    if (!mCatalog.formatRegistry()) continue;
-    const int type = static_cast<int>(VKLTypeToFileType(mCatalog.formatRegistry()->getvkltype(row.name)));
-    if (type == row.type) continue;
-    if (TCatalogSql::execCached(mCatalog.db(), QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type,
+    if (TCatalogSql::execCached(mCatalog.db(), QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), row.type,
                                 row.fileID))
       ++r.retyped;
   }
