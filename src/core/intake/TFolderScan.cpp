@@ -392,6 +392,13 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   }
 
   const bool mayAdd = options.addNew && chosen.admits(pathID);
+  // Whether the folder has default keywords, asked once for its new files.
+  bool noDefaultKeywords = false;
+  if (mayAdd)
+    noDefaultKeywords = !TCatalogSql::valueCached(mCatalog.db(),
+                                                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"),
+                                                  pathID)
+                             .toBool();
   // The files of the mask, and the new ones among them that will be
   // catalogued, whose checksums the worker starts reading now.
   std::vector<char> wanted(listing.entries.size(), 0);
@@ -453,7 +460,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
         ++r.updated;
       }
     } else if (mayAdd) {
-      if (!insertScannedFile(fullName, entry, pathID, checksums, r)) {
+      if (!insertScannedFile(fullName, entry, pathID, noDefaultKeywords, checksums, r)) {
         go = false;
         break;
       }
@@ -474,7 +481,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
 }
 
 bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
-                                       TChecksumReadAhead* checksums, TScanReport& r) {
+                                    bool noDefaultKeywords, TChecksumReadAhead* checksums, TScanReport& r) {
   const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName);
   // A category the user keeps out of the catalog is no error: the file is
   // passed over without a question for each one.
@@ -483,7 +490,7 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
     return true;
   }
   const bool supported = t.supported();
-  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}};
+  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords};
   if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
   const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {
