@@ -27,6 +27,9 @@ class TPrompter;
 class TProgress;
 class TSettingsStore;
 class TVolumes;
+namespace TFileChecksum {
+class TContentReader;
+}
 
 // The one owner of the open catalog: its SQLite connection, its settings
 // (DBRecord), its custom-field names, the list of known catalogs, and the
@@ -391,6 +394,8 @@ private:
   // known of it instead of asking the disk.
   const TListedFile* mListedFile = nullptr;
   qint64 mListedPathID = -1;  // the folder mListedFile was listed in
+  // The duplicate check's read buffers, made on its first use.
+  std::unique_ptr<TFileChecksum::TContentReader> mContentReader;
   std::function<void(qint64 fileID)> mInsertionFollowUp;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
