@@ -1,5 +1,6 @@
 #include "TPictureDecoder.h"
 
+#include "TJpegEighth.h"
 #include "TPsdComposite.h"
 
 #include "common/TImageOrientation.h"
@@ -69,14 +70,21 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
   const int scaledHeight = TJSCALED(height, factor);
   if (static_cast<qint64>(scaledWidth) * scaledHeight > kMaxDecodedPixels)
     return failure(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
-  // Decoded straight into the form the screen draws, so showing it needs no conversion.
-  QImage decoded(scaledWidth, scaledHeight, QImage::Format_RGB32);
-  constexpr int kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-  if (decoded.isNull()) return failure(tr("there is not enough memory for the picture"));
-  if (tjDecompress2(decoder.get(), data, length, decoded.bits(), scaledWidth, static_cast<int>(decoded.bytesPerLine()),
-                    scaledHeight, kPixelFormat, TJFLAG_STOPONWARNING) != 0)
-    return failure(tr("the JPEG data is damaged or cut short (%1)")
-                       .arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
+  // At an eighth the blocks' averages are the whole picture: the quick path
+  // takes the common kind of file and leaves the rest (and anything damaged)
+  // to the general decoder.
+  QImage decoded;
+  if (scale == 8) decoded = TJpegEighth::decode(data, length);
+  if (decoded.isNull() || decoded.width() != scaledWidth || decoded.height() != scaledHeight) {
+    // Decoded straight into the form the screen draws, so showing it needs no conversion.
+    decoded = QImage(scaledWidth, scaledHeight, QImage::Format_RGB32);
+    constexpr int kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
+    if (decoded.isNull()) return failure(tr("there is not enough memory for the picture"));
+    if (tjDecompress2(decoder.get(), data, length, decoded.bits(), scaledWidth,
+                      static_cast<int>(decoded.bytesPerLine()), scaledHeight, kPixelFormat, TJFLAG_STOPONWARNING) != 0)
+      return failure(tr("the JPEG data is damaged or cut short (%1)")
+                         .arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
+  }
   TDecodedPicture picture;
   picture.image = TImageOrientation::apply(decoded, transformation);
   picture.fullSize = upright;

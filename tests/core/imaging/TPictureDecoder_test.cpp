@@ -180,16 +180,19 @@ TEST_F(PictureDecoderTest, LargeJpegDecodesFastAtAQuarterAndInFullOnRequest) {
 }
 
 TEST_F(PictureDecoderTest, OrientationTagTurnsTheJpegUpright) {
-  const QString plain = saved(halves(80, 40), QStringLiteral("plain.jpg"), "JPEG");
-  const QString path = dir.file(QStringLiteral("turned.jpg"));
-  TestFiles::write(path, withOrientation(TestFiles::read(plain), 6));
-  for (TSize size : {TSize::Fast, TSize::Full}) {
-    const TDecodedPicture picture = TPictureDecoder::decode(path, QSize(10, 10), size);
-    ASSERT_TRUE(picture.ok()) << qPrintable(picture.error);
-    EXPECT_EQ(picture.fullSize, QSize(40, 80));
-    // Turned right: the red left half is now on top.
-    EXPECT_TRUE(reddish(picture.image.pixel(picture.image.width() / 2, 2)));
-    EXPECT_TRUE(bluish(picture.image.pixel(picture.image.width() / 2, picture.image.height() - 3)));
+  // A small picture, and one whose fast decode is the quick one at an eighth.
+  for (const QSize stored : {QSize(80, 40), QSize(1280, 640)}) {
+    const QString plain = saved(halves(stored.width(), stored.height()), QStringLiteral("plain.jpg"), "JPEG");
+    const QString path = dir.file(QStringLiteral("turned.jpg"));
+    TestFiles::write(path, withOrientation(TestFiles::read(plain), 6));
+    for (TSize size : {TSize::Fast, TSize::Full}) {
+      const TDecodedPicture picture = TPictureDecoder::decode(path, QSize(10, 10), size);
+      ASSERT_TRUE(picture.ok()) << qPrintable(picture.error);
+      EXPECT_EQ(picture.fullSize, stored.transposed());
+      // Turned right: the red left half is now on top.
+      EXPECT_TRUE(reddish(picture.image.pixel(picture.image.width() / 2, 2)));
+      EXPECT_TRUE(bluish(picture.image.pixel(picture.image.width() / 2, picture.image.height() - 3)));
+    }
   }
 }
 
