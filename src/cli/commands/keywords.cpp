@@ -5,6 +5,7 @@
 #include "common/TSqlTransaction.h"
 #include "intake/TVolumeSnapshot.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -106,11 +107,29 @@ int groupList(TCliContext& context, const TCliArguments&) {
 }
 
 // tag and untag: FILE... --keyword K...
+// The names of a --files-from list ("-": standard input): one a line, or
+// NUL-separated when the list holds a NUL (find -print0), so that any name can
+// be given. Empty lines are skipped.
+bool readNameList(TCliContext& context, const QString& list, QStringList& names) {
+  QFile file;
+  const bool opened = list == u"-" ? file.open(stdin, QIODevice::ReadOnly) : (file.setFileName(list), file.open(QIODevice::ReadOnly));
+  if (!opened) {
+    context.error(QStringLiteral("cannot read %1: %2").arg(list, file.errorString()));
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  for (const QByteArray& name : bytes.split(bytes.contains('\0') ? '\0' : '\n'))
+    if (!name.isEmpty()) names << QFile::decodeName(name);
+  return true;
+}
+
 int tagOrUntag(TCliContext& context, const TCliArguments& arguments, bool tag) {
-  const QStringList files = arguments.positional();
+  QStringList files = arguments.positional();
   const QStringList names = arguments.values(QStringLiteral("keyword"));
-  if (names.isEmpty()) {
-    context.error(QStringLiteral("%1 needs FILE... --keyword K").arg(tag ? "tag" : "untag"));
+  for (const QString& list : arguments.values(QStringLiteral("files-from")))
+    if (!readNameList(context, list, files)) return kExitFailed;
+  if (names.isEmpty() || files.isEmpty()) {
+    context.error(QStringLiteral("%1 needs FILE... (or --files-from LIST) --keyword K").arg(tag ? "tag" : "untag"));
     return kExitFailed;
   }
   TCliSession session(context);
@@ -209,11 +228,16 @@ const TCliCommand kGroupList({QStringLiteral("group list"), QStringLiteral("ever
                               groupList});
 const TCliOption kKeywordOption{{QStringLiteral("keyword")}, QStringLiteral("K"),
                                 QStringLiteral("a keyword (repeatable)")};
+// Many thousands of names in one run: no argument-list limit, one start-up.
+const TCliOption kFilesFromOption{{QStringLiteral("files-from")}, QStringLiteral("LIST"),
+                                  QStringLiteral("also the files named in LIST, one a line or NUL-separated (- reads standard input)")};
 const TCliCommand kTag({QStringLiteral("tag"), QStringLiteral("assign keywords to catalogued files"),
-                        QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption},
-                        QStringLiteral("Keywords that do not exist yet are created.\n"), tag});
+                        QStringLiteral("FILE... [--files-from LIST] --keyword K [--keyword K]..."), 0, -1,
+                        {kKeywordOption, kFilesFromOption}, QStringLiteral("Keywords that do not exist yet are created.\n"),
+                        tag});
 const TCliCommand kUntag({QStringLiteral("untag"), QStringLiteral("remove keywords from catalogued files"),
-                          QStringLiteral("FILE... --keyword K [--keyword K]..."), 1, -1, {kKeywordOption}, {}, untag});
+                          QStringLiteral("FILE... [--files-from LIST] --keyword K [--keyword K]..."), 0, -1,
+                          {kKeywordOption, kFilesFromOption}, {}, untag});
 const TCliCommand kDefaultKeywords(
     {QStringLiteral("default-keywords"), QStringLiteral("show or change a source folder's default keywords"),
      QStringLiteral("FOLDER [--add K]... [--remove K]..."), 1, 1,

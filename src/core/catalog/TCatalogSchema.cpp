@@ -5,7 +5,6 @@
 #include "common/TSqlDatabase.h"
 #include "common/TSqlTransaction.h"
 
-#include <cstdio>
 #include <ctime>
 
 namespace TCatalogSchema {
@@ -263,10 +262,25 @@ QString fileTimeText(qint64 secondsSinceEpoch) {
   const std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
   std::tm local{};
   if (!localtime_r(&time, &local)) return dateTimeText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
-  char text[32];
-  const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
-                              local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return QString::fromLatin1(text, n);
+  const int year = local.tm_year + 1900;
+  if (year < 0 || year > 9999) return dateTimeText(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch));
+  // Written digit by digit: this runs once for every file a scan adds.
+  char16_t text[19];
+  const auto put = [&text](int at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) text[at + i] = char16_t(u'0' + value % 10);
+  };
+  put(0, year, 4);
+  text[4] = u'-';
+  put(5, local.tm_mon + 1, 2);
+  text[7] = u'-';
+  put(8, local.tm_mday, 2);
+  text[10] = u'T';
+  put(11, local.tm_hour, 2);
+  text[13] = u':';
+  put(14, local.tm_min, 2);
+  text[16] = u':';
+  put(17, local.tm_sec, 2);
+  return QString(reinterpret_cast<const QChar*>(text), 19);
 }
 
 QDate parseDate(const QString& text) {

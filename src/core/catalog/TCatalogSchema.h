@@ -42,7 +42,9 @@ namespace TCatalogSchema {
 //    File and Link tables lose the indexes no query needs.
 // 6: FileDigest, a strong hash of a file's content, kept once a file's
 //    checksum is shared with another (the duplicate check at insertion).
-inline constexpr int kVersion = 6;
+// 7: no trigger on inserting into the File table (the search index finds new
+//    entries above its mark without one).
+inline constexpr int kVersion = 7;
 
 // Files of a catalog folder.
 inline constexpr char kDataFile[] = "vkl_file.dat";

@@ -30,19 +30,24 @@ const char kPendingSql[] =
     "CREATE TABLE IF NOT EXISTS vkl_file_search_pending ("
     " FileID INTEGER PRIMARY KEY, Indexed INTEGER NOT NULL, Filename TEXT, Description TEXT, CustomFields TEXT)";
 
-// No trigger calls a function of the program's own, so any SQLite tool can
-// still change the File table.
-const char* const kTriggerSql[] = {
-    "CREATE TRIGGER IF NOT EXISTS vkl_file_search_queue_insert AFTER INSERT ON vkl_file"
-    " WHEN new.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
-    " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed) VALUES (new.FileID, 0);"
-    " END",
+// Keeps the mark at or below the highest FileID there is, so that a FileID
+// handed out later (AUTOINCREMENT: above every one used so far, or above the
+// highest present) is always above the mark and the catch-up finds the entry
+// without anything noted at insertion. Entries between the highest FileID and
+// the old mark are gone: what the index held for them is in the queue.
+const char kLowerMarkSql[] =
+    "UPDATE vkl_file_search_state SET Indexed = (SELECT coalesce(max(FileID), 0) FROM vkl_file)"
+    " WHERE Indexed > (SELECT coalesce(max(FileID), 0) FROM vkl_file)";
 
-    "CREATE TRIGGER IF NOT EXISTS vkl_file_search_queue_delete AFTER DELETE ON vkl_file"
-    " WHEN old.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
+// No trigger calls a function of the program's own, so any SQLite tool can
+// still change the File table. There is no insert trigger: any trigger on a
+// table makes each INSERT keep a statement journal, and new entries need no
+// note (see kLowerMarkSql, which each trigger ends with, at %1).
+const char* const kTriggerSql[] = {
+    "CREATE TRIGGER IF NOT EXISTS vkl_file_search_queue_delete AFTER DELETE ON vkl_file BEGIN"
     " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed, Filename, Description, CustomFields)"
-    " VALUES (old.FileID, 1, old.Filename, old.Description, old.CustomFields);"
-    " END",
+    " SELECT old.FileID, 1, old.Filename, old.Description, old.CustomFields"
+    " WHERE old.FileID <= (SELECT Indexed FROM vkl_file_search_state); %1; END",
 
     "CREATE TRIGGER IF NOT EXISTS vkl_file_search_queue_update"
     " AFTER UPDATE OF FileID, Filename, Description, CustomFields ON vkl_file"
@@ -54,9 +59,13 @@ const char* const kTriggerSql[] = {
     " WHERE old.FileID <= (SELECT Indexed FROM vkl_file_search_state);"
     " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed)"
     " SELECT new.FileID, 0 WHERE new.FileID <> old.FileID"
-    " AND new.FileID <= (SELECT Indexed FROM vkl_file_search_state);"
-    " END",
+    " AND new.FileID <= (SELECT Indexed FROM vkl_file_search_state); %1; END",
 };
+
+// The queue triggers of schema 5 and 6: an insert trigger, and delete and
+// update triggers that never lowered the mark.
+const char* const kOldQueueTriggers[] = {"vkl_file_search_queue_insert", "vkl_file_search_queue_delete",
+                                         "vkl_file_search_queue_update"};
 
 // The catch-up, in order: forget what the index holds for changed and deleted
 // entries (the folded texts exactly as they were indexed), index the current
@@ -73,11 +82,12 @@ const char* const kCatchUpSql[] = {
 
     "INSERT INTO vkl_file_search(rowid, Filename, Description, CustomFields)"
     " SELECT FileID, ufold(Filename), ufold(coalesce(Description, '')), ufold(coalesce(CustomFields, ''))"
-    " FROM vkl_file WHERE FileID > (SELECT Indexed FROM vkl_file_search_state)",
+    " FROM vkl_file WHERE FileID > (SELECT Indexed FROM vkl_file_search_state)"
+    " AND FileID NOT IN (SELECT FileID FROM vkl_file_search_pending)",
 
     "DELETE FROM vkl_file_search_pending",
 
-    "UPDATE vkl_file_search_state SET Indexed = max(Indexed, coalesce((SELECT max(FileID) FROM vkl_file), 0))",
+    "UPDATE vkl_file_search_state SET Indexed = coalesce((SELECT max(FileID) FROM vkl_file), 0)",
 };
 
 bool hasObject(TSqlDatabase& db, const char* type, const char* name) {
@@ -117,8 +127,17 @@ TStatus addSearchIndex(TSqlDatabase& db) {
         !status)
       return status.withContext(QStringLiteral("Adding the search index"));
   if (TStatus status = run(db, kPendingSql); !status) return status;
+  if (hasObject(db, "trigger", kOldQueueTriggers[0])) {
+    for (const char* trigger : kOldQueueTriggers)
+      if (TStatus status = db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QString::fromLatin1(trigger)));
+          !status)
+        return status.withContext(QStringLiteral("Adding the search index"));
+    // The older catch-up never lowered the mark.
+    if (TStatus status = run(db, kLowerMarkSql); !status) return status;
+  }
   for (const char* sql : kTriggerSql)
-    if (TStatus status = run(db, sql); !status) return status;
+    if (TStatus status = db.exec(QString::fromLatin1(sql).arg(QString::fromLatin1(kLowerMarkSql))); !status)
+      return status.withContext(QStringLiteral("Adding the search index"));
   return TStatus::ok();
 }
 

@@ -14,8 +14,9 @@ class TSqlDatabase;
 //
 // Folding and splitting a name into trigrams costs more than writing its
 // entry, so the index is not kept per row. It holds every entry up to a mark
-// (the FileID in vkl_file_search_state); newer entries are simply not in it
-// yet. Triggers note, in vkl_file_search_pending, each indexed entry that is
+// (the FileID in vkl_file_search_state, never above the highest FileID
+// there is); newer entries are simply not in it yet, and as FileIDs are
+// handed out above every one used before, adding an entry notes nothing. Triggers note, in vkl_file_search_pending, each indexed entry that is
 // changed or deleted, with the texts the index holds for it (a contentless
 // index can only forget a row given the texts it was made from). catchUp()
 // brings the index up to date in one statement per kind of change; a text

@@ -4,6 +4,7 @@
 #include "TCatalogFile.h"
 #include "TCatalogPassword.h"
 #include "TCatalogSchema.h"
+#include "TFileChecksum.h"
 #include "common/TPrompter.h"
 #include "common/TProgress.h"
 #include "common/TTextFile.h"

@@ -27,6 +27,9 @@ class TPrompter;
 class TProgress;
 class TSettingsStore;
 class TVolumes;
+namespace TFileChecksum {
+class TContentReader;
+}
 
 // The one owner of the open catalog: its SQLite connection, its settings
 // (DBRecord), its custom-field names, the list of known catalogs, and the
@@ -279,12 +282,15 @@ public:
   bool insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported = true, bool checkFormat = true);
   // A file a folder listing has just shown, new in its folder: insertion
   // takes its size and time from here, and its checksum from checksum()
-  // when one is given, instead of asking the disk again.
+  // when one is given, instead of asking the disk again. A caller that read
+  // the folder's default keywords for the folder as a whole says when there
+  // are none, which spares the look-up for each of its files.
   struct TListedFile {
     QString fullName;
     qint64 size = -1;
     qint64 mtimeMs = -1;
     std::function<qint32()> checksum;
+    bool folderWithoutDefaultKeywords = false;
   };
   bool insertListedFile(const TListedFile& file, qint64 pathID);
   // Work that follows every new entry once it is written (its category's
@@ -387,6 +393,9 @@ private:
   // The file insertListedFile is inserting; fileDetails takes what is
   // known of it instead of asking the disk.
   const TListedFile* mListedFile = nullptr;
+  qint64 mListedPathID = -1;  // the folder mListedFile was listed in
+  // The duplicate check's read buffers, made on its first use.
+  std::unique_ptr<TFileChecksum::TContentReader> mContentReader;
   std::function<void(qint64 fileID)> mInsertionFollowUp;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.

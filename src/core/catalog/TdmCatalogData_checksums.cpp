@@ -86,7 +86,8 @@ QString TdmCatalogData::catalogedDuplicateOf(qint64 fileID, const QString& fullN
                                 checksum, fileID)
            .isValid())
     return {};
-  TFileChecksum::TContentReader reader;
+  if (!mContentReader) mContentReader = std::make_unique<TFileChecksum::TContentReader>();
+  TFileChecksum::TContentReader& reader = *mContentReader;
   const auto keepDigest = [this](qint64 id, const TFileChecksum::TDigest& digest) {
     (void)TCatalogSql::execCached(mDb, QStringLiteral("UPDATE vkl_file SET FileDigest = ? WHERE FileID = ?"),
                                   QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size())),
@@ -111,12 +112,18 @@ QString TdmCatalogData::catalogedDuplicateOf(qint64 fileID, const QString& fullN
   keepDigest(fileID, digest);
   // The digest names the candidates; the bytes decide (a stored digest is
   // that of the file when it was read).
-  TSqlStatement stmt = mDb.prepare(QStringLiteral(
-      "SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileDigest = ? AND FileID <> ? ORDER BY FileID"));
-  stmt.bindAll(checksum, QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size())),
-               fileID);
-  while (stmt.next()) {
-    const QString name = fileIDToFullName(stmt.int64(0));
+  QList<qint64> alike;
+  {
+    TSqlStatement* stmt = mDb.cached(QStringLiteral(
+        "SELECT FileID FROM vkl_file WHERE FileChecksum = ? AND FileDigest = ? AND FileID <> ? ORDER BY FileID"));
+    if (!stmt) return {};
+    stmt->bindAll(checksum, QByteArray(reinterpret_cast<const char*>(digest.data()), static_cast<qsizetype>(digest.size())),
+                  fileID);
+    while (stmt->next()) alike << stmt->int64(0);
+    stmt->reset();
+  }
+  for (const qint64 id : std::as_const(alike)) {
+    const QString name = fileIDToFullName(id);
     if (TFileChecksum::sameFile(fullName, name) || reader.same(fullName, name)) return name;
   }
   return {};

@@ -238,8 +238,10 @@ void TdmCatalogData::askInsertionHints(bool mp3Files, bool otherFiles) {
 
 bool TdmCatalogData::insertListedFile(const TListedFile& file, qint64 pathID) {
   mListedFile = &file;
+  mListedPathID = pathID;
   const bool inserted = insertFileIntoDB(file.fullName, pathID, true, true);
   mListedFile = nullptr;
+  mListedPathID = -1;
   return inserted;
 }
 
@@ -327,7 +329,10 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   const qint64 fileID = mDb.lastInsertRowId();
   mChanged = true;
   if (!keepDespiteDuplicate(fileID, record.FullName, details.checksum)) return -1;
-  TCatalogKeywords(*this).addDefaultKeywordsToFile(fileID, record.PathID);
+  // A file moved into another folder on its way in takes that folder's.
+  const bool noDefaults = mListedFile && mListedFile->folderWithoutDefaultKeywords &&
+                          mListedFile->fullName == record.FullName && mListedPathID == record.PathID;
+  if (!noDefaults) TCatalogKeywords(*this).addDefaultKeywordsToFile(fileID, record.PathID);
   return fileID;
 }
 

@@ -17,12 +17,15 @@ TChecksumReadAhead::~TChecksumReadAhead() {
 void TChecksumReadAhead::start(const QStringList& fullNames) {
   {
     const std::lock_guard lock(mMutex);
+    // Most folders of a run bring no new file: nothing to drop, nobody to wake.
+    if (fullNames.isEmpty() && mNames.isEmpty()) return;
     mNames = fullNames;
     mSums.clear();
     mTaken = 0;
     ++mGeneration;
   }
-  mWork.notify_one();
+  // An empty list leaves the worker nothing to read: it stays asleep.
+  if (!fullNames.isEmpty()) mWork.notify_one();
 }
 
 qint32 TChecksumReadAhead::take(const QString& fullName) {

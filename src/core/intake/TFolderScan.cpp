@@ -68,11 +68,12 @@ constexpr qint64 kScanCacheKiB = 64 * 1024;
 // Gives the connection what a run of many writes in one transaction needs
 // while the run lasts, and its own settings back after:
 // - a page cache sized to the run;
-// - temporary storage in memory. Every INSERT into the File table keeps a
-//   statement journal (the table has a trigger); once one statement's
-//   journal outgrows a few pages it goes to a temporary file, and every later
-//   statement of that transaction writes its pages there: about five writes
-//   for each file added. The run's statements each touch a handful of pages.
+// - temporary storage in memory. A statement that may change several rows
+//   keeps a statement journal (a delete or rename runs the File table's
+//   triggers, a default keyword adds links); once one statement's journal
+//   outgrows a few pages it goes to a temporary file, and every later
+//   statement of that transaction writes its pages there. The run's
+//   statements each touch a handful of pages.
 //   The catalog's own connection holds no temporary tables (a search has a
 //   connection of its own), so switching loses nothing.
 class TRunCache {
@@ -391,6 +392,13 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   }
 
   const bool mayAdd = options.addNew && chosen.admits(pathID);
+  // Whether the folder has default keywords, asked once for its new files.
+  bool noDefaultKeywords = false;
+  if (mayAdd)
+    noDefaultKeywords = !TCatalogSql::valueCached(mCatalog.db(),
+                                                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"),
+                                                  pathID)
+                             .toBool();
   // The files of the mask, and the new ones among them that will be
   // catalogued, whose checksums the worker starts reading now.
   std::vector<char> wanted(listing.entries.size(), 0);
@@ -452,7 +460,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
         ++r.updated;
       }
     } else if (mayAdd) {
-      if (!insertScannedFile(fullName, entry, pathID, checksums, r)) {
+      if (!insertScannedFile(fullName, entry, pathID, noDefaultKeywords, checksums, r)) {
         go = false;
         break;
       }
@@ -473,7 +481,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
 }
 
 bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
-                                       TChecksumReadAhead* checksums, TScanReport& r) {
+                                    bool noDefaultKeywords, TChecksumReadAhead* checksums, TScanReport& r) {
   const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName);
   // A category the user keeps out of the catalog is no error: the file is
   // passed over without a question for each one.
@@ -482,7 +490,7 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
     return true;
   }
   const bool supported = t.supported();
-  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}};
+  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords};
   if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
   const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {
@@ -527,32 +535,50 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
   }
 
   // Reference pass: stored file types follow the current format settings, and
-  // entries of vanished files go.
+  // entries of vanished files go. The read keeps only the entries that need a
+  // write (after the reading ends, so no statement changes the table under
+  // it); the others cost their classification and nothing more.
   const qint64 base = options.confirm ? 120 : 100;
+  const TFormatRegistry* formats = mCatalog.formatRegistry();
   struct Row {
     qint64 fileID;
     QString name;
-    int type;
-    bool vanished;
+    int type;  // the type to store; -1 for an entry that goes
   };
   QList<Row> rows;
   {
     TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
         "SELECT FileID, Filename, VKLFileType, StorageMethod <> 1, PathID FROM vkl_file ORDER BY FileID"));
-    while (stmt.next())
-      if (chosen.admits(stmt.int64(4)))
-        rows.append({stmt.int64(0), stmt.text(1), stmt.toInt(2), stmt.int64(3) != 0 && vanished(stmt.int64(0))});
+    const qint64 last = std::max<qint64>(1, static_cast<qint64>(mSeen.size()));
+    qint64 k = 0;
+    while (stmt.next()) {
+      const qint64 fileID = stmt.int64(0);
+      if (++k % 4096 == 0 &&
+          !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(stmt.text(1)),
+                                      base + fileID * 50 / last, maximum))
+        return false;
+      if (!chosen.admits(stmt.int64(4))) continue;
+      if (stmt.int64(3) != 0 && vanished(fileID)) {
+        rows.append({fileID, stmt.text(1), -1});
+        continue;
+      }
+      if (!formats) continue;
+      const QString name = stmt.text(1);
+      const int type = static_cast<int>(VKLTypeToFileType(formats->getvkltype(name)));
+      if (type != stmt.toInt(2)) rows.append({fileID, name, type});
+    }
   }
   const qsizetype total = std::max<qsizetype>(1, rows.size());
   TSqlTransaction tx(mCatalog.db());
   for (qsizetype k = 0; k < rows.size(); ++k) {
     const Row& row = rows.at(k);
     if (k % kProgressEvery == 0 &&
-        !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(row.name), base + k * 100 / total, maximum)) {
+        !mCatalog.progress().update(title, tr("Checking database reference, %1").arg(row.name), base + 50 + k * 50 / total,
+                                    maximum)) {
       (void)tx.commit();
       return false;
     }
-    if (row.vanished) {
+    if (row.type < 0) {
       if (mCatalog.removeFileRecord_FileID(row.fileID)) {
         ++r.removed;
         continue;
@@ -565,10 +591,7 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
       }
       continue;
     }
-    if (!mCatalog.formatRegistry()) continue;
-    const int type = static_cast<int>(VKLTypeToFileType(mCatalog.formatRegistry()->getvkltype(row.name)));
-    if (type == row.type) continue;
-    if (TCatalogSql::execCached(mCatalog.db(), QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), type,
+    if (TCatalogSql::execCached(mCatalog.db(), QStringLiteral("UPDATE vkl_file SET VKLFileType = ? WHERE FileID = ?"), row.type,
                                 row.fileID))
       ++r.retyped;
   }

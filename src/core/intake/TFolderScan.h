@@ -84,7 +84,7 @@ private:
                   qsizetype index, qsizetype count, qint64 maximum, const TFileMask& mask,
                   const TFileMask& falseExtensions, const TPathIdList& chosen, const TScanOptions& options,
                   Batch& batch, TChecksumReadAhead* checksums, TScanReport& r, bool& errorFlag);
-  bool insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID,
+  bool insertScannedFile(const QString& fullName, const TDirEntry& entry, qint64 pathID, bool noDefaultKeywords,
                          TChecksumReadAhead* checksums, TScanReport& r);
   bool removeVanishedEntries(qint64 maximum, const TScanOptions& options, const TPathIdList& chosen, TScanReport& r);
   bool confirmDeletionList(const QStringList& names);

@@ -154,7 +154,7 @@ TEST(CatalogSchemaCreate, RefusesFilesThatAreNotCatalogsOrAreNewer) {
 TEST(CatalogSchemaDates, FileTimeTextMatchesTheDateTimeText) {
   const QByteArray savedZone = qgetenv("TZ");
   const qint64 times[] = {0, 1, 951782400 /* 29 Feb 2000 */, 1679792400 /* a spring change in Europe */,
-                          1698541200 /* the autumn one */, 4102444799 /* the last second of 2099 */};
+                          1698541200 /* the autumn one */, -86400 /* before 1970 */, 4102444799 /* the last second of 2099 */};
   for (const char* zone : {"UTC", "Europe/Berlin", "America/St_Johns", "Australia/Lord_Howe"}) {
     qputenv("TZ", zone);
     tzset();

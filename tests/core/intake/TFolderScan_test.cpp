@@ -4,6 +4,7 @@
 
 #include "TUnreadableFolder.h"
 
+#include "catalog/TCatalogKeywords.h"
 #include "intake/TAddDirProcess.h"
 #include "intake/TFolderScan.h"
 #include "intake/TMountTable.h"
@@ -288,6 +289,24 @@ TEST_F(ScanFixture, ManyFoldersShareTheirCommits) {
   EXPECT_FALSE(data().db().inTransaction()) << "every batch is committed by the end of the run";
   EXPECT_EQ(data().db().queryValue(pragmas), connection) << "the run's page cache and temporary storage are undone";
   EXPECT_EQ(catalogued().size(), 33);
+}
+
+// The folder's default keywords are read once per folder: new files of a
+// folder with some get them, the others none.
+TEST_F(ScanFixture, NewFilesTakeTheDefaultKeywordsOfTheirOwnFolder) {
+  ASSERT_TRUE(add(tree));
+  const qint64 sub = data().pathToPathID(tree + QStringLiteral("/sub/"));
+  ASSERT_GT(sub, 0);
+  TCatalogKeywords keywords(data());
+  const qint64 holiday = keywords.insertnewKeyword_ID(QStringLiteral("Holiday"), QString(), false);
+  ASSERT_TRUE(keywords.addDefaultKeywordsToPathID(sub, holiday));
+  TestFiles::write(tree + QStringLiteral("/sub/c.png"), pngBytes());
+  TestFiles::write(tree + QStringLiteral("/d.png"), pngBytes());
+  ASSERT_TRUE(add(tree));
+  const QString withKeyword = QStringLiteral(
+      "SELECT group_concat(Filename, ' ') FROM (SELECT f.Filename FROM vkl_file f JOIN vkl_link l ON l.FileID = f.FileID"
+      " WHERE l.KeywordID = ? ORDER BY f.Filename)");
+  EXPECT_EQ(data().db().queryValue(withKeyword, holiday).toString(), QStringLiteral("c.png"));
 }
 
 TEST_F(ScanFixture, AnUpdateWritesOnlyWhatChanged) {

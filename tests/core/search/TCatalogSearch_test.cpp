@@ -70,6 +70,22 @@ class Search : public RecordsFixture {
     return query;
   }
 
+  // Texts searched for with the rows each must find, checked at one moment.
+  struct TextCase {
+    Field field;
+    const char* text;
+    QList<qint64> expected;
+  };
+  void expectFound(const QList<TextCase>& cases, const char* when) {
+    for (const TextCase& one : cases)
+      EXPECT_EQ(ids(textQuery(one.field, QString::fromUtf8(one.text))), one.expected) << when << ": " << one.text;
+  }
+  // Brings the index up to date, then turns the catalog into an older layout.
+  void olderLayout(std::initializer_list<const char*> statements) {
+    ASSERT_TRUE(TCatalogSearchIndex::catchUp(data().db()));
+    for (const char* sql : statements) ASSERT_TRUE(data().db().exec(QString::fromLatin1(sql))) << sql;
+  }
+
   qint64 a = -1, b = -1, c = -1, d = -1, notes = -1, other = -1;
   qint64 sun = -1, sea = -1, beach = -1;
 };
@@ -188,12 +204,7 @@ TEST_F(Search, TheTextIndexCatchesUpBeforeASearchAndIsNeverNeededForTheRightRows
   const qint64 added = insert(file(QStringLiteral("p/renamed too.jpg"), "e"));
   EXPECT_TRUE(TCatalogSearchIndex::behind(db));
 
-  struct Case {
-    Field field;
-    const char* text;
-    QList<qint64> expected;
-  };
-  const QList<Case> cases = {
+  const QList<TextCase> cases = {
       {Field::Filename, "renamed", {b, added}},
       {Field::Filename, "b.jpg", {}},
       {Field::Filename, "c.jpg", {moved}},
@@ -202,17 +213,13 @@ TEST_F(Search, TheTextIndexCatchesUpBeforeASearchAndIsNeverNeededForTheRightRows
       {Field::Description, "moment", {}},
       {Field::Description, "descr", {}},
   };
-  const auto check = [&](const char* when) {
-    for (const Case& one : cases)
-      EXPECT_EQ(ids(textQuery(one.field, QString::fromUtf8(one.text))), one.expected) << when << ": " << one.text;
-  };
   // While another writer holds the catalog the index cannot catch up: the
   // search takes what the index lacks as candidates and finds the same rows.
   ASSERT_TRUE(db.exec(QStringLiteral("BEGIN IMMEDIATE")));
-  check("behind");
+  expectFound(cases, "behind");
   ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")));
   EXPECT_TRUE(TCatalogSearchIndex::behind(db));
-  check("caught up");
+  expectFound(cases, "caught up");
   EXPECT_FALSE(TCatalogSearchIndex::behind(db));
 
   // The index forgot exactly what it held for the old texts.
@@ -226,11 +233,10 @@ TEST_F(Search, TheTextIndexCatchesUpBeforeASearchAndIsNeverNeededForTheRightRows
 
 TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
   TSqlDatabase& db = data().db();
-  ASSERT_TRUE(TCatalogSearchIndex::catchUp(db));
   // The layout before: triggers that kept the index row by row, no queue,
   // and the indexes no query needs.
-  const char* const older[] = {
-      "DROP TRIGGER vkl_file_search_queue_insert",
+  olderLayout({
+      "DROP TRIGGER IF EXISTS vkl_file_search_queue_insert",
       "DROP TRIGGER vkl_file_search_queue_delete",
       "DROP TRIGGER vkl_file_search_queue_update",
       "DROP TABLE vkl_file_search_state",
@@ -246,8 +252,7 @@ TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
       "CREATE INDEX ByFilename ON vkl_file(Filename)",
       "CREATE INDEX ByPathID ON vkl_file(PathID)",
       "PRAGMA user_version = 4",
-  };
-  for (const char* sql : older) ASSERT_TRUE(db.exec(QString::fromLatin1(sql))) << sql;
+  });
   const qint64 late = insert(file(QStringLiteral("p/late.jpg"), "late"));
   ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), b));
 
@@ -264,6 +269,72 @@ TEST_F(Search, ACatalogWhoseIndexWasKeptPerRowMovesOnWithItsIndexComplete) {
   EXPECT_TRUE(TCatalogSearchIndex::behind(db));
   EXPECT_TRUE(ids(textQuery(Field::Filename, QStringLiteral("late"))).isEmpty());
   EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"late\"")).isEmpty());
+  EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
+}
+
+TEST_F(Search, ACatalogWithAnInsertTriggerLosesItAndKeepsFindingEveryChange) {
+  TSqlDatabase& db = data().db();
+  // The layout before: the queue triggers of schema 6 (one on insert, none
+  // lowering the mark), and a mark left above the highest FileID by a catch-up
+  // after the newest entry was deleted.
+  olderLayout({
+      "DROP TRIGGER vkl_file_search_queue_delete",
+      "DROP TRIGGER vkl_file_search_queue_update",
+      "CREATE TRIGGER vkl_file_search_queue_insert AFTER INSERT ON vkl_file"
+      " WHEN new.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed) VALUES (new.FileID, 0); END",
+      "CREATE TRIGGER vkl_file_search_queue_delete AFTER DELETE ON vkl_file"
+      " WHEN old.FileID <= (SELECT Indexed FROM vkl_file_search_state) BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed, Filename, Description, CustomFields)"
+      " VALUES (old.FileID, 1, old.Filename, old.Description, old.CustomFields); END",
+      "CREATE TRIGGER vkl_file_search_queue_update AFTER UPDATE OF FileID, Filename, Description, CustomFields"
+      " ON vkl_file BEGIN"
+      " INSERT OR IGNORE INTO vkl_file_search_pending(FileID, Indexed, Filename, Description, CustomFields)"
+      " SELECT old.FileID, 1, old.Filename, old.Description, old.CustomFields"
+      " WHERE old.FileID <= (SELECT Indexed FROM vkl_file_search_state); END",
+      "PRAGMA user_version = 6",
+  });
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), other));
+  ASSERT_TRUE(TCatalogSearchIndex::catchUp(db));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file_search_state SET Indexed = ?"), other));
+  // Every row with the columns a search or a check reads, in one text.
+  const QString rows = QStringLiteral(
+      "SELECT count(*) || ':' || group_concat(FileID || Filename || coalesce(Description, '') ||"
+      " coalesce(CustomFields, '') || FileSize || FileChecksum || PathID, '|') FROM vkl_file");
+  const QString before = db.queryValue(rows).toString();
+
+  ASSERT_TRUE(TCatalogSchema::createCatalogTables(db));
+  EXPECT_EQ(count("PRAGMA user_version"), TCatalogSchema::kVersion);
+  EXPECT_EQ(db.queryValue(rows).toString(), before);
+  EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'vkl_file'"
+                  " AND sql LIKE '%AFTER INSERT%'"),
+            0);
+  EXPECT_EQ(count("SELECT Indexed FROM vkl_file_search_state"), notes);
+
+  // A new entry, a renamed one, a deleted one, and one given back the FileID
+  // of the entry deleted before the migration (above the highest FileID left).
+  const qint64 added = insert(file(QStringLiteral("p/fresh one.jpg"), "f"));
+  ASSERT_TRUE(db.execute(QStringLiteral("UPDATE vkl_file SET Filename = 'fresh too.jpg' WHERE FileID = ?"), a));
+  ASSERT_TRUE(db.execute(QStringLiteral("DELETE FROM vkl_file WHERE FileID = ?"), notes));
+  ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file (FileID, Filename, PathID, Description)"
+                                        " SELECT ?, 'fresh back.txt', PathID, 'back again' FROM vkl_file WHERE FileID = ?"),
+                         other, b));
+  const QList<TextCase> cases = {
+      {Field::Filename, "fresh", {a, other, added}},
+      {Field::Filename, "a.jpg", {}},
+      {Field::Filename, "notes", {}},
+      {Field::Filename, "other", {}},
+      {Field::Description, "back again", {other}},
+      {Field::Description, "john", {a, b}},
+  };
+  ASSERT_TRUE(db.exec(QStringLiteral("BEGIN IMMEDIATE")));
+  expectFound(cases, "behind");
+  ASSERT_TRUE(db.exec(QStringLiteral("COMMIT")));
+  expectFound(cases, "caught up");
+  EXPECT_FALSE(TCatalogSearchIndex::behind(db));
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"other\"")).isEmpty());
+  EXPECT_TRUE(indexed(db, QStringLiteral("Filename : \"notes\"")).isEmpty());
+  EXPECT_EQ(indexed(db, QStringLiteral("Filename : \"fresh\"")), (QList<qint64>{a, other, added}));
   EXPECT_TRUE(db.execute(QStringLiteral("INSERT INTO vkl_file_search(vkl_file_search) VALUES ('integrity-check')")));
 }
 
