@@ -33,6 +33,12 @@ void film(const QString& path) {
       << "ffmpeg could not make " << path.toStdString();
 }
 
+QString program(const QString& path, const QByteArray& body) {
+  write(path, "#!/bin/sh\n" + body);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  return path;
+}
+
 }  // namespace TestFiles
 
 TTestDir::TTestDir() : mDir(QDir::tempPath() + QStringLiteral("/tftest-XXXXXX")) {

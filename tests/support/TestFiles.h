@@ -16,6 +16,9 @@ QByteArray read(const QString& path);
 // A two-second 320x240 film of a test pattern (made by ffmpeg), creating its
 // folders; fails the test when it cannot be made.
 void film(const QString& path);
+// A fake program for a seam that runs one: an executable "#!/bin/sh" script
+// with body; returns its path.
+QString program(const QString& path, const QByteArray& body);
 
 }  // namespace TestFiles
 

@@ -184,7 +184,7 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   if (request.file.isEmpty() || folderUnavailable(request.file)) return {};
   const bool writeDesktop = desktop && !request.inCatalog;
   const int decodeEdge = writeDesktop ? std::max(cacheEdge, TDesktopThumbCache::edge(flavour)) : cacheEdge;
-  const QImage picture = request.video ? decodeFilm(request, decodeEdge)
+  const QImage picture = request.video ? decodeFilm(request, decodeEdge, cancel)
                                       : decodeThumbnail(request.file, decodeEdge, options.highQuality, cancel);
   if (picture.isNull()) return {};
   if (writeDesktop) TDesktopThumbCache::write(request.name, request.modified, picture, flavour);
@@ -193,14 +193,15 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   return job.deliver ? fitted(picture, edge, options.highQuality) : QImage();
 }
 
-QImage TThumbnailLoader::decodeFilm(const TRequest& request, int edge) {
+QImage TThumbnailLoader::decodeFilm(const TRequest& request, int edge, const std::atomic<bool>* cancel) {
   const QString key = request.name + u'\n' + QString::number(request.modified.toMSecsSinceEpoch());
   {
     QMutexLocker locker(&mLock);
     if (mNoFrame.contains(key)) return {};
   }
-  QImage frame = TVideoFrame::grab(request.file, edge);
-  if (frame.isNull()) {
+  QImage frame = TVideoFrame::grab(request.file, edge, nullptr, cancel);
+  // A film whose run was stopped is not known to be broken.
+  if (frame.isNull() && !(cancel && cancel->load())) {
     QMutexLocker locker(&mLock);
     mNoFrame.insert(key);
   }

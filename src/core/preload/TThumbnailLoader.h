@@ -96,7 +96,7 @@ private:
   void work();
   QImage produce(const TJob& job, const TOptions& options, const std::atomic<bool>* cancel);
   bool folderUnavailable(const QString& file);
-  QImage decodeFilm(const TRequest& request, int edge);
+  QImage decodeFilm(const TRequest& request, int edge, const std::atomic<bool>* cancel);
 
   TThumbDiskCache* const mDiskCache;
   QThreadPool mPool;

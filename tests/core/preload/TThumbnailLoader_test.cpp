@@ -4,11 +4,14 @@
 #include "preload/TPermanentThumbs.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
+#include "preload/TVideoFrame.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,32 @@ TEST_F(ThumbnailLoaderTest, FilmsShowAFrameAndABrokenOneIsTriedOnce) {
   loader->request(damaged);
   finish();
   EXPECT_EQ(delivered.value(broken).size(), QSize(160, 120));
+}
+
+// abort() stops a film whose frame is being taken (its program killed, not
+// waited for), and the film is not taken for broken: asked again, it gets its
+// frame.
+TEST_F(ThumbnailLoaderTest, AbortStopsAFilmBeingDecoded) {
+  const auto restore = qScopeGuard([] { TVideoFrame::setProgram({}); });
+  const QString film = dir.file(QStringLiteral("clip.mp4"));
+  TestFiles::film(film);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  const QString started = dir.file(QStringLiteral("started"));
+  TVideoFrame::setProgram(
+      TestFiles::program(dir.file(QStringLiteral("hang")), "touch '" + started.toLocal8Bit() + "'\nexec sleep 3600\n"),
+      std::chrono::hours(1));
+  TThumbnailLoader::TRequest request = requestFor(film);
+  request.video = true;
+  loader->request(request);
+  while (!QFile::exists(started)) QThread::msleep(10);
+  loader->abort();
+  finish();
+  EXPECT_FALSE(delivered.contains(film));
+
+  TVideoFrame::setProgram({});
+  loader->request(request);
+  finish();
+  EXPECT_EQ(delivered.value(film).size(), QSize(160, 120));
 }
 
 // The user's own thumbnail comes before every other source (the disk cache
