@@ -12,6 +12,8 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -236,7 +238,15 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
     EXPECT_TRUE(name->text().contains(QStringLiteral("letter.odt"))) << how;
     EXPECT_TRUE(w.prompter.messages().isEmpty()) << "request " << how << " started a program";
   }
-  w.window.showListedFile(row, 2);
+  // Enter on the list is the user's way to open it.
+  auto* grid = child<QAbstractItemView>("lvFolderThumbs");
+  ASSERT_TRUE(grid);
+  w.window.setFileDisplayMode(1);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->model()->index(row, 0));
+  settle();
+  ASSERT_TRUE(w.prompter.messages().isEmpty());
+  QTest::keyClick(grid, Qt::Key_Return);
   settle();
   ASSERT_EQ(w.prompter.messages().size(), 1);
   EXPECT_TRUE(w.prompter.messages().last().startsWith(QStringLiteral("No program could open"))) << qPrintable(w.prompter.messages().last());
