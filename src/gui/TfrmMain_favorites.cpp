@@ -250,6 +250,28 @@ QString TfrmMain::selectionDescription(bool selectedOnly) const {
   return TModeTexts::selectionDescription(modePlace(), selectedOnly);
 }
 
+namespace {
+
+// Rows with at least one chosen cell. A thumbnail view chooses the name's
+// cell alone, a table whole rows; the ranges are merged rather than
+// expanded, so a choice of 100,000 rows costs nothing to count.
+int selectedRowCount(const QItemSelection& selection) {
+  std::vector<std::pair<int, int>> spans;
+  spans.reserve(static_cast<std::size_t>(selection.size()));
+  for (const QItemSelectionRange& range : selection) spans.emplace_back(range.top(), range.bottom());
+  std::sort(spans.begin(), spans.end());
+  int count = 0;
+  int end = -1;  // last row counted
+  for (const auto& [top, bottom] : spans) {
+    if (bottom <= end) continue;
+    count += bottom - std::max(top, end + 1) + 1;
+    end = bottom;
+  }
+  return count;
+}
+
+}  // namespace
+
 QAbstractItemView* TfrmMain::shownFileList() const {
   switch (mTabs->currentIndex()) {
     case kTabFolders: return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget());
@@ -287,7 +309,7 @@ void TfrmMain::updateSelectionStatus() {
   TModeTexts::TSelection s;
   if (list && list->model() && selection) {
     s.total = list->model()->rowCount();
-    s.selected = static_cast<int>(selection->selectedRows().size());
+    s.selected = selectedRowCount(selection->selection());
     s.position = selection->currentIndex().isValid() ? selection->currentIndex().row() + 1 : 0;
   }
   mSelectionStatus->setText(TModeTexts::statusLine(s));

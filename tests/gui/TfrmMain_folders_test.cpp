@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -470,3 +471,24 @@ TEST(TfrmMainFolders, AFilmShowsAFrameInTheGrid) {
   EXPECT_TRUE(QFile::exists(TAppFolders::cache() + QStringLiteral("thumbnails/") +
                             TThumbCacheKey::diskCacheFileName(film, QFileInfo(film).lastModified(), 160, 160, false)));
 }
+
+// The selection line counts the files chosen in the thumbnails too, where a
+// click chooses the name's cell alone, not a whole row.
+TEST(TfrmMainFolders, TheSelectionLineCountsClickedThumbnails) {
+  AttachedWindow w;
+  for (const char* name : {"a.png", "b.png", "c.png"}) w.picture(QLatin1String(name));
+  w.window.resize(900, 600);
+  w.window.show();
+  w.window.setFileDisplayMode(1);
+  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
+  ASSERT_TRUE(thumbs);
+  const auto cell = [&](int row) { return thumbs->visualRect(thumbs->model()->index(row, 0)).center(); };
+  QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, {}, cell(0));
+  settle();
+  QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(2));
+  settle();
+  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 2 of 3"));
+}
+
