@@ -17,6 +17,9 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The real window with the shipped formats; usage tips are closed as they come up.
@@ -43,6 +46,14 @@ protected:
     w.window.directShow(path, false, false);
     while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
+  }
+  // A folder of the given files (name, content), listed in the window.
+  QString listFolder(const QString& folderName, const std::vector<std::pair<const char*, const char*>>& files) {
+    const QString folder = w.dir.file(folderName);
+    for (const auto& [file, content] : files) TestFiles::write(folder + QLatin1Char('/') + QLatin1String(file), content);
+    w.window.selectFolderInTree(folder);
+    settle();
+    return folder;
   }
   QString current() const { return stack->currentWidget()->objectName(); }
   template <typename T>
@@ -73,11 +84,7 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
 
 // A listed file removed behind the program's back.
 TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
-  const QString folder = w.dir.file(QStringLiteral("notes"));
-  TestFiles::write(folder + QStringLiteral("/a.txt"), "words\n");
-  TestFiles::write(folder + QStringLiteral("/gone.txt"), "more words\n");
-  w.window.selectFolderInTree(folder);
-  settle();
+  const QString folder = listFolder(QStringLiteral("notes"), {{"a.txt", "words\n"}, {"gone.txt", "more words\n"}});
   show(folder + QStringLiteral("/a.txt"));
   ASSERT_EQ(current(), QStringLiteral("txtViewer"));
   const int row = w.window.folderFiles()->rowOfName(QStringLiteral("gone.txt"));
@@ -225,11 +232,7 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
 // Enter). The offscreen test platform has no program for it, so an attempt
 // shows up as the "No program could open" message.
 TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
-  const QString folder = w.dir.file(QStringLiteral("letters"));
-  TestFiles::write(folder + QStringLiteral("/letter.odt"), "PK not really an office file");
-  TestFiles::write(folder + QStringLiteral("/notes.txt"), "words\n");
-  w.window.selectFolderInTree(folder);
-  settle();
+  listFolder(QStringLiteral("letters"), {{"letter.odt", "PK not really an office file"}, {"notes.txt", "words\n"}});
   const int row = w.window.folderFiles()->rowOfName(QStringLiteral("letter.odt"));
   ASSERT_GE(row, 0);
   for (const int how : {0, 1}) {
