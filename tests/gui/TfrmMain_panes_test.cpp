@@ -232,7 +232,7 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
 // Enter). The offscreen test platform has no program for it, so an attempt
 // shows up as the "No program could open" message.
 TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
-  listFolder(QStringLiteral("letters"), {{"letter.odt", "PK not really an office file"}, {"notes.txt", "words\n"}});
+  listFolder(QStringLiteral("letters"), {{"letter.odt", "PK not really an office file"}, {"about.txt", "words\n"}});
   const int row = w.window.folderFiles()->rowOfName(QStringLiteral("letter.odt"));
   ASSERT_GE(row, 0);
   for (const int how : {0, 1}) {
@@ -246,8 +246,13 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
   ASSERT_TRUE(grid);
   w.window.setFileDisplayMode(1);
   grid->setFocus();
-  grid->setCurrentIndex(grid->model()->index(row, 0));
+  grid->setCurrentIndex(grid->model()->index(0, 0));
   settle();
+  for (int i = 0; i < row; ++i) {
+    QTest::keyClick(grid, Qt::Key_Down);
+    settle();
+  }
+  ASSERT_EQ(grid->currentIndex().row(), row);
   ASSERT_TRUE(w.prompter.messages().isEmpty());
   QTest::keyClick(grid, Qt::Key_Return);
   settle();
