@@ -12,6 +12,7 @@
 #include "storage/TFileStorage.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <optional>
@@ -147,6 +148,21 @@ TStatus TFileOperations::commit(TSqlTransaction& tx) {
 void TFileOperations::filesFollow(const QString& from, const QString& to) {
   if (mFollower) mFollower(from, to);
   favoritesFollow(from, to, false);
+}
+
+void TFileOperations::folderFollows(const QString& from, const QString& to) {
+  if (mFollower) {
+    // The files below the folder went along with it, and so do their
+    // followers (a symbolic link to a folder is a name, not files below).
+    const QDir source(from);
+    const QDir target(to);
+    QDirIterator below(to, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (below.hasNext()) {
+      const QString now = below.next();
+      mFollower(source.filePath(target.relativeFilePath(now)), now);
+    }
+  }
+  favoritesFollow(from, to, true);
 }
 
 void TFileOperations::favoritesFollow(const QString& from, const QString& to, bool folder) {
@@ -372,7 +388,7 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
                    "folder!"))
             .arg(source));
   }
-  if (move) favoritesFollow(source, target, true);
+  if (move) folderFollows(source, target);
   emit mData.filesRefreshRequested(false);
   return TStatus::ok();
 }
@@ -600,7 +616,7 @@ TStatus TFileOperations::renameFolder(const QString& folder, const QString& newN
     mData.forgetPathCache();
     return status;
   }
-  favoritesFollow(source, target, true);
+  folderFollows(source, target);
   emit mData.filesRefreshRequested(false);
   return TStatus::ok();
 }

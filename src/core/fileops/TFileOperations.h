@@ -106,6 +106,9 @@ private:
   TStatus discardEntry(qint64 fileID);
   // A file moved or renamed: the follower and the favorites follow it.
   void filesFollow(const QString& from, const QString& to);
+  // A folder moved or renamed: the followers of the files below it and the
+  // favorites follow it.
+  void folderFollows(const QString& from, const QString& to);
   void favoritesFollow(const QString& from, const QString& to, bool folder);
   void favoritesForget(const QString& fullName);
   bool askContinue(const QString& message);

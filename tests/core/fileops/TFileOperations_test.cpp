@@ -385,6 +385,15 @@ TEST_F(FileOperationsTest, FollowersFollowMovesRenamesAndDeletionsForGood) {
   ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n1.jpg"))}, false).done, 1);
   ASSERT_EQ(operations.deleteFiles({at(QStringLiteral("n2.jpg"))}, true).done, 1);
   EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n2.jpg to/d.jpg=a.jpg"));
+  // The files of a folder follow it when it is renamed or moved, also from
+  // the folders below it.
+  file(QStringLiteral("to/deeper/e.jpg"));
+  thumbs.insert(at(QStringLiteral("to/deeper/e.jpg")), QStringLiteral("e.jpg"));
+  ASSERT_TRUE(operations.renameFolder(at(QStringLiteral("to")), QStringLiteral("album")));
+  EXPECT_EQ(state(), QStringLiteral("album/d.jpg=a.jpg album/deeper/e.jpg=e.jpg b.jpg=b.jpg n1.jpg=n2.jpg"));
+  QDir().mkpath(at(QStringLiteral("shelf")));
+  ASSERT_TRUE(operations.moveCopyFolder(at(QStringLiteral("album")), at(QStringLiteral("shelf")), true));
+  EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n2.jpg shelf/album/d.jpg=a.jpg shelf/album/deeper/e.jpg=e.jpg"));
 }
 
 }  // namespace
