@@ -671,8 +671,17 @@ TStatus TFileOperations::deleteFolder(const QString& folder, bool permanent) {
   if (TDiskTransfer::isMountPoint(path))
     return TStatus::invalid(tr("%1 is the root folder or a mount point and is never deleted").arg(path));
   if (!isFolder(path)) return TStatus::notFound(tr("The folder, %1, does not exist").arg(path));
+  // Files deleted for good lose what follows them; they are listed first,
+  // since afterwards there is nothing to list.
+  QStringList below;
+  if (permanent && mFollower) {
+    QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) below << files.next();
+  }
   // The folder goes first: if it cannot, its records stay and so does it.
   const TStatus status = permanent ? TDiskTransfer::remove(path) : TTrash::moveToTrash(path);
+  for (const QString& file : below)
+    if (!lexists(file)) mFollower(file, {});
   if (!status)
     return status.withContext(tr("Cannot remove folder, it may not be empty or it may be marked read-only."));
   favoritesForget(path);

@@ -394,6 +394,13 @@ TEST_F(FileOperationsTest, FollowersFollowMovesRenamesAndDeletionsForGood) {
   QDir().mkpath(at(QStringLiteral("shelf")));
   ASSERT_TRUE(operations.moveCopyFolder(at(QStringLiteral("album")), at(QStringLiteral("shelf")), true));
   EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg n1.jpg=n2.jpg shelf/album/d.jpg=a.jpg shelf/album/deeper/e.jpg=e.jpg"));
+  // A folder sent to the trash keeps its files' followers; one deleted for
+  // good does not.
+  file(QStringLiteral("bin/f.jpg"));
+  thumbs.insert(at(QStringLiteral("bin/f.jpg")), QStringLiteral("f.jpg"));
+  ASSERT_TRUE(operations.deleteFolder(at(QStringLiteral("bin")), false));
+  ASSERT_TRUE(operations.deleteFolder(at(QStringLiteral("shelf")), true));
+  EXPECT_EQ(state(), QStringLiteral("b.jpg=b.jpg bin/f.jpg=f.jpg n1.jpg=n2.jpg"));
 }
 
 }  // namespace
