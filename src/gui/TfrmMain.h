@@ -384,7 +384,8 @@ private:
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
   void buildViewerPanes();
   void displayFile(VKLType type, bool opened);
-  void startPictureLoad();
+  // page is -1 for the picture itself, or the page of a file of several.
+  void startPictureLoad(int page = -1);
   void showPictureFilePage(int page);
   void pictureArrived(const QString& fileName, const TDecodedPicture& picture);
   void finishDisplay(bool ok, bool cancelled, bool labelled);

@@ -392,23 +392,21 @@ void TfrmMain::displayFile(VKLType type, bool opened) {
   pictureArrived(file, failure);
 }
 
-void TfrmMain::startPictureLoad() {
+void TfrmMain::startPictureLoad(int page) {
   if (!mPictureLoader) {
     mPictureLoader = new TPictureLoader(this);
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TfrmMain::pictureArrived);
   }
-  mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize());
+  mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize(), page);
 }
 
 void TfrmMain::showPictureFilePage(int page) {
-  // Pages are read one at a time from the file, the first page at once.
-  QImageReader reader(mCurrentFile);
-  TDecodedPicture picture;
-  if (reader.jumpToImage(page)) picture.image = reader.read();
-  if (picture.image.isNull()) picture.error = reader.errorString();
-  picture.fullSize = picture.image.size();
+  // Another file is on its way in: the page bar goes with this one.
+  if (mLoadState.cancelRequested()) return;
+  // Pages are decoded one at a time on the loader's worker, like any picture;
+  // a page asked for while another loads supersedes it.
   if (!mLoadState.loading()) mLoadState.started(mCurrentFile);
-  pictureArrived(mCurrentFile, picture);
+  startPictureLoad(page);
 }
 
 void TfrmMain::pictureArrived(const QString& fileName, const TDecodedPicture& picture) {

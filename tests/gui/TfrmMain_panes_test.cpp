@@ -152,6 +152,8 @@ TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
   EXPECT_FALSE(previous->isEnabled());
   EXPECT_EQ(QColor(w.window.shownPicture().image.pixel(1, 1)), QColor(Qt::red));
   next->click();
+  EXPECT_TRUE(w.window.pictureLoading()) << "the page is decoded on the loader's worker";
+  while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 2"));
   EXPECT_FALSE(next->isEnabled());
   EXPECT_EQ(QColor(w.window.shownPicture().image.pixel(1, 1)), QColor(Qt::blue));

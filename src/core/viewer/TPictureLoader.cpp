@@ -1,6 +1,60 @@
 #include "TPictureLoader.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TPictureLoader", text); }
+
+// The largest page decoded, as for any other picture: a hostile header may
+// claim any size.
+constexpr qint64 kMaxPagePixels = 400LL * 1000 * 1000;
+
+bool stopped(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+
+TDecodedPicture pageFailure(const QString& why) {
+  TDecodedPicture picture;
+  picture.error = why;
+  return picture;
+}
+
+TDecodedPicture pageCancelled() {
+  TDecodedPicture picture = pageFailure(tr("loading was cancelled"));
+  picture.cancelled = true;
+  return picture;
+}
+
+}  // namespace
+
+TDecodedPicture TPictureLoader::decodePage(const QString& fileName, int page, const std::atomic<bool>* cancel) {
+  const QFileInfo info(fileName);
+  // Only a regular file is read: a FIFO under the name would never end.
+  if (!info.isFile())
+    return pageFailure(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
+  if (stopped(cancel)) return pageCancelled();
+  QImageReader reader(fileName);
+  reader.setAutoTransform(true);
+  const int count = reader.imageCount();
+  if (count < 1) return pageFailure(tr("the pages cannot be read (%1)").arg(reader.errorString()));
+  if (page < 0 || page >= count || !reader.jumpToImage(page))
+    return pageFailure(tr("page %1 is not in the file (it has %2)").arg(page + 1).arg(count));
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPagePixels)
+    return pageFailure(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+  if (stopped(cancel)) return pageCancelled();
+  QImage image;
+  if (!reader.read(&image))
+    return pageFailure(tr("the page is damaged or cut short (%1)").arg(reader.errorString()));
+  // A result that arrives after a cancel is stale all the same.
+  if (stopped(cancel)) return pageCancelled();
+  if (image.width() < 1 || image.height() < 1) return pageFailure(tr("the picture is empty"));
+  TDecodedPicture picture;
+  picture.image = image;
+  picture.fullSize = image.size();
+  return picture;
+}
 
 TPictureLoader::TPictureLoader(QObject* parent) : QObject(parent) {
   // One picture at a time: a superseded decode gives its core to the next.
@@ -13,12 +67,12 @@ TPictureLoader::~TPictureLoader() {
   mPool.waitForDone();
 }
 
-void TPictureLoader::load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size) {
+void TPictureLoader::load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size, int page) {
   if (mCancel) mCancel->store(true);
   mCancel = std::make_shared<std::atomic<bool>>(false);
   const quint64 request = ++mRequest;
   mPending = {};
-  if (mPreload.fileName == fileName && mPreload.target == target && mPreload.size == size) {
+  if (page < 0 && mPreload.fileName == fileName && mPreload.target == target && mPreload.size == size) {
     if (mPreload.running) {
       // The preload becomes this load.
       mPreload.adopted = true;
@@ -40,8 +94,9 @@ void TPictureLoader::load(const QString& fileName, const QSize& target, TPicture
   }
   dropPreload();
   mLoading = true;
-  mPool.start([this, fileName, target, size, request, cancel = mCancel] {
-    TDecodedPicture picture = TPictureDecoder::decode(fileName, target, size, cancel.get());
+  mPool.start([this, fileName, target, size, page, request, cancel = mCancel] {
+    TDecodedPicture picture = page < 0 ? TPictureDecoder::decode(fileName, target, size, cancel.get())
+                                       : decodePage(fileName, page, cancel.get());
     // Queued to this object: dropped by Qt if it is gone by then.
     QMetaObject::invokeMethod(
         this,

@@ -19,6 +19,9 @@
 // whose preload failed is not preloaded again until another one was; GIF
 // files are never preloaded (their frames need the viewer's own path).
 //
+// A page of a file of several (a TIFF) loads the same way: the same cancel,
+// the same rule that only the last request arrives. Pages are never preloaded.
+//
 // Lives on the thread that asks (the main window's); results arrive there.
 class TPictureLoader : public QObject {
   Q_OBJECT
@@ -26,7 +29,10 @@ public:
   explicit TPictureLoader(QObject* parent = nullptr);
   ~TPictureLoader() override;
 
-  void load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size);
+  // page is -1 for the picture itself, or the 0-based page to read.
+  void load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size, int page = -1);
+  // One page of a file of several, upright and at its own size; any thread.
+  static TDecodedPicture decodePage(const QString& fileName, int page, const std::atomic<bool>* cancel = nullptr);
   // Stops the running load; loaded() then reports it as cancelled.
   void cancel();
   bool isLoading() const { return mLoading; }

@@ -3,7 +3,9 @@
 #include "viewer/TPictureLoader.h"
 
 #include <QCoreApplication>
+#include <QColor>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,76 @@ TEST_F(PictureLoaderTest, FailedPreloadIsNotRetriedUntilAnotherSucceedsAndGifsAr
     EXPECT_FALSE(loader.isPreloading());
   }
   EXPECT_TRUE(delivered.isEmpty()) << "preloads deliver nothing by themselves";
+}
+
+}  // namespace
+
+namespace {
+
+// A TIFF of three pages, each of its own size and colour, made by ImageMagick.
+class PictureLoaderPagesTest : public PictureLoaderTest {
+protected:
+  QString tiff;
+  void SetUp() override {
+    PictureLoaderTest::SetUp();
+    tiff = dir.file(QStringLiteral("pages.tif"));
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {"-size", "40x30", "xc:red", "-size", "50x20", "xc:lime", "-size",
+                                              "30x60", "xc:blue", tiff});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0)
+        << convert.readAllStandardError().toStdString();
+  }
+};
+
+TEST_F(PictureLoaderPagesTest, EachPageArrivesWithItsOwnSizeAndColour) {
+  const struct {
+    int page;
+    QSize size;
+    QColor colour;
+  } cases[] = {{0, {40, 30}, Qt::red}, {1, {50, 20}, QColor(0, 255, 0)}, {2, {30, 60}, Qt::blue}};
+  for (const auto& c : cases) {
+    delivered.clear();
+    loader.load(tiff, QSize(300, 200), TPictureDecoder::TSize::Fast, c.page);
+    waitUntilIdle(loader);
+    ASSERT_EQ(delivered.size(), 1) << c.page;
+    const TDecodedPicture& picture = delivered[0].picture;
+    EXPECT_EQ(delivered[0].fileName, tiff);
+    ASSERT_TRUE(picture.ok()) << c.page << qPrintable(picture.error);
+    EXPECT_EQ(picture.fullSize, c.size) << c.page;
+    EXPECT_EQ(picture.image.size(), c.size) << c.page;
+    EXPECT_EQ(QColor(picture.image.pixel(2, 2)), c.colour) << c.page;
+  }
+}
+
+TEST_F(PictureLoaderPagesTest, APageNotInTheFileFailsWithItsReason) {
+  for (int page : {3, 1000}) {
+    delivered.clear();
+    loader.load(tiff, QSize(300, 200), TPictureDecoder::TSize::Fast, page);
+    waitUntilIdle(loader);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_FALSE(delivered[0].picture.ok());
+    EXPECT_FALSE(delivered[0].picture.cancelled);
+    EXPECT_TRUE(delivered[0].picture.error.contains(QStringLiteral("it has 3"))) << qPrintable(delivered[0].picture.error);
+  }
+  // A file of one picture has no second page; a missing file has none at all.
+  EXPECT_FALSE(TPictureLoader::decodePage(picture(QStringLiteral("one.png"), QSize(8, 8)), 1).ok());
+  EXPECT_FALSE(TPictureLoader::decodePage(dir.file(QStringLiteral("gone.tif")), 0).error.isEmpty());
+}
+
+TEST_F(PictureLoaderPagesTest, OnlyTheLastPageAskedForArrivesAndACancelEndsAPageAsCancelled) {
+  loader.load(tiff, QSize(300, 200), TPictureDecoder::TSize::Fast, 0);
+  loader.load(tiff, QSize(300, 200), TPictureDecoder::TSize::Fast, 2);
+  waitUntilIdle(loader);
+  ASSERT_EQ(delivered.size(), 1);
+  EXPECT_EQ(delivered[0].picture.fullSize, QSize(30, 60));
+
+  delivered.clear();
+  loader.load(tiff, QSize(300, 200), TPictureDecoder::TSize::Fast, 1);
+  loader.cancel();
+  waitUntilIdle(loader);
+  ASSERT_EQ(delivered.size(), 1);
+  EXPECT_TRUE(delivered[0].picture.cancelled);
+  EXPECT_FALSE(delivered[0].picture.ok());
 }
 
 }  // namespace
