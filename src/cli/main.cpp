@@ -6,6 +6,7 @@
 #include "TCliPrompter.h"
 #include "common/TSafeFile.h"
 #include "common/TTempFolder.h"
+#include "formats/TFormatSupport.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setOrganizationName(QStringLiteral("Vexlor"));
   QCoreApplication::setApplicationName(QStringLiteral("tallyframe"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TF_VERSION));
+  TFormatSupport::allowLargePictures();
 
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -9,6 +9,7 @@
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
+#include "formats/TFormatSupport.h"
 #include "platform/TQuitSignals.h"
 #include "platform/TSettingsStore.h"
 #include "platform/TSingleInstance.h"
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("net.vexlor.Tallyframe"));
   QApplication::setApplicationDisplayName(QStringLiteral("Tallyframe Manager"));
   QApplication::setApplicationVersion(QStringLiteral(TF_VERSION));
+  TFormatSupport::allowLargePictures();
 
   const QStringList arguments = QApplication::arguments().mid(1);
   const TCommandLine commandLine = TCommandLine::parse(arguments);

@@ -5,6 +5,8 @@ using TestApplication = QApplication;
 #include <QGuiApplication>
 #endif
 
+#include "formats/TFormatSupport.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -51,5 +53,7 @@ int main(int argc, char** argv) {
   TestApplication app(argc, argv);
   TestApplication::setOrganizationName(QStringLiteral("Vexlor"));
   TestApplication::setApplicationName(QStringLiteral("tallyframe"));
+  // As the program does at start.
+  TFormatSupport::allowLargePictures();
   return RUN_ALL_TESTS();
 }

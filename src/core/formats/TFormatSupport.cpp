@@ -76,4 +76,10 @@ bool canShowDocuments() {
   return true;
 }
 
+void allowLargePictures() {
+  // Eight bytes a pixel: 16-bit colour with alpha, the widest form a reader
+  // decodes into.
+  QImageReader::setAllocationLimit(static_cast<int>(kMaxPicturePixels * 8 / (1024 * 1024)));
+}
+
 }  // namespace TFormatSupport

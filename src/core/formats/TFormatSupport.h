@@ -25,4 +25,12 @@ QString multimediaExtensions();
 // True when the panes that show PDF and web documents exist.
 bool canShowDocuments();
 
+// The largest picture decoded: a hostile header may claim any size.
+constexpr long long kMaxPicturePixels = 400LL * 1000 * 1000;
+// Lets the image readers decode every picture up to kMaxPicturePixels, even
+// at 16 bits a channel; by default they refuse anything over 128 MB, which
+// is a 33-megapixel photo at 8 bits. Once, at start, before any thread
+// decodes.
+void allowLargePictures();
+
 }  // namespace TFormatSupport

@@ -24,8 +24,7 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("TPictureDecoder", text); }
 
-// A hostile header may claim any size; beyond this nothing is decoded.
-constexpr qint64 kMaxDecodedPixels = 400LL * 1000 * 1000;
+constexpr qint64 kMaxDecodedPixels = TFormatSupport::kMaxPicturePixels;
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 

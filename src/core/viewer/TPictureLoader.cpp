@@ -1,5 +1,7 @@
 #include "TPictureLoader.h"
 
+#include "formats/TFormatSupport.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
@@ -8,9 +10,7 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("TPictureLoader", text); }
 
-// The largest page decoded, as for any other picture: a hostile header may
-// claim any size.
-constexpr qint64 kMaxPagePixels = 400LL * 1000 * 1000;
+constexpr qint64 kMaxPagePixels = TFormatSupport::kMaxPicturePixels;
 
 bool stopped(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 

@@ -223,6 +223,18 @@ TEST_F(PictureDecoderTest, EveryKindOfPictureDecodes) {
   }
 }
 
+// A large picture at 16 bits a channel takes 144 MB decoded: more than the
+// image readers allow by default, well within the decoder's own limit.
+TEST_F(PictureDecoderTest, ALargeDeepPictureDecodes) {
+  QImage deep(4500, 4000, QImage::Format_RGBX64);
+  deep.fill(QColor(200, 30, 30));
+  const QString path = saved(deep, QStringLiteral("deep.png"), "png");
+  const TDecodedPicture picture = TPictureDecoder::decode(path, QSize(450, 400), TSize::Full);
+  ASSERT_TRUE(picture.ok()) << qPrintable(picture.error);
+  EXPECT_EQ(picture.fullSize, QSize(4500, 4000));
+  EXPECT_TRUE(reddish(picture.image.pixel(10, 10)));
+}
+
 TEST_F(PictureDecoderTest, CameraRawIsDevelopedOnAFullSizeRequest) {
   const QString path = dir.file(QStringLiteral("camera.dng"));
   TestFiles::write(path, dng(64, 48, 6));
