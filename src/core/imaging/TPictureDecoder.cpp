@@ -18,6 +18,18 @@
 
 #include <memory>
 
+TDecodedPicture TDecodedPicture::failed(const QString& why) {
+  TDecodedPicture picture;
+  picture.error = why;
+  return picture;
+}
+
+TDecodedPicture TDecodedPicture::stopped() {
+  TDecodedPicture picture = failed(QCoreApplication::translate("TPictureDecoder", "loading was cancelled"));
+  picture.cancelled = true;
+  return picture;
+}
+
 namespace TPictureDecoder {
 
 namespace {
@@ -27,18 +39,6 @@ QString tr(const char* text) { return QCoreApplication::translate("TPictureDecod
 constexpr qint64 kMaxDecodedPixels = TFormatSupport::kMaxPicturePixels;
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
-
-TDecodedPicture failure(const QString& why) {
-  TDecodedPicture picture;
-  picture.error = why;
-  return picture;
-}
-
-TDecodedPicture cancelledPicture() {
-  TDecodedPicture picture = failure(tr("loading was cancelled"));
-  picture.cancelled = true;
-  return picture;
-}
 
 bool isJpeg(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8\xFF"); }
 
@@ -56,7 +56,8 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
   const auto length = static_cast<unsigned long>(bytes.size());
   int width = 0, height = 0, subsampling = 0, colourspace = 0;
   if (!decoder || tjDecompressHeader3(decoder.get(), data, length, &width, &height, &subsampling, &colourspace) != 0)
-    return failure(tr("the JPEG header cannot be read (%1)").arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
+    return TDecodedPicture::failed(
+        tr("the JPEG header cannot be read (%1)").arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
   if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) {
     *unsupported = true;
     return {};
@@ -68,7 +69,7 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
   const int scaledWidth = TJSCALED(width, factor);
   const int scaledHeight = TJSCALED(height, factor);
   if (static_cast<qint64>(scaledWidth) * scaledHeight > kMaxDecodedPixels)
-    return failure(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
+    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
   // At an eighth the blocks' averages are the whole picture: the quick path
   // takes the common kind of file and leaves the rest (and anything damaged)
   // to the general decoder.
@@ -78,10 +79,10 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
     // Decoded straight into the form the screen draws, so showing it needs no conversion.
     decoded = QImage(scaledWidth, scaledHeight, QImage::Format_RGB32);
     constexpr int kPixelFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB;
-    if (decoded.isNull()) return failure(tr("there is not enough memory for the picture"));
+    if (decoded.isNull()) return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
     if (tjDecompress2(decoder.get(), data, length, decoded.bits(), scaledWidth,
                       static_cast<int>(decoded.bytesPerLine()), scaledHeight, kPixelFormat, TJFLAG_STOPONWARNING) != 0)
-      return failure(tr("the JPEG data is damaged or cut short (%1)")
+      return TDecodedPicture::failed(tr("the JPEG data is damaged or cut short (%1)")
                          .arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
   }
   TDecodedPicture picture;
@@ -109,12 +110,12 @@ TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& form
   reader.setAutoTransform(true);
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxDecodedPixels)
-    return failure(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
   QImage image;
   if (!reader.read(&image)) {
     if (reader.error() == QImageReader::UnsupportedFormatError)
-      return failure(tr("this kind of picture cannot be shown"));
-    return failure(tr("the picture is damaged or cut short (%1)").arg(reader.errorString()));
+      return TDecodedPicture::failed(tr("this kind of picture cannot be shown"));
+    return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)").arg(reader.errorString()));
   }
   TDecodedPicture picture;
   picture.image = image;
@@ -144,16 +145,16 @@ TDecodedPicture decodeHeif(const QByteArray& bytes, const std::atomic<bool>* can
   std::unique_ptr<heif_context, THeifContextDeleter> context(heif_context_alloc());
   heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                                 static_cast<size_t>(bytes.size()), nullptr);
-  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  if (error.code != heif_error_Ok) return TDecodedPicture::failed(heifReason(error));
   heif_image_handle* rawHandle = nullptr;
   error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
   std::unique_ptr<heif_image_handle, THeifHandleDeleter> handle(rawHandle);
-  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  if (error.code != heif_error_Ok) return TDecodedPicture::failed(heifReason(error));
   const int width = heif_image_handle_get_width(handle.get());
   const int height = heif_image_handle_get_height(handle.get());
   if (width <= 0 || height <= 0 || static_cast<qint64>(width) * height > kMaxDecodedPixels)
-    return failure(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
-  if (cancelled(cancel)) return cancelledPicture();
+    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
+  if (cancelled(cancel)) return TDecodedPicture::stopped();
   const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
   std::unique_ptr<heif_decoding_options, THeifOptionsDeleter> options(heif_decoding_options_alloc());
   options->strict_decoding = 1;
@@ -161,12 +162,13 @@ TDecodedPicture decodeHeif(const QByteArray& bytes, const std::atomic<bool>* can
   error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
   std::unique_ptr<heif_image, THeifImageDeleter> image(rawImage);
-  if (error.code != heif_error_Ok) return failure(heifReason(error));
+  if (error.code != heif_error_Ok) return TDecodedPicture::failed(heifReason(error));
   int stride = 0;
   const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
   const int planeWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
   const int planeHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
-  if (!plane || planeWidth <= 0 || planeHeight <= 0) return failure(tr("the HEIF picture has no colour data"));
+  if (!plane || planeWidth <= 0 || planeHeight <= 0)
+    return TDecodedPicture::failed(tr("the HEIF picture has no colour data"));
   // The decoder owns the plane; the picture gets its own copy.
   const QImage view(plane, planeWidth, planeHeight, stride,
                     alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -202,13 +204,14 @@ TDecodedPicture decodeRaw(const QString& fileName, const QSize& target, TSize si
   auto raw = std::make_unique<LibRaw>(0);
   raw->set_progress_handler(&stopWhenCancelled, const_cast<std::atomic<bool>*>(cancel));
   const QByteArray path = QFile::encodeName(fileName);
-  if (const int code = raw->open_file(path.constData()); code != LIBRAW_SUCCESS) return failure(rawReason(code));
+  if (const int code = raw->open_file(path.constData()); code != LIBRAW_SUCCESS)
+    return TDecodedPicture::failed(rawReason(code));
   const int flip = raw->imgdata.sizes.flip;
   const auto transformation = TImageOrientation::fromFlip(flip);
   QSize full(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
   if (transformation & QImageIOHandler::TransformationRotate90) full.transpose();
   if (static_cast<qint64>(full.width()) * full.height() > kMaxDecodedPixels)
-    return failure(tr("the picture is too large (%1 x %2)").arg(full.width()).arg(full.height()));
+    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(full.width()).arg(full.height()));
 
   if (size == TSize::Fast && raw->unpack_thumb() == LIBRAW_SUCCESS) {
     int code = 0;
@@ -229,18 +232,18 @@ TDecodedPicture decodeRaw(const QString& fileName, const QSize& target, TSize si
       return preview;
     }
   }
-  if (cancelled(cancel)) return cancelledPicture();
+  if (cancelled(cancel)) return TDecodedPicture::stopped();
   raw->imgdata.params.use_camera_wb = 1;
   raw->imgdata.params.output_bps = 8;
   if (const int code = raw->unpack(); code != LIBRAW_SUCCESS)
-    return code == LIBRAW_CANCELLED_BY_CALLBACK ? cancelledPicture() : failure(rawReason(code));
+    return code == LIBRAW_CANCELLED_BY_CALLBACK ? TDecodedPicture::stopped() : TDecodedPicture::failed(rawReason(code));
   if (const int code = raw->dcraw_process(); code != LIBRAW_SUCCESS)
-    return code == LIBRAW_CANCELLED_BY_CALLBACK ? cancelledPicture() : failure(rawReason(code));
+    return code == LIBRAW_CANCELLED_BY_CALLBACK ? TDecodedPicture::stopped() : TDecodedPicture::failed(rawReason(code));
   int code = 0;
   std::unique_ptr<libraw_processed_image_t, TRawImageDeleter> developed(raw->dcraw_make_mem_image(&code));
   TDecodedPicture picture;
   if (developed) picture.image = fromProcessed(*developed);
-  if (!picture.ok()) return failure(rawReason(code));
+  if (!picture.ok()) return TDecodedPicture::failed(rawReason(code));
   // The developed picture is already turned upright.
   picture.fullSize = picture.image.size();
   return picture;
@@ -260,16 +263,16 @@ int jpegScaleFor(const QSize& picture, const QSize& target) {
 TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size, const std::atomic<bool>* cancel) {
   const QFileInfo info(fileName);
   // Only a regular file is read: a FIFO under the name would never end.
-  if (!info.isFile()) return failure(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
-  if (cancelled(cancel)) return cancelledPicture();
+  if (!info.isFile()) return TDecodedPicture::failed(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
+  if (cancelled(cancel)) return TDecodedPicture::stopped();
   if (TFormatSupport::isCameraRaw(info.suffix())) return decodeRaw(fileName, target, size, cancel);
 
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
+  if (!file.open(QIODevice::ReadOnly)) return TDecodedPicture::failed(file.errorString());
   const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return failure(file.errorString());
-  if (bytes.isEmpty()) return failure(tr("the file is empty"));
-  if (cancelled(cancel)) return cancelledPicture();
+  if (file.error() != QFileDevice::NoError) return TDecodedPicture::failed(file.errorString());
+  if (bytes.isEmpty()) return TDecodedPicture::failed(tr("the file is empty"));
+  if (cancelled(cancel)) return TDecodedPicture::stopped();
 
   TDecodedPicture picture;
   if (isJpeg(bytes)) {
@@ -281,7 +284,7 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
              heif == heif_filetype_yes_supported) {
     picture = decodeHeif(bytes, cancel);
   } else if (heif == heif_filetype_yes_unsupported) {
-    picture = failure(tr("this kind of HEIF picture has no decoder here"));
+    picture = TDecodedPicture::failed(tr("this kind of HEIF picture has no decoder here"));
   } else if (TPsdComposite::looksLike(bytes)) {
     QString error;
     picture.image = TPsdComposite::read(bytes, &error);
@@ -291,9 +294,9 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
     picture = decodeWithReader(bytes, QByteArray());
   }
   // A result that arrives after a cancel is stale all the same.
-  if (cancelled(cancel)) return cancelledPicture();
+  if (cancelled(cancel)) return TDecodedPicture::stopped();
   if (picture.ok() && (picture.image.width() < 1 || picture.image.height() < 1))
-    return failure(tr("the picture is empty"));
+    return TDecodedPicture::failed(tr("the picture is empty"));
   return picture;
 }
 

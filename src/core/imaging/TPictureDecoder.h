@@ -17,6 +17,10 @@ struct TDecodedPicture {
   QString error;  // why there is no picture, for the user
 
   bool ok() const { return !image.isNull(); }
+  // No picture, and why.
+  static TDecodedPicture failed(const QString& why);
+  // No picture: the decode was cancelled.
+  static TDecodedPicture stopped();
 };
 
 // Decodes the picture files a user keeps: JPEG (fast at 1/2, 1/4 or 1/8 where

@@ -2,29 +2,14 @@
 
 #include "formats/TFormatSupport.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("TPictureLoader", text); }
-
 constexpr qint64 kMaxPagePixels = TFormatSupport::kMaxPicturePixels;
 
 bool stopped(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
-
-TDecodedPicture pageFailure(const QString& why) {
-  TDecodedPicture picture;
-  picture.error = why;
-  return picture;
-}
-
-TDecodedPicture pageCancelled() {
-  TDecodedPicture picture = pageFailure(tr("loading was cancelled"));
-  picture.cancelled = true;
-  return picture;
-}
 
 }  // namespace
 
@@ -32,24 +17,24 @@ TDecodedPicture TPictureLoader::decodePage(const QString& fileName, int page, co
   const QFileInfo info(fileName);
   // Only a regular file is read: a FIFO under the name would never end.
   if (!info.isFile())
-    return pageFailure(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
-  if (stopped(cancel)) return pageCancelled();
+    return TDecodedPicture::failed(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
+  if (stopped(cancel)) return TDecodedPicture::stopped();
   QImageReader reader(fileName);
   reader.setAutoTransform(true);
   const int count = reader.imageCount();
-  if (count < 1) return pageFailure(tr("the pages cannot be read (%1)").arg(reader.errorString()));
+  if (count < 1) return TDecodedPicture::failed(tr("the pages cannot be read (%1)").arg(reader.errorString()));
   if (page < 0 || page >= count || !reader.jumpToImage(page))
-    return pageFailure(tr("page %1 is not in the file (it has %2)").arg(page + 1).arg(count));
+    return TDecodedPicture::failed(tr("page %1 is not in the file (it has %2)").arg(page + 1).arg(count));
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPagePixels)
-    return pageFailure(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
-  if (stopped(cancel)) return pageCancelled();
+    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+  if (stopped(cancel)) return TDecodedPicture::stopped();
   QImage image;
   if (!reader.read(&image))
-    return pageFailure(tr("the page is damaged or cut short (%1)").arg(reader.errorString()));
+    return TDecodedPicture::failed(tr("the page is damaged or cut short (%1)").arg(reader.errorString()));
   // A result that arrives after a cancel is stale all the same.
-  if (stopped(cancel)) return pageCancelled();
-  if (image.width() < 1 || image.height() < 1) return pageFailure(tr("the picture is empty"));
+  if (stopped(cancel)) return TDecodedPicture::stopped();
+  if (image.width() < 1 || image.height() < 1) return TDecodedPicture::failed(tr("the picture is empty"));
   TDecodedPicture picture;
   picture.image = image;
   picture.fullSize = image.size();
