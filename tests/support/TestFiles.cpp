@@ -39,6 +39,16 @@ QString program(const QString& path, const QByteArray& body) {
   return path;
 }
 
+TFormatRegistry formats(std::initializer_list<std::pair<VKLType, const char*>> kinds) {
+  TFormatRegistry registry;
+  for (const auto& [type, extensions] : kinds) {
+    TFormatRecord record = TFormatRecord::defaults(type);
+    record.extensions = QString::fromLatin1(extensions);
+    registry.setFormatRecord(type, record);
+  }
+  return registry;
+}
+
 }  // namespace TestFiles
 
 TTestDir::TTestDir() : mDir(QDir::tempPath() + QStringLiteral("/tftest-XXXXXX")) {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "common/TProgress.h"
+#include "formats/TFormatRegistry.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <initializer_list>
+#include <utility>
 
 // Small helpers for tests that work on real files.
 namespace TestFiles {
@@ -19,6 +23,9 @@ void film(const QString& path);
 // A fake program for a seam that runs one: an executable "#!/bin/sh" script
 // with body; returns its path.
 QString program(const QString& path, const QByteArray& body);
+// A format registry that knows only the given extensions ("*.jpg;*.png;")
+// of each type, with the type's defaults otherwise.
+TFormatRegistry formats(std::initializer_list<std::pair<VKLType, const char*>> kinds);
 
 }  // namespace TestFiles
 

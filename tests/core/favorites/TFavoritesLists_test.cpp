@@ -14,14 +14,6 @@
 
 namespace {
 
-TFormatRegistry images() {
-  TFormatRegistry formats;
-  TFormatRecord record = TFormatRecord::defaults(VKLType::Image);
-  record.extensions = QStringLiteral("*.jpg;");
-  formats.setFormatRecord(VKLType::Image, record);
-  return formats;
-}
-
 // A favorites folder of its own, the favorites working table and the lists
 // over it; the save dialog answers with saveAnswer and records what it proposed.
 class FavoritesTest : public ::testing::Test {
@@ -49,7 +41,7 @@ protected:
   }
 
   TTestDir dir;
-  TFormatRegistry formats = images();
+  TFormatRegistry formats = TestFiles::formats({{VKLType::Image, "*.jpg;"}});
   TdmTempDB temp;
   TWorkingList list;
   TScriptedPrompter prompter;

@@ -16,14 +16,7 @@
 namespace {
 
 TFormatRegistry imagesAndSounds() {
-  TFormatRegistry formats;
-  TFormatRecord images = TFormatRecord::defaults(VKLType::Image);
-  images.extensions = QStringLiteral("*.jpg;*.png;");
-  formats.setFormatRecord(VKLType::Image, images);
-  TFormatRecord sounds = TFormatRecord::defaults(VKLType::Sound);
-  sounds.extensions = QStringLiteral("*.mp3;");
-  formats.setFormatRecord(VKLType::Sound, sounds);
-  return formats;
+  return TestFiles::formats({{VKLType::Image, "*.jpg;*.png;"}, {VKLType::Sound, "*.mp3;"}});
 }
 
 TWorkingEntry file(const QString& folder, const QString& name) {
