@@ -159,11 +159,15 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
   operations.setRenamePattern(mSettings.renameSuffix);
   operations.setFavorites(&mFavorites->list());
   // A custom thumbnail follows its file; a file deleted for good loses it.
-  operations.setFileFollower([this](const QString& from, const QString& to) {
-    const TStatus followed = to.isEmpty() ? TPermanentThumbs::remove(permanentThumbFolder(), from)
-                                          : TPermanentThumbs::move(permanentThumbFolder(), from, to);
-    if (!followed) mPrompter->warning(followed.message());
-  });
+  // Until the first custom thumbnail makes their folder there is nothing to
+  // follow, and a moved folder's files are not even listed.
+  if (const QString thumbs = permanentThumbFolder(); !thumbs.isEmpty() && QFileInfo::exists(thumbs)) {
+    operations.setFileFollower([this, thumbs](const QString& from, const QString& to) {
+      const TStatus followed =
+          to.isEmpty() ? TPermanentThumbs::remove(thumbs, from) : TPermanentThumbs::move(thumbs, from, to);
+      if (!followed) mPrompter->warning(followed.message());
+    });
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   followFavorites([&] { result = operation(operations); });
   QApplication::restoreOverrideCursor();
