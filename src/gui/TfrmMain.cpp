@@ -3,12 +3,17 @@
 #include "TIcons.h"
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
+#include "app/TKeyRouter.h"
+#include "viewer/TPictureLoader.h"
+#include "viewer/TViewerPanes.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
+#include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
+#include "favorites/TFavoritesPanel.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
@@ -19,6 +24,18 @@
 #include "viewer/TPictureView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -73,12 +90,36 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   statusBar()->addWidget(mStatusText, 1);
   statusBar()->addPermanentWidget(mGauge);
 
+  mCommands = new TCommandTable(this);
   buildMenus();
   buildFoldersTab();
   buildFavoritesTab();
   buildViewerPanes();
   connectFileCommands();
   qApp->installEventFilter(this);
+
+  // The pages in tab order; the Database tab's list comes with the catalog.
+  mContext.addPage({[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->resultList() : nullptr; }, {}});
+  mContext.addPage({[this] { return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget()); },
+                    [this] { return !mInArchive; }});
+  mContext.addPage({[this]() -> QAbstractItemView* { return mFavorites->view(); }, {}});
+  connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
+  // The viewer shows the current file of the page shown, and nothing else.
+  connect(&mContext, &TMainContext::currentChanged, this, [this] {
+    // The Folders list shows its own (an archive member through a copy).
+    if (mContext.page() != kTabFolders) showContextFile(1);
+  });
+  connect(&mContext, &TMainContext::pageChanged, this, [this](int page) {
+    if (page == kTabFolders) showContextFile(0);
+  });
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
+    connect(&mContext, signal, this, &TfrmMain::updateSelectionStatus);
+  mContext.setPage(mTabs->currentIndex());
+  buildKeyCommands();
+  adoptCommands();
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::listChanged})
+    connect(&mContext, signal, mCommands, &TCommandTable::updateStates);
+  connect(&mContext, &TMainContext::pageChanged, mCommands, &TCommandTable::updateStates);
 
   mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
   connect(&mCatalogSaveTimer, &QTimer::timeout, this, &TfrmMain::saveCatalogOnTimer);
@@ -99,8 +140,7 @@ void TfrmMain::buildMenus() {
   buildFavoritesCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
-  // "Remove from DB" keeps Alt+D, so the menu opens with Alt+A.
-  mDatabaseMenu = menuBar()->addMenu(tr("D&atabase"));
+  mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
   mDatabaseMenu->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
   mMainToolbar = addToolBar(tr("Main"));
   buildToolbars();
@@ -193,6 +233,8 @@ void TfrmMain::postMessage(int number, qint64 wParam, qint64 lParam) {
 void TfrmMain::doIdle() {
   if (mInIdle) return;
   mInIdle = true;
+  // A page may have swapped its list's model since.
+  mContext.follow();
   if (mPendingHandover && !mFlags.dialogShown && !mFlags.idleSuspended) runPendingHandover();
   const QString first = mArguments.value(0);
   const TIdleOutcome outcome = TMainState::idle(mFlags, first);
@@ -385,4 +427,166 @@ void TfrmMain::saveCatalogOnTimer() {
 
 void TfrmMain::notAvailable(const QString& what) {
   mPrompter->information(tr("%1 is not available in this version.").arg(what));
+}
+
+// --- Keys and commands ---------------------------------------------------------
+
+void TfrmMain::buildKeyCommands() {
+  const auto add = [this](const char* id, const QString& text, std::function<void()> run,
+                          std::function<bool()> enabled = {}) {
+    TCommand command;
+    command.id = QString::fromLatin1(id);
+    command.text = text;
+    command.run = std::move(run);
+    command.enabled = std::move(enabled);
+    return mCommands->add(std::move(command));
+  };
+  const auto haveFile = [this] { return mContext.currentRow() >= 0; };
+  add("actOpenFile", tr("&Open File"), [this] {
+    // An archive opens as a folder; anything else as a double click does.
+    const TListedFile file = mContext.currentFile();
+    if (mContext.page() == kTabFolders && mContext.rowsAreFiles() && mSettings.zipSupport &&
+        TFolderFileList::isArchive(file.fullName))
+      selectFolderInTree(file.fullName);
+    else
+      showContextFile(2);
+  }, haveFile);
+  add("actRandomFile", tr("&Random File"), [this] {
+    if (const int rows = mContext.rowCount(); rows > 0)
+      mContext.setCurrentRow(static_cast<int>(QRandomGenerator::global()->bounded(rows)));
+  }, [this] { return mContext.rowCount() > 1; });
+  add("actJumpToLetter", tr("Jump to Letter"), [this] {
+    if (!jumpInList(mJumpLetter)) QApplication::beep();
+  });
+  add("actParentFolder", tr("&Parent Folder"), [this] {
+    if (!mCurrentDirectory.isEmpty() && mCurrentDirectory != u"/")
+      selectFolderInTree(QFileInfo(QDir::cleanPath(mCurrentDirectory)).path());
+  }, [this] { return mContext.page() == kTabFolders; });
+  const auto treeFolder = [this] { return mFolderTree->currentIndex(); };
+  add("actToggleFolder", tr("Expand or Collapse Folder"), [this, treeFolder] {
+    if (const QModelIndex index = treeFolder(); index.isValid()) mFolderTree->setExpanded(index, !mFolderTree->isExpanded(index));
+  });
+  add("actExpandFolder", tr("Expand Folder"), [this, treeFolder] { mFolderTree->expand(treeFolder()); });
+  add("actExpandFolderAll", tr("Expand Folder and Sub-folders"),
+      [this, treeFolder] { mFolderTree->expandRecursively(treeFolder()); });
+  add("actCollapseFolder", tr("Collapse Folder"), [this, treeFolder] { mFolderTree->collapse(treeFolder()); });
+  add("actRefresh", tr("&Refresh"), [this] {
+    if (mContext.page() == kTabFolders && !mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
+    else if (mContext.page() == kTabDatabase && mSearchPanel) mSearchPanel->reloadList();
+  });
+  add("actReload", tr("Reload File"), [this] {
+    clearViewer();
+    showContextFile(1);
+  }, haveFile);
+  add("actCancelLoad", tr("Cancel Loading"), [this] {
+    if (mPictureLoader && mPictureLoader->isLoading()) mPictureLoader->cancel();
+  });
+  add("actHideAll", tr("Full Screen, &Hide All"), [this] {
+    if (mFullScreen && mHideAll) setFullScreenMode(false);
+    else if (mFullScreen || setFullScreenMode(true)) setHideAll(true);
+  });
+  add("actSearch", tr("&Search"), [this] {
+    if (mSearchPanel) mSearchPanel->btnSearchClick();
+  });
+  add("actAddKeyword", tr("Add Chosen Keywords"), [this] {
+    if (mKeywordWindow) mKeywordWindow->addSelectedKeywords(mKeywordWindow->allKeywords());
+  });
+  const auto lastPlace = [this](bool move) {
+    if (mLastDestination.isEmpty()) {
+      QApplication::beep();
+      return;
+    }
+    moveCopyFilesTo(selectedFiles(), mLastDestination, move,
+                    move ? mSettings.defMoveRefAction : mSettings.defCopyRefAction);
+  };
+  add("actQuickCopyLast", tr("Copy to the Last Folder"), [lastPlace] { lastPlace(false); });
+  add("actQuickMoveLast", tr("Move to the Last Folder"), [lastPlace] { lastPlace(true); });
+
+  TKeyRouter::THooks hooks;
+  hooks.focusOf = [this](QWidget* focus) { return focusKind(focus); };
+  hooks.situation = [this] { return keySituation(); };
+  hooks.carryOut = [this](const TKeyMap::Decision& decision) { carryOutKey(decision); };
+  mKeys = new TKeyRouter(this, std::move(hooks));
+}
+
+TKeyMap::Decision TfrmMain::keyDecision(const QKeyEvent& event, QWidget* focus) const {
+  return mKeys->decide(event, focus);
+}
+
+TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
+  using F = TKeyMap::Focus;
+  if (!focus) return F::Other;
+  // Anything that takes typing keeps its keys.
+  if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
+      qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+    return mSearchPanel && mSearchPanel->isAncestorOf(focus) && focus->objectName() == u"edtSearchText"
+               ? F::SearchText
+               : F::TextEntry;
+  if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable()) return F::TextEntry;
+  if (focus == mViewer || mViewer->isAncestorOf(focus) || (mPanes && mPanes->isAncestorOf(focus))) return F::Picture;
+  if (focus == mFolderTree) return F::FolderTree;
+  if (mKeywordWindow) {
+    if (focus == mKeywordWindow->fileKeywords()) return F::CurrentKeywords;
+    if (focus == mKeywordWindow->allKeywords()) return F::AvailableKeywords;
+  }
+  if (mSearchPanel && (focus == mSearchPanel->searchTree() || focus == mSearchPanel->excludeTree())) return F::SearchTree;
+  // A file list of any tab (the trees are lists too, but not of files).
+  if (mTabs->isAncestorOf(focus) && !qobject_cast<QTreeView*>(focus)) {
+    if (qobject_cast<QTableView*>(focus)) return F::DetailGrid;
+    if (qobject_cast<QListView*>(focus)) return F::ThumbnailGrid;
+  }
+  if (mTabs->isAncestorOf(focus)) return F::LeftPanel;
+  return F::Other;
+}
+
+TKeyMap::Situation TfrmMain::keySituation() const {
+  TKeyMap::Situation s;
+  s.fullScreen = mFullScreen;
+  s.hideAll = mHideAll;
+  s.slideshowRunning = mFlags.slideshowRunning;
+  s.legacyKeys = mSettings.legacyKeys;
+  const int row = mContext.currentRow();
+  const QAbstractItemView* list = mContext.list();
+  const QAbstractItemModel* model = list ? list->model() : nullptr;
+  s.previousEnabled = model && row > 0;
+  s.nextEnabled = model && (row + 1 < model->rowCount() || model->canFetchMore({}));
+  s.fileLoading = mLoadState.loading();
+  s.foldersMode = mContext.page() == kTabFolders;
+  s.detailGridList = qobject_cast<const QTableView*>(list) != nullptr;
+  s.dialogShown = mFlags.dialogShown;
+  return s;
+}
+
+void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
+  if (decision.browse != TKeyMap::Browse::Unchanged)
+    mLastShownRow = mContext.currentRow() + (decision.browse == TKeyMap::Browse::Forward ? -1 : 1);
+  if (decision.scrollX != 0) mViewer->horizontalScrollBar()->setValue(mViewer->horizontalScrollBar()->value() + decision.scrollX);
+  if (decision.scrollY != 0) mViewer->verticalScrollBar()->setValue(mViewer->verticalScrollBar()->value() + decision.scrollY);
+  if (decision.command.isEmpty()) return;
+  mJumpLetter = decision.letter;
+  // A command still to come takes its key and does nothing yet.
+  if (mCommands->contains(decision.command)) mCommands->run(decision.command);
+}
+
+bool TfrmMain::jumpInList(QChar letter) {
+  if (mContext.page() == kTabFolders && mContext.rowsAreFiles()) return jumpToLetter(letter);
+  const QAbstractItemView* list = mContext.list();
+  if (!list || !list->model()) return false;
+  QStringList names;
+  for (int row = 0; row < list->model()->rowCount(); ++row) names << TListedFile::at(list->model()->index(row, 0)).name;
+  const int row = TWorkingList::nextStartingWith(names, letter, mContext.currentRow());
+  return row >= 0 && mContext.setCurrentRow(row);
+}
+
+void TfrmMain::adoptCommands() {
+  for (QAction* action : findChildren<QAction*>())
+    if (action->objectName().startsWith(u"act")) mCommands->adopt(action);
+  // Moving through the list is possible only where there is somewhere to go.
+  const auto back = [this] { return keySituation().previousEnabled; };
+  const auto on = [this] { return keySituation().nextEnabled; };
+  mCommands->enableWhen(QStringLiteral("actFirstFile"), back);
+  mCommands->enableWhen(QStringLiteral("actPreviousFile"), back);
+  mCommands->enableWhen(QStringLiteral("actNextFile"), on);
+  mCommands->enableWhen(QStringLiteral("actLastFile"), on);
+  mCommands->updateStates();
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "TGuiPrompter.h"
+#include "app/TCommandTable.h"
+#include "app/TKeyMap.h"
+#include "app/TMainContext.h"
 #include "app/TAdvisoryNotes.h"
 #include "app/TCommandLine.h"
 #include "app/TGridLayout.h"
@@ -24,6 +27,8 @@
 #include <optional>
 
 class QAbstractItemView;
+class QKeyEvent;
+class TKeyRouter;
 class QComboBox;
 class QDockWidget;
 class QItemSelectionModel;
@@ -320,7 +325,8 @@ private:
   void buildKeywordWindow();
   // Lets a file list take keywords dropped on it.
   void acceptKeywordDropsOn(QAbstractItemView* list);
-  QList<TFileRecord> fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const;
+  // Catalog entries of listed files; a folder's file not yet looked up is looked up (or offered for adding).
+  QList<TFileRecord> fileRecordsOf(const QList<TListedFile>& files) const;
   void buildFoldersTab();
   void buildFavoritesTab();
   void buildFavoritesCommands(QMenu* menu);
@@ -329,7 +335,6 @@ private:
   TModeTexts::TPlace modePlace() const;
   // Runs a file operation; a favorites list it changed counts as changed.
   void followFavorites(const std::function<void()>& operation);
-  QStringList selectedFavorites() const;
   void applyFolderSettings();
   void collectFolderSettings();
   void getSortedColumn();
@@ -382,6 +387,10 @@ private:
   // thread; a request while one loads cancels it (or waits), and the latest
   // request is shown when it has ended.
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
+  // Shows the context's current file (a file kept inside the catalog
+  // through a private copy); with none, the viewer is emptied.
+  void showContextFile(int how);
+  void clearViewer();
   void buildViewerPanes();
   void displayFile(VKLType type, bool opened);
   // page is -1 for the picture itself, or the page of a file of several.
@@ -447,8 +456,24 @@ public:
   // The file list shown on the current tab, an archive's members included.
   QAbstractItemView* shownFileList() const;
   QList<TFileRecord> selectedFileRecords() const;
+  // The page shown, its list, current file and chosen files: what every
+  // panel and command follows.
+  TMainContext& context() { return mContext; }
+  // Every command of the window, by id.
+  TCommandTable& commands() { return *mCommands; }
+  // What the window's key preview decides for a key pressed with the focus on focus.
+  TKeyMap::Decision keyDecision(const QKeyEvent& event, QWidget* focus) const;
 
 private:
+  // The commands the key map reaches that no menu made, the key preview,
+  // and every action of the window taken into the command table.
+  void buildKeyCommands();
+  TKeyMap::Focus focusKind(QWidget* focus) const;
+  TKeyMap::Situation keySituation() const;
+  void carryOutKey(const TKeyMap::Decision& decision);
+  void adoptCommands();
+  // The next file of the list shown whose name starts with letter.
+  bool jumpInList(QChar letter);
   bool runCatalogCommand(const std::function<bool()>& command);
   void handleMessage(const TPostedMessage& message);
   void runPendingHandover();
@@ -482,6 +507,7 @@ private:
   QMenu* mReopenMenu = nullptr;
   QString mCurrentFile;  // the file shown in the viewer
   QString mShownName;    // its name in the status bar
+  QHash<qint64, QString> mStoredCopies;  // private copies of files kept inside the catalog, by FileID
   TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
   TDecodedPicture mShownPicture;
   TViewerPanes* mPanes = nullptr;  // the viewer area around the picture widget
@@ -568,6 +594,8 @@ private:
   TFavoritesPanel* mFavorites = nullptr;
   TdlgSearch* mFindFile = nullptr;
   QLabel* mSelectionStatus = nullptr;
-  QItemSelectionModel* mTrackedSelection = nullptr;  // of the list whose selection the status line shows
-  QList<QMetaObject::Connection> mSelectionConnections;
+  TMainContext mContext;
+  TCommandTable* mCommands = nullptr;
+  TKeyRouter* mKeys = nullptr;
+  QChar mJumpLetter;  // of the key that runs "actJumpToLetter"
 };

@@ -27,6 +27,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   buildSearchPanel();
   buildKeywordWindow();
   connectFileDrags();
+  adoptCommands();
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
   // The catalog's name and the Re-open list are read after it reports being
   // open, so the caption and the menu follow once that is done.

@@ -40,9 +40,6 @@ void TfrmMain::buildFavoritesTab() {
   layout->setContentsMargins(0, 0, 0, 0);
   mFavorites = new TFavoritesPanel(*mTempDB, mFormats, [this]() -> TPrompter& { return *mPrompter; }, page);
   layout->addWidget(mFavorites);
-  connect(mFavorites, &TFavoritesPanel::showFile, this, [this](const QString& file) {
-    if (mTabs->currentIndex() == kTabFavorites) showInViewer(file);
-  });
   connect(mFavorites, &TFavoritesPanel::stateChanged, this, &TfrmMain::updateSelectionStatus);
   connect(mFavorites, &TFavoritesPanel::listSwitched, this, &TfrmMain::updateCaption);
 
@@ -58,13 +55,6 @@ void TfrmMain::buildFavoritesTab() {
     if (mModeHeightsReady) restoreModeHeight(tab);
     updateCaption();
     if (std::exchange(mTabPickedByUser, false)) requestModeNote();
-    updateSelectionStatus();
-    // The Favorites tab shows its current file as the other tabs do theirs.
-    if (tab == kTabFavorites) {
-      const QModelIndex current = mFavorites->view()->currentIndex();
-      const TWorkingEntry* e = current.isValid() ? mFavorites->model()->entryAt(current.row()) : nullptr;
-      if (e && e->StorageMethod != 1 && e->FileSize != -9) showInViewer(e->Path + e->Filename);
-    }
   });
 }
 
@@ -250,68 +240,14 @@ QString TfrmMain::selectionDescription(bool selectedOnly) const {
   return TModeTexts::selectionDescription(modePlace(), selectedOnly);
 }
 
-namespace {
-
-// Rows with at least one chosen cell. A thumbnail view chooses the name's
-// cell alone, a table whole rows; the ranges are merged rather than
-// expanded, so a choice of 100,000 rows costs nothing to count.
-int selectedRowCount(const QItemSelection& selection) {
-  std::vector<std::pair<int, int>> spans;
-  spans.reserve(static_cast<std::size_t>(selection.size()));
-  for (const QItemSelectionRange& range : selection) spans.emplace_back(range.top(), range.bottom());
-  std::sort(spans.begin(), spans.end());
-  int count = 0;
-  int end = -1;  // last row counted
-  for (const auto& [top, bottom] : spans) {
-    if (bottom <= end) continue;
-    count += bottom - std::max(top, end + 1) + 1;
-    end = bottom;
-  }
-  return count;
-}
-
-}  // namespace
-
-QAbstractItemView* TfrmMain::shownFileList() const {
-  switch (mTabs->currentIndex()) {
-    case kTabFolders: return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget());
-    case kTabDatabase: return mSearchPanel ? mSearchPanel->resultList() : nullptr;
-    case kTabFavorites: return mFavorites->view();
-    default: return nullptr;
-  }
-}
+QAbstractItemView* TfrmMain::shownFileList() const { return mContext.list(); }
 
 void TfrmMain::updateSelectionStatus() {
   if (!mSelectionStatus) return;
-  QAbstractItemView* list = shownFileList();
-  QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
-  // Follow the selection of the list shown, whichever model it has now.
-  if (selection != mTrackedSelection) {
-    // Only the status line's own connections go; the list keeps its others.
-    for (const QMetaObject::Connection& connection : mSelectionConnections) disconnect(connection);
-    mSelectionConnections.clear();
-    mTrackedSelection = selection;
-    if (selection) {
-      mSelectionConnections.append(
-          connect(selection, &QItemSelectionModel::selectionChanged, this, &TfrmMain::updateSelectionStatus));
-      mSelectionConnections.append(
-          connect(selection, &QItemSelectionModel::currentRowChanged, this, &TfrmMain::updateSelectionStatus));
-      // A new listing resets the model, which clears the selection silently.
-      if (const QAbstractItemModel* model = selection->model()) {
-        const auto follow = [this] { updateSelectionStatus(); };
-        mSelectionConnections.append(connect(model, &QAbstractItemModel::modelReset, this, follow));
-        mSelectionConnections.append(connect(model, &QAbstractItemModel::layoutChanged, this, follow));
-        mSelectionConnections.append(connect(model, &QAbstractItemModel::rowsInserted, this, follow));
-        mSelectionConnections.append(connect(model, &QAbstractItemModel::rowsRemoved, this, follow));
-      }
-    }
-  }
   TModeTexts::TSelection s;
-  if (list && list->model() && selection) {
-    s.total = list->model()->rowCount();
-    s.selected = selectedRowCount(selection->selection());
-    s.position = selection->currentIndex().isValid() ? selection->currentIndex().row() + 1 : 0;
-  }
+  s.total = mContext.rowCount();
+  s.selected = mContext.selectedCount();
+  s.position = mContext.currentRow() + 1;
   mSelectionStatus->setText(TModeTexts::statusLine(s));
 }
 
@@ -323,13 +259,4 @@ void TfrmMain::followFavorites(const std::function<void()>& operation) {
   for (qsizetype i = 0; same && i < before.size(); ++i)
     same = before[i].Path == after[i].Path && before[i].Filename == after[i].Filename;
   if (!same) mFavorites->listChangedOutside();
-}
-
-QStringList TfrmMain::selectedFavorites() const {
-  QStringList files;
-  for (const QModelIndex& index : mFavorites->view()->selectionModel()->selectedRows()) {
-    const TWorkingEntry* e = mFavorites->model()->entryAt(index.row());
-    if (e && e->StorageMethod != 1) files.append(e->Path + e->Filename);
-  }
-  return files;
 }

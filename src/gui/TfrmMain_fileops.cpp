@@ -38,22 +38,6 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-namespace {
-
-// The rows selected in a view, else its current row.
-QList<int> chosenRows(const QAbstractItemView* view) {
-  QList<int> rows;
-  if (!view || !view->model() || !view->selectionModel()) return rows;
-  // Rows with any cell selected: the thumbnail view selects one column only.
-  for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
-    if (!rows.contains(index.row())) rows.append(index.row());
-  std::sort(rows.begin(), rows.end());
-  if (rows.isEmpty() && view->currentIndex().isValid()) rows.append(view->currentIndex().row());
-  return rows;
-}
-
-}  // namespace
-
 void TfrmMain::buildFileCommands(QMenu* menu) {
   const auto command = [&](const QString& text, const char* name, const QKeySequence& key, const QString& hint,
                            const std::function<void()>& run) {
@@ -80,61 +64,29 @@ void TfrmMain::buildFileCommands(QMenu* menu) {
 QStringList TfrmMain::selectedFiles() const {
   QStringList files;
   // The members of a listed archive are no files on disk: these commands
-  // leave them alone.
-  if (mTabs->currentIndex() == kTabFolders && mInArchive) return files;
-  if (mTabs->currentIndex() == kTabFavorites) return selectedFavorites();
-  if (mTabs->currentIndex() == kTabFolders && mFolderFiles) {
-    const QAbstractItemView* view = mFolderViews && mFolderViews->currentWidget() == mFolderThumbs
-                                        ? static_cast<const QAbstractItemView*>(mFolderThumbs)
-                                        : mFolderGrid;
-    for (const int row : chosenRows(view)) files.append(mFolderFiles->fullName(row));
-    return files;
-  }
-  if (mTabs->currentIndex() != kTabDatabase) return files;
-  return selectedCatalogFiles(false);
+  // leave them alone. A file kept inside the catalog is named as its entry
+  // is, and the operations treat it by its storage.
+  if (!mContext.rowsAreFiles()) return files;
+  for (const TListedFile& file : mContext.selectedFiles(true))
+    if (!file.fullName.isEmpty()) files.append(file.fullName);
+  return files;
 }
 
 QStringList TfrmMain::selectedCatalogFiles(bool storedAsFavorites) const {
   QStringList files;
-  if (!mCatalog || !mCatalog->active()) return files;
-  // A file kept inside the catalog has no path: as a favorite it is named
-  // by its FileID and name; the commands on files on disk leave it out.
-  const auto add = [&](qint64 fileID, int storageMethod, const QString& fullName) {
-    if (storageMethod != 1) {
-      files.append(fullName);
-    } else if (storedAsFavorites) {
-      if (const auto entry = mCatalog->fileEntry(fileID)) {
-        TWorkingEntry stored;
-        stored.FileID = fileID;
-        stored.Filename = entry->Filename;
-        stored.StorageMethod = 1;
-        files.append(TFavoritesFile::lineOf(stored));
-      }
+  // As a favorite, a file kept inside the catalog is named by its FileID and
+  // name; elsewhere by its entry.
+  for (const TListedFile& file : mContext.selectedFiles(true)) {
+    if (file.stored() && storedAsFavorites) {
+      TWorkingEntry stored;
+      stored.FileID = file.fileID;
+      stored.Filename = file.name;
+      stored.StorageMethod = 1;
+      files.append(TFavoritesFile::lineOf(stored));
+    } else if (!file.fullName.isEmpty()) {
+      files.append(file.fullName);
     }
-  };
-  // The Database tab's lists (all files, search results): the one with the
-  // focus, else the first with a selection.
-  const QList<QTableView*> lists = mTabs->widget(kTabDatabase)->findChildren<QTableView*>();
-  const QTableView* chosen = nullptr;
-  for (const QTableView* list : lists)
-    if (list->hasFocus() && list->isVisible()) chosen = list;
-  for (const QTableView* list : lists)
-    if (!chosen && list->isVisible() && list->selectionModel() && list->selectionModel()->hasSelection()) chosen = list;
-  if (!chosen) return files;
-  if (const auto* catalogList = qobject_cast<const TCatalogListModel*>(chosen->model())) {
-    for (const int row : chosenRows(chosen)) {
-      const qint64 fileID = catalogList->fileIDAt(row);
-      const auto entry = mCatalog->fileEntry(fileID);
-      if (entry) add(fileID, entry->StorageMethod, entry->Path.isEmpty() ? QString() : entry->fullName());
-    }
-  } else if (const auto* results = qobject_cast<const TSearchResultModel*>(chosen->model())) {
-    for (const int row : chosenRows(chosen))
-      if (row < results->rows().size()) {
-        const TSearchRow& r = results->rows()[row];
-        add(r.FileID, r.StorageMethod, r.fullName());
-      }
   }
-  files.removeAll(QString());
   return files;
 }
 
@@ -189,7 +141,9 @@ void TfrmMain::afterFileOperation() {
   if (mSearchPanel) mSearchPanel->reloadList();
   for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
     if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
-  if (!mCurrentFile.isEmpty() && !QFileInfo::exists(mCurrentFile)) mCurrentFile.clear();
+  // The viewer and the status line show the current file of the list shown
+  // now, never one left over from before the operation or from another tab.
+  showContextFile(0);
 }
 
 void TfrmMain::moveCopySelection(bool move) {

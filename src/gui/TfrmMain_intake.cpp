@@ -43,7 +43,8 @@ void TfrmMain::buildIntakeCommands(QMenu* menu) {
   add->setToolTip(tr("Adds the selected file(s) to your DB using the default method"));
   QAction* remove = menu->addAction(tr("Remove from D&B"), this, [this] { addCurrentFileToDatabase(false); });
   remove->setObjectName(QStringLiteral("actRemoveFromDB"));
-  remove->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+  // No Alt+letter: those open the menus.
+  remove->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
   menu->addSeparator();
   menu->addAction(TIcons::get(QStringLiteral("edit-find")), tr("Check for D&uplicate Files..."), this, [this] {
     // The tip on what the check looks at comes first.
@@ -94,17 +95,40 @@ void TfrmMain::setupWizard(TdlgAddDir& wizard) {
 
 bool TfrmMain::addCurrentFileToDatabase(bool add) {
   if (!mCatalog->dbEditingCheck(tr("addition of files to your database"))) return false;
-  if (mCurrentFile.isEmpty()) {
+  // The files chosen in the list shown (its current one when none is chosen).
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) {
     mPrompter->information(tr("Please select a file first."));
     return false;
   }
-  return runCatalogCommand([this, add] {
-    if (add) return mCatalog->insertFileIntoDB(mCurrentFile);
-    const qint64 fileID = mCatalog->fullNameToFileID(mCurrentFile);
-    if (fileID < 0) {
-      mPrompter->information(tr("%1 is not in the database.").arg(QFileInfo(mCurrentFile).fileName()));
+  if (add) {
+    return runCatalogCommand([this, &files] {
+      bool all = true;
+      for (const QString& file : files) all = mCatalog->insertFileIntoDB(file) && all;
+      return all;
+    });
+  }
+  QList<qint64> fileIDs;
+  for (const QString& file : files)
+    if (const qint64 fileID = mCatalog->fullNameToFileID(file); fileID >= 0) fileIDs.append(fileID);
+  if (fileIDs.isEmpty()) {
+    mPrompter->information(tr("%1 is not in the database.").arg(QFileInfo(files.first()).fileName()));
+    return false;
+  }
+  return runCatalogCommand([this, &files, &fileIDs] {
+    // Entries go with their keywords, descriptions and fields: asked first,
+    // and No is the answer of a key pressed by mistake.
+    const QString question =
+        fileIDs.size() == 1
+            ? tr("Remove %1 from the database? Its keywords and description go with it; the file stays where it is.")
+                  .arg(QFileInfo(files.first()).fileName())
+            : tr("Remove these %1 files from the database? Their keywords and descriptions go with them; the files "
+                 "stay where they are.")
+                  .arg(fileIDs.size());
+    if (mPrompter->confirm(question, TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No) != TModalResult::Yes)
       return false;
-    }
-    return mCatalog->removeFileRecord_FileID(fileID);
+    for (const qint64 fileID : std::as_const(fileIDs))
+      if (!mCatalog->removeFileRecord_FileID(fileID)) return false;
+    return true;
   });
 }

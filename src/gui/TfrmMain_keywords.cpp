@@ -24,16 +24,6 @@
 
 namespace {
 
-// The rows a list's selection covers, in order.
-QList<int> selectedRows(const QAbstractItemView* list) {
-  QList<int> rows;
-  if (!list || !list->selectionModel()) return rows;
-  for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
-    if (!rows.contains(index.row())) rows.append(index.row());
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
 constexpr int kKeywordsToolbar = 8;
 
 }  // namespace
@@ -41,17 +31,15 @@ constexpr int kKeywordsToolbar = 8;
 void TfrmMain::buildKeywordWindow() {
   TKeywordWindow::THooks hooks;
   hooks.selectedFiles = [this] { return selectedFileRecords(); };
-  hooks.haveSelectedFiles = [this] { return !selectedRows(activeFileList()).isEmpty(); };
+  hooks.haveSelectedFiles = [this] { return activeFileList() && mContext.selectedCount() > 0; };
   hooks.currentFileID = [this]() -> qint64 {
-    const QAbstractItemView* list = activeFileList();
-    if (!list) return -1;
-    int row = list->currentIndex().row();
-    if (row < 0 || !list->selectionModel()->isRowSelected(row, {})) {
-      const QList<int> rows = selectedRows(list);
-      row = rows.isEmpty() ? -1 : rows.first();
-    }
+    if (!activeFileList()) return -1;
+    // The current file when it is chosen, else the first chosen one.
+    const QList<int> rows = mContext.selectedRows(false);
+    int row = mContext.currentRow();
+    if (row < 0 || !rows.contains(row)) row = rows.isEmpty() ? -1 : rows.first();
     if (row < 0) return -1;
-    const QList<TFileRecord> records = fileRecordsOf(list, {row});
+    const QList<TFileRecord> records = fileRecordsOf({mContext.fileAt(row)});
     return records.isEmpty() ? -1 : records.first().FileID;
   };
   hooks.beginDialog = [this] { beginDialogDisplay(); };
@@ -92,49 +80,53 @@ void TfrmMain::buildKeywordWindow() {
   }
   connect(mCatalog, &TdmCatalogData::catalogOpened, mKeywordWindow, [this] { mKeywordWindow->refresh(false); },
           Qt::QueuedConnection);
-  connect(mTabs, &QTabWidget::currentChanged, mKeywordWindow, [this] { mKeywordWindow->refresh(true); });
+  // "Keywords of File" follows the current file of the list shown, whichever it is.
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
+    connect(&mContext, signal, mKeywordWindow, [this] { mKeywordWindow->refresh(true); });
   mKeywordWindow->refresh(false);
 }
 
 void TfrmMain::acceptKeywordDropsOn(QAbstractItemView* list) {
   if (!mKeywordWindow || !list) return;
   mKeywordWindow->acceptKeywordDrops(list, [this, list](const QPoint& at) {
-    // A drop on a selected file acts on the whole selection, elsewhere on that file alone.
-    const int row = list->indexAt(at).row();
-    if (row < 0) return QList<TFileRecord>{};
-    const QList<int> rows = selectedRows(list);
-    return fileRecordsOf(list, rows.contains(row) ? rows : QList<int>{row});
+    // A drop on a chosen file acts on the whole choice, elsewhere on that file alone.
+    const QModelIndex under = list->indexAt(at);
+    if (!under.isValid() || !list->selectionModel()) return QList<TFileRecord>{};
+    QList<TListedFile> files;
+    if (list->selectionModel()->isSelected(under)) {
+      QList<int> rows;
+      for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row())) rows.append(index.row());
+      std::sort(rows.begin(), rows.end());
+      for (const int row : rows) files.append(TListedFile::at(list->model()->index(row, 0)));
+    } else {
+      files.append(TListedFile::at(under));
+    }
+    return fileRecordsOf(files);
   });
 }
 
 QAbstractItemView* TfrmMain::activeFileList() const {
   // Members of an archive carry no keywords; favorites are worked in their own tab.
-  if ((mTabs->currentIndex() == kTabFolders && mInArchive) || mTabs->currentIndex() == kTabFavorites) return nullptr;
-  return shownFileList();
+  if (mContext.page() == kTabFavorites || !mContext.rowsAreFiles()) return nullptr;
+  return mContext.list();
 }
 
 QList<TFileRecord> TfrmMain::selectedFileRecords() const {
-  const QAbstractItemView* list = activeFileList();
-  return fileRecordsOf(list, selectedRows(list));
+  if (!activeFileList()) return {};
+  return fileRecordsOf(mContext.selectedFiles(false));
 }
 
-QList<TFileRecord> TfrmMain::fileRecordsOf(const QAbstractItemView* list, const QList<int>& rows) const {
+QList<TFileRecord> TfrmMain::fileRecordsOf(const QList<TListedFile>& files) const {
   QList<TFileRecord> records;
-  if (!list || !mCatalog || !mCatalog->active()) return records;
-  records.reserve(rows.size());
-  for (const int row : rows) {
+  if (!mCatalog || !mCatalog->active()) return records;
+  records.reserve(files.size());
+  for (const TListedFile& file : files) {
     TFileRecord record;
-    if (list == mFolderGrid || list == mFolderThumbs) {
-      const TWorkingEntry* entry = mFolderFiles->entryAt(row);
-      if (!entry) continue;
-      if (entry->FileID >= 0)
-        record.FileID = entry->FileID;
-      else  // not looked up yet, or not in the catalog: the insertion question follows
-        mCatalog->setFileRecordByFileName(record, mFolderFiles->fullName(row), true);
-    } else if (mSearchPanel && list == mSearchPanel->resultList()) {
-      // Search results or a catalog list, whichever the list shows.
-      record.FileID = mSearchPanel->fileIDAt(row);
-    }
+    if (file.fileID >= 0)
+      record.FileID = file.fileID;
+    else if (!file.fullName.isEmpty())  // not looked up yet, or not in the catalog: the insertion question follows
+      mCatalog->setFileRecordByFileName(record, file.fullName, true);
     if (record.FileID >= 0 || !record.FullName.isEmpty()) records.append(record);
   }
   return records;

@@ -47,8 +47,8 @@ void TfrmMain::buildFolderListCommands(QMenu* fileList) {
       action->setObjectName(QString::fromLatin1(step.name));
       action->setShortcut(step.keys);
       const TNavigation where = step.step;
+      // The list shown moves, whichever tab shows it.
       connect(action, &QAction::triggered, this, [this, where] {
-        mTabs->setCurrentIndex(kTabFolders);
         if (navigateFileList(where) && where == TNavigation::Next) QApplication::beep();
       });
     }
@@ -151,36 +151,23 @@ bool TfrmMain::folderListKey(QObject* watched, QEvent* event) {
 }
 
 bool TfrmMain::navigateFileList(TNavigation step) {
-  const int rows = mFolderFiles->rowCount();
-  if (rows == 0) return step == TNavigation::Next;
-  const int current = std::max(0, mFolderGrid->currentIndex().row());
-  int row = current;
-  switch (step) {
-    case TNavigation::First: row = 0; break;
-    case TNavigation::Previous: row = std::max(0, current - 1); break;
-    case TNavigation::Next:
-      if (current + 1 >= mFolderFiles->rowCount() && mFolderFiles->canFetchMore({})) mFolderFiles->fetchMore({});
-      if (current + 1 >= mFolderFiles->rowCount()) return true;
-      row = current + 1;
-      break;
-    case TNavigation::Last:
-      mFolderFiles->fetchAll();
-      row = mFolderFiles->rowCount() - 1;
-      break;
-    case TNavigation::PreviousPage:
-    case TNavigation::NextPage: {
-      // A page is what the visible view shows.
-      auto* view = static_cast<QAbstractItemView*>(mFolderViews->currentWidget());
-      QKeyEvent press(QEvent::KeyPress, step == TNavigation::NextPage ? Qt::Key_PageDown : Qt::Key_PageUp,
-                      Qt::NoModifier);
-      QApplication::sendEvent(view, &press);
-      return false;
-    }
+  const QAbstractItemView* view = mContext.list();
+  QAbstractItemModel* model = view ? view->model() : nullptr;
+  if (!model) return step == TNavigation::Next;
+  if (step == TNavigation::Next) {
+    if (mContext.currentRow() + 1 >= model->rowCount() && model->canFetchMore({})) model->fetchMore({});
+    if (mContext.currentRow() + 1 >= model->rowCount()) return true;
   }
-  const QModelIndex index = mFolderFiles->index(row, 0);
-  mFolderGrid->setCurrentIndex(index);
-  mFolderGrid->scrollTo(index);
-  mFolderThumbs->scrollTo(index);
+  // A page is what the list shows at once.
+  const QRect room = view->viewport()->rect();
+  const int top = view->indexAt(room.topLeft() + QPoint(2, 2)).row();
+  const int bottom = view->indexAt(room.bottomRight() - QPoint(2, 2)).row();
+  const int pageRows = top >= 0 && bottom > top ? bottom - top : 10;
+  using TStep = TMainContext::TStep;
+  static constexpr TStep kSteps[] = {TStep::First, TStep::Previous, TStep::Next,
+                                     TStep::Last,  TStep::PreviousPage, TStep::NextPage};
+  // A list without a current file starts at its first.
+  if (!mContext.step(kSteps[static_cast<int>(step)], pageRows) && mContext.currentRow() < 0) mContext.setCurrentRow(0);
   return false;
 }
 

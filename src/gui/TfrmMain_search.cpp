@@ -14,7 +14,6 @@ void TfrmMain::buildSearchPanel() {
   mSearchPanel = new TSearchPanel(*mCatalog, *mPrompter, mFormats, page);
   page->layout()->addWidget(mSearchPanel);
   static_cast<QBoxLayout*>(page->layout())->setStretchFactor(mSearchPanel, 1);
-  connect(mSearchPanel, &TSearchPanel::fileChosen, this, [this](const QString& file) { showInViewer(file); });
   connect(mSearchPanel, &TSearchPanel::progress, this, [this](int percent) {
     mGauge->setVisible(percent != TSearchPanel::kDone);
     // A query tells no percentage: the gauge just shows that it runs.

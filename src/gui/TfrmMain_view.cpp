@@ -7,10 +7,12 @@
 #include "TIcons.h"
 #include "app/TSettingsTable.h"
 #include "app/TViewReset.h"
+#include "catalog/TdmCatalogData.h"
 #include "formats/TFormatSupport.h"
 #include "intake/TFolderFileList.h"
 #include "intake/TScanSummary.h"
 #include "platform/TLauncher.h"
+#include "storage/TFileStorage.h"
 #include "search/TFolderListModel.h"
 #include "viewer/TPictureLoader.h"
 #include "viewer/TViewerPanes.h"
@@ -494,4 +496,54 @@ void TfrmMain::fitShownPicture() {
   QString status = QDir::toNativeSeparators(mShownName);
   if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
   mStatusText->setText(status);
+}
+
+void TfrmMain::showContextFile(int how) {
+  const int row = mContext.currentRow();
+  if (row < 0) {
+    clearViewer();
+    return;
+  }
+  if (mContext.page() == kTabFolders) {
+    showListedFile(row, how);
+    return;
+  }
+  const TListedFile file = mContext.fileAt(row);
+  if (!file.stored()) {
+    showInViewer(file.fullName, {}, how);
+    return;
+  }
+  // A file kept inside the catalog is viewed from a private copy, made once
+  // per run; a favorite kept in another catalog has nothing here to show.
+  const auto entry = mCatalog && mCatalog->active() ? mCatalog->fileEntry(file.fileID) : std::nullopt;
+  if (!entry || entry->Filename != file.name || entry->StorageMethod != 1) {
+    clearViewer();
+    mStatusText->setText(tr("Unable to locate the file, %1").arg(file.name));
+    return;
+  }
+  QString copy = mStoredCopies.value(file.fileID);
+  if ((copy.isEmpty() || !QFileInfo::exists(copy)) && mCatalog) {
+    if (const TStatus made = TFileStorage(*mCatalog).extractTemporaryBlob(file.fileID, copy); !made) {
+      clearViewer();
+      mStatusText->setText(made.message());
+      return;
+    }
+    mStoredCopies.insert(file.fileID, copy);
+  }
+  showInViewer(copy, tr("%1 (kept in the catalog)").arg(file.name), how);
+}
+
+void TfrmMain::clearViewer() {
+  mLoadState.unload();
+  if (mPictureLoader && mPictureLoader->isLoading()) mPictureLoader->cancel();
+  mCurrentFile.clear();
+  mShownName.clear();
+  mShownType = VKLType::Unsupported;
+  mShownPicture = {};
+  mViewer->clearPicture();
+  mPanes->clear();
+  mPanes->showPicturePage();
+  mTextFacts = {};
+  mFontFamily.clear();
+  mStatusText->clear();
 }

@@ -274,13 +274,7 @@ void TfrmMain::updateZoomCommands() {
   mZoomMode->setToolTip(hint);
 }
 
-int TfrmMain::listedFileCount() const {
-  // The folder list counts an archive's members too.
-  if (mTabs->currentIndex() == kTabFolders) return mFolderFiles ? mFolderFiles->rowCount() : 0;
-  if (mTabs->currentIndex() == kTabFavorites) return mFavorites ? mFavorites->rowCount() : 0;
-  const QAbstractItemView* list = activeFileList();
-  return list && list->model() ? list->model()->rowCount() : 0;
-}
+int TfrmMain::listedFileCount() const { return mContext.rowCount(); }
 
 bool TfrmMain::setFullScreenMode(bool on) {
   if (on == mFullScreen) return true;
@@ -323,10 +317,10 @@ bool TfrmMain::setFullScreenMode(bool on) {
   mFlags.displayReady = true;
   mViewer->setFilterEnabled(true);
   if (on) {
-    // Nothing shown yet: the list's current file.
-    if (mCurrentFile.isEmpty() && mTabs->currentIndex() == kTabFolders) {
-      const QAbstractItemView* list = activeFileList();
-      showListedFile(list && list->currentIndex().isValid() ? list->currentIndex().row() : 0);
+    // Nothing shown yet: the list's current file, else its first.
+    if (mCurrentFile.isEmpty()) {
+      if (mContext.currentRow() < 0) mContext.setCurrentRow(0);
+      showContextFile(1);
     }
     mViewer->hidePointerUntilMoved();
     requestNote(mHideAll ? 19 : 18);

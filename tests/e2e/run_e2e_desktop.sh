@@ -46,12 +46,12 @@ width=${geometry%x*}
 [ "$width" -ge 900 ] || fail "the window shrank after the first-start question: $geometry"
 
 # The Database menu by keyboard, in the simplified interface.
-key alt+a
+key alt+d
 shot 02-database-menu-simple
 key Escape
 
-# The wizard: Alt+A opens Database, W its "Add Files to DB Wizard...".
-key alt+a
+# The wizard: Alt+D opens Database, W its "Add Files to DB Wizard...".
+key alt+d
 key w
 wizard=$(wait_window '^Add Files to DB Wizard')
 focus "$wizard"
@@ -81,7 +81,7 @@ wait_gone '^Summary: '
 focus "$main"
 
 # Options: the Interface page, "Simplified User Interface" off, OK.
-key alt+a
+key alt+d
 key p
 options=$(wait_window '^Options')
 focus "$options"
@@ -92,7 +92,7 @@ key alt+u
 shot 08-options-standard-interface
 key Return
 wait_gone '^Options'
-key alt+a
+key alt+d
 shot 09-database-menu-standard
 key Escape
 # The menu grew by the commands the simplified interface hides.
@@ -101,7 +101,7 @@ changed=$(compare -metric AE "$work/02-database-menu-simple.png" "$work/09-datab
 
 # Source Folders: the beach folder was moved; point the catalog at its new place.
 mv "$pics/a-beach" "$pics/beach-2024"
-key alt+a
+key alt+d
 key s
 folders=$(wait_window '^Source Folders')
 focus "$folders"

@@ -129,6 +129,7 @@ TEST(TfrmMain, AddAndRemoveTheShownFile) {
   w.prompter.expectChoice(QStringLiteral("which is not included in your source folders"), 0);
   ASSERT_TRUE(w.window.addCurrentFileToDatabase(true)) << w.prompter.shown().join('\n').toStdString();
   EXPECT_GE(w.catalog.fullNameToFileID(file), 1);
+  w.prompter.expect(QStringLiteral("Remove a.png from the database?"), TPrompter::Reply::Yes);
   ASSERT_TRUE(w.window.addCurrentFileToDatabase(false));
   EXPECT_LT(w.catalog.fullNameToFileID(file), 0);
 }

@@ -1,5 +1,7 @@
 #include "TCatalogListModel.h"
 
+#include "search/TListedFile.h"
+
 #include "catalog/TdmCatalogData.h"
 #include "common/TSqlDatabase.h"
 
@@ -147,6 +149,13 @@ int TCatalogListModel::columnCount(const QModelIndex& parent) const { return par
 QVariant TCatalogListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<size_t>(index.row()) >= mRows.size()) return {};
   const Row& row = mRows[static_cast<size_t>(index.row())];
+  switch (role) {
+    case TListedFile::FileIDRole: return row.fileID;
+    case TListedFile::FullNameRole: return row.path + row.filename;
+    case TListedFile::NameRole: return row.filename;
+    case TListedFile::StorageMethodRole: return row.storageMethod;
+    default: break;
+  }
   if (role == Qt::TextAlignmentRole && index.column() == FileSize)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role == Qt::ToolTipRole) return row.path + row.filename;

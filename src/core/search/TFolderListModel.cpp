@@ -5,6 +5,7 @@
 #include "formats/VKLType.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderRules.h"
+#include "search/TListedFile.h"
 
 #include <QImageReader>
 #include <QLocale>
@@ -142,6 +143,14 @@ void TFolderListModel::resolveCatalog(int row) const {
 QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= mShown) return {};
   const TWorkingEntry& entry = mEntries.at(index.row());
+  switch (role) {
+    case TListedFile::FileIDRole: return entry.FileID;
+    case TListedFile::FullNameRole: return entry.Path + entry.Filename;
+    case TListedFile::NameRole: return entry.Filename;
+    case TListedFile::StorageMethodRole: return 0;
+    case TListedFile::KeyRole: return entry.KeyID;
+    default: break;
+  }
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case Filename: return mNamesShown ? entry.Filename : QString();

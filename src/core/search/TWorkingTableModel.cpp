@@ -1,5 +1,9 @@
 #include "TWorkingTableModel.h"
 
+#include "search/TListedFile.h"
+
+#include <algorithm>
+
 TWorkingTableModel::TWorkingTableModel(TWorkingList& list, QObject* parent)
     : QAbstractTableModel(parent), mList(list) {
   refresh();
@@ -33,8 +37,19 @@ int TWorkingTableModel::rowCount(const QModelIndex& parent) const {
 int TWorkingTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant TWorkingTableModel::data(const QModelIndex& index, int role) const {
-  const TWorkingEntry* e = index.isValid() && role == Qt::DisplayRole ? entryAt(index.row()) : nullptr;
+  const TWorkingEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
   if (!e) return {};
+  switch (role) {
+    case TListedFile::FileIDRole: return e->FileID;
+    case TListedFile::FullNameRole: return e->StorageMethod == 1 ? QString() : e->Path + e->Filename;
+    case TListedFile::NameRole: return e->Filename;
+    case TListedFile::StorageMethodRole: return std::max(e->StorageMethod, 0);
+    case TListedFile::KeyRole: return e->KeyID;
+    // A file that was not found when the list was read.
+    case TListedFile::MissingRole: return e->FileSize == -9;
+    case Qt::DisplayRole: break;
+    default: return {};
+  }
   switch (index.column()) {
     case Filename: return e->Filename;
     case Path: return e->Path;

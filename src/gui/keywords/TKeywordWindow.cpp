@@ -546,9 +546,28 @@ bool TKeywordWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
+  // Delete in a keyword panel acts on keywords: the window's own Delete
+  // (the files' command) must not see it.
+  if (event->type() == QEvent::ShortcutOverride && (watched == mAllTree || watched == mFileTree)) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+      key->accept();
+      return true;
+    }
+  }
   // Enter adds the keywords chosen in "All Keywords" and removes those chosen in "Keywords of File".
   if (event->type() == QEvent::KeyPress && (watched == mAllTree || watched == mFileTree)) {
     const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+      // Off the file in "Keywords of File"; out of the catalog (asked first) in "All Keywords".
+      if (watched == mFileTree) {
+        removeSelectedKeywords(mFileTree);
+      } else {
+        mPopupTree = mAllTree;
+        deleteKeyword();
+      }
+      return true;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       if (watched == mAllTree)
         addSelectedKeywords(mAllTree);

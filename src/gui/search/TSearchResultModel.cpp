@@ -1,5 +1,7 @@
 #include "TSearchResultModel.h"
 
+#include "search/TListedFile.h"
+
 #include <QLocale>
 
 void TSearchResultModel::setRows(QList<TSearchRow> rows, bool scored) {
@@ -12,6 +14,13 @@ void TSearchResultModel::setRows(QList<TSearchRow> rows, bool scored) {
 QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= mRows.size()) return {};
   const TSearchRow& row = mRows[index.row()];
+  switch (role) {
+    case TListedFile::FileIDRole: return row.FileID;
+    case TListedFile::FullNameRole: return row.fullName();
+    case TListedFile::NameRole: return row.Filename;
+    case TListedFile::StorageMethodRole: return row.StorageMethod;
+    default: break;
+  }
   if (role == Qt::ToolTipRole) return row.fullName();
   if (role == Qt::TextAlignmentRole && (index.column() == kSize || index.column() == kScore))
     return QVariant(Qt::AlignRight | Qt::AlignVCenter);
