@@ -91,6 +91,18 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   statusBar()->addPermanentWidget(mGauge);
 
   mCommands = new TCommandTable(this);
+  mServices.window = this;
+  mServices.context = &mContext;
+  mServices.commands = mCommands;
+  mServices.settings = &mSettings;
+  mServices.formats = &mFormats;
+  mServices.flags = &mFlags;
+  mServices.prompter = [this]() -> TPrompter& { return *mPrompter; };
+  mServices.catalog = [this] { return mCatalog; };
+  mServices.beginDialog = [this] { beginDialogDisplay(); };
+  mServices.endDialog = [this] { endDialogDisplay(); };
+  mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
+  mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
   buildMenus();
   buildFoldersTab();
   buildFavoritesTab();

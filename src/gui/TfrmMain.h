@@ -4,6 +4,7 @@
 #include "app/TCommandTable.h"
 #include "app/TKeyMap.h"
 #include "app/TMainContext.h"
+#include "app/TMainServices.h"
 #include "app/TAdvisoryNotes.h"
 #include "app/TCommandLine.h"
 #include "app/TGridLayout.h"
@@ -597,5 +598,6 @@ private:
   TMainContext mContext;
   TCommandTable* mCommands = nullptr;
   TKeyRouter* mKeys = nullptr;
+  TMainServices mServices;  // lent to the pages and command groups
   QChar mJumpLetter;  // of the key that runs "actJumpToLetter"
 };
