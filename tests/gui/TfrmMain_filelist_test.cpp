@@ -34,7 +34,9 @@ QAction* action(TfrmMain& window, const char* name) {
   return found;
 }
 
-QImage pictureOf(const QModelIndex& cell) { return cell.data(Qt::DecorationRole).value<QImage>(); }
+QImage pictureOf(const QModelIndex& cell) {
+  return cell.data(Qt::DecorationRole).value<QImage>();
+}
 
 // Waits until every cell of the first column has a picture.
 bool waitForPictures(const QAbstractItemModel* model) {
@@ -65,8 +67,9 @@ TEST(TfrmMainFileList, TheDatabaseListShowsCatalogThumbnailsAndKeepsItsTab) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && red.save(&buffer, "PNG"));
-  ASSERT_TRUE(w.catalog.db().execute(QStringLiteral("INSERT INTO vkl_file_thumb (FileID, Thumb) VALUES (?, ?)"),
-                                     w.catalog.fullNameToFileID(kept), bytes));
+  ASSERT_TRUE(
+      w.catalog.db().execute(QStringLiteral("INSERT INTO vkl_file_thumb (FileID, Thumb) VALUES (?, ?)"),
+                             w.catalog.fullNameToFileID(kept), bytes));
 
   action(w.window, "actDisplayAllDBFiles")->trigger();
   settle();
@@ -174,7 +177,8 @@ TEST(TfrmMainFileList, AClickInTheMiddleOfEveryThumbnailCellChoosesIt) {
     ASSERT_EQ(model->rowCount(), 150);
     if (mode != 3) {
       for (int i = 0; i < 100 && pictureOf(model->index(0, 0)).isNull(); ++i) settle();
-      ASSERT_FALSE(pictureOf(model->index(0, 0)).isNull()) << model->index(0, 0).data(Qt::DecorationRole).typeName();
+      ASSERT_FALSE(pictureOf(model->index(0, 0)).isNull())
+          << model->index(0, 0).data(Qt::DecorationRole).typeName();
     }
     const QRect first = thumbs->visualRect(model->index(0, 0));
     EXPECT_LE(first.top(), 2) << "no band above the first row";

@@ -33,8 +33,9 @@ bool TListThumbnails::hasOwnPicture(int vklFileType, QStringView extension, bool
 }
 
 QVariant TListThumbnails::decoration(int row) const {
+  if (mEdge <= 0 && !mTypeIcons) return {};
   const QString key = mHooks.keyOfRow(row);
-  if (mEdge <= 0) return mTypeIcons ? fileIcon(key, false) : QVariant();
+  if (mEdge <= 0) return fileIcon(key, false);
   const auto hit = mThumbs.find(key);
   if (hit != mThumbs.end()) {
     hit->used = ++mUseClock;
