@@ -141,6 +141,12 @@ TEST(TfrmMainFileList, TheFavoritesGridHasHumanColumnsAndMarksMissingFiles) {
   EXPECT_TRUE(sizeOf(QStringLiteral("here.png")).endsWith(QStringLiteral("bytes")))
       << sizeOf(QStringLiteral("here.png")).toStdString();
 
+  // A right click on the header brings the menu of columns.
+  emit grid->horizontalHeader()->customContextMenuRequested(QPoint(4, 4));
+  auto* popup = panel->fileList()->findChild<QMenu*>(QStringLiteral("mnuListColumns"));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->isVisible());
+  popup->close();
   std::unique_ptr<QMenu> menu(panel->fileList()->makeColumnMenu(nullptr));
   QStringList offered;
   for (QAction* entry : menu->actions()) offered << entry->text();
