@@ -14,6 +14,7 @@
 #include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
 #include "favorites/TFavoritesPanel.h"
+#include "filelist/TFileListView.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
@@ -111,10 +112,11 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
-  mContext.addPage({[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->resultList() : nullptr; }, {}});
+  mContext.addPage(
+      {[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->fileList()->currentView() : nullptr; }, {}});
   mContext.addPage({[this] { return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget()); },
                     [this] { return !mInArchive; }});
-  mContext.addPage({[this]() -> QAbstractItemView* { return mFavorites->view(); }, {}});
+  mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
   // The viewer shows the current file of the page shown, and nothing else.
   connect(&mContext, &TMainContext::currentChanged, this, [this] {

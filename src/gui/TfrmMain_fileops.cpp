@@ -6,6 +6,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "favorites/TFavoritesFile.h"
 #include "favorites/TFavoritesPanel.h"
+#include "filelist/TFileListView.h"
 #include "fileops/TFileDrag.h"
 #include "fileops/TFileOperations.h"
 #include "fileops/TdlgMove.h"
@@ -37,6 +38,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 void TfrmMain::buildFileCommands(QMenu* menu) {
   const auto command = [&](const QString& text, const char* name, const QKeySequence& key, const QString& hint,
@@ -371,26 +374,27 @@ void TfrmMain::deleteSelection(bool permanent) {
 
 QList<TDraggedFile> TfrmMain::draggedFiles(const QAbstractItemView* list) const {
   QList<TDraggedFile> files;
-  if (list == mFolderGrid || list == mFolderThumbs) {
-    if (mInArchive) return files;  // members are no files on disk
-    for (const TWorkingEntry& entry : selectedListEntries()) {
-      const QString name = entry.Path + entry.Filename;
-      // An entry not looked up yet is looked up now.
-      const qint64 id = entry.FileID >= 0 || !mCatalog || !mCatalog->active() ? entry.FileID : mCatalog->fullNameToFileID(name);
-      files.append({name, id});
-    }
-  } else if (mSearchPanel && list == mSearchPanel->resultList() && mCatalog && mCatalog->active()) {
-    for (const qint64 id : mSearchPanel->selectedFileIDs()) {
-      const QString name = mCatalog->fileIDToFullName(id);
-      if (!name.isEmpty()) files.append({name, id});
-    }
+  if (!list || !list->model() || !list->selectionModel()) return files;
+  if ((list == mFolderGrid || list == mFolderThumbs) && mInArchive) return files;  // members are no files on disk
+  QList<int> rows;
+  for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
+    if (!rows.contains(index.row())) rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  for (const int row : rows) {
+    const TListedFile file = TListedFile::at(list->model()->index(row, 0));
+    // A file kept inside the catalog has no file on disk to hand over.
+    if (file.fullName.isEmpty() || file.stored()) continue;
+    // An entry not looked up yet is looked up now.
+    const qint64 id = file.fileID >= 0 || !mCatalog || !mCatalog->active() ? file.fileID
+                                                                          : mCatalog->fullNameToFileID(file.fullName);
+    files.append({file.fullName, id});
   }
   return files;
 }
 
 void TfrmMain::connectFileDrags() {
   QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
-  if (mSearchPanel) lists.append(mSearchPanel->resultList());
+  if (mSearchPanel) lists << mSearchPanel->fileList()->grid() << mSearchPanel->fileList()->thumbs();
   for (QAbstractItemView* list : lists) TFileDrag::startDragsFrom(list, [this, list] { return draggedFiles(list); });
   // Drops on the folder tree are taken by folderTreeDrop (the window sees
   // every event first), never by the file system model.

@@ -8,6 +8,8 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TTempFolder.h"
+#include "favorites/TFavoritesPanel.h"
+#include "filelist/TFileListView.h"
 #include "formats/VKLType.h"
 #include "intake/TFolderFileList.h"
 #include "intake/TdlgAddDir.h"
@@ -55,21 +57,10 @@ constexpr int kCachedEdge = 160;
 // Idle pre-caching covers at most the first files of a folder.
 constexpr int kPreCacheFiles = 300;
 
-// Calls back whenever the watched widget changes size.
-class TResizeWatcher final : public QObject {
-public:
-  TResizeWatcher(QWidget* watched, std::function<void()> resized)
-      : QObject(watched), mResized(std::move(resized)) {
-    watched->installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) mResized();
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  std::function<void()> mResized;
-};
+// The Folders tab's list view: the owner of the stack of views the window keeps.
+TFileListView* listViewOf(QStackedWidget* stack) {
+  return stack ? qobject_cast<TFileListView*>(stack->parentWidget()) : nullptr;
+}
 
 }  // namespace
 
@@ -134,34 +125,23 @@ void TfrmMain::buildFoldersTab() {
   mFoldersHeader = new QLabel(listArea);
   mFoldersHeader->setObjectName(QStringLiteral("hdrFolders"));
   listLayout->addWidget(mFoldersHeader);
-  mFolderViews = new QStackedWidget(listArea);
-  listLayout->addWidget(mFolderViews, 1);
-  mFolderGrid = new QTableView(mFolderViews);
-  mFolderGrid->setObjectName(QStringLiteral("grdFolderFiles"));
-  mFolderGrid->setModel(mFolderFiles);
-  mFolderGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  auto* folderView = new TFileListView(listArea);
+  folderView->setObjectName(QStringLiteral("flvFolders"));
+  folderView->setViewNames(QStringLiteral("grdFolderFiles"), QStringLiteral("lvFolderThumbs"));
+  folderView->setModel(mFolderFiles);
+  listLayout->addWidget(folderView, 1);
+  mFolderViews = folderView->stack();
+  mFolderGrid = folderView->grid();
+  mFolderThumbs = folderView->thumbs();
   mFolderGrid->setSortingEnabled(true);
   mFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  mFolderGrid->horizontalHeader()->setStretchLastSection(true);
-  mFolderGrid->verticalHeader()->hide();
-  mFolderGrid->verticalHeader()->setDefaultSectionSize(mFolderGrid->fontMetrics().height() + 6);
-  mFolderThumbs = new QListView(mFolderViews);
-  mFolderThumbs->setObjectName(QStringLiteral("lvFolderThumbs"));
-  mFolderThumbs->setModel(mFolderFiles);
-  mFolderThumbs->setViewMode(QListView::IconMode);
-  mFolderThumbs->setResizeMode(QListView::Adjust);
-  mFolderThumbs->setMovement(QListView::Static);
-  mFolderThumbs->setWordWrap(true);
-  mFolderThumbs->setSelectionModel(mFolderGrid->selectionModel());
-  mFolderViews->addWidget(mFolderGrid);
-  mFolderViews->addWidget(mFolderThumbs);
   mFolderFiles->setThumbnailRequester([this](const TWorkingEntry& entry, const QString& file, bool ownPicture) {
     requestFolderThumb(entry, file, true, ownPicture);
   });
   mFolderFiles->setFileIcons([](const QString& fullName, bool failed) {
     return failed ? TIcons::get(QStringLiteral("image-missing")) : TIcons::fileType(fullName);
   });
-  new TResizeWatcher(mFolderThumbs->viewport(), [this] { countVisibleThumbCells(); });
+  connect(folderView, &TFileListView::visibleCellsChanged, this, [this] { countVisibleThumbCells(); });
   applyThumbnailSettings();
 
   mQuickMove = new QTreeWidget(split);
@@ -235,6 +215,38 @@ void TfrmMain::buildFoldersTab() {
     }
     selectFolderInTree(folder);
   });
+  // The list of the shown tab; each tab keeps its own presentation.
+  const auto shownList = [this]() -> TFileListView* {
+    switch (mTabs->currentIndex()) {
+      case kTabDatabase:
+        return mSearchPanel ? mSearchPanel->fileList() : nullptr;
+      case kTabFavorites:
+        return mFavorites ? mFavorites->fileList() : nullptr;
+      default:
+        return listViewOf(mFolderViews);
+    }
+  };
+  // The thumbnail loader makes pictures at the size of the shown list's
+  // cells. Asks dropped by a change of size, or by a listing of the Folders
+  // tab while another list waited, are made again.
+  const auto followShownList = [this, shownList] {
+    const TFileListView* shown = shownList();
+    if (!shown || !mThumbLoader) return;
+    const int edge = TFileListView::thumbnailEdge(shown->presentation());
+    if (edge > 0 && mThumbLoader->options().edge != edge) {
+      TThumbnailLoader::TOptions options = mThumbLoader->options();
+      options.edge = edge;
+      mThumbLoader->setOptions(options);
+      mFolderFiles->retryThumbnails();
+      if (mSearchPanel) mSearchPanel->retryThumbnails();
+      if (mFavorites) mFavorites->retryThumbnails();
+    } else if (mTabs->currentIndex() == kTabDatabase && mSearchPanel) {
+      mSearchPanel->retryThumbnails();
+    } else if (mTabs->currentIndex() == kTabFavorites && mFavorites) {
+      mFavorites->retryThumbnails();
+    }
+  };
+  connect(mTabs, &QTabWidget::currentChanged, this, followShownList);
   // The presentation modes in the View menu: F for details, T thumbnails,
   // S small thumbs, N file names.
   if (mViewMenu) {
@@ -249,13 +261,22 @@ void TfrmMain::buildFoldersTab() {
       action->setObjectName(QString::fromLatin1(names[mode]));
       action->setCheckable(true);
       group->addAction(action);
-      connect(action, &QAction::triggered, this, [this, mode] {
-        mTabs->setCurrentIndex(kTabFolders);
-        setFileDisplayMode(mode);
+      // The presentation of the shown tab's list; the tab stays.
+      connect(action, &QAction::triggered, this, [this, mode, shownList, followShownList] {
+        if (mTabs->currentIndex() == kTabFolders) {
+          setFileDisplayMode(mode);
+        } else if (TFileListView* shown = shownList()) {
+          shown->setPresentation(mode);
+          followShownList();
+        }
       });
     }
-    connect(list, &QMenu::aboutToShow, this, [this, group] {
-      if (mFileDisplayMode >= 0) group->actions().at(mFileDisplayMode)->setChecked(true);
+    connect(list, &QMenu::aboutToShow, this, [this, group, shownList] {
+      const TFileListView* shown = shownList();
+      const int mode = mTabs->currentIndex() == kTabFolders ? mFileDisplayMode
+                       : shown                              ? shown->presentation()
+                                                            : -1;
+      if (mode >= 0) group->actions().at(mode)->setChecked(true);
     });
     list->addSeparator();
     QAction* favourite = list->addAction(tr("&Add Folder to Favourites"), this,
@@ -374,17 +395,12 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
 
 void TfrmMain::setFileDisplayMode(int mode) {
   if (mode < 0 || mode > 3) return;  // keeps the current mode
-  if (mode == mFileDisplayMode && mFolderViews->currentIndex() == (mode == 0 ? 0 : 1)) return;
-  const QModelIndex current = mFolderGrid->currentIndex();
+  if (mode == mFileDisplayMode && listViewOf(mFolderViews)->presentation() == mode) return;
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
   layoutFileViews();
   preCacheFolderThumbs();
   if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
-  if (current.isValid()) {
-    QAbstractItemView* view = mode == 0 ? static_cast<QAbstractItemView*>(mFolderGrid) : mFolderThumbs;
-    view->scrollTo(mode == 0 ? current : mFolderFiles->index(current.row(), 0));
-  }
   if (mFlags.displayReady) {
     if (mode == 1) requestNote(23);
     else if (mode == 0 && !wasDetails) requestNote(44);
@@ -393,38 +409,67 @@ void TfrmMain::setFileDisplayMode(int mode) {
 
 void TfrmMain::layoutFileViews() {
   const int mode = mFileDisplayMode;
-  mFolderFiles->setThumbnailSize(kThumbEdge[mode]);
+  const int edge = TFileListView::thumbnailEdge(mode);
+  mFolderFiles->setThumbnailSize(edge);
   const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
   mFolderFiles->setNamesShown(!iconsOnly);
   mFolderFiles->setTypeIconsShown(mode == 3);
-  if (mode == 0) {
-    mFolderViews->setCurrentWidget(mFolderGrid);
-  } else {
-    const int edge = mode == 3 ? 16 : kThumbEdge[mode];
-    mFolderThumbs->setIconSize(QSize(edge, edge));
-    mFolderThumbs->setGridSize(mode == 3   ? QSize(180, edge + 8)
-                               : iconsOnly ? QSize(edge + 8, edge + 8)
-                                           : QSize(edge + 24, edge + 2 * fontMetrics().height() + 12));
-    mFolderThumbs->setViewMode(mode == 3 ? QListView::ListMode : QListView::IconMode);
-    mFolderThumbs->setFlow(mode == 3 ? QListView::TopToBottom : QListView::LeftToRight);
-    mFolderThumbs->setWrapping(true);
-    mFolderViews->setCurrentWidget(mFolderThumbs);
-    countVisibleThumbCells();
-  }
-  if (mThumbLoader && kThumbEdge[mode] > 0 && mThumbLoader->options().edge != kThumbEdge[mode]) {
+  TFileListView* view = listViewOf(mFolderViews);
+  view->setPicturesOnly(mSettings.iconInfoButtonOnly);
+  view->setPresentation(mode);
+  countVisibleThumbCells();
+  if (mThumbLoader && edge > 0 && mThumbLoader->options().edge != edge) {
     TThumbnailLoader::TOptions options = mThumbLoader->options();
-    options.edge = kThumbEdge[mode];
+    options.edge = edge;
     mThumbLoader->setOptions(options);  // drops what was asked at the old size
+    // The other lists ask again for what they were waiting for.
+    if (mSearchPanel) mSearchPanel->retryThumbnails();
+    if (mFavorites) mFavorites->retryThumbnails();
   }
 }
 
 void TfrmMain::applyThumbnailSettings() {
+  // The Database and Favorites lists ask the same loader for the pictures
+  // the catalog does not keep; its answers go to every list by full name,
+  // and each list takes the ones it asked for.
+  const auto requester = [this](auto* panel) {
+    return [this, panel](const TThumbSubject& subject) {
+      bool film = false;
+      const bool ownPicture = TListThumbnails::hasOwnPicture(subject.vklFileType, subject.extension, &film);
+      // A file without a picture can only have one of the user's.
+      if (!mThumbLoader || (!ownPicture && !TPermanentThumbs::active(permanentThumbFolder()))) {
+        panel->setThumbnail(subject.key, {});
+        return;
+      }
+      TThumbnailLoader::TRequest request;
+      request.name = subject.key;
+      request.file = subject.key;
+      request.modified = subject.modified;
+      request.inCatalog = subject.fileID >= 0;
+      request.ownPicture = ownPicture;
+      request.video = film;
+      mThumbLoader->request(request);
+    };
+  };
+  const auto wireLists = [this, requester] {
+    if (mSearchPanel) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mSearchPanel,
+              &TSearchPanel::setThumbnail, Qt::UniqueConnection);
+      mSearchPanel->setThumbnailRequester(requester(mSearchPanel));
+    }
+    if (mFavorites) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFavorites,
+              &TFavoritesPanel::setThumbnail, Qt::UniqueConnection);
+      mFavorites->setThumbnailRequester(requester(mFavorites));
+    }
+  };
   const int limit = std::clamp(mSettings.diskCacheMaxCount, 0, int(TThumbDiskCache::kNoLimit));
   if (mThumbLoader && mThumbDiskCache && mThumbDiskCache->options().limit == limit &&
       mThumbDiskCache->options().jpeg == mSettings.jpegThumbnails) {
     TThumbnailLoader::TOptions options = mThumbLoader->options();
     options.highQuality = mSettings.thumbQualityHigh;
     mThumbLoader->setOptions(options);
+    wireLists();
     return;
   }
   TThumbnailLoader::TOptions options;
@@ -448,6 +493,9 @@ void TfrmMain::applyThumbnailSettings() {
   // Answers of the old loader will not come: the cells ask again.
   mFolderFiles->setThumbnailSize(0);
   if (mFileDisplayMode >= 0) mFolderFiles->setThumbnailSize(kThumbEdge[mFileDisplayMode]);
+  wireLists();
+  if (mSearchPanel) mSearchPanel->retryThumbnails();
+  if (mFavorites) mFavorites->retryThumbnails();
 }
 
 void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture) {
@@ -489,10 +537,9 @@ void TfrmMain::preCacheFolderThumbs() {
 }
 
 void TfrmMain::countVisibleThumbCells() {
-  const QSize grid = mFolderThumbs->gridSize();
-  if (!grid.isValid() || grid.isEmpty()) return;
-  const QSize room = mFolderThumbs->viewport()->size();
-  const int cells = std::max(1, room.width() / grid.width()) * (room.height() / grid.height() + 1);
+  const TFileListView* view = listViewOf(mFolderViews);
+  const int cells = view ? view->visibleCells() : 0;
+  if (cells <= 0) return;
   // A screen above and below the one shown stay in memory too.
   mFolderFiles->setThumbnailMemory(3 * cells);
 }

@@ -13,7 +13,25 @@
 #include <iterator>
 
 TCatalogListModel::TCatalogListModel(TSqlDatabase& db, int portion, QObject* parent)
-    : QAbstractTableModel(parent), mDb(db), mPortion(portion > 0 ? portion : kLoadAll) {}
+    : QAbstractTableModel(parent),
+      mDb(db),
+      mPortion(portion > 0 ? portion : kLoadAll),
+      mThumbs({[this] { return rowCount(); }, [this](int row) { return fullName(row); },
+               [this](int first, int last) {
+                 emit dataChanged(index(first, Filename), index(last, Filename), {Qt::DecorationRole});
+               },
+               [this](int row) {
+                 const Row& r = mRows[static_cast<size_t>(row)];
+                 TThumbSubject subject;
+                 subject.key = r.path + r.filename;
+                 subject.fileID = r.fileID;
+                 subject.vklFileType = r.vklFileType;
+                 const qsizetype dot = r.filename.lastIndexOf(u'.');
+                 subject.extension = dot >= 0 ? r.filename.mid(dot) : QString();
+                 subject.modified = QDateTime::fromString(r.fileDate, Qt::ISODate);
+                 subject.storageMethod = r.storageMethod;
+                 return subject;
+               }}) {}
 
 TStatus TCatalogListModel::setQuery(const QString& condition, const QVariantList& values) {
   beginResetModel();
@@ -22,6 +40,7 @@ TStatus TCatalogListModel::setQuery(const QString& condition, const QVariantList
   mRows.clear();
   mAtEnd = false;
   mStatus = TStatus::ok();
+  mThumbs.clear();
   // The first portion at once, so that the list shows something.
   readPortion(mRows);
   endResetModel();
@@ -159,13 +178,18 @@ QVariant TCatalogListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole && index.column() == FileSize)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   if (role == Qt::ToolTipRole) return row.path + row.filename;
+  if (role == Qt::DecorationRole)
+    return index.column() == Filename ? mThumbs.decoration(index.row()) : QVariant();
   // The edit role gives the values as stored; the display role as people read them.
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
   const bool shown = role == Qt::DisplayRole;
   switch (index.column()) {
     case Filename: return row.filename;
     case Path: return row.path;
-    case FileSize: return shown ? QVariant(QLocale().formattedDataSize(row.fileSize)) : QVariant(row.fileSize);
+    case FileSize:
+      return shown
+                 ? QVariant(QLocale().formattedDataSize(row.fileSize, 1, QLocale::DataSizeTraditionalFormat))
+                 : QVariant(row.fileSize);
     case FileDate:
       return shown ? QVariant(QLocale().toString(QDateTime::fromString(row.fileDate, Qt::ISODate), QLocale::ShortFormat))
                    : QVariant(row.fileDate);
@@ -200,5 +224,6 @@ void TCatalogListModel::fetchMore(const QModelIndex& parent) {
   if (more.empty()) return;
   beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(more.size()) - 1);
   mRows.insert(mRows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  mThumbs.rowsMoved();
   endInsertRows();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TStatus.h"
+#include "search/TListThumbnails.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -16,7 +17,8 @@ class TSqlDatabase;
 // one ended; a view asks for the next portion when it scrolls to the end. A
 // portion of kLoadAll reads everything at once. Read in portions, the list
 // sorts only by the columns the file table has an index for (name, folder,
-// type, FileID); read whole, by any.
+// type, FileID); read whole, by any. The name column carries the thumbnails
+// (thumbnails(), keyed by full name).
 //
 // GUI thread, on the catalog's connection.
 class TCatalogListModel final : public QAbstractTableModel {
@@ -46,6 +48,7 @@ public:
   // How many rows have been read from the catalog since the last setQuery.
   qint64 rowsFetched() const { return static_cast<qint64>(mRows.size()); }
   const TStatus& status() const { return mStatus; }
+  TListThumbnails& thumbnails() { return mThumbs; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -89,4 +92,5 @@ private:
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   TStatus mStatus;
+  TListThumbnails mThumbs;
 };

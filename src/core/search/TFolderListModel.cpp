@@ -1,8 +1,6 @@
 #include "TFolderListModel.h"
 
 #include "common/TNaturalOrder.h"
-#include "formats/TFormatSupport.h"
-#include "formats/VKLType.h"
 #include "search/TDimensionCache.h"
 #include "search/TFolderRules.h"
 #include "search/TListedFile.h"
@@ -13,9 +11,21 @@
 #include <algorithm>
 #include <utility>
 
-TFolderListModel::TFolderListModel(QObject* parent) : QAbstractTableModel(parent) {
-  mThumbTimer.setInterval(0);
-  connect(&mThumbTimer, &QTimer::timeout, this, &TFolderListModel::requestQueued);
+TFolderListModel::TFolderListModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      mThumbs({[this] { return mShown; },
+               [this](int row) { return mEntries.at(row).Path + mEntries.at(row).Filename; },
+               [this](int first, int last) {
+                 emit dataChanged(index(first, Filename), index(last, Filename), {Qt::DecorationRole});
+               },
+               {}}) {}
+
+void TFolderListModel::setThumbnailRequester(TThumbRequester requester) {
+  mRequester = std::move(requester);
+  if (mRequester)
+    mThumbs.setDispatch([this](const QString& name) { requestThumbnail(name); });
+  else
+    mThumbs.setDispatch({});
 }
 
 void TFolderListModel::setEntries(QList<TWorkingEntry> entries, TdmCatalogData* catalog) {
@@ -24,7 +34,7 @@ void TFolderListModel::setEntries(QList<TWorkingEntry> entries, TdmCatalogData* 
   mOriginalOrder = mEntries;
   mCatalog = catalog;
   mShown = static_cast<int>(std::min<qsizetype>(mEntries.size(), kPortion));
-  forgetThumbnails();
+  mThumbs.clear();
   endResetModel();
   if (mSortColumn >= 0) sort(mSortColumn, mSortOrder);
 }
@@ -61,7 +71,7 @@ void TFolderListModel::fetchAll() {
   if (!canFetchMore({})) return;
   beginInsertRows({}, mShown, static_cast<int>(mEntries.size()) - 1);
   mShown = static_cast<int>(mEntries.size());
-  mRowOfName.clear();
+  mThumbs.rowsMoved();
   endInsertRows();
 }
 
@@ -72,15 +82,14 @@ void TFolderListModel::setNamesShown(bool shown) {
 }
 
 void TFolderListModel::setTypeIconsShown(bool shown) {
-  if (shown == mTypeIcons) return;
-  mTypeIcons = shown;
+  if (shown == mThumbs.typeIcons()) return;
+  mThumbs.setTypeIcons(shown);
   if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DecorationRole});
 }
 
 void TFolderListModel::setThumbnailSize(int edge) {
-  if (edge == mThumbEdge) return;
-  mThumbEdge = edge;
-  forgetThumbnails();
+  if (edge == mThumbs.edge()) return;
+  mThumbs.setEdge(edge);
   if (mShown > 0) emit dataChanged(index(0, 0), index(mShown - 1, ColumnCount - 1));
 }
 
@@ -115,7 +124,7 @@ void TFolderListModel::fetchMore(const QModelIndex& parent) {
   const int more = static_cast<int>(std::min<qsizetype>(kPortion, mEntries.size() - mShown));
   beginInsertRows({}, mShown, mShown + more - 1);
   mShown += more;
-  mRowOfName.clear();
+  mThumbs.rowsMoved();
   endInsertRows();
 }
 
@@ -134,7 +143,7 @@ QString TFolderListModel::dimensionsText(const TWorkingEntry& entry) const {
 }
 
 void TFolderListModel::resolveCatalog(int row) const {
-  if (!mCatalog || mThumbEdge > 0 || mEntries.at(row).FileID != -5) return;
+  if (!mCatalog || mThumbs.edge() > 0 || mEntries.at(row).FileID != -5) return;
   // One query for the rows around the one shown.
   auto& rows = const_cast<QList<TWorkingEntry>&>(mEntries);
   TFolderRules::lookUp(*mCatalog, rows, row, TFolderRules::kLookupLimit);
@@ -154,7 +163,8 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case Filename: return mNamesShown ? entry.Filename : QString();
-      case FileSize: return QLocale().formattedDataSize(entry.FileSize);
+      case FileSize:
+        return QLocale().formattedDataSize(entry.FileSize, 1, QLocale::DataSizeTraditionalFormat);
       case FileDate: return QLocale().toString(entry.FileDate, QLocale::ShortFormat);
       case FileType: return entry.OriginalExtension.mid(1);
       case Dimensions: return dimensionsText(entry);
@@ -170,23 +180,7 @@ QVariant TFolderListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::ToolTipRole) return entry.Path + entry.Filename;
   if (role == Qt::TextAlignmentRole && index.column() == FileSize)
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-  if (role == Qt::DecorationRole && index.column() == Filename && mThumbEdge <= 0)
-    return mTypeIcons && mFileIcons ? QVariant(mFileIcons(entry.Path + entry.Filename, false)) : QVariant();
-  if (role == Qt::DecorationRole && index.column() == Filename) {
-    const QString name = entry.Path + entry.Filename;
-    const auto hit = mThumbs.find(name);
-    if (hit != mThumbs.end()) {
-      hit->used = ++mUseClock;
-      if (!hit->image.isNull()) return hit->image;
-      return mFileIcons ? QVariant(mFileIcons(name, hit->failed)) : QVariant();
-    }
-    if (mRequester && !mAsked.contains(name)) {
-      mAsked.insert(name);
-      mThumbQueue.append(name);
-      const_cast<QTimer&>(mThumbTimer).start();
-    }
-    return {};
-  }
+  if (role == Qt::DecorationRole && index.column() == Filename) return mThumbs.decoration(index.row());
   return {};
 }
 
@@ -207,7 +201,7 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
   mSortColumn = column >= 0 && column < ColumnCount ? column : -1;
   mSortOrder = order;
   emit layoutAboutToBeChanged();
-  mRowOfName.clear();
+  mThumbs.rowsMoved();
   if (mSortColumn < 0) {
     mEntries = mOriginalOrder;
   } else {
@@ -228,86 +222,36 @@ void TFolderListModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged();
 }
 
-void TFolderListModel::forgetThumbnails() {
-  mThumbs.clear();
-  mAsked.clear();
-  mPictureAsked.clear();
-  mThumbQueue.clear();
-  mRowOfName.clear();
-  mThumbTimer.stop();
-}
-
-void TFolderListModel::setThumbnailMemory(int count) {
-  mThumbMemory = std::max(count, int(kMinThumbMemory));
-}
-
-int TFolderListModel::rowOfFullName(const QString& fullName) const {
-  if (mRowOfName.isEmpty()) {
-    mRowOfName.reserve(mShown);
-    for (int row = 0; row < mShown; ++row) mRowOfName.insert(mEntries.at(row).Path + mEntries.at(row).Filename, row);
-  }
-  return mRowOfName.value(fullName, -1);
-}
-
-void TFolderListModel::requestQueued() {
-  mThumbTimer.stop();
-  if (!mRequester || mThumbEdge <= 0) {
-    mThumbQueue.clear();
-    mAsked.clear();
-    mPictureAsked.clear();
+void TFolderListModel::requestThumbnail(const QString& name) {
+  const int row = mThumbs.rowOf(name);
+  if (row < 0) {
+    mThumbs.dropAsk(name);
     return;
   }
-  // The newest first: the cells painted last are the ones on screen.
-  const QList<QString> queue = std::exchange(mThumbQueue, {});
-  for (auto name = queue.crbegin(); name != queue.crend(); ++name) {
-    const int row = rowOfFullName(*name);
-    if (row < 0) {
-      mAsked.remove(*name);
-      continue;
-    }
-    const TWorkingEntry& entry = mEntries.at(row);
-    // Pictures are read, and films on disk for a frame; an archive is never
-    // decoded, nor a film inside one copied out. Other files on disk may
-    // still have a thumbnail of the user's.
-    const bool film = entry.VKLFileType == int(VKLFileType::Video);
-    const bool picture = !film && (entry.VKLFileType == int(VKLFileType::Image) ||
-                                   TFormatSupport::canDecodeImage(QStringView(entry.OriginalExtension).mid(1)));
-    if (mLocalCopy && !picture) {
-      setThumbnail(*name, {});
-      continue;
-    }
-    const QString file = mLocalCopy ? mLocalCopy(entry) : *name;
-    if (file.isEmpty()) {
-      setThumbnail(*name, {});
-      continue;
-    }
-    if (picture) mPictureAsked.insert(*name);
-    mRequester(entry, file, picture || film);
+  const TWorkingEntry& entry = mEntries.at(row);
+  // Pictures are read, and films on disk for a frame; an archive is never
+  // decoded, nor a film inside one copied out. Other files on disk may
+  // still have a thumbnail of the user's.
+  bool film = false;
+  const bool own = TListThumbnails::hasOwnPicture(entry.VKLFileType, entry.OriginalExtension, &film);
+  const bool picture = own && !film;
+  if (mLocalCopy && !picture) {
+    setThumbnail(name, {});
+    return;
   }
+  const QString file = mLocalCopy ? mLocalCopy(entry) : name;
+  if (file.isEmpty()) {
+    setThumbnail(name, {});
+    return;
+  }
+  if (picture) mThumbs.expectPicture(name);
+  mRequester(entry, file, own);
 }
 
 void TFolderListModel::setThumbnail(const QString& fullName, const QImage& image) {
-  const bool failed = mPictureAsked.remove(fullName) && image.isNull();
-  if (!mAsked.remove(fullName) || mThumbEdge <= 0) return;
-  if (mThumbs.size() >= mThumbMemory) {
-    // The least recently shown half goes: one pass, not one per answer.
-    QList<quint64> uses;
-    uses.reserve(mThumbs.size());
-    for (const TThumb& thumb : std::as_const(mThumbs)) uses << thumb.used;
-    std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
-    const quint64 median = uses.at(uses.size() / 2);
-    mThumbs.removeIf([median](const auto& item) { return item.value().used < median; });
-  }
-  mThumbs.insert(fullName, TThumb{image, ++mUseClock, failed});
-  const int row = rowOfFullName(fullName);
-  if (row >= 0) emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
+  mThumbs.setThumbnail(fullName, image);
 }
 
 void TFolderListModel::refreshThumbnail(const QString& fullName) {
-  mThumbs.remove(fullName);
-  // An answer on its way may be the old picture: the cell asks again.
-  mAsked.remove(fullName);
-  mPictureAsked.remove(fullName);
-  const int row = rowOfFullName(fullName);
-  if (row >= 0) emit dataChanged(index(row, Filename), index(row, Filename), {Qt::DecorationRole});
+  mThumbs.refresh(fullName);
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "search/TListThumbnails.h"
 #include "search/TWorkingList.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
-#include <QSet>
-#include <QTimer>
 
 #include <functional>
 
@@ -23,7 +21,8 @@ class TdmCatalogData;
 // being painted are asked for from a timer (newest first) through the
 // thumbnail requester, which answers later through setThumbnail, so painting
 // and scrolling never wait for a decode. The thumbnails kept in memory are
-// bounded (least recently used go first), never below one screen of cells.
+// bounded (least recently used go first), never below one screen of cells:
+// TListThumbnails keeps them.
 //
 // GUI thread.
 class TFolderListModel final : public QAbstractTableModel {
@@ -54,20 +53,23 @@ public:
   // has no picture (only a thumbnail of the user's can be had). Unset: no
   // pictures are shown.
   using TThumbRequester = std::function<void(const TWorkingEntry& entry, const QString& file, bool ownPicture)>;
-  void setThumbnailRequester(TThumbRequester requester) { mRequester = std::move(requester); }
+  void setThumbnailRequester(TThumbRequester requester);
   // The answer for the file of that full name; a null image shows none: the
   // file's type icon, or the load-error icon for a picture that failed.
   void setThumbnail(const QString& fullName, const QImage& image);
   // Forgets the file's picture: its cell asks for it again when next shown.
   void refreshThumbnail(const QString& fullName);
+  // Pictures asked for and not answered are asked again when their cells
+  // are next shown (the requester dropped the asks).
+  void retryThumbnails() { mThumbs.retryPending(); }
   // The icon of a file without a picture: its type's, or (failed) the icon
   // of a picture that could not be read. Unset: such cells stay empty.
   using TFileIcons = std::function<QIcon(const QString& fullName, bool failed)>;
-  void setFileIcons(TFileIcons icons) { mFileIcons = std::move(icons); }
+  void setFileIcons(TFileIcons icons) { mThumbs.setFileIcons(std::move(icons)); }
   // Thumbnails kept in memory; never fewer than kMinThumbMemory.
-  static constexpr int kMinThumbMemory = 140;
-  void setThumbnailMemory(int count);
-  int thumbnailMemory() const { return mThumbMemory; }
+  static constexpr int kMinThumbMemory = TListThumbnails::kMinMemory;
+  void setThumbnailMemory(int count) { mThumbs.setMemory(count); }
+  int thumbnailMemory() const { return mThumbs.memory(); }
   // Names under the pictures; off for the icon-only small thumbnails.
   void setNamesShown(bool shown);
   // Without thumbnails, every name has its type's icon (the file-name list).
@@ -78,7 +80,7 @@ public:
   void setThumbnailSize(int edge);
   // Where picture sizes for the Dimensions column are remembered (may be null).
   void setDimensionCache(TDimensionCache* cache) { mDimensions = cache; }
-  int thumbnailSize() const { return mThumbEdge; }
+  int thumbnailSize() const { return mThumbs.edge(); }
 
   // The sort state: a column and a direction, or no column (directory order).
   int sortColumn() const { return mSortColumn; }
@@ -97,34 +99,17 @@ public:
 private:
   void resolveCatalog(int row) const;
   QString dimensionsText(const TWorkingEntry& entry) const;
-  void requestQueued();
-  void forgetThumbnails();
-  int rowOfFullName(const QString& fullName) const;
+  void requestThumbnail(const QString& fullName);
 
   QList<TWorkingEntry> mEntries;
   QList<TWorkingEntry> mOriginalOrder;
   int mShown = 0;
   TdmCatalogData* mCatalog = nullptr;
   TDimensionCache* mDimensions = nullptr;
-  int mThumbEdge = 0;
   bool mNamesShown = true;
-  bool mTypeIcons = false;
   std::function<QString(const TWorkingEntry&)> mLocalCopy;
   int mSortColumn = -1;
   Qt::SortOrder mSortOrder = Qt::AscendingOrder;
   TThumbRequester mRequester;
-  TFileIcons mFileIcons;
-  struct TThumb {
-    QImage image;
-    quint64 used = 0;
-    bool failed = false;  // a picture was asked for and none came
-  };
-  mutable QHash<QString, TThumb> mThumbs;
-  mutable quint64 mUseClock = 0;
-  int mThumbMemory = kMinThumbMemory;
-  mutable QSet<QString> mAsked;  // requested, answer not yet in
-  QSet<QString> mPictureAsked;    // of those, the ones whose null answer is a failure
-  mutable QList<QString> mThumbQueue;
-  mutable QHash<QString, int> mRowOfName;  // built when needed, dropped when rows change
-  QTimer mThumbTimer;
+  TListThumbnails mThumbs;
 };

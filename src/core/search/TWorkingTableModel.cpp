@@ -2,16 +2,45 @@
 
 #include "search/TListedFile.h"
 
+#include <QBrush>
+#include <QLocale>
+#include <QPalette>
+
 #include <algorithm>
 
+namespace {
+
+constexpr qint64 kNotFound = -9;
+
+}  // namespace
+
 TWorkingTableModel::TWorkingTableModel(TWorkingList& list, QObject* parent)
-    : QAbstractTableModel(parent), mList(list) {
+    : QAbstractTableModel(parent),
+      mList(list),
+      mThumbs({[this] { return rowCount(); },
+               [this](int row) { return mRows.at(row).Path + mRows.at(row).Filename; },
+               [this](int first, int last) {
+                 emit dataChanged(index(first, Filename), index(last, Filename), {Qt::DecorationRole});
+               },
+               [this](int row) {
+                 const TWorkingEntry& e = mRows.at(row);
+                 TThumbSubject subject;
+                 subject.key = e.Path + e.Filename;
+                 subject.fileID = e.FileID >= 0 ? e.FileID : -1;
+                 subject.vklFileType = e.VKLFileType;
+                 subject.extension = e.OriginalExtension;
+                 subject.modified = e.FileDate;
+                 subject.storageMethod = e.StorageMethod;
+                 return subject;
+               }}) {
   refresh();
 }
 
 void TWorkingTableModel::refresh() {
   beginResetModel();
   mRows = mList.entries();
+  // The pictures stay: the same files come back in another order.
+  mThumbs.rowsMoved();
   endResetModel();
 }
 
@@ -39,33 +68,85 @@ int TWorkingTableModel::columnCount(const QModelIndex& parent) const { return pa
 QVariant TWorkingTableModel::data(const QModelIndex& index, int role) const {
   const TWorkingEntry* e = index.isValid() ? entryAt(index.row()) : nullptr;
   if (!e) return {};
+  const bool missing = e->FileSize == kNotFound;
   switch (role) {
     case TListedFile::FileIDRole: return e->FileID;
     case TListedFile::FullNameRole: return e->StorageMethod == 1 ? QString() : e->Path + e->Filename;
     case TListedFile::NameRole: return e->Filename;
     case TListedFile::StorageMethodRole: return std::max(e->StorageMethod, 0);
     case TListedFile::KeyRole: return e->KeyID;
-    // A file that was not found when the list was read.
-    case TListedFile::MissingRole: return e->FileSize == -9;
-    case Qt::DisplayRole: break;
-    default: return {};
-  }
-  switch (index.column()) {
-    case Filename: return e->Filename;
-    case Path: return e->Path;
-    // The special values (-9: not found) stay numbers; the view decides how they read.
-    case FileSize: return e->FileSize;
-    case FileDate: return e->FileDate;
-    case VKLFileType: return e->VKLFileType;
-    case StorageMethod: return e->StorageMethod;
-    case KeyID: return e->KeyID;
+    case TListedFile::MissingRole: return missing;
+    case Qt::ToolTipRole:
+      return missing ? tr("%1 (missing)").arg(e->Path + e->Filename) : e->Path + e->Filename;
+    case Qt::TextAlignmentRole:
+      return index.column() == FileSize ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::ForegroundRole:
+      return missing ? QVariant(QPalette().brush(QPalette::Disabled, QPalette::Text)) : QVariant();
+    case Qt::DecorationRole:
+      return index.column() == Filename ? mThumbs.decoration(index.row()) : QVariant();
+    case Qt::EditRole:
+      // The values as stored, the special ones (-9: not found) included.
+      switch (index.column()) {
+        case Filename:
+          return e->Filename;
+        case Path:
+          return e->Path;
+        case FileSize:
+          return e->FileSize;
+        case FileDate:
+          return e->FileDate;
+        case VKLFileType:
+          return e->VKLFileType;
+        case StorageMethod:
+          return e->StorageMethod;
+        case KeyID:
+          return e->KeyID;
+        default:
+          return {};
+      }
+    case Qt::DisplayRole:
+      switch (index.column()) {
+        case Filename:
+          return e->Filename;
+        case Path:
+          return e->Path;
+        case FileSize:
+          return missing ? tr("missing")
+                         : QLocale().formattedDataSize(std::max<qint64>(e->FileSize, 0), 1,
+                                                       QLocale::DataSizeTraditionalFormat);
+        case FileDate:
+          return e->FileDate.isValid() ? QLocale().toString(e->FileDate, QLocale::ShortFormat) : QString();
+        case VKLFileType:
+          return e->OriginalExtension.mid(1);
+        case StorageMethod:
+          return e->StorageMethod == 1 ? tr("In database") : tr("On disk");
+        case KeyID:
+          return e->KeyID;
+        default:
+          return {};
+      }
     default: return {};
   }
 }
 
 QVariant TWorkingTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const names[ColumnCount] = {"Filename", "Path", "FileSize", "FileDate",
-                                                 "VKLFileType", "StorageMethod", "KeyID"};
-  return section >= 0 && section < ColumnCount ? QString::fromLatin1(names[section]) : QVariant();
+  switch (section) {
+    case Filename:
+      return tr("Name");
+    case Path:
+      return tr("Folder");
+    case FileSize:
+      return tr("Size");
+    case FileDate:
+      return tr("Date");
+    case VKLFileType:
+      return tr("Type");
+    case StorageMethod:
+      return tr("Storage");
+    case KeyID:
+      return tr("Entry");
+    default:
+      return {};
+  }
 }

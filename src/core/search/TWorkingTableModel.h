@@ -1,12 +1,16 @@
 #pragma once
 
+#include "search/TListThumbnails.h"
 #include "search/TWorkingList.h"
 
 #include <QAbstractTableModel>
 
 // A working table (folder files or favorites) as a table model for the file
 // list. The tables live in memory, so the whole list is read at each
-// refresh(); callers refresh after they change the list.
+// refresh(); callers refresh after they change the list. The display role
+// reads as people read it (sizes in KB/MB, dates in the locale's short form,
+// a file that was not found "missing"); the edit role gives the values as
+// stored. The name column carries the thumbnails (thumbnails()).
 //
 // GUI thread.
 class TWorkingTableModel final : public QAbstractTableModel {
@@ -21,6 +25,8 @@ public:
   qint64 keyAt(int row) const;
   int rowOfKey(qint64 key) const;
   const TWorkingEntry* entryAt(int row) const;
+  // The pictures of the name column; keyed by full name.
+  TListThumbnails& thumbnails() { return mThumbs; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -30,4 +36,5 @@ public:
 private:
   TWorkingList& mList;
   QList<TWorkingEntry> mRows;
+  TListThumbnails mThumbs;
 };

@@ -1,12 +1,16 @@
 #include "TFavoritesPanel.h"
 
 #include "TIcons.h"
+#include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "favorites/TFavoritesFile.h"
+#include "filelist/TFileListView.h"
 #include "fileops/TFileDrag.h"
 #include "platform/TVolumes.h"
+#include "preload/TThumbnailLoader.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
+#include "thumbs/TCatalogThumbs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalBlocker>
@@ -108,27 +113,33 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
   listLayout->addWidget(mHeader);
 
   mModel = new TWorkingTableModel(mList, this);
-  mView = new QTableView(this);
-  mView->setObjectName(QStringLiteral("lstFavorites"));
-  mView->setModel(mModel);
-  mView->setSelectionBehavior(QAbstractItemView::SelectRows);
-  mView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mView->verticalHeader()->hide();
-  mView->setColumnHidden(TWorkingTableModel::KeyID, true);
-  mView->setColumnHidden(TWorkingTableModel::StorageMethod, true);
-  mView->setColumnHidden(TWorkingTableModel::VKLFileType, true);
-  mView->setAcceptDrops(true);
-  mView->viewport()->setAcceptDrops(true);
-  mView->viewport()->installEventFilter(this);
-  listLayout->addWidget(mView, 1);
+  mFileList = new TFileListView(this);
+  mFileList->setObjectName(QStringLiteral("flvFavorites"));
+  mFileList->setViewNames(QStringLiteral("lstFavorites"), QStringLiteral("lvFavoritesThumbs"));
+  mView = mFileList->grid();
+  mFileList->setModel(mModel);
+  // The list keeps the user's order (promote, demote): no column sorts it.
+  mFileList->setWithheldColumns(
+      {TWorkingTableModel::KeyID, TWorkingTableModel::StorageMethod, TWorkingTableModel::VKLFileType});
+  prepareThumbnails();
+  connect(mFileList, &TFileListView::presentationChanged, this, &TFavoritesPanel::prepareThumbnails);
+  connect(mFileList, &TFileListView::visibleCellsChanged, this,
+          [this](int cells) { mModel->thumbnails().setMemory(3 * cells); });
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(mView), static_cast<QAbstractItemView*>(mFileList->thumbs())}) {
+    view->setAcceptDrops(true);
+    view->viewport()->setAcceptDrops(true);
+    view->viewport()->installEventFilter(this);
+    TFileDrag::startDragsFrom(view, [this] {
+      QList<TDraggedFile> files;
+      for (const int row : mFileList->selectedRows())
+        if (const TWorkingEntry* e = mModel->entryAt(row); e && e->StorageMethod != 1)
+          files.append({e->Path + e->Filename, e->FileID > 0 ? e->FileID : -1});
+      return files;
+    });
+  }
+  listLayout->addWidget(mFileList, 1);
   mModeSplitter->setStretchFactor(1, 1);
-  TFileDrag::startDragsFrom(mView, [this] {
-    QList<TDraggedFile> files;
-    for (const QModelIndex& index : mView->selectionModel()->selectedRows())
-      if (const TWorkingEntry* e = mModel->entryAt(index.row()); e && e->StorageMethod != 1)
-        files.append({e->Path + e->Filename, e->FileID > 0 ? e->FileID : -1});
-    return files;
-  });
 
   connect(mView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     updateButtons();
@@ -155,6 +166,49 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
 }
 
 TFavoritesPanel::~TFavoritesPanel() = default;
+
+void TFavoritesPanel::showRow(int row) {
+  mView->selectRow(row);
+  mFileList->currentView()->scrollTo(mModel->index(row, 0));
+}
+
+void TFavoritesPanel::prepareThumbnails() {
+  TListThumbnails& thumbs = mModel->thumbnails();
+  const int presentation = mFileList->presentation();
+  thumbs.setEdge(TFileListView::thumbnailEdge(presentation));
+  thumbs.setTypeIcons(presentation == TFileListView::Filenames);
+  thumbs.setRequester([this](const TThumbSubject& subject) { requestThumbnail(subject); });
+  thumbs.setFileIcons([](const QString& fullName, bool failed) {
+    return failed ? TIcons::get(QStringLiteral("image-missing")) : TIcons::fileType(fullName);
+  });
+  mFileList->currentView()->viewport()->update();
+}
+
+void TFavoritesPanel::requestThumbnail(const TThumbSubject& subject) {
+  // The catalog's own thumbnail first: it shows files on discs that are not
+  // inserted and files kept inside the catalog.
+  if (subject.fileID >= 0 && mCatalog && mCatalog->active()) {
+    QImage stored;
+    if (const QByteArray bytes = TCatalogThumbs::storedThumb(*mCatalog, subject.fileID);
+        !bytes.isEmpty() && stored.loadFromData(bytes)) {
+      setThumbnail(subject.key, TThumbnailLoader::fitted(
+                                    stored, TFileListView::thumbnailEdge(mFileList->presentation()), true));
+      return;
+    }
+  }
+  if (mThumbRequester && subject.storageMethod != 1)
+    mThumbRequester(subject);
+  else
+    setThumbnail(subject.key, {});
+}
+
+void TFavoritesPanel::setThumbnail(const QString& key, const QImage& image) {
+  mModel->thumbnails().setThumbnail(key, image);
+}
+
+void TFavoritesPanel::retryThumbnails() {
+  mModel->thumbnails().retryPending();
+}
 
 TFavoritesLists& TFavoritesPanel::lists() {
   mLists.setPrompter(mPrompter());
@@ -190,7 +244,7 @@ void TFavoritesPanel::refresh(qint64 currentKey) {
   }
   mModel->refresh();
   const int row = currentKey >= 0 ? mModel->rowOfKey(currentKey) : -1;
-  if (mModel->rowCount() > 0) mView->selectRow(std::max(row, 0));
+  if (mModel->rowCount() > 0) showRow(std::max(row, 0));
   updateButtons();
   emit stateChanged();
 }
@@ -204,13 +258,15 @@ void TFavoritesPanel::afterSwitch() {
   fillDropDown();
   mHeader->setText(headerTitle());
   mModel->refresh();
-  if (mModel->rowCount() > 0) mView->selectRow(0);
+  if (mModel->rowCount() > 0) showRow(0);
   updateButtons();
   emit listSwitched();
   emit stateChanged();
 }
 
-int TFavoritesPanel::selectedCount() const { return static_cast<int>(mView->selectionModel()->selectedRows().size()); }
+int TFavoritesPanel::selectedCount() const {
+  return static_cast<int>(mFileList->selectedRows().size());
+}
 int TFavoritesPanel::rowCount() const { return mModel->rowCount(); }
 int TFavoritesPanel::currentPosition() const {
   const QModelIndex current = mView->currentIndex();
@@ -297,7 +353,7 @@ void TFavoritesPanel::dropFiles(const QStringList& files, qint64 beforeKey, bool
 
 void TFavoritesPanel::removeSelected() {
   QList<qint64> keys;
-  for (const QModelIndex& index : mView->selectionModel()->selectedRows()) keys.append(mModel->keyAt(index.row()));
+  for (const int row : mFileList->selectedRows()) keys.append(mModel->keyAt(row));
   if (keys.isEmpty()) {
     QApplication::beep();
     return;
@@ -311,7 +367,7 @@ void TFavoritesPanel::removeSelected() {
       break;
   }
   mModel->refresh();
-  if (mModel->rowCount() > 0) mView->selectRow(std::clamp(row, 0, mModel->rowCount() - 1));
+  if (mModel->rowCount() > 0) showRow(std::clamp(row, 0, mModel->rowCount() - 1));
   updateButtons();
   emit stateChanged();
 }
@@ -380,7 +436,10 @@ void TFavoritesPanel::saveFileAs() {
 }
 
 bool TFavoritesPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != mView->viewport()) return QWidget::eventFilter(watched, event);
+  QAbstractItemView* list = watched == mView->viewport() ? static_cast<QAbstractItemView*>(mView)
+                            : watched == mFileList->thumbs()->viewport() ? mFileList->thumbs()
+                                                                         : nullptr;
+  if (!list) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
     auto* drag = static_cast<QDropEvent*>(event);
     if (!TFileDrag::hasFiles(drag->mimeData())) return false;
@@ -393,8 +452,8 @@ bool TFavoritesPanel::eventFilter(QObject* watched, QEvent* event) {
     if (!TFileDrag::hasFiles(drop->mimeData())) return false;
     QStringList files;
     for (const TDraggedFile& file : TFileDrag::files(drop->mimeData())) files.append(file.fullName);
-    const QModelIndex under = mView->indexAt(drop->position().toPoint());
-    const bool fromList = drop->source() == mView || drop->source() == mView->viewport();
+    const QModelIndex under = list->indexAt(drop->position().toPoint());
+    const bool fromList = drop->source() == list || drop->source() == list->viewport();
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     dropFiles(files, under.isValid() ? mModel->keyAt(under.row()) : -1, fromList);

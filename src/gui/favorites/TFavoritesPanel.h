@@ -1,6 +1,7 @@
 #pragma once
 
 #include "favorites/TFavoritesLists.h"
+#include "search/TListThumbnails.h"
 #include "search/TWorkingList.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@ class QLabel;
 class QSplitter;
 class QTableView;
 class QToolButton;
+class TFileListView;
 class TFormatRegistry;
 class TPrompter;
 class TWorkingTableModel;
@@ -37,8 +39,19 @@ public:
   TWorkingList& list() { return mList; }
   // The lists, asking through the window's current prompter.
   TFavoritesLists& lists();
+  // The list's detail grid ("lstFavorites"), and the whole view.
   QTableView* view() const { return mView; }
+  TFileListView* fileList() const { return mFileList; }
   TWorkingTableModel* model() const { return mModel; }
+  // Where pictures the catalog does not keep are asked for (the window's
+  // thumbnail loader); answers come back through setThumbnail, keyed by the
+  // file's full name. Unset: only the catalog's thumbnails are shown.
+  void setThumbnailRequester(TListThumbnails::TRequester requester) {
+    mThumbRequester = std::move(requester);
+  }
+  void setThumbnail(const QString& key, const QImage& image);
+  // Pictures asked for and not answered are asked again (the loader dropped them).
+  void retryThumbnails();
   // The header title above the list ("hdrBookmarks").
   QLabel* header() const { return mHeader; }
   // The list's controls above, the list below.
@@ -102,6 +115,9 @@ private:
   void afterSwitch();
   QString chooseFavoritesFile(const QString& title);
   bool confirmDrop(const QStringList& files);
+  void prepareThumbnails();
+  void requestThumbnail(const TThumbSubject& subject);
+  void showRow(int row);
 
   TWorkingList mList;
   std::function<TPrompter&()> mPrompter;
@@ -113,7 +129,9 @@ private:
   QLabel* mHeader = nullptr;
   QSplitter* mModeSplitter = nullptr;
   QComboBox* mFiles = nullptr;
-  QTableView* mView = nullptr;
+  TFileListView* mFileList = nullptr;
+  QTableView* mView = nullptr;  // the list's detail grid
+  TListThumbnails::TRequester mThumbRequester;
   QToolButton* mFileMenu = nullptr;
   QToolButton* mUp = nullptr;
   QToolButton* mDown = nullptr;

@@ -1,14 +1,18 @@
 #include "TSearchPanel.h"
 
+#include "TIcons.h"
 #include "TdlgDBFilter.h"
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
+#include "filelist/TFileListView.h"
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
 #include "keywords/TKeywordTreeView.h"
+#include "preload/TThumbnailLoader.h"
 #include "search/TCatalogListModel.h"
 #include "search/TUnassignedFiles.h"
+#include "thumbs/TCatalogThumbs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,21 +147,30 @@ TSearchPanel::TSearchPanel(TdmCatalogData& catalog, TPrompter& prompter, const T
   listRow->addWidget(mFileFilter, 1);
   listRow->addWidget(mCount);
   listLayout->addLayout(listRow);
-  mList = new QTableView(this);
-  mList->setObjectName(QStringLiteral("grdSearch"));
-  mList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  mList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mList->verticalHeader()->hide();
-  mList->verticalHeader()->setDefaultSectionSize(mList->fontMetrics().height() + 6);
-  mList->horizontalHeader()->setStretchLastSection(true);
-  mList->setWordWrap(false);
-  listLayout->addWidget(mList, 1);
+  mView = new TFileListView(this);
+  mView->setObjectName(QStringLiteral("flvSearch"));
+  mView->setViewNames(QStringLiteral("grdSearch"), QStringLiteral("lvSearchThumbs"));
+  mList = mView->grid();
+  listLayout->addWidget(mView, 1);
   mModeSplitter->setStretchFactor(1, 1);
+  prepareThumbnails(mModel.thumbnails());
   setListModel(&mModel);
   // The catalog list is sorted by the catalog itself (it may not all be read):
-  // a header click asks the model, which may refuse.
-  mList->horizontalHeader()->setSectionsClickable(true);
-  connect(mList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TSearchPanel::sortCatalogList);
+  // a header click asks the model, which may refuse. The search results
+  // sort in memory.
+  mList->horizontalHeader()->setSortIndicatorShown(true);
+  mList->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  connect(mList->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, &TSearchPanel::sortList);
+  connect(mView, &TFileListView::presentationChanged, this, [this] {
+    prepareThumbnails(mModel.thumbnails());
+    if (mCatalogList) prepareThumbnails(mCatalogList->thumbnails());
+  });
+  connect(mView, &TFileListView::visibleCellsChanged, this, [this](int cells) {
+    // A screen above and below the one shown stay in memory too.
+    mThumbMemory = 3 * cells;
+    mModel.thumbnails().setMemory(mThumbMemory);
+    if (mCatalogList) mCatalogList->thumbnails().setMemory(mThumbMemory);
+  });
 
   connect(mMethod, &QComboBox::currentIndexChanged, this, &TSearchPanel::cmbSearchMethodChange);
   connect(mDBMode, &QComboBox::currentIndexChanged, this, [this] {
@@ -330,7 +343,15 @@ void TSearchPanel::showMode(TSearchQuery::DBMode mode) {
 
 void TSearchPanel::setListModel(QAbstractItemModel* model) {
   if (mList->model() == model) return;
-  mList->setModel(model);
+  mView->setModel(model);
+  {
+    // The header shows the sort of the list it heads.
+    const QSignalBlocker blocker(mList->horizontalHeader());
+    if (model == &mModel)
+      mList->horizontalHeader()->setSortIndicator(mModel.sortColumn(), mModel.sortOrder());
+    else if (model == mCatalogList && mCatalogList)
+      mList->horizontalHeader()->setSortIndicator(mCatalogList->sortColumn(), mCatalogList->sortOrder());
+  }
   // A new model brings a new selection model.
   connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
     if (index.isValid()) emit fileChosen(fullNameAt(index.row()));
@@ -353,9 +374,7 @@ qint64 TSearchPanel::currentFileID() const {
 }
 
 QList<qint64> TSearchPanel::selectedFileIDs() const {
-  QList<int> rows;
-  for (const QModelIndex& index : mList->selectionModel()->selectedRows()) rows << index.row();
-  std::sort(rows.begin(), rows.end());
+  const QList<int> rows = mView->selectedRows();
   QList<qint64> ids;
   for (const int row : std::as_const(rows)) ids << fileIDAt(row);
   return ids;
@@ -375,8 +394,31 @@ void TSearchPanel::restorePosition(TSearchQuery::DBMode mode) {
   }
   if (row < 0 && mList->model()->rowCount() > 0) row = 0;
   if (row < 0) return;
+  showRow(row);
+}
+
+void TSearchPanel::showRow(int row) {
   mList->selectRow(row);
-  mList->scrollTo(mList->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+  mView->currentView()->scrollTo(mList->model()->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+void TSearchPanel::sortList(int column, Qt::SortOrder order) {
+  if (mList->model() == &mModel)
+    sortResults(column, order);
+  else
+    sortCatalogList(column, order);
+}
+
+void TSearchPanel::sortResults(int column, Qt::SortOrder order) {
+  mResultsSortColumn = column;
+  mResultsSortOrder = order;
+  const qint64 current = currentFileID();
+  mModel.sort(column, order);
+  for (qsizetype row = 0; row < mModel.rows().size(); ++row)
+    if (mModel.rows().at(row).FileID == current) {
+      mView->currentView()->scrollTo(mModel.index(int(row), 0));
+      break;
+    }
 }
 
 void TSearchPanel::sortCatalogList(int column, Qt::SortOrder order) {
@@ -392,7 +434,48 @@ void TSearchPanel::sortCatalogList(int column, Qt::SortOrder order) {
   mOptions.sortColumn = sorted ? TCatalogListModel::columnKey(mCatalogList->sortColumn()) : QString();
   mOptions.sortAscending = sorted ? std::optional<bool>(mCatalogList->sortOrder() == Qt::AscendingOrder) : std::nullopt;
   const int row = mCatalogList->rowOfFileID(current);
-  if (row >= 0 || mCatalogList->rowCount() > 0) mList->selectRow(std::max(row, 0));
+  if (row >= 0 || mCatalogList->rowCount() > 0) showRow(std::max(row, 0));
+}
+
+void TSearchPanel::prepareThumbnails(TListThumbnails& thumbs) {
+  const int presentation = mView->presentation();
+  thumbs.setEdge(TFileListView::thumbnailEdge(presentation));
+  thumbs.setTypeIcons(presentation == TFileListView::Filenames);
+  thumbs.setMemory(mThumbMemory);
+  thumbs.setRequester([this](const TThumbSubject& subject) { requestThumbnail(subject); });
+  thumbs.setFileIcons([](const QString& fullName, bool failed) {
+    return failed ? TIcons::get(QStringLiteral("image-missing")) : TIcons::fileType(fullName);
+  });
+  // The cells draw again with the pictures of the presentation.
+  mView->currentView()->viewport()->update();
+}
+
+void TSearchPanel::requestThumbnail(const TThumbSubject& subject) {
+  // The catalog's own thumbnail first: it shows files on discs that are not
+  // inserted and files kept inside the catalog.
+  if (subject.fileID >= 0 && mCatalog.active()) {
+    QImage stored;
+    if (const QByteArray bytes = TCatalogThumbs::storedThumb(mCatalog, subject.fileID);
+        !bytes.isEmpty() && stored.loadFromData(bytes)) {
+      setThumbnail(subject.key, TThumbnailLoader::fitted(
+                                    stored, TFileListView::thumbnailEdge(mView->presentation()), true));
+      return;
+    }
+  }
+  if (mThumbRequester && subject.storageMethod != 1)
+    mThumbRequester(subject);
+  else
+    setThumbnail(subject.key, {});
+}
+
+void TSearchPanel::setThumbnail(const QString& key, const QImage& image) {
+  mModel.thumbnails().setThumbnail(key, image);
+  if (mCatalogList) mCatalogList->thumbnails().setThumbnail(key, image);
+}
+
+void TSearchPanel::retryThumbnails() {
+  mModel.thumbnails().retryPending();
+  if (mCatalogList) mCatalogList->thumbnails().retryPending();
 }
 
 void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
@@ -420,6 +503,7 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
   // scrolls to its end.
   auto* list = new TCatalogListModel(mCatalog.db(), mOptions.recordCache, this);
   list->setWildcard(TCatalogSearch(mCatalog).source().wildcard);
+  prepareThumbnails(list->thumbnails());
   connect(list, &TCatalogListModel::sortRefused, this, [] { QApplication::beep(); });
   TStatus status = list->setQuery(where.join(QStringLiteral(" AND ")), values);
   // The remembered sort, where this list can follow it.
@@ -437,9 +521,8 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
     mList->horizontalHeader()->setSortIndicatorShown(true);
     mList->horizontalHeader()->setSortIndicator(list->sortColumn(), list->sortOrder());
   }
-  mList->setColumnHidden(TCatalogListModel::FileID, true);
-  mList->setColumnHidden(TCatalogListModel::StorageMethod, true);
-  mList->setColumnHidden(TCatalogListModel::VKLFileType, true);
+  mView->setWithheldColumns(
+      {TCatalogListModel::FileID, TCatalogListModel::StorageMethod, TCatalogListModel::VKLFileType});
   if (!status) {
     if (mOptions.debug) mPrompter.warning(status.message());
     mPrompter.warning(tr("An error was encountered performing your search!"));
@@ -528,13 +611,17 @@ void TSearchPanel::finish(const TStatus& status, QList<TSearchRow> rows, bool sc
   emit progress(kDone);
   if (status) {
     mModel.setRows(std::move(rows), scored);
+    // The sort chosen for the last results goes on for these.
+    if (mResultsSortColumn >= 0) mModel.sort(mResultsSortColumn, mResultsSortOrder);
     setListModel(&mModel);
-    mList->horizontalHeader()->setSortIndicatorShown(false);
-    for (int column = 0; column < TSearchResultModel::kColumnCount; ++column)
-      mList->setColumnHidden(column, column == TSearchResultModel::kScore && !scored);
+    {
+      const QSignalBlocker blocker(mList->horizontalHeader());
+      mList->horizontalHeader()->setSortIndicator(mModel.sortColumn(), mModel.sortOrder());
+    }
+    mView->setWithheldColumns(scored ? QList<int>{} : QList<int>{TSearchResultModel::kScore});
     mList->resizeColumnsToContents();
     mCount->setText(tr("%n file(s)", nullptr, int(mModel.rows().size())));
-    if (!mModel.rows().isEmpty()) mList->setFocus();
+    if (!mModel.rows().isEmpty()) mView->currentView()->setFocus();
     restorePosition(TSearchQuery::DBMode::Search);
     if (mOptions.beepOnAction) QApplication::beep();
   } else if (status.code() != TStatus::Code::Cancelled) {

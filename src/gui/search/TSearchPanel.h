@@ -20,6 +20,7 @@ class QPushButton;
 class QSplitter;
 class QTableView;
 class TCatalogListModel;
+class TFileListView;
 class TFormatRegistry;
 class TKeywordTreeView;
 class TPrompter;
@@ -90,7 +91,18 @@ class TSearchPanel : public QWidget {
   TKeywordTreeView* searchTree() const { return mSearchTree; }
   TKeywordTreeView* excludeTree() const { return mNotTree; }
   // The file list: search results, or a catalog list read in portions.
+  // resultList() is its detail grid ("grdSearch"), fileList() the whole view.
   QTableView* resultList() const { return mList; }
+  TFileListView* fileList() const { return mView; }
+  // Where pictures the catalog does not keep are asked for (the window's
+  // thumbnail loader); answers come back through setThumbnail, keyed by the
+  // file's full name. Unset: only the catalog's thumbnails are shown.
+  void setThumbnailRequester(TListThumbnails::TRequester requester) {
+    mThumbRequester = std::move(requester);
+  }
+  void setThumbnail(const QString& key, const QImage& image);
+  // Pictures asked for and not answered are asked again (the loader dropped them).
+  void retryThumbnails();
   // The header title above the list ("hdrDatabase").
   QLabel* header() const { return mHeader; }
   // Search controls above, result list below.
@@ -131,8 +143,15 @@ class TSearchPanel : public QWidget {
   QString fullNameAt(int row) const;
   // Goes back to the row the mode's list was left at, else to the first.
   void restorePosition(TSearchQuery::DBMode mode);
-  // A click on a column header of the catalog list.
+  // A click on a column header: the catalog list sorts through the
+  // catalog, the search results in memory.
+  void sortList(int column, Qt::SortOrder order);
   void sortCatalogList(int column, Qt::SortOrder order);
+  void sortResults(int column, Qt::SortOrder order);
+  // The thumbnails of a list model follow the presentation shown.
+  void prepareThumbnails(TListThumbnails& thumbs);
+  void requestThumbnail(const TThumbSubject& subject);
+  void showRow(int row);
 
   TdmCatalogData& mCatalog;
   TPrompter& mPrompter;
@@ -148,6 +167,11 @@ class TSearchPanel : public QWidget {
   bool mSearchRun = false;  // a search ran since the catalog opened
   TSearchQuery mLastSearch;
   TdlgDBFilter* mFilterDialog = nullptr;
+  TListThumbnails::TRequester mThumbRequester;
+  int mThumbMemory = TListThumbnails::kMinMemory;
+  // The sort of the search results (-1: the search's order), kept for the next search.
+  int mResultsSortColumn = -1;
+  Qt::SortOrder mResultsSortOrder = Qt::AscendingOrder;
   QList<TFileTypeFilter::Entry> mTypeEntries;
 
   QComboBox* mDBMode;
@@ -170,7 +194,8 @@ class TSearchPanel : public QWidget {
   QPushButton* mHideAssigned = nullptr;       // "Hide Newly Assigned Files"
   QPushButton* mRebuildUnassigned = nullptr;  // "Rebuild Unassigned Files List"
   QComboBox* mFileFilter;
-  QTableView* mList;
+  TFileListView* mView;
+  QTableView* mList;  // the view's detail grid
   QLabel* mHeader;
   QSplitter* mModeSplitter;
   QLabel* mCount;

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -172,4 +174,53 @@ TEST(SearchPanel, AllFilesModeAndTheFilterDialog) {
   ASSERT_TRUE(checked);
   w.waitForSearch();
   EXPECT_TRUE(w.names().isEmpty());
+}
+
+// A click on a column header sorts the search results in memory, a second
+// click the other way; the current file stays current, and the next search
+// comes in the chosen order.
+TEST(SearchPanel, AHeaderClickSortsTheResults) {
+  SearchWindow w;
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(2);
+  auto* text = w.child<QLineEdit>("edtSearchText");
+  text->setText(QStringLiteral(".png"));
+  w.search([&] { pressReturn(text); });
+  ASSERT_EQ(w.names().size(), 3);
+  auto* grid = w.child<QTableView>("grdSearch");
+  QHeaderView* header = grid->horizontalHeader();
+  const auto click = [&](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+    settle();
+  };
+  const QStringList up{"a.png", "b.png", "c.png"};
+  const QStringList down{"c.png", "b.png", "a.png"};
+  grid->selectRow(static_cast<int>(w.names().indexOf(QStringLiteral("b.png"))));
+  const qint64 current = w.panel->currentFileID();
+  QStringList orders;
+  for (int i = 0; i < 2; ++i) {
+    click(TSearchResultModel::kName);
+    EXPECT_EQ(header->sortIndicatorSection(), TSearchResultModel::kName);
+    EXPECT_EQ(w.names(), header->sortIndicatorOrder() == Qt::AscendingOrder ? up : down);
+    EXPECT_EQ(w.panel->currentFileID(), current) << "the current file follows the sort";
+    orders << w.names().join(u',');
+  }
+  EXPECT_NE(orders.at(0), orders.at(1)) << "the second click turns the order round";
+
+  const QStringList chosen = w.names();
+  w.search([&] { pressReturn(text); });
+  EXPECT_EQ(w.names(), chosen) << "a new search keeps the sort";
+
+  // The ranked search sorts by its score too.
+  auto* tree = w.child<TKeywordTreeView>("dbgSearch");
+  w.child<QComboBox>("cmbSearchMethod")->setCurrentIndex(0);
+  for (const char* name : {"Sun", "Sea"})
+    tree->selectionModel()->select(tree->keywordModel()->indexOfName(QString::fromLatin1(name)),
+                                   QItemSelectionModel::Select);
+  w.search([&] { w.child<QPushButton>("btnSearch")->click(); });
+  ASSERT_EQ(w.names().size(), 2);
+  click(TSearchResultModel::kScore);
+  const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+  EXPECT_EQ(w.names(), ascending ? (QStringList{"c.png", "b.png"}) : (QStringList{"b.png", "c.png"}));
 }
