@@ -25,6 +25,7 @@
 #include "viewer/TPictureView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -536,7 +537,8 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
     return mSearchPanel && mSearchPanel->isAncestorOf(focus) && focus->objectName() == u"edtSearchText"
                ? F::SearchText
                : F::TextEntry;
-  if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable()) return F::TextEntry;
+  // A choice box takes letters and Space, a button Space and Enter: theirs, not the window's.
+  if (qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractButton*>(focus)) return F::TextEntry;
   if (focus == mViewer || mViewer->isAncestorOf(focus) || (mPanes && mPanes->isAncestorOf(focus))) return F::Picture;
   if (focus == mFolderTree) return F::FolderTree;
   if (mKeywordWindow) {

@@ -321,6 +321,8 @@ TEST(TfrmMainContext, KeysReachTheirCommandsByFocus) {
       {"tvFolders", Qt::Key_Space, Qt::NoModifier, "actToggleFolder"},
       {"pnlViewer", Qt::Key_Right, Qt::NoModifier, "actNextFile"},
       {"pnlViewer", Qt::Key_Right, Qt::AltModifier, ""},
+      {"cmbDBMode", Qt::Key_Space, Qt::NoModifier, ""},
+      {"cmbDBMode", Qt::Key_N, Qt::NoModifier, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.focus) + " " + QKeySequence(c.key | c.modifiers).toString().toStdString());
