@@ -105,11 +105,8 @@ QVariant TWorkingTableModel::data(const QModelIndex& index, int role) const {
           return {};
       }
     case Qt::DisplayRole:
+      // Sizes, dates, types and storage as people read them; the rest as stored.
       switch (index.column()) {
-        case Filename:
-          return e->Filename;
-        case Path:
-          return e->Path;
         case FileSize:
           return missing ? tr("missing")
                          : QLocale().formattedDataSize(std::max<qint64>(e->FileSize, 0), 1,
@@ -120,10 +117,8 @@ QVariant TWorkingTableModel::data(const QModelIndex& index, int role) const {
           return e->OriginalExtension.mid(1);
         case StorageMethod:
           return e->StorageMethod == 1 ? tr("In database") : tr("On disk");
-        case KeyID:
-          return e->KeyID;
         default:
-          return {};
+          return data(index, Qt::EditRole);
       }
     default: return {};
   }

@@ -7,10 +7,8 @@
 #include "filelist/TFileListView.h"
 #include "fileops/TFileDrag.h"
 #include "platform/TVolumes.h"
-#include "preload/TThumbnailLoader.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
-#include "thumbs/TCatalogThumbs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,14 +183,11 @@ void TFavoritesPanel::prepareThumbnails() {
 }
 
 void TFavoritesPanel::requestThumbnail(const TThumbSubject& subject) {
-  // The catalog's own thumbnail first: it shows files on discs that are not
-  // inserted and files kept inside the catalog.
-  if (subject.fileID >= 0 && mCatalog && mCatalog->active()) {
-    QImage stored;
-    if (const QByteArray bytes = TCatalogThumbs::storedThumb(*mCatalog, subject.fileID);
-        !bytes.isEmpty() && stored.loadFromData(bytes)) {
-      setThumbnail(subject.key, TThumbnailLoader::fitted(
-                                    stored, TFileListView::thumbnailEdge(mFileList->presentation()), true));
+  // The catalog's own thumbnail first.
+  if (mCatalog) {
+    if (const QImage stored = TFileListView::catalogThumbnail(*mCatalog, subject.fileID, mFileList->presentation());
+        !stored.isNull()) {
+      setThumbnail(subject.key, stored);
       return;
     }
   }

@@ -1,5 +1,9 @@
 #include "TFileListView.h"
 
+#include "catalog/TdmCatalogData.h"
+#include "preload/TThumbnailLoader.h"
+#include "thumbs/TCatalogThumbs.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QHeaderView>
@@ -52,6 +56,14 @@ class TCellDelegate final : public QStyledItemDelegate {
 
 int TFileListView::thumbnailEdge(int presentation) {
   return presentation >= 0 && presentation <= Filenames ? kThumbEdge[presentation] : 0;
+}
+
+QImage TFileListView::catalogThumbnail(TdmCatalogData& catalog, qint64 fileID, int presentation) {
+  QImage stored;
+  if (fileID < 0 || !catalog.active()) return stored;
+  const QByteArray bytes = TCatalogThumbs::storedThumb(catalog, fileID);
+  if (bytes.isEmpty() || !stored.loadFromData(bytes)) return {};
+  return TThumbnailLoader::fitted(stored, thumbnailEdge(presentation), true);
 }
 
 TFileListView::TFileListView(QWidget* parent) : QWidget(parent) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
@@ -26,6 +27,8 @@ class QTableView;
 // owner's; so are the pictures (the model's decoration of its first column).
 //
 // GUI thread only.
+class TdmCatalogData;
+
 class TFileListView final : public QWidget {
   Q_OBJECT
 
@@ -33,6 +36,10 @@ class TFileListView final : public QWidget {
   enum Presentation { FullDetails = 0, Thumbnails = 1, SmallThumbs = 2, Filenames = 3 };
   // The thumbnail edge a presentation shows (0: none).
   static int thumbnailEdge(int presentation);
+  // The catalog's own thumbnail of an entry, fitted to a presentation's
+  // cells; null when it has none. It shows files on discs that are not
+  // inserted and files kept inside the catalog.
+  static QImage catalogThumbnail(TdmCatalogData& catalog, qint64 fileID, int presentation);
 
   explicit TFileListView(QWidget* parent = nullptr);
 

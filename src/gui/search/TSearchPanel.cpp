@@ -9,10 +9,8 @@
 #include "formats/TFormatRegistry.h"
 #include "formats/VKLType.h"
 #include "keywords/TKeywordTreeView.h"
-#include "preload/TThumbnailLoader.h"
 #include "search/TCatalogListModel.h"
 #include "search/TUnassignedFiles.h"
-#include "thumbs/TCatalogThumbs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -451,16 +449,11 @@ void TSearchPanel::prepareThumbnails(TListThumbnails& thumbs) {
 }
 
 void TSearchPanel::requestThumbnail(const TThumbSubject& subject) {
-  // The catalog's own thumbnail first: it shows files on discs that are not
-  // inserted and files kept inside the catalog.
-  if (subject.fileID >= 0 && mCatalog.active()) {
-    QImage stored;
-    if (const QByteArray bytes = TCatalogThumbs::storedThumb(mCatalog, subject.fileID);
-        !bytes.isEmpty() && stored.loadFromData(bytes)) {
-      setThumbnail(subject.key, TThumbnailLoader::fitted(
-                                    stored, TFileListView::thumbnailEdge(mView->presentation()), true));
-      return;
-    }
+  // The catalog's own thumbnail first.
+  if (const QImage stored = TFileListView::catalogThumbnail(mCatalog, subject.fileID, mView->presentation());
+      !stored.isNull()) {
+    setThumbnail(subject.key, stored);
+    return;
   }
   if (mThumbRequester && subject.storageMethod != 1)
     mThumbRequester(subject);
