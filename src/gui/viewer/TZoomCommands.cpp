@@ -32,6 +32,20 @@ constexpr int kLargestShownZoom = 10000;
 
 constexpr std::array<int, 9> kMenuZooms{10, 25, 50, 75, 100, 125, 150, 200, 300};
 
+// One command of the zoom: its id, menu text, shortcut, icon (none when empty)
+// and handler.
+TCommand command(const QString& id, const QString& text, const QKeySequence& shortcut, const char* icon,
+                 std::function<void()> run, bool checkable = false) {
+  TCommand made;
+  made.id = id;
+  made.text = text;
+  made.shortcut = shortcut;
+  made.icon = QString::fromLatin1(icon);
+  made.run = std::move(run);
+  made.checkable = checkable;
+  return made;
+}
+
 }  // namespace
 
 TZoomCommands::TZoomCommands(TViewerPage& page, const TMainServices& services, TWindow window)
@@ -41,91 +55,81 @@ TZoomCommands::TZoomCommands(TViewerPage& page, const TMainServices& services, T
 
 void TZoomCommands::buildCommands() {
   TCommandTable& commands = *mServices.commands;
-  const auto add = [&commands](const char* id, const QString& text, std::function<void()> run,
-                               const QKeySequence& shortcut = {}, const char* icon = nullptr) {
-    TCommand command;
-    command.id = QString::fromLatin1(id);
-    command.text = text;
-    command.shortcut = shortcut;
-    if (icon) command.icon = QString::fromLatin1(icon);
-    command.run = std::move(run);
-    return commands.add(std::move(command));
-  };
   QMenu* view = mWindow.viewMenu;
   view->addSeparator();
   mZoomMenu = view->addMenu(TIcons::get(QStringLiteral("zoom-original")), tr("&Zoom"));
   mZoomMenu->menuAction()->setObjectName(QStringLiteral("mnuZoom"));
-  mActZoomIn = add(
-      "actZoomIn", tr("Zoom &In"), [this] { zoomInOut(true); }, {}, "zoom-in");
+  mActZoomIn = commands.add(
+      command(QStringLiteral("actZoomIn"), tr("Zoom &In"), {}, "zoom-in", [this] { zoomInOut(true); }));
   mActZoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
-  mZoomMenu->addAction(mActZoomIn);
-  mActZoomOut = add(
-      "actZoomOut", tr("Zoom &Out"), [this] { zoomInOut(false); }, QKeySequence(Qt::Key_Minus), "zoom-out");
-  mZoomMenu->addAction(mActZoomOut);
+  mActZoomOut = commands.add(command(QStringLiteral("actZoomOut"), tr("Zoom &Out"),
+                                     QKeySequence(Qt::Key_Minus), "zoom-out", [this] { zoomInOut(false); }));
+  mZoomMenu->addActions({mActZoomIn, mActZoomOut});
   mZoomMenu->addSeparator();
   mZoomSteps = new QActionGroup(this);
   for (const int percent : kMenuZooms) {
-    const QByteArray id = "actZoom" + QByteArray::number(percent);
     // Ctrl+0: the picture at its own size.
-    QAction* item = add(
-        id.constData(), QString::number(percent) + QLatin1Char('%'), [this, percent] { zoomTo(percent); },
-        percent == 100 ? QKeySequence(Qt::CTRL | Qt::Key_0) : QKeySequence());
+    const QKeySequence shortcut = percent == 100 ? QKeySequence(Qt::CTRL | Qt::Key_0) : QKeySequence();
+    QAction* item = commands.add(command(
+        QStringLiteral("actZoom%1").arg(percent), QString::number(percent) + u'%', shortcut, "",
+        [this, percent] { zoomTo(percent); }, true));
     item->setToolTip(tr("Zoom to %1%").arg(percent));
-    item->setCheckable(true);
     item->setData(percent);
     mZoomSteps->addAction(item);
     mZoomMenu->addAction(item);
   }
   mZoomMenu->addSeparator();
-  mZoomMenu->addAction(add("actCustomZoom", tr("&Enter a zoom value"), [this] {
+  const auto customZoom = [this] {
     mServices.beginDialog();
     const int percent = TdlgCustomZoom::ask(mServices.window, 100);
     mServices.endDialog();
     if (percent > 0) zoomTo(percent);
-  }));
+  };
+  mZoomMenu->addAction(
+      commands.add(command(QStringLiteral("actCustomZoom"), tr("&Enter a zoom value"), {}, "", customZoom)));
 
-  mActStretch = add("actStretchToFit", tr("Stretch All to &Window"), [this] { toggleFit(true); });
-  mActStretch->setCheckable(true);
+  mActStretch = commands.add(command(
+      QStringLiteral("actStretchToFit"), tr("Stretch All to &Window"), {}, "", [this] { toggleFit(true); },
+      true));
   mActStretch->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-  mActShrink = add(
-      "actShrinkToFit", tr("S&hrink All to Window"), [this] { toggleFit(false); },
-      QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  mActShrink->setCheckable(true);
-  mActFastLoading = add("actFastLoading", tr("F&ast Loading"), [this] {
+  mActShrink = commands.add(command(
+      QStringLiteral("actShrinkToFit"), tr("S&hrink All to Window"), QKeySequence(Qt::CTRL | Qt::Key_Minus),
+      "", [this] { toggleFit(false); }, true));
+  const auto fastLoading = [this] {
     const bool on = mActFastLoading->isChecked();
     mServices.settings->imageFastLoading = on;
     // Fast loading only pays while large pictures are shrunk to the window.
     if (on && !mServices.settings->imageShrink) mServices.requestNote(37, 0);
-  });
-  mActFastLoading->setCheckable(true);
+  };
+  mActFastLoading =
+      commands.add(command(QStringLiteral("actFastLoading"), tr("F&ast Loading"), {}, "", fastLoading, true));
   view->addActions({mActStretch, mActShrink, mActFastLoading});
 
   view->addSeparator();
-  mActFullScreen = add(
-      "actFullScreen", tr("Display &Full Screen"),
-      [this] {
-        if (mFullScreen)
-          setFullScreenMode(false);
-        else if (mServices.settings->hideAllInFS)
-          setHideAll(true);
-        else
-          setFullScreenMode(true);
-      },
-      {}, "view-fullscreen");
-  mActFullScreen->setCheckable(true);
+  const auto fullScreen = [this] {
+    if (mFullScreen)
+      setFullScreenMode(false);
+    else if (mServices.settings->hideAllInFS)
+      setHideAll(true);
+    else
+      setFullScreenMode(true);
+  };
+  mActFullScreen = commands.add(command(QStringLiteral("actFullScreen"), tr("Display &Full Screen"), {},
+                                        "view-fullscreen", fullScreen, true));
   mActFullScreen->setShortcuts({QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_F11)});
   view->addAction(mActFullScreen);
   // Escape leaves full screen; outside it the key is free for dialogs and lists.
-  mActLeaveFullScreen = add(
-      "actLeaveFullScreen", tr("Leave Full Screen"), [this] { setFullScreenMode(false); },
-      QKeySequence(Qt::Key_Escape));
+  mActLeaveFullScreen =
+      commands.add(command(QStringLiteral("actLeaveFullScreen"), tr("Leave Full Screen"),
+                           QKeySequence(Qt::Key_Escape), "", [this] { setFullScreenMode(false); }));
   mActLeaveFullScreen->setEnabled(false);
-  add("actHideAll", tr("Full Screen, &Hide All"), [this] {
+  const auto hideAll = [this] {
     if (mFullScreen && mHideAll)
       setFullScreenMode(false);
     else if (mFullScreen || setFullScreenMode(true))
       setHideAll(true);
-  });
+  };
+  commands.add(command(QStringLiteral("actHideAll"), tr("Full Screen, &Hide All"), {}, "", hideAll));
   mWindow.mainBar->addAction(mActZoomIn);
   mWindow.mainBar->addAction(mActZoomOut);
   mWindow.mainBar->addAction(mActFullScreen);
