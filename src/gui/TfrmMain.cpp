@@ -4,8 +4,6 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "app/TKeyRouter.h"
-#include "viewer/TPictureLoader.h"
-#include "viewer/TViewerPanes.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
 #include "keywords/TKeywordTreeView.h"
@@ -23,6 +21,7 @@
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
 #include "viewer/TPictureView.h"
+#include "viewer/TViewerPage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractButton>
@@ -74,14 +73,6 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mTabs = new QTabWidget(splitter);
   mTabs->setObjectName(QStringLiteral("pcMain"));
   for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) mTabs->addTab(new QWidget(mTabs), name);
-  mViewer = new TPictureView(splitter);
-  mViewer->setObjectName(QStringLiteral("pnlViewer"));
-  mViewer->setMinimumSize(200, 200);
-  mViewer->setFrameShape(QFrame::StyledPanel);
-  splitter->addWidget(mTabs);
-  splitter->addWidget(mViewer);
-  splitter->setStretchFactor(1, 1);
-  splitter->setSizes({320, 700});
   setCentralWidget(splitter);
 
   mStatusText = new QLabel(this);
@@ -106,9 +97,9 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
   mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
   buildMenus();
+  buildViewerPage();
   buildFoldersTab();
   buildFavoritesTab();
-  buildViewerPanes();
   connectFileCommands();
   qApp->installEventFilter(this);
 
@@ -119,14 +110,6 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
                     [this] { return !mInArchive; }});
   mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
-  // The viewer shows the current file of the page shown, and nothing else.
-  connect(&mContext, &TMainContext::currentChanged, this, [this] {
-    // The Folders list shows its own (an archive member through a copy).
-    if (mContext.page() != kTabFolders) showContextFile(1);
-  });
-  connect(&mContext, &TMainContext::pageChanged, this, [this](int page) {
-    if (page == kTabFolders) showContextFile(0);
-  });
   for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
     connect(&mContext, signal, this, &TfrmMain::updateSelectionStatus);
   mContext.setPage(mTabs->currentIndex());
@@ -160,7 +143,6 @@ void TfrmMain::buildMenus() {
   mMainToolbar = addToolBar(tr("Main"));
   buildToolbars();
   buildViewMenu(menuBar()->addMenu(tr("&View")));
-  buildZoomCommands(mViewMenu);
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
@@ -304,7 +286,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       applyFolderSelection();
       break;
     case TMainMessage::kReloadFast:
-      reloadFullSize();
+      mViewerPage->zoom().reloadFullSize();
       break;
     case TMainMessage::kPrecacheThumbnails:
       mFlags.precacheWanted = false;
@@ -347,7 +329,7 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     // A listed folder shows its first file itself (its picture arrives later).
     return;
   }
-  mCurrentFile = info.isDir() ? QString() : info.absoluteFilePath();
+  mViewerPage->setCurrentFile(info.isDir() ? QString() : info.absoluteFilePath());
   mStatusText->setText(QDir::toNativeSeparators(info.absoluteFilePath()));
 }
 
@@ -464,7 +446,7 @@ void TfrmMain::buildKeyCommands() {
         TFolderFileList::isArchive(file.fullName))
       selectFolderInTree(file.fullName);
     else
-      showContextFile(2);
+      mViewerPage->showContextFile(2);
   }, haveFile);
   add("actRandomFile", tr("&Random File"), [this] {
     if (const int rows = mContext.rowCount(); rows > 0)
@@ -488,17 +470,6 @@ void TfrmMain::buildKeyCommands() {
   add("actRefresh", tr("&Refresh"), [this] {
     if (mContext.page() == kTabFolders && !mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
     else if (mContext.page() == kTabDatabase && mSearchPanel) mSearchPanel->reloadList();
-  });
-  add("actReload", tr("Reload File"), [this] {
-    clearViewer();
-    showContextFile(1);
-  }, haveFile);
-  add("actCancelLoad", tr("Cancel Loading"), [this] {
-    if (mPictureLoader && mPictureLoader->isLoading()) mPictureLoader->cancel();
-  });
-  add("actHideAll", tr("Full Screen, &Hide All"), [this] {
-    if (mFullScreen && mHideAll) setFullScreenMode(false);
-    else if (mFullScreen || setFullScreenMode(true)) setHideAll(true);
   });
   add("actSearch", tr("&Search"), [this] {
     if (mSearchPanel) mSearchPanel->btnSearchClick();
@@ -539,7 +510,7 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
                : F::TextEntry;
   // A choice box takes letters and Space, a button Space and Enter: theirs, not the window's.
   if (qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractButton*>(focus)) return F::TextEntry;
-  if (focus == mViewer || mViewer->isAncestorOf(focus) || (mPanes && mPanes->isAncestorOf(focus))) return F::Picture;
+  if (focus == pictureView() || mViewerPage->widget()->isAncestorOf(focus)) return F::Picture;
   if (focus == mFolderTree) return F::FolderTree;
   if (mKeywordWindow) {
     if (focus == mKeywordWindow->fileKeywords()) return F::CurrentKeywords;
@@ -557,8 +528,8 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
 
 TKeyMap::Situation TfrmMain::keySituation() const {
   TKeyMap::Situation s;
-  s.fullScreen = mFullScreen;
-  s.hideAll = mHideAll;
+  s.fullScreen = fullScreenMode();
+  s.hideAll = hideAllMode();
   s.slideshowRunning = mFlags.slideshowRunning;
   s.legacyKeys = mSettings.legacyKeys;
   const int row = mContext.currentRow();
@@ -566,7 +537,7 @@ TKeyMap::Situation TfrmMain::keySituation() const {
   const QAbstractItemModel* model = list ? list->model() : nullptr;
   s.previousEnabled = model && row > 0;
   s.nextEnabled = model && (row + 1 < model->rowCount() || model->canFetchMore({}));
-  s.fileLoading = mLoadState.loading();
+  s.fileLoading = mViewerPage->fileLoading();
   s.foldersMode = mContext.page() == kTabFolders;
   s.detailGridList = qobject_cast<const QTableView*>(list) != nullptr;
   s.dialogShown = mFlags.dialogShown;
@@ -576,8 +547,11 @@ TKeyMap::Situation TfrmMain::keySituation() const {
 void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
   if (decision.browse != TKeyMap::Browse::Unchanged)
     mLastShownRow = mContext.currentRow() + (decision.browse == TKeyMap::Browse::Forward ? -1 : 1);
-  if (decision.scrollX != 0) mViewer->horizontalScrollBar()->setValue(mViewer->horizontalScrollBar()->value() + decision.scrollX);
-  if (decision.scrollY != 0) mViewer->verticalScrollBar()->setValue(mViewer->verticalScrollBar()->value() + decision.scrollY);
+  TPictureView* viewer = pictureView();
+  if (decision.scrollX != 0)
+    viewer->horizontalScrollBar()->setValue(viewer->horizontalScrollBar()->value() + decision.scrollX);
+  if (decision.scrollY != 0)
+    viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->value() + decision.scrollY);
   if (decision.command.isEmpty()) return;
   mJumpLetter = decision.letter;
   // A command still to come takes its key and does nothing yet.

@@ -16,9 +16,7 @@
 #include "platform/TKeyring.h"
 #include "search/TModeTexts.h"
 #include "search/TWorkingList.h"
-#include "viewer/TDisplayDispatch.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -52,10 +50,8 @@ struct TZipResult;
 class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
-class TPictureLoader;
-class TViewerPanes;
 class TPictureView;
-class QActionGroup;
+class TViewerPage;
 struct TFileRecord;
 struct TDraggedFile;
 class QMenu;
@@ -237,22 +233,18 @@ public:
   // are left alone.
   void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
 
-  // --- Zoom and full screen (TfrmMain_zoom.cpp) ----------------------------
+  // --- The viewer pane (viewer/TViewerPage) --------------------------------
+  TViewerPage* viewerPage() const { return mViewerPage; }
   // The picture pane.
-  TPictureView* pictureView() const { return mViewer; }
-  // The shown picture's zoom relative to its own pixels; -1 without one.
+  TPictureView* pictureView() const;
+  // Zoom and full screen, as viewer/TZoomCommands has them.
   int currentDisplayZoom() const;
-  // A fixed zoom in percent of the picture's own size.
   void zoomTo(int percent);
-  // One zoom step in or out (a picture decoded small is reloaded at full
-  // size once the step needs more than its pixels).
   void zoomInOut(bool in);
-  // Full screen: fails with an empty file list. Leaving also leaves hide-all.
   bool setFullScreenMode(bool on);
-  // Full screen with the tool bars and the status bar hidden too.
   void setHideAll(bool on);
-  bool fullScreenMode() const { return mFullScreen; }
-  bool hideAllMode() const { return mHideAll; }
+  bool fullScreenMode() const;
+  bool hideAllMode() const;
 
   // --- Favorites tab and the modes' texts (TfrmMain_favorites.cpp) ---------
   TFavoritesPanel* favoritesPanel() const { return mFavorites; }
@@ -381,54 +373,10 @@ private:
   TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
   // Tells what an archive command skipped or why it failed.
   void reportArchiveResult(const TZipResult& result, const QString& failure);
-  // Shows a file in the viewer the way its type's display method says (how
-  // as TDisplayDispatch::THow) and names it in the label and status bar (as
-  // shownName when given: an archive member is read from a private copy but
-  // named by its place in the archive). Pictures are decoded on a worker
-  // thread; a request while one loads cancels it (or waits), and the latest
-  // request is shown when it has ended.
+  // Shows a file in the viewer (TViewerPage::showInViewer).
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
-  // Shows the context's current file (a file kept inside the catalog
-  // through a private copy); with none, the viewer is emptied.
-  void showContextFile(int how);
-  void clearViewer();
-  void buildViewerPanes();
-  void displayFile(VKLType type, bool opened);
-  // page is -1 for the picture itself, or the page of a file of several.
-  void startPictureLoad(int page = -1);
-  void showPictureFilePage(int page);
-  void pictureArrived(const QString& fileName, const TDecodedPicture& picture);
-  void finishDisplay(bool ok, bool cancelled, bool labelled);
-  void updateViewerLabel(bool failed);
-  // Opens the current file with the desktop's program for it (never one
-  // that would run as a program itself).
-  void launchShownFile();
-  void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
-  // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
-  void fitShownPicture();
-  // Zoom and full screen (TfrmMain_zoom.cpp).
-  void buildZoomCommands(QMenu* view);
-  // What the viewer asks the decoder for (loads and preloads alike, so a
-  // preload can be taken over): the pane's size in pixels, and fast or full.
-  QSize pictureTarget() const;
-  TPictureDecoder::TSize pictureDecodeSize() const;
-  // The zoom code of a new file from the fit settings: -1 own size, -3
-  // shrink, -4 stretch, -5 both; a positive code is a fixed percentage.
-  int defaultZoomCode() const;
-  void resetZoomForNewFile();
-  // Applies the zoom code to the shown picture and refreshes the label.
-  void updateDisplaySize();
-  void viewZoomChanged();
-  // Asks for the full-size reload of a reduced picture once the view zoom
-  // passes 99 %; true when one is asked for or on its way.
-  bool fastImageToOriginal(double viewZoom);
-  void reloadFullSize();
-  void toggleFit(bool stretch);
-  void updateZoomCommands();
-  int listedFileCount() const;
-  void pointerBands(bool top, bool bottom);
-  // The menu bar, the status bar and the tool bars.
-  QList<QWidget*> fullScreenBars() const;
+  // Makes the viewer pane and places it beside the tabs.
+  void buildViewerPage();
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -436,15 +384,16 @@ public:
   bool addFolderToDatabase(const QString& folder);
   // "Add to DB" / "Remove from DB" for the file shown in the viewer.
   bool addCurrentFileToDatabase(bool add);
-  const QString& currentFile() const { return mCurrentFile; }
+  // The file shown in the viewer.
+  const QString& currentFile() const;
   // Where "Choose Thumbnail Picture..." gets its picture (empty: cancelled);
   // by default the file dialog.
   void setThumbPictureChooser(std::function<QString()> chooser) { mChooseThumbPicture = std::move(chooser); }
   // The picture in the viewer pane (null image while loading or after a failure).
-  const TDecodedPicture& shownPicture() const { return mShownPicture; }
+  const TDecodedPicture& shownPicture() const;
   // True while the pane shows a picture smaller than the file's own (a fast
   // decode or a camera's preview): saving it would write it over the original.
-  bool reducedPictureShown() const { return mShownPicture.ok() && mShownPicture.reduced; }
+  bool reducedPictureShown() const { return shownPicture().ok() && shownPicture().reduced; }
   bool pictureLoading() const;
   // The Database tab's search panel; null until a catalog is attached.
   TSearchPanel* searchPanel() const { return mSearchPanel; }
@@ -501,22 +450,11 @@ private:
   TKeyring mKeyring;
 
   QTabWidget* mTabs = nullptr;
-  TPictureView* mViewer = nullptr;
+  TViewerPage* mViewerPage = nullptr;
   QLabel* mStatusText = nullptr;
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
   QMenu* mReopenMenu = nullptr;
-  QString mCurrentFile;  // the file shown in the viewer
-  QString mShownName;    // its name in the status bar
-  QHash<qint64, QString> mStoredCopies;  // private copies of files kept inside the catalog, by FileID
-  TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
-  TDecodedPicture mShownPicture;
-  TViewerPanes* mPanes = nullptr;  // the viewer area around the picture widget
-  TDisplayDispatch::TLoadState mLoadState;
-  QString mWaitingShownName;  // of the file waiting for the running load
-  VKLType mShownType = VKLType::Unsupported;
-  TDisplayDispatch::TTextCounts mTextFacts;
-  QString mFontFamily;
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;
@@ -573,25 +511,7 @@ private:
   bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
-  // Zoom and full screen (TfrmMain_zoom.cpp).
-  int mZoomCode = -1;  // of the shown file
-  bool mZoomFromCommand = false;  // the view's zoom is being set by a command
-  QString mFullSizeReloadOf;  // the file whose full-size reload is on its way
-  QMenu* mZoomMenu = nullptr;
-  QActionGroup* mZoomSteps = nullptr;
-  QAction* mActZoomIn = nullptr;
-  QAction* mActZoomOut = nullptr;
-  QAction* mActStretch = nullptr;
-  QAction* mActShrink = nullptr;
-  QAction* mActFastLoading = nullptr;
-  QAction* mActFullScreen = nullptr;
-  QAction* mActLeaveFullScreen = nullptr;
-  QLabel* mZoomLabel = nullptr;
-  QLabel* mZoomMode = nullptr;
-  bool mFullScreen = false;
-  bool mHideAll = false;
-  bool mWasMaximized = false;
-  QHash<QWidget*, bool> mBarsBeforeFullScreen;  // shown or not when full screen began
+  bool mWasMaximized = false;  // when full screen began
   TFavoritesPanel* mFavorites = nullptr;
   TdlgSearch* mFindFile = nullptr;
   QLabel* mSelectionStatus = nullptr;

@@ -19,6 +19,7 @@
 #include "search/TFolderHistory.h"
 #include "search/TFolderListModel.h"
 #include "search/TSearchPanel.h"
+#include "viewer/TViewerPage.h"
 #include "search/TSearchResultModel.h"
 
 #include <QAction>
@@ -146,7 +147,7 @@ void TfrmMain::afterFileOperation() {
     if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
   // The viewer and the status line show the current file of the list shown
   // now, never one left over from before the operation or from another tab.
-  showContextFile(0);
+  mViewerPage->showContextFile(0);
 }
 
 void TfrmMain::moveCopySelection(bool move) {
@@ -204,7 +205,7 @@ void TfrmMain::moveCopySelection(bool move) {
 void TfrmMain::moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction) {
   if (files.isEmpty() || folder.isEmpty()) return;
   const QString destination = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
-  if (move && files.contains(mCurrentFile)) mCurrentFile.clear();  // the viewer lets go of it
+  if (move && files.contains(currentFile())) mViewerPage->setCurrentFile({});  // the viewer lets go of it
   const auto result = runFileOperation([&](TFileOperations& operations) {
     return operations.moveCopyFiles(files, destination, move, refAction);
   });
@@ -291,7 +292,7 @@ void TfrmMain::renameSelection() {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     endDialogDisplay();
     if (!accepted) return;
-    if (file == mCurrentFile) mCurrentFile.clear();
+    if (file == currentFile()) mViewerPage->setCurrentFile({});
     if (dialog.batch()) {
       runFileOperation([&](TFileOperations& operations) {
         return operations.batchRename(files, dialog.stem(), dialog.start(), dialog.digits());
@@ -365,7 +366,7 @@ void TfrmMain::deleteSelection(bool permanent) {
     endDialogDisplay();
     if (!sure) return;
   }
-  if (files.contains(mCurrentFile)) mCurrentFile.clear();
+  if (files.contains(currentFile())) mViewerPage->setCurrentFile({});
   runFileOperation([&](TFileOperations& operations) { return operations.deleteFiles(files, lost); });
   if (!mSettings.confirmDeleteFile) QApplication::beep();
 }

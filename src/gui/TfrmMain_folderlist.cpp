@@ -23,7 +23,7 @@
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
 #include "thumbs/TCatalogThumbs.h"
-#include "viewer/TPictureLoader.h"
+#include "viewer/TViewerPage.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -547,10 +547,10 @@ void TfrmMain::countVisibleThumbCells() {
 void TfrmMain::preloadNextListedFile(int row) {
   const int direction = row < mLastShownRow ? -1 : 1;
   mLastShownRow = row;
-  if (mSettings.imagePreloading != 2 || mInArchive || !mPictureLoader) return;
+  if (mSettings.imagePreloading != 2 || mInArchive) return;
   const TWorkingEntry* next = mFolderFiles->entryAt(row + direction);
   if (!next || next->VKLFileType != int(VKLFileType::Image)) return;
-  mPictureLoader->preload(next->Path + next->Filename, pictureTarget(), pictureDecodeSize());
+  mViewerPage->preload(next->Path + next->Filename);
 }
 
 void TfrmMain::getSortedColumn() {

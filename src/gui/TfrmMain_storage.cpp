@@ -11,7 +11,7 @@ void TfrmMain::buildStorageCommands(QMenu* menu) {
   QAction* storage = menu->addAction(tr("DB Stora&ge Method..."), this, [this] {
     runCatalogCommand([this] {
       if (!mCatalog->dbEditingCheck(tr("DB Storage Method"))) return false;
-      const qint64 current = mCurrentFile.isEmpty() ? -1 : mCatalog->fullNameToFileID(mCurrentFile);
+      const qint64 current = currentFile().isEmpty() ? -1 : mCatalog->fullNameToFileID(currentFile());
       TdlgStorageMethod dialog(*mCatalog, mFormats, current, this);
       if (dialog.exec() != QDialog::Accepted) return false;
       // The category defaults may have changed: they are settings.

@@ -9,6 +9,7 @@
 #include "preload/TThumbnailLoader.h"
 #include "search/TFolderListModel.h"
 #include "viewer/TPictureView.h"
+#include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
 
 #include <QAction>
@@ -37,32 +38,32 @@ void TfrmMain::buildThumbnailCommands() {
   QAction* remove = command("actRemoveThumbnail", tr("Remove &Custom Thumbnail of File"), {},
                             [this] { removePermanentThumbs(thumbnailTargets(false)); });
   QAction* selection = command("actUseSelectionAsThumb", tr("Use &Selection As Thumbnail"), {}, [this] {
-    const QRect area = mViewer->selection();
-    if (mCurrentFile.isEmpty() || area.isEmpty() || mViewer->image().isNull()) return QApplication::beep();
-    const QImage part = mViewer->image().copy(area);
-    setPermanentThumbs({mCurrentFile}, [&](const QString& file) {
+    const QRect area = pictureView()->selection();
+    if (currentFile().isEmpty() || area.isEmpty() || pictureView()->image().isNull()) return QApplication::beep();
+    const QImage part = pictureView()->image().copy(area);
+    setPermanentThumbs({currentFile()}, [&](const QString& file) {
       return TPermanentThumbs::set(permanentThumbFolder(), file, part);
     });
   });
   QAction* display = command("actUseDisplayAsThumb", tr("Use Dis&play as Thumbnail"), QKeySequence(Qt::SHIFT | Qt::Key_T),
                              [this] {
                                // A picture is taken whole; text, a font sample or a document as drawn.
-                               QWidget* page = mPanes ? mPanes->shownPage() : nullptr;
-                               const QImage shown = !page || page == mViewer ? mViewer->image() : page->grab().toImage();
-                               if (mCurrentFile.isEmpty() || shown.isNull()) return QApplication::beep();
-                               setPermanentThumbs({mCurrentFile}, [&](const QString& file) {
+                               QWidget* page = mViewerPage->panes()->shownPage();
+                               const QImage shown = page == pictureView() ? pictureView()->image() : page->grab().toImage();
+                               if (currentFile().isEmpty() || shown.isNull()) return QApplication::beep();
+                               setPermanentThumbs({currentFile()}, [&](const QString& file) {
                                  return TPermanentThumbs::set(permanentThumbFolder(), file, shown);
                                });
                              });
   const auto updateSelection = [this, selection] {
-    selection->setEnabled(!mCurrentFile.isEmpty() && !mViewer->selection().isEmpty());
+    selection->setEnabled(!currentFile().isEmpty() && !pictureView()->selection().isEmpty());
   };
-  connect(mViewer, &TPictureView::selectionChanged, this, updateSelection);
+  connect(pictureView(), &TPictureView::selectionChanged, this, updateSelection);
   updateSelection();
 
   // The picture's pop-up menu and the View menu offer the commands on the shown file.
-  mViewer->setContextMenuPolicy(Qt::ActionsContextMenu);
-  mViewer->addActions({selection, display, choose, remove});
+  pictureView()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  pictureView()->addActions({selection, display, choose, remove});
   if (mViewMenu) {
     mViewMenu->addSeparator();
     mViewMenu->addActions({selection, display, choose, remove});
@@ -92,7 +93,7 @@ QStringList TfrmMain::thumbnailTargets(bool chosen) const {
     }
     if (!files.isEmpty()) return files;
   }
-  return mCurrentFile.isEmpty() ? QStringList() : QStringList{mCurrentFile};
+  return currentFile().isEmpty() ? QStringList() : QStringList{currentFile()};
 }
 
 void TfrmMain::choosePermanentThumb(const QStringList& files) {

@@ -132,6 +132,7 @@ TEST(TfrmMainContext, ATabChangeMovesViewerKeywordsAndStatusTogether) {
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
   settle();
   EXPECT_TRUE(w.window.currentFile().isEmpty()) << "an empty favorites list shows nothing";
+  EXPECT_TRUE(w.child<QLabel>("lblFileName")->text().trimmed().isEmpty()) << "nor names the file shown before";
   EXPECT_TRUE(w.window.selectedFileRecords().isEmpty());
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 0 of 0"));
 }

@@ -1,0 +1,414 @@
+#include "TViewerPage.h"
+
+#include "app/TCommandTable.h"
+#include "app/TMainContext.h"
+#include "app/TMainState.h"
+#include "app/TSettings.h"
+#include "catalog/TdmCatalogData.h"
+#include "common/TPrompter.h"
+#include "formats/TFormatRegistry.h"
+#include "formats/TFormatSupport.h"
+#include "intake/TFolderFileList.h"
+#include "platform/TLauncher.h"
+#include "storage/TFileStorage.h"
+#include "viewer/TPictureLoader.h"
+#include "viewer/TPictureView.h"
+#include "viewer/TViewerPanes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <utility>
+
+namespace {
+
+// Sets the commands that follow the shown file, found by object name: a
+// feature that adds one of them gives its action that name.
+void applyCommandStates(const QObject* window, const TDisplayDispatch::TCommandFacts& facts) {
+  const TDisplayDispatch::TCommandStates states = TDisplayDispatch::commandStates(facts);
+  for (const char* name :
+       {"actAdjustColours", "actImageEffects", "actNegative", "actMergeImage", "actImageAttributes"}) {
+    if (auto* action = window->findChild<QAction*>(QLatin1String(name)))
+      action->setEnabled(states.imageCommandsEnabled);
+  }
+  for (const char* name : {"actAddToDB", "actRemoveFromDB"}) {
+    if (auto* action = window->findChild<QAction*>(QLatin1String(name)))
+      action->setVisible(states.addToDbVisible);
+  }
+}
+
+}  // namespace
+
+TViewerPage::TViewerPage(const TMainServices& services, THooks hooks, QObject* parent)
+    : QObject(parent), mServices(services), mHooks(std::move(hooks)) {
+  mViewer = new TPictureView(nullptr);
+  mViewer->setObjectName(QStringLiteral("pnlViewer"));
+  mViewer->setMinimumSize(200, 200);
+  mViewer->setFrameShape(QFrame::StyledPanel);
+  mPanes = new TViewerPanes(mViewer, nullptr);
+  connect(mPanes, &TViewerPanes::pageWanted, this, &TViewerPage::showPictureFilePage);
+
+  // The viewer shows the current file of the page shown, and nothing else.
+  TMainContext* context = mServices.context;
+  connect(context, &TMainContext::currentChanged, this, [this, context] {
+    // A page that shows its own rows does so itself (an archive member through a copy).
+    if (context->page() != mHooks.ownRowsPage) showContextFile(1);
+  });
+  connect(context, &TMainContext::pageChanged, this, [this](int page) {
+    if (page == mHooks.ownRowsPage) showContextFile(0);
+  });
+  mZoom = new TZoomCommands(*this, mServices, std::move(mHooks.window));
+  buildCommands();
+}
+
+QWidget* TViewerPage::widget() const {
+  return mPanes;
+}
+
+void TViewerPage::buildCommands() {
+  TCommand reload;
+  reload.id = QStringLiteral("actReload");
+  reload.text = tr("Reload File");
+  reload.run = [this] {
+    clearViewer();
+    showContextFile(1);
+  };
+  reload.enabled = [this] { return mServices.context->currentRow() >= 0; };
+  mServices.commands->add(std::move(reload));
+  TCommand cancel;
+  cancel.id = QStringLiteral("actCancelLoad");
+  cancel.text = tr("Cancel Loading");
+  cancel.run = [this] {
+    if (pictureLoading()) mPictureLoader->cancel();
+  };
+  mServices.commands->add(std::move(cancel));
+}
+
+void TViewerPage::showInViewer(const QString& fileName, const QString& shownName, int how) {
+  using namespace TDisplayDispatch;
+  const TSettings& settings = *mServices.settings;
+  const bool slideshow = mServices.flags->slideshowRunning;
+  const QFileInfo info(fileName);
+  const QString file = info.absoluteFilePath();
+  const auto request = static_cast<THow>(how);
+  VKLType type = mServices.formats->getvkltype(info.fileName());
+  TFormatRecord record = mServices.formats->GetFormatRecordbyVKLType(type);
+  // A picture a decoder knows is shown even while its category is switched off.
+  if (type != VKLType::Image && !info.isDir() && TFormatSupport::canDecodeImage(info.suffix())) {
+    type = VKLType::Image;
+    record = TFormatRecord::defaults(type);
+  }
+  const std::uint8_t method = displayMethod(record, type, request);
+  const bool view = method == TFormatRecord::kActionView || method == TFormatRecord::kActionFullScreen;
+  if (view) {
+    // Opening the named document again (it is only named while selected)
+    // starts its program.
+    if (request == THow::Double && type == VKLType::Common && paneFor(type, file) == TPane::None &&
+        file == mCurrentFile && !mLoadState.loading()) {
+      launchShownFile();
+      return;
+    }
+    switch (mLoadState.request(file, request, settings.canCancelLoading, slideshow)) {
+      case TLoadState::TAction::Nothing:
+      case TLoadState::TAction::RefreshStatus:
+        return;
+      case TLoadState::TAction::Cancel:
+        mWaitingShownName = shownName;
+        if (mPictureLoader) mPictureLoader->cancel();
+        return;
+      case TLoadState::TAction::Wait:
+        mWaitingShownName = shownName;
+        return;
+      case TLoadState::TAction::Start:
+        break;
+    }
+  }
+  mCurrentFile = file;
+  mShownName = shownName.isEmpty() ? file : shownName;
+  mShownType = type;
+  mServices.statusText(QDir::toNativeSeparators(mShownName));
+  mShownPicture = {};
+  mViewer->clearPicture();
+  mZoom->resetZoomForNewFile();
+  mPanes->clear();
+  mPanes->showPicturePage();
+  mTextFacts = {};
+  mFontFamily.clear();
+  if (!info.exists()) {
+    // Nothing to show or open: the label says so.
+    mLoadState.unload();
+    if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
+    const QString message = tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
+    mPanes->setLabel(QStringLiteral("  ") + message, {});
+    mServices.statusText(message);
+    return;
+  }
+  if (view) {
+    displayFile(type, request == THow::Double);
+    return;
+  }
+  // Not shown here: the label still names the file, then its program may
+  // open it. A picture still loading ends as cancelled.
+  mLoadState.unload();
+  if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
+  updateViewerLabel(false);
+  if (method == TFormatRecord::kActionDefaultProgram && !slideshow)
+    launchShownFile();
+  else if (method == TFormatRecord::kActionEditor && !slideshow) {
+    const TStatus started = TLauncher::startProgram(record.editor, {file});
+    if (!started) mServices.prompter().warning(started.message());
+  }
+}
+
+void TViewerPage::displayFile(VKLType type, bool opened) {
+  using namespace TDisplayDispatch;
+  const QString file = mCurrentFile;
+  mLoadState.started(file);
+  QString error;
+  bool shown = false;
+  switch (paneFor(type, file)) {
+    case TPane::Animation: {
+      QSize size;
+      if (mPanes->showAnimation(file, size, error)) {
+        mShownPicture.fullSize = size;
+        mServices.requestNote(25, 0);
+        shown = true;
+        break;
+      }
+      // One frame is a still picture; a file the animation reader refuses
+      // gets the picture decoder's reason.
+      return startPictureLoad();
+    }
+    case TPane::Pages: {
+      QImageReader reader(file);
+      if (reader.imageCount() > 1) {
+        mPanes->showPageBar(0, reader.imageCount());
+        mServices.requestNote(45, 0);
+        return showPictureFilePage(0);
+      }
+      return startPictureLoad();
+    }
+    case TPane::Picture:
+      return startPictureLoad();
+    case TPane::Text:
+      shown = mPanes->showText(file, mTextFacts, error);
+      break;
+    case TPane::RichText:
+      shown = mPanes->showWebDocument(file, mTextFacts, error);
+      break;
+    case TPane::Pdf:
+      shown = mPanes->showPdf(file, error);
+      break;
+    case TPane::FontSample:
+      shown = mPanes->showFontSample(file, mFontFamily, error);
+      break;
+    case TPane::Media:
+      // Sounds and videos have no player here yet: the label names them.
+      shown = true;
+      break;
+    case TPane::None:
+      // A document no pane draws goes to its program, but only when the
+      // user opens it (a double click or Enter): selecting it, or moving
+      // through the list past it, only names it.
+      shown = true;
+      if (type == VKLType::Common && opened) launchShownFile();
+      break;
+  }
+  if (shown) {
+    finishDisplay(true, false, true);
+    return;
+  }
+  // Shown like an undecodable picture: the placeholder with the reason.
+  TDecodedPicture failure;
+  failure.error = error;
+  pictureArrived(file, failure);
+}
+
+void TViewerPage::startPictureLoad(int page) {
+  if (!mPictureLoader) {
+    mPictureLoader = new TPictureLoader(this);
+    connect(mPictureLoader, &TPictureLoader::loaded, this, &TViewerPage::pictureArrived);
+  }
+  mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize(), page);
+}
+
+void TViewerPage::showPictureFilePage(int page) {
+  // Another file is on its way in: the page bar goes with this one.
+  if (mLoadState.cancelRequested()) return;
+  // Pages are decoded one at a time on the loader's worker, like any picture;
+  // a page asked for while another loads supersedes it.
+  if (!mLoadState.loading()) mLoadState.started(mCurrentFile);
+  startPictureLoad(page);
+}
+
+void TViewerPage::pictureArrived(const QString& fileName, const TDecodedPicture& picture) {
+  if (!mLoadState.loading() || fileName != mLoadState.loadingFile()) return;
+  // A file that is no longer current (one not shown here was chosen since)
+  // only ends its load.
+  const bool current = fileName == mCurrentFile;
+  if (current) pictureLoaded(fileName, picture);
+  finishDisplay(current && picture.ok(), picture.cancelled, current);
+}
+
+void TViewerPage::finishDisplay(bool ok, bool cancelled, bool labelled) {
+  const QString next = mLoadState.finished(ok, cancelled);
+  if (labelled) updateViewerLabel(!ok);
+  if (!next.isEmpty()) showInViewer(next, std::exchange(mWaitingShownName, {}));
+}
+
+void TViewerPage::updateViewerLabel(bool failed) {
+  TDisplayDispatch::TLabelFacts facts;
+  facts.name = mShownName;
+  facts.type = mShownType;
+  facts.failed = failed;
+  const QString name = QFileInfo(mShownName).fileName();
+  facts.message = mLoadState.cancelled() ? tr("File loading was cancelled for: %1").arg(name)
+                                         : tr("Error encountered loading the file, %1").arg(name);
+  facts.pictureSize = mShownPicture.fullSize;
+  const QImage& image = mShownPicture.image;
+  // Decoded pictures are held in 32 bits; without alpha they carry 24.
+  facts.bitsPerPixel = image.isNull()                                    ? 8
+                       : image.depth() == 32 && !image.hasAlphaChannel() ? 24
+                                                                         : image.depth();
+  facts.scale = mShownPicture.ok() ? mShownPicture.scale : 1;
+  facts.chars = mTextFacts.chars;
+  facts.lines = mTextFacts.lines;
+  facts.fontFamily = mFontFamily;
+  const QFileInfo info(mCurrentFile);
+  if (info.isFile()) facts.size = info.size();
+  const TDisplayDispatch::TLabel label =
+      TDisplayDispatch::label(facts, mServices.settings->fileSizeDetailLevel);
+  mPanes->setLabel(label.text, label.hint);
+
+  TDisplayDispatch::TCommandFacts commands;
+  commands.type = mShownType;
+  commands.current = !mCurrentFile.isEmpty();
+  commands.failed = failed;
+  commands.loading = mLoadState.loading();
+  commands.inArchive = mHooks.inArchive();
+  commands.listed = mServices.context->rowCount() > 0;
+  commands.animating = mPanes->animating();
+  applyCommandStates(mServices.window, commands);
+}
+
+void TViewerPage::launchShownFile() {
+  // Folders and archives open in the file list.
+  const QFileInfo info(mCurrentFile);
+  if (info.isDir() || (mServices.settings->zipSupport && TFolderFileList::isArchive(mCurrentFile))) {
+    mHooks.openFolder(mCurrentFile);
+    return;
+  }
+  const TStatus opened = TLauncher::openDocument(mCurrentFile);
+  if (opened) return;
+  mServices.statusText(opened.message());
+  mServices.prompter().warning(opened.message());
+}
+
+bool TViewerPage::pictureLoading() const {
+  return mPictureLoader && mPictureLoader->isLoading();
+}
+
+void TViewerPage::pictureLoaded(const QString& fileName, const TDecodedPicture& picture) {
+  if (fileName != mCurrentFile) return;
+  mShownPicture = picture;
+  if (picture.ok()) {
+    fitShownPicture();
+    return;
+  }
+  const QString name = QFileInfo(fileName).fileName();
+  QString message = picture.cancelled ? tr("File loading was cancelled for: %1").arg(name)
+                                      : tr("Error encountered loading the file, %1").arg(name);
+  mServices.statusText(message);
+  if (!picture.cancelled)
+    message = tr("Load Error!") + QStringLiteral("\n\n") + message + QStringLiteral("\n") + picture.error;
+  mViewer->setMessage(message);
+  mZoom->updateDisplaySize();
+}
+
+void TViewerPage::fitShownPicture() {
+  if (!mShownPicture.ok()) return;
+  mViewer->setImage(mShownPicture.image);
+  mZoom->updateDisplaySize();
+  QString status = QDir::toNativeSeparators(mShownName);
+  if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
+  mServices.statusText(status);
+}
+
+void TViewerPage::showContextFile(int how) {
+  const TMainContext& context = *mServices.context;
+  const int row = context.currentRow();
+  if (row < 0) {
+    clearViewer();
+    return;
+  }
+  if (context.page() == mHooks.ownRowsPage) {
+    mHooks.showOwnRow(row, how);
+    return;
+  }
+  const TListedFile file = context.fileAt(row);
+  if (!file.stored()) {
+    showInViewer(file.fullName, {}, how);
+    return;
+  }
+  // A file kept inside the catalog is viewed from a private copy, made once
+  // per run; a favorite kept in another catalog has nothing here to show.
+  TdmCatalogData* catalog = mServices.catalog();
+  const auto entry = catalog && catalog->active() ? catalog->fileEntry(file.fileID) : std::nullopt;
+  if (!entry || entry->Filename != file.name || entry->StorageMethod != 1) {
+    clearViewer();
+    mServices.statusText(tr("Unable to locate the file, %1").arg(file.name));
+    return;
+  }
+  QString copy = mStoredCopies.value(file.fileID);
+  if (copy.isEmpty() || !QFileInfo::exists(copy)) {
+    if (const TStatus made = TFileStorage(*catalog).extractTemporaryBlob(file.fileID, copy); !made) {
+      clearViewer();
+      mServices.statusText(made.message());
+      return;
+    }
+    mStoredCopies.insert(file.fileID, copy);
+  }
+  showInViewer(copy, tr("%1 (kept in the catalog)").arg(file.name), how);
+}
+
+void TViewerPage::clearViewer() {
+  mLoadState.unload();
+  if (pictureLoading()) mPictureLoader->cancel();
+  mCurrentFile.clear();
+  mShownName.clear();
+  mShownType = VKLType::Unsupported;
+  mShownPicture = {};
+  mViewer->clearPicture();
+  mPanes->clear();
+  mPanes->showPicturePage();
+  // Nothing shown is named or zoomed.
+  mPanes->setLabel({}, {});
+  mTextFacts = {};
+  mFontFamily.clear();
+  mServices.statusText({});
+  if (mZoom) mZoom->updateZoomCommands();
+}
+
+QSize TViewerPage::pictureTarget() const {
+  return mViewer->viewport()->size() * mViewer->devicePixelRatio();
+}
+
+TPictureDecoder::TSize TViewerPage::pictureDecodeSize() const {
+  // A fast decode pays only while large pictures are shrunk to the pane;
+  // otherwise the full-size reload would follow at once.
+  const bool fast = mServices.settings->imageFastLoading && mServices.settings->imageShrink;
+  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full;
+}
+
+void TViewerPage::preload(const QString& file) {
+  if (mPictureLoader) mPictureLoader->preload(file, pictureTarget(), pictureDecodeSize());
+}
+
+bool TViewerPage::loadFullSize(const QString& file) {
+  if (!mPictureLoader || mPictureLoader->isLoading()) return false;
+  mLoadState.started(file);
+  mPictureLoader->load(file, pictureTarget(), TPictureDecoder::TSize::Full);
+  return true;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "app/TMainServices.h"
+#include "imaging/TPictureDecoder.h"
+#include "viewer/TDisplayDispatch.h"
+#include "viewer/TZoomCommands.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TPictureLoader;
+class TPictureView;
+class TViewerPanes;
+
+// The viewer pane of the main window: the picture widget inside the viewer
+// panes, and the dispatcher that sends each file to its pane (picture, text,
+// sealed web document, GIF animation, TIFF and PDF pages, font sample) or to
+// the desktop's program through platform/TLauncher, which refuses anything
+// that would run as a program. It follows the context: the current file of
+// the page shown is shown, an empty list empties the pane. Owns the picture
+// loader (made on the first picture), the shown picture and file, the
+// private copies of files kept inside the catalog, and the zoom and full
+// screen commands (TZoomCommands), and makes "Reload File" and "Cancel
+// Loading".
+//
+// GUI thread only. Pictures are decoded on the loader's worker thread; a
+// request while one loads cancels it (or waits), and the latest request is
+// shown when it has ended. A file that cannot be shown says why in the
+// pane's label and the status line; a program that cannot be started is
+// reported through the window's prompter.
+class TViewerPage final : public QObject {
+  Q_OBJECT
+ public:
+  // What the page asks of the window.
+  struct THooks {
+    // The context page whose rows the window shows itself (the Folders tab:
+    // an archive member through a copy), and how it shows one of them
+    // (how as TDisplayDispatch::THow).
+    int ownRowsPage = -1;
+    std::function<void(int row, int how)> showOwnRow;
+    // Lists a folder or an archive in the file list.
+    std::function<void(const QString& folder)> openFolder;
+    // The file list shows an archive's members.
+    std::function<bool()> inArchive;
+    // The View menu, bars and window parts of the zoom and full screen.
+    TZoomCommands::TWindow window;
+  };
+
+  // The page's commands go into services.commands; the pane has no parent
+  // until the window places widget() in its layout.
+  TViewerPage(const TMainServices& services, THooks hooks, QObject* parent);
+
+  // The viewer area to place in the window (the panes around the picture).
+  QWidget* widget() const;
+  // The picture widget ("pnlViewer").
+  TPictureView* view() const { return mViewer; }
+  TViewerPanes* panes() const { return mPanes; }
+  TZoomCommands& zoom() const { return *mZoom; }
+
+  // Shows a file the way its type's display method says (how as
+  // TDisplayDispatch::THow) and names it in the label and status line (as
+  // shownName when given: an archive member is read from a private copy but
+  // named by its place in the archive).
+  void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
+  // Shows the context's current file (a file kept inside the catalog
+  // through a private copy); with none, the viewer is emptied.
+  void showContextFile(int how);
+  void clearViewer();
+
+  // The file shown (the one the viewer's commands act on).
+  const QString& currentFile() const { return mCurrentFile; }
+  // Names the file the commands act on without showing it; empty lets go
+  // of the shown file (moved, renamed or deleted).
+  void setCurrentFile(const QString& file) { mCurrentFile = file; }
+  // The picture in the pane (null image while loading or after a failure).
+  const TDecodedPicture& shownPicture() const { return mShownPicture; }
+  // The loader's worker is decoding.
+  bool pictureLoading() const;
+  // A file is on its way into the pane.
+  bool fileLoading() const { return mLoadState.loading(); }
+
+  // What the viewer asks the decoder for (loads and preloads alike, so a
+  // preload can be taken over): the pane's size in pixels, and fast or full.
+  QSize pictureTarget() const;
+  TPictureDecoder::TSize pictureDecodeSize() const;
+  // Decodes a picture ahead of its showing; nothing before the first picture.
+  void preload(const QString& file);
+  // Loads the shown file again at its own size; the reduced picture stays on
+  // screen until the full one arrives. False when a load is running (or
+  // none ever ran).
+  bool loadFullSize(const QString& file);
+
+ private:
+  void displayFile(VKLType type, bool opened);
+  // page is -1 for the picture itself, or the page of a file of several.
+  void startPictureLoad(int page = -1);
+  void showPictureFilePage(int page);
+  void pictureArrived(const QString& fileName, const TDecodedPicture& picture);
+  void finishDisplay(bool ok, bool cancelled, bool labelled);
+  void updateViewerLabel(bool failed);
+  // Opens the current file with the desktop's program for it (never one
+  // that would run as a program itself).
+  void launchShownFile();
+  void pictureLoaded(const QString& fileName, const TDecodedPicture& picture);
+  // Draws the shown picture to fit the pane (large ones shrunk, small ones as they are).
+  void fitShownPicture();
+  void buildCommands();
+
+  TMainServices mServices;
+  THooks mHooks;
+  TPictureView* mViewer = nullptr;
+  TViewerPanes* mPanes = nullptr;  // the viewer area around the picture widget
+  TZoomCommands* mZoom = nullptr;
+  QString mCurrentFile;                      // the file shown in the viewer
+  QString mShownName;                        // its name in the status bar
+  QHash<qint64, QString> mStoredCopies;      // private copies of files kept inside the catalog, by FileID
+  TPictureLoader* mPictureLoader = nullptr;  // made on the first picture
+  TDecodedPicture mShownPicture;
+  TDisplayDispatch::TLoadState mLoadState;
+  QString mWaitingShownName;  // of the file waiting for the running load
+  VKLType mShownType = VKLType::Unsupported;
+  TDisplayDispatch::TTextCounts mTextFacts;
+  QString mFontFamily;
+};
