@@ -96,22 +96,23 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mServices.endDialog = [this] { endDialogDisplay(); };
   mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
   mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
+  buildPages();
   buildMenus();
   buildViewerPage();
   buildFoldersTab();
-  buildFavoritesTab();
+  mFavoritesPage->build(*mTempDB);
+  buildModeDisplay();
   connectFileCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
-  mContext.addPage(
-      {[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->fileList()->currentView() : nullptr; }, {}});
+  mContext.addPage(mDatabasePage->contextPage());
   mContext.addPage({[this] { return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget()); },
                     [this] { return !mInArchive; }});
-  mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
+  mContext.addPage(mFavoritesPage->contextPage());
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
   for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
-    connect(&mContext, signal, this, &TfrmMain::updateSelectionStatus);
+    connect(&mContext, signal, mModeDisplay, &TModeDisplay::updateSelectionStatus);
   mContext.setPage(mTabs->currentIndex());
   buildKeyCommands();
   adoptCommands();
@@ -132,10 +133,64 @@ TfrmMain::~TfrmMain() {
   TCatalogCipher::wipe(mArchivePassword);
 }
 
+void TfrmMain::buildPages() {
+  TDatabasePage::THooks database;
+  database.gauge = [this](bool shown, int maximum, int value) {
+    mGauge->setVisible(shown);
+    mGauge->setRange(0, maximum);
+    if (value >= 0) mGauge->setValue(value);
+  };
+  database.typeFilterChosen = [this] {
+    if (!mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
+  };
+  database.simpleUser = [this] { return mSimpleUser; };
+  database.debug = mArguments.value(0) == u"/debug";
+  mDatabasePage = new TDatabasePage(mServices, mTabs, mTabs->widget(kTabDatabase), std::move(database));
+
+  TFavoritesPage::THooks favorites;
+  favorites.chosenFiles = [this] {
+    // A file kept inside the catalog is listed by its FileID and name.
+    return mTabs->currentIndex() == kTabDatabase ? selectedCatalogFiles(true) : selectedFiles();
+  };
+  favorites.locate = [this](const QString& file) {
+    mTabs->setCurrentIndex(kTabFolders);
+    locateFile(file);
+  };
+  favorites.busy = [this](bool busy) {
+    centralWidget()->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+  };
+  mFavoritesPage = new TFavoritesPage(mServices, mTabs, mTabs->widget(kTabFavorites), std::move(favorites));
+}
+
+void TfrmMain::buildModeDisplay() {
+  TModeDisplay::THooks hooks;
+  TModeDisplay::TTab folders;
+  folders.mode = [] { return 3; };
+  folders.header = [this] { return mFoldersHeader; };
+  folders.splitter = [this] { return mFoldersSplitter; };
+  folders.height = &TSettings::mode3Height;
+  hooks.tabs = {mDatabasePage->modeTab(), std::move(folders), mFavoritesPage->modeTab()};
+  hooks.folder = [this] { return mCurrentDirectory; };
+  hooks.shownFolder = [this] {
+    return mFolderHistory && !mCurrentDirectory.isEmpty() ? mFolderHistory->toPortable(mCurrentDirectory)
+                                                          : mCurrentDirectory;
+  };
+  hooks.favoritesName = [this] { return favoritesPanel()->shownName(); };
+  hooks.defaultFavorites = [this] { return favoritesPanel()->shownIsDefault(); };
+  mModeDisplay = new TModeDisplay(mServices, mTabs, statusBar(), std::move(hooks));
+  connect(favoritesPanel(), &TFavoritesPanel::stateChanged, mModeDisplay,
+          &TModeDisplay::updateSelectionStatus);
+  connect(favoritesPanel(), &TFavoritesPanel::listSwitched, mModeDisplay, &TModeDisplay::updateCaption);
+  connect(mDatabasePage, &TDatabasePage::modeChanged, mModeDisplay, &TModeDisplay::updateCaption);
+}
+
+QAbstractItemView* TfrmMain::shownFileList() const { return mContext.list(); }
+
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   buildFileCommands(file);
-  buildFavoritesCommands(file);
+  mFavoritesPage->buildCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
@@ -176,11 +231,11 @@ void TfrmMain::setup() {
   if (mStore) {
     readSettings();
     applyFolderSettings();
-    startFavorites();
+    mFavoritesPage->start();
     applyToolbars();
     startUpProgress(90);
     applyPlacement();
-    startModeHeights();
+    mModeDisplay->startModeHeights();
   }
   startUpProgress(100);
   if (mSplash) {
@@ -213,7 +268,7 @@ void TfrmMain::setupApplicationDisplay() {
 void TfrmMain::beginDialogDisplay() {
   ++mDialogDepth;
   mFlags.dialogShown = true;
-  if (mSearchPanel) mSearchPanel->cancel();
+  mDatabasePage->cancelSearch();
   // Every answer-for-all belongs to one command.
   mPrompter->beginCommand();
 }
@@ -270,7 +325,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
     case TMainMessage::kRefreshKeywordViews:
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
-      if (mSearchPanel) mSearchPanel->refreshKeywords();
+      if (searchPanel()) searchPanel()->refreshKeywords();
       if (mKeywordWindow) mKeywordWindow->refresh(false);
       break;
     case TMainMessage::kAdvisoryNote:
@@ -373,7 +428,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   // A changed favorites list is saved, or the user stays.
-  if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested && !closeFavorites()) {
+  if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested &&
+      !mFavoritesPage->close()) {
     event->ignore();
     return;
   }
@@ -469,10 +525,10 @@ void TfrmMain::buildKeyCommands() {
   add("actCollapseFolder", tr("Collapse Folder"), [this, treeFolder] { mFolderTree->collapse(treeFolder()); });
   add("actRefresh", tr("&Refresh"), [this] {
     if (mContext.page() == kTabFolders && !mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
-    else if (mContext.page() == kTabDatabase && mSearchPanel) mSearchPanel->reloadList();
+    else if (mContext.page() == kTabDatabase && searchPanel()) searchPanel()->reloadList();
   });
   add("actSearch", tr("&Search"), [this] {
-    if (mSearchPanel) mSearchPanel->btnSearchClick();
+    if (searchPanel()) searchPanel()->btnSearchClick();
   });
   add("actAddKeyword", tr("Add Chosen Keywords"), [this] {
     if (mKeywordWindow) mKeywordWindow->addSelectedKeywords(mKeywordWindow->allKeywords());
@@ -505,7 +561,7 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
   // Anything that takes typing keeps its keys.
   if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus) ||
       qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
-    return mSearchPanel && mSearchPanel->isAncestorOf(focus) && focus->objectName() == u"edtSearchText"
+    return searchPanel() && searchPanel()->isAncestorOf(focus) && focus->objectName() == u"edtSearchText"
                ? F::SearchText
                : F::TextEntry;
   // A choice box takes letters and Space, a button Space and Enter: theirs, not the window's.
@@ -516,7 +572,8 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
     if (focus == mKeywordWindow->fileKeywords()) return F::CurrentKeywords;
     if (focus == mKeywordWindow->allKeywords()) return F::AvailableKeywords;
   }
-  if (mSearchPanel && (focus == mSearchPanel->searchTree() || focus == mSearchPanel->excludeTree())) return F::SearchTree;
+  if (searchPanel() && (focus == searchPanel()->searchTree() || focus == searchPanel()->excludeTree()))
+    return F::SearchTree;
   // A file list of any tab (the trees are lists too, but not of files).
   if (mTabs->isAncestorOf(focus) && !qobject_cast<QTreeView*>(focus)) {
     if (qobject_cast<QTableView*>(focus)) return F::DetailGrid;

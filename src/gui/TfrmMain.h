@@ -5,6 +5,9 @@
 #include "app/TKeyMap.h"
 #include "app/TMainContext.h"
 #include "app/TMainServices.h"
+#include "app/TModeDisplay.h"
+#include "favorites/TFavoritesPage.h"
+#include "search/TDatabasePage.h"
 #include "app/TAdvisoryNotes.h"
 #include "app/TCommandLine.h"
 #include "app/TGridLayout.h"
@@ -14,7 +17,6 @@
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
-#include "search/TModeTexts.h"
 #include "search/TWorkingList.h"
 
 #include <QMainWindow>
@@ -144,9 +146,8 @@ public:
   void requestNote(int note, int option = 0);
   // Shows the end of a scan: what was added, updated, removed and skipped.
   void showScanSummary(const TScanReport& report, const QString& title);
-  // "Display All DB Files": every catalog file in the Database tab's list,
-  // read in portions of the record cache setting (TfrmMain_list.cpp).
-  void displayAllDBFiles();
+  // "Display All DB Files": every catalog file in the Database tab's list.
+  void displayAllDBFiles() { mDatabasePage->displayAllDBFiles(); }
 
   // --- Folders tab (TfrmMain_folderlist.cpp) -------------------------------
   // Lists a folder into the file list; a new folder starts at its first
@@ -246,14 +247,14 @@ public:
   bool fullScreenMode() const;
   bool hideAllMode() const;
 
-  // --- Favorites tab and the modes' texts (TfrmMain_favorites.cpp) ---------
-  TFavoritesPanel* favoritesPanel() const { return mFavorites; }
+  // --- Favorites tab and the modes' texts ------------------------------------
+  TFavoritesPanel* favoritesPanel() const { return mFavoritesPage->panel(); }
   // "Selected files from %s" / "All files in %s" for the list shown.
-  QString selectionDescription(bool selectedOnly) const;
-  // The selection status line ("Selected: n of t") of the list shown.
-  void updateSelectionStatus();
+  QString selectionDescription(bool selectedOnly) const {
+    return mModeDisplay->selectionDescription(selectedOnly);
+  }
   // The "Find File" window, made on first use and kept.
-  TdlgSearch* findFileDialog();
+  TdlgSearch* findFileDialog() { return mFavoritesPage->findFileDialog(); }
 
 signals:
   void messageHandled(int number);
@@ -277,17 +278,11 @@ private:
   void applyPlacement();
   void applyToolbars();
   void writeSettings();
-  void updateCaption();
-  // The shown tab's header title above its list, the mode area's height per
-  // tab (kept in the settings) and the tip of the mode the user picked.
-  QLabel* modeHeader(int tab) const;
-  QSplitter* modeSplitter(int tab) const;
-  int* modeHeight(int tab);
-  void rememberModeHeight(int tab);
-  void restoreModeHeight(int tab);
-  void startModeHeights();
-  void collectModeHeights();
-  void requestModeNote();
+  // The Database and Favorites pages (their widgets come later), and what
+  // shows the mode: the caption, the tabs' header titles and mode heights,
+  // the selection status line.
+  void buildPages();
+  void buildModeDisplay();
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
@@ -302,7 +297,6 @@ private:
   TFileOperations::TBatchResult runFileOperation(
       const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
   void afterFileOperation();
-  void buildCatalogListCommands(QMenu* menu);
   // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
   void buildStorageCommands(QMenu* menu);
   void buildViewMenu(QMenu* view);
@@ -314,27 +308,17 @@ private:
   void editDefaultKeywords(const QList<qint64>& pathIDs, qint64 focused);
   void editFormats();
   void setupWizard(TdlgAddDir& wizard);
-  void buildSearchPanel();
   void buildKeywordWindow();
   // Lets a file list take keywords dropped on it.
   void acceptKeywordDropsOn(QAbstractItemView* list);
   // Catalog entries of listed files; a folder's file not yet looked up is looked up (or offered for adding).
   QList<TFileRecord> fileRecordsOf(const QList<TListedFile>& files) const;
   void buildFoldersTab();
-  void buildFavoritesTab();
-  void buildFavoritesCommands(QMenu* menu);
-  void startFavorites();
-  bool closeFavorites();
-  TModeTexts::TPlace modePlace() const;
-  // Runs a file operation; a favorites list it changed counts as changed.
-  void followFavorites(const std::function<void()>& operation);
   void applyFolderSettings();
   void collectFolderSettings();
   void getSortedColumn();
   void setSortedColumn();
   void updateVisitedButtons();
-  void applySearchSettings();
-  void collectSearchSettings();
   // The settings the folder tree and the list's views follow (ZIP support,
   // icon-only small thumbnails).
   void applyFolderViewSettings();
@@ -396,7 +380,7 @@ public:
   bool reducedPictureShown() const { return shownPicture().ok() && shownPicture().reduced; }
   bool pictureLoading() const;
   // The Database tab's search panel; null until a catalog is attached.
-  TSearchPanel* searchPanel() const { return mSearchPanel; }
+  TSearchPanel* searchPanel() const { return mDatabasePage->panel(); }
   // The "Keywords" tool window; null until a catalog is attached (TfrmMain_keywords.cpp).
   TKeywordWindow* keywordWindow() const { return mKeywordWindow; }
   QDockWidget* keywordDock() const { return mKeywordDock; }
@@ -464,7 +448,7 @@ private:
   bool mSimpleUser = false;
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
-  TSearchPanel* mSearchPanel = nullptr;
+  TDatabasePage* mDatabasePage = nullptr;
   TKeywordWindow* mKeywordWindow = nullptr;
   QDockWidget* mKeywordDock = nullptr;
   std::unique_ptr<TFolderHistory> mFolderHistory;
@@ -482,17 +466,7 @@ private:
   QTreeView* mFolderTree = nullptr;
   QSplitter* mFoldersSplitter = nullptr;
   QLabel* mFoldersHeader = nullptr;
-  // Heights are kept only once the window has its settings and tab.
-  bool mModeHeightsReady = false;
-  int mShownTab = -1;
-  bool mTabPickedByUser = false;
-  static constexpr int kMinModeAreaHeight = 50;
-  static constexpr int kMinModeListHeight = 50;
-  // The usage tips of the display modes.
-  static constexpr int kNoteSearchResults = 9;
-  static constexpr int kNoteCatalogFiles = 10;
-  static constexpr int kNoteFolderFiles = 12;
-  static constexpr int kNoteFavorites = 14;
+  TModeDisplay* mModeDisplay = nullptr;
   QStackedWidget* mFolderViews = nullptr;
   QTableView* mFolderGrid = nullptr;
   QListView* mFolderThumbs = nullptr;
@@ -512,9 +486,7 @@ private:
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
   QString mLastDestination;  // of the last move or copy, for this session
   bool mWasMaximized = false;  // when full screen began
-  TFavoritesPanel* mFavorites = nullptr;
-  TdlgSearch* mFindFile = nullptr;
-  QLabel* mSelectionStatus = nullptr;
+  TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;
   TCommandTable* mCommands = nullptr;
   TKeyRouter* mKeys = nullptr;

@@ -24,7 +24,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   TInsertionFollowUp::attach(*mCatalog);
   buildDatabaseMenu();
   connectCatalogSignals();
-  buildSearchPanel();
+  mDatabasePage->build();
   buildKeywordWindow();
   connectFileDrags();
   adoptCommands();
@@ -32,19 +32,19 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   // The catalog's name and the Re-open list are read after it reports being
   // open, so the caption and the menu follow once that is done.
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] {
-    updateCaption();
+    mModeDisplay->updateCaption();
     rebuildReopenMenu();
   }, Qt::QueuedConnection);
   connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
     mCatalogSaveTimer.stop();
-    updateCaption();
+    mModeDisplay->updateCaption();
   });
   // "Temperamental": a catalog password not given ends the program, once
   // the command that asked for it has returned.
   connect(mCatalog, &TdmCatalogData::terminateRequested, this, &TfrmMain::terminate, Qt::QueuedConnection);
   if (mCatalog->active()) {
     mCatalogSaveTimer.start();
-    updateCaption();
+    mModeDisplay->updateCaption();
   }
 }
 
@@ -53,7 +53,7 @@ bool TfrmMain::runCatalogCommand(const std::function<bool()>& command) {
   const bool done = command();
   endDialogDisplay();
   // Creating, switching or renaming the catalog shows in the caption at once.
-  updateCaption();
+  mModeDisplay->updateCaption();
   rebuildReopenMenu();
   return done;
 }
@@ -108,7 +108,7 @@ void TfrmMain::buildDatabaseMenu() {
   });
   buildIntakeCommands(mDatabaseMenu);
   buildStorageCommands(mDatabaseMenu);
-  buildCatalogListCommands(mDatabaseMenu);
+  mDatabasePage->buildCatalogListCommands(mDatabaseMenu);
   QAction* folders = mDatabaseMenu->addAction(TIcons::get(QStringLiteral("folder")), tr("&Source Folders..."), this,
                                               &TfrmMain::showSourceFolders);
   folders->setObjectName(QStringLiteral("actSourceFolders"));

@@ -113,7 +113,7 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
   TFileOperations operations(*mCatalog);
   operations.setOverwriteDialog(&overwrite);
   operations.setRenamePattern(mSettings.renameSuffix);
-  operations.setFavorites(&mFavorites->list());
+  operations.setFavorites(&favoritesPanel()->list());
   // A custom thumbnail follows its file; a file deleted for good loses it.
   // Until the first custom thumbnail makes their folder there is nothing to
   // follow, and a moved folder's files are not even listed.
@@ -125,7 +125,7 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
     });
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  followFavorites([&] { result = operation(operations); });
+  mFavoritesPage->followFavorites([&] { result = operation(operations); });
   QApplication::restoreOverrideCursor();
   if (mStore) mStore->writeBool({}, QStringLiteral("ShowPreview"), overwrite.showPreview());
   // What could not be done is said once, at the end.
@@ -142,7 +142,7 @@ void TfrmMain::afterFileOperation() {
     else
       selectFolderInTree(QFileInfo(mCurrentDirectory).path());
   }
-  if (mSearchPanel) mSearchPanel->reloadList();
+  if (searchPanel()) searchPanel()->reloadList();
   for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
     if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
   // The viewer and the status line show the current file of the list shown
@@ -395,7 +395,7 @@ QList<TDraggedFile> TfrmMain::draggedFiles(const QAbstractItemView* list) const 
 
 void TfrmMain::connectFileDrags() {
   QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
-  if (mSearchPanel) lists << mSearchPanel->fileList()->grid() << mSearchPanel->fileList()->thumbs();
+  if (searchPanel()) lists << searchPanel()->fileList()->grid() << searchPanel()->fileList()->thumbs();
   for (QAbstractItemView* list : lists) TFileDrag::startDragsFrom(list, [this, list] { return draggedFiles(list); });
   // Drops on the folder tree are taken by folderTreeDrop (the window sees
   // every event first), never by the file system model.

@@ -219,9 +219,9 @@ void TfrmMain::buildFoldersTab() {
   const auto shownList = [this]() -> TFileListView* {
     switch (mTabs->currentIndex()) {
       case kTabDatabase:
-        return mSearchPanel ? mSearchPanel->fileList() : nullptr;
+        return searchPanel() ? searchPanel()->fileList() : nullptr;
       case kTabFavorites:
-        return mFavorites ? mFavorites->fileList() : nullptr;
+        return favoritesPanel() ? favoritesPanel()->fileList() : nullptr;
       default:
         return listViewOf(mFolderViews);
     }
@@ -238,12 +238,12 @@ void TfrmMain::buildFoldersTab() {
       options.edge = edge;
       mThumbLoader->setOptions(options);
       mFolderFiles->retryThumbnails();
-      if (mSearchPanel) mSearchPanel->retryThumbnails();
-      if (mFavorites) mFavorites->retryThumbnails();
-    } else if (mTabs->currentIndex() == kTabDatabase && mSearchPanel) {
-      mSearchPanel->retryThumbnails();
-    } else if (mTabs->currentIndex() == kTabFavorites && mFavorites) {
-      mFavorites->retryThumbnails();
+      if (searchPanel()) searchPanel()->retryThumbnails();
+      if (favoritesPanel()) favoritesPanel()->retryThumbnails();
+    } else if (mTabs->currentIndex() == kTabDatabase && searchPanel()) {
+      searchPanel()->retryThumbnails();
+    } else if (mTabs->currentIndex() == kTabFavorites && favoritesPanel()) {
+      favoritesPanel()->retryThumbnails();
     }
   };
   connect(mTabs, &QTabWidget::currentChanged, this, followShownList);
@@ -369,7 +369,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
     qWarning("tallyframe: %s", qPrintable(filled.message()));
   // The list panel's type filter applies to the folder too; the working
   // table keeps every file, the view shows those that pass.
-  const int typeCode = mSearchPanel ? mSearchPanel->currentTypeCode() : int(TFileTypeFilter::kAllFiles);
+  const int typeCode = searchPanel() ? searchPanel()->currentTypeCode() : int(TFileTypeFilter::kAllFiles);
   entries.removeIf([typeCode](const TWorkingEntry& entry) {
     return !TWorkingList::passesTypeFilter(typeCode, entry.VKLFileType);
   });
@@ -390,7 +390,7 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
   if (mFolderFiles->rowCount() > 0) mFolderGrid->setCurrentIndex(mFolderFiles->index(row, 0));
   mStatusText->setText(tr("%n file(s)", nullptr, static_cast<int>(mFolderFiles->entries().size())));
-  if (changed) updateCaption();
+  if (changed) mModeDisplay->updateCaption();
 }
 
 void TfrmMain::setFileDisplayMode(int mode) {
@@ -423,8 +423,8 @@ void TfrmMain::layoutFileViews() {
     options.edge = edge;
     mThumbLoader->setOptions(options);  // drops what was asked at the old size
     // The other lists ask again for what they were waiting for.
-    if (mSearchPanel) mSearchPanel->retryThumbnails();
-    if (mFavorites) mFavorites->retryThumbnails();
+    if (searchPanel()) searchPanel()->retryThumbnails();
+    if (favoritesPanel()) favoritesPanel()->retryThumbnails();
   }
 }
 
@@ -452,15 +452,15 @@ void TfrmMain::applyThumbnailSettings() {
     };
   };
   const auto wireLists = [this, requester] {
-    if (mSearchPanel) {
-      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mSearchPanel,
+    if (searchPanel()) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, searchPanel(),
               &TSearchPanel::setThumbnail, Qt::UniqueConnection);
-      mSearchPanel->setThumbnailRequester(requester(mSearchPanel));
+      searchPanel()->setThumbnailRequester(requester(searchPanel()));
     }
-    if (mFavorites) {
-      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFavorites,
+    if (favoritesPanel()) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, favoritesPanel(),
               &TFavoritesPanel::setThumbnail, Qt::UniqueConnection);
-      mFavorites->setThumbnailRequester(requester(mFavorites));
+      favoritesPanel()->setThumbnailRequester(requester(favoritesPanel()));
     }
   };
   const int limit = std::clamp(mSettings.diskCacheMaxCount, 0, int(TThumbDiskCache::kNoLimit));
@@ -494,8 +494,8 @@ void TfrmMain::applyThumbnailSettings() {
   mFolderFiles->setThumbnailSize(0);
   if (mFileDisplayMode >= 0) mFolderFiles->setThumbnailSize(kThumbEdge[mFileDisplayMode]);
   wireLists();
-  if (mSearchPanel) mSearchPanel->retryThumbnails();
-  if (mFavorites) mFavorites->retryThumbnails();
+  if (searchPanel()) searchPanel()->retryThumbnails();
+  if (favoritesPanel()) favoritesPanel()->retryThumbnails();
 }
 
 void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture) {

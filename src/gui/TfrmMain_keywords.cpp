@@ -71,12 +71,12 @@ void TfrmMain::buildKeywordWindow() {
 
   acceptKeywordDropsOn(mFolderGrid);
   acceptKeywordDropsOn(mFolderThumbs);
-  if (mSearchPanel) {
-    acceptKeywordDropsOn(mSearchPanel->resultList());
+  if (searchPanel()) {
+    acceptKeywordDropsOn(searchPanel()->resultList());
     // The search trees show "All Keywords" itself, with selections of their own.
-    mSearchPanel->shareKeywordModel(mKeywordWindow->allKeywordsModel());
-    mKeywordWindow->addTree(mSearchPanel->searchTree());
-    mKeywordWindow->addTree(mSearchPanel->excludeTree());
+    searchPanel()->shareKeywordModel(mKeywordWindow->allKeywordsModel());
+    mKeywordWindow->addTree(searchPanel()->searchTree());
+    mKeywordWindow->addTree(searchPanel()->excludeTree());
   }
   connect(mCatalog, &TdmCatalogData::catalogOpened, mKeywordWindow, [this] { mKeywordWindow->refresh(false); },
           Qt::QueuedConnection);

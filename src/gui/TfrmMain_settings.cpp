@@ -47,9 +47,9 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
     }
     if (!page.isEmpty()) (void)dialog.showPage(page);
     if (dialog.exec() == QDialog::Accepted) {
-      updateCaption();
+      mModeDisplay->updateCaption();
       applyToolbars();
-      applySearchSettings();
+      mDatabasePage->applySettings();
       applyFolderViewSettings();
     }
   }
@@ -89,7 +89,7 @@ void TfrmMain::readSettings() {
   // The format records; a damaged one offers to rebuild the defaults.
   (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
                                mSettings.isFirstStart());
-  applySearchSettings();
+  mDatabasePage->applySettings();
 }
 
 void TfrmMain::applyPlacement() {
@@ -114,9 +114,9 @@ void TfrmMain::applyPlacement() {
 
 void TfrmMain::writeSettings() {
   if (!mStore) return;
-  collectSearchSettings();
+  mDatabasePage->collectSettings();
   collectFolderSettings();
-  collectModeHeights();
+  mModeDisplay->collectModeHeights();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.
   TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,
