@@ -291,9 +291,9 @@ bool TfrmMain::setFullScreenMode(bool on) {
     mBarsBeforeFullScreen.clear();
     for (QWidget* bar : fullScreenBars()) mBarsBeforeFullScreen.insert(bar, bar->isVisible());
     // The keyword window makes room too, and comes back with the bars.
-    if (mKeywordDock) {
-      mBarsBeforeFullScreen.insert(mKeywordDock, mKeywordDock->isVisible());
-      mKeywordDock->hide();
+    if (QDockWidget* dock = keywordDock()) {
+      mBarsBeforeFullScreen.insert(dock, dock->isVisible());
+      dock->hide();
     }
     mTabs->hide();
     menuBar()->hide();
