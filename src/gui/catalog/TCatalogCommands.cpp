@@ -66,7 +66,6 @@ bool TCatalogCommands::runCatalogCommand(const std::function<bool()>& command) {
 void TCatalogCommands::buildDatabaseMenu() {
   QMenu* menu = mPlaces.databaseMenu;
   QWidget* window = mServices.window;
-  menu->clear();
   QAction* createOpen =
       addCommand("actCreateOpenDatabase", tr("&Create/Open Database..."), QStringLiteral("document-open"),
                  [this, window] {

@@ -3,7 +3,7 @@
 #include "app/TMainServices.h"
 
 #include <QObject>
-#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>

@@ -19,7 +19,7 @@ struct TScanReport;
 // DB" (on the files chosen in the list shown), and the duplicate check; and
 // the default-keyword and format editors the wizard opens.
 //
-// Owns nothing but its actions, which live in the window's command table.
+// Owns no widgets: its actions belong to the window's command table.
 // GUI thread only. Commands need the services' catalog; they fail as the
 // data module reports it (a message through the window's prompter) and
 // return false, as they do when the user cancels.
