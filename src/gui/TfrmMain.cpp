@@ -6,8 +6,12 @@
 #include "app/TKeyRouter.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
+#include "catalog/TCatalogCommands.h"
+#include "intake/TIntakeCommands.h"
+#include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
+#include "thumbs/TInsertionFollowUp.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
 #include "search/TDimensionCache.h"
@@ -54,6 +58,7 @@
 namespace {
 
 constexpr int kCatalogSaveIntervalMs = 5 * 60 * 1000;
+constexpr int kKeywordsToolbar = 8;
 
 }  // namespace
 
@@ -186,6 +191,69 @@ void TfrmMain::buildModeDisplay() {
 }
 
 QAbstractItemView* TfrmMain::shownFileList() const { return mContext.list(); }
+
+void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
+  mStore = &store;
+  mCatalog = &catalog;
+  mCatalog->setFormatRegistry(&mFormats);
+  TInsertionFollowUp::attach(*mCatalog);
+  TCatalogCommands::THooks hooks;
+  hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
+  hooks.showOptions = [this](bool advanced, const QString& page) { showOptions(advanced, page); };
+  hooks.writeSettings = [this] { writeSettings(); };
+  hooks.showNote = [this](int note, int option) { showNote(note, option); };
+  hooks.showScanSummary = [this](const TScanReport& report, const QString& title) {
+    showScanSummary(report, title);
+  };
+  hooks.selectedFiles = [this] { return selectedFiles(); };
+  hooks.addListCommands = [this](QMenu* menu) { mDatabasePage->buildCatalogListCommands(menu); };
+  const TCatalogCommands::TPlaces places{mDatabaseMenu, mMainToolbar, mTabs->widget(kTabDatabase)};
+  mCatalogCommands = new TCatalogCommands(mServices, mFormats, places, std::move(hooks), this);
+  mCatalogCommands->buildDatabaseMenu();
+  mDatabasePage->build();
+  TKeywordPanel::TPlaces keywords;
+  keywords.window = this;
+  keywords.menuBefore = mViewMenu ? mViewMenu->menuAction() : nullptr;
+  keywords.toolbar = mToolbars[kKeywordsToolbar];
+  keywords.pageWithoutKeywords = kTabFavorites;
+  keywords.fileLists = {mFolderGrid, mFolderThumbs};
+  keywords.searchPanel = searchPanel();
+  mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
+  connectFileDrags();
+  adoptCommands();
+  connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
+  connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
+    mCatalogSaveTimer.stop();
+    mModeDisplay->updateCaption();
+  });
+  // "Temperamental": a catalog password not given ends the program, once
+  // the command that asked for it has returned.
+  connect(mCatalog, &TdmCatalogData::terminateRequested, this, &TfrmMain::terminate, Qt::QueuedConnection);
+  if (mCatalog->active()) {
+    mCatalogSaveTimer.start();
+    mModeDisplay->updateCaption();
+  }
+}
+
+bool TfrmMain::addFolderToDatabase(const QString& folder) {
+  return mCatalogCommands->intake().addFolderToDatabase(folder);
+}
+
+bool TfrmMain::addCurrentFileToDatabase(bool add) {
+  return mCatalogCommands->intake().addCurrentFileToDatabase(add);
+}
+
+TKeywordWindow* TfrmMain::keywordWindow() const {
+  return mKeywordPanel ? mKeywordPanel->keywordWindow() : nullptr;
+}
+
+QDockWidget* TfrmMain::keywordDock() const {
+  return mKeywordPanel ? mKeywordPanel->dock() : nullptr;
+}
+
+QList<TFileRecord> TfrmMain::selectedFileRecords() const {
+  return mKeywordPanel ? mKeywordPanel->selectedFileRecords() : QList<TFileRecord>{};
+}
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -326,7 +394,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.keywordsDirty = false;
       mFlags.groupsDirty = false;
       if (searchPanel()) searchPanel()->refreshKeywords();
-      if (mKeywordWindow) mKeywordWindow->refresh(false);
+      if (mKeywordPanel) mKeywordPanel->keywordWindow()->refresh(false);
       break;
     case TMainMessage::kAdvisoryNote:
       showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
@@ -531,7 +599,7 @@ void TfrmMain::buildKeyCommands() {
     if (searchPanel()) searchPanel()->btnSearchClick();
   });
   add("actAddKeyword", tr("Add Chosen Keywords"), [this] {
-    if (mKeywordWindow) mKeywordWindow->addSelectedKeywords(mKeywordWindow->allKeywords());
+    if (TKeywordWindow* keywords = keywordWindow()) keywords->addSelectedKeywords(keywords->allKeywords());
   });
   const auto lastPlace = [this](bool move) {
     if (mLastDestination.isEmpty()) {
@@ -568,9 +636,9 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
   if (qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractButton*>(focus)) return F::TextEntry;
   if (focus == pictureView() || mViewerPage->widget()->isAncestorOf(focus)) return F::Picture;
   if (focus == mFolderTree) return F::FolderTree;
-  if (mKeywordWindow) {
-    if (focus == mKeywordWindow->fileKeywords()) return F::CurrentKeywords;
-    if (focus == mKeywordWindow->allKeywords()) return F::AvailableKeywords;
+  if (const TKeywordWindow* keywords = keywordWindow()) {
+    if (focus == keywords->fileKeywords()) return F::CurrentKeywords;
+    if (focus == keywords->allKeywords()) return F::AvailableKeywords;
   }
   if (searchPanel() && (focus == searchPanel()->searchTree() || focus == searchPanel()->excludeTree()))
     return F::SearchTree;

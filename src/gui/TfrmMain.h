@@ -52,6 +52,8 @@ struct TZipResult;
 class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
+class TKeywordPanel;
+class TCatalogCommands;
 class TPictureView;
 class TViewerPage;
 struct TFileRecord;
@@ -65,7 +67,6 @@ class QToolBar;
 class TSettingsStore;
 class TSearchPanel;
 class TSplash;
-class TdlgAddDir;
 class TdmCatalogData;
 struct TScanReport;
 
@@ -272,8 +273,6 @@ protected:
 
 private:
   void buildMenus();
-  void buildDatabaseMenu();
-  void rebuildReopenMenu();
   void readSettings();
   void applyPlacement();
   void applyToolbars();
@@ -285,7 +284,6 @@ private:
   void buildModeDisplay();
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
-  void buildIntakeCommands(QMenu* menu);
   void buildFileCommands(QMenu* menu);
   void connectFileCommands();
   // File drags from the lists, drops on the folder tree, and the file
@@ -297,22 +295,10 @@ private:
   TFileOperations::TBatchResult runFileOperation(
       const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
   void afterFileOperation();
-  // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
-  void buildStorageCommands(QMenu* menu);
   void buildViewMenu(QMenu* view);
   void buildToolbars();
   void applyPanels();
   void showNote(int note, int option);
-  void connectCatalogSignals();
-  void showSourceFolders();
-  void editDefaultKeywords(const QList<qint64>& pathIDs, qint64 focused);
-  void editFormats();
-  void setupWizard(TdlgAddDir& wizard);
-  void buildKeywordWindow();
-  // Lets a file list take keywords dropped on it.
-  void acceptKeywordDropsOn(QAbstractItemView* list);
-  // Catalog entries of listed files; a folder's file not yet looked up is looked up (or offered for adding).
-  QList<TFileRecord> fileRecordsOf(const QList<TListedFile>& files) const;
   void buildFoldersTab();
   void applyFolderSettings();
   void collectFolderSettings();
@@ -366,7 +352,7 @@ public:
   // "Add Folder to Database": a source folder is checked for new files (or
   // its new sub-folders added); another folder opens the add-files wizard.
   bool addFolderToDatabase(const QString& folder);
-  // "Add to DB" / "Remove from DB" for the file shown in the viewer.
+  // "Add to DB" / "Remove from DB" for the files chosen in the list shown.
   bool addCurrentFileToDatabase(bool add);
   // The file shown in the viewer.
   const QString& currentFile() const;
@@ -381,14 +367,13 @@ public:
   bool pictureLoading() const;
   // The Database tab's search panel; null until a catalog is attached.
   TSearchPanel* searchPanel() const { return mDatabasePage->panel(); }
-  // The "Keywords" tool window; null until a catalog is attached (TfrmMain_keywords.cpp).
-  TKeywordWindow* keywordWindow() const { return mKeywordWindow; }
-  QDockWidget* keywordDock() const { return mKeywordDock; }
-  // The file list the user works in (the Folders tab's or the Database tab's
-  // shown one), its selected files and its current file's catalog entry.
-  QAbstractItemView* activeFileList() const;
+  // The "Keywords" tool window and its dock (of the keyword panel); null
+  // until a catalog is attached.
+  TKeywordWindow* keywordWindow() const;
+  QDockWidget* keywordDock() const;
   // The file list shown on the current tab, an archive's members included.
   QAbstractItemView* shownFileList() const;
+  // The catalog entries of the files chosen in the list the user works in.
   QList<TFileRecord> selectedFileRecords() const;
   // The page shown, its list, current file and chosen files: what every
   // panel and command follows.
@@ -408,7 +393,6 @@ private:
   void adoptCommands();
   // The next file of the list shown whose name starts with letter.
   bool jumpInList(QChar letter);
-  bool runCatalogCommand(const std::function<bool()>& command);
   void handleMessage(const TPostedMessage& message);
   void runPendingHandover();
   void formClose();
@@ -438,7 +422,6 @@ private:
   QLabel* mStatusText = nullptr;
   QProgressBar* mGauge = nullptr;
   QMenu* mDatabaseMenu = nullptr;
-  QMenu* mReopenMenu = nullptr;
   std::optional<TMainState::THandover> mPendingHandover;  // waits for an idle moment
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;
@@ -449,8 +432,8 @@ private:
   TAdvisoryNotes mNotes;
   TGridLayout mGridLayout;
   TDatabasePage* mDatabasePage = nullptr;
-  TKeywordWindow* mKeywordWindow = nullptr;
-  QDockWidget* mKeywordDock = nullptr;
+  TCatalogCommands* mCatalogCommands = nullptr;
+  TKeywordPanel* mKeywordPanel = nullptr;
   std::unique_ptr<TFolderHistory> mFolderHistory;
   std::unique_ptr<TDimensionCache> mDimensionCache;
   // The loader's workers use the cache: it goes first.

@@ -403,7 +403,7 @@ void TfrmMain::connectFileDrags() {
 
   // The file list's pop-up menu: the keywords to add and the file commands.
   QAction* first = mFolderListMenu->actions().value(0);
-  if (mKeywordWindow) mKeywordWindow->addKeywordItems(mFolderListMenu, first);
+  if (TKeywordWindow* keywords = keywordWindow()) keywords->addKeywordItems(mFolderListMenu, first);
   for (const char* name : {"actMoveFiles", "actCopyFiles", "actRename", "actDelete", "actDeleteNoRecycle"})
     if (QAction* command = findChild<QAction*>(QString::fromLatin1(name))) mFolderListMenu->insertAction(first, command);
   mFolderListMenu->insertSeparator(first);

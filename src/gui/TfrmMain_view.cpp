@@ -255,7 +255,7 @@ void TfrmMain::buildViewerPage() {
       if (bar) bars.append(bar);
     return bars;
   };
-  hooks.window.sideWindow = [this]() -> QWidget* { return mKeywordDock; };
+  hooks.window.sideWindow = [this]() -> QWidget* { return keywordDock(); };
   hooks.window.windowFullScreen = [this](bool on) {
     if (on) {
       mWasMaximized = isMaximized();

@@ -1,0 +1,178 @@
+// The Database menu's commands that bring files into the catalog or take
+// them out: the add-files wizard, "Add Folder to Database", "Add to DB" and
+// "Remove from DB", and the duplicate check.
+#include "TIntakeCommands.h"
+
+#include "app/TCommandTable.h"
+#include "catalog/TdmCatalogData.h"
+#include "common/TPrompter.h"
+#include "formats/TdlgFormatEditor.h"
+#include "intake/TFolderScan.h"
+#include "intake/TdlgAddDir.h"
+#include "intake/TdlgDefaultKeywords.h"
+#include "intake/TdlgDeletion.h"
+#include "platform/TAppFolders.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QToolBar>
+
+#include <utility>
+
+TIntakeCommands::TIntakeCommands(const TMainServices& services, TFormatRegistry& formats, THooks hooks,
+                                 QObject* parent)
+    : QObject(parent), mServices(services), mFormats(formats), mHooks(std::move(hooks)) {}
+
+void TIntakeCommands::build(QMenu* menu, QToolBar* toolbar) {
+  TCommandTable& commands = *mServices.commands;
+  QWidget* window = mServices.window;
+  const auto command = [](const char* id, const QString& text, const char* icon, std::function<void()> run) {
+    TCommand made;
+    made.id = QString::fromLatin1(id);
+    made.text = text;
+    made.icon = QString::fromLatin1(icon);
+    made.run = std::move(run);
+    return made;
+  };
+  menu->addSeparator();
+  QAction* openWizard =
+      commands.add(command("actAddFilesWizard", tr("Add Files to DB &Wizard..."), "list-add", [this, window] {
+        TdmCatalogData& catalog = *mServices.catalog();
+        if (!catalog.dbEditingCheck(tr("addition of files to your database"))) return;
+        TScanReport report;
+        const bool done = mHooks.runCommand([this, window, &catalog, &report] {
+          TdlgAddDir wizard(catalog, mFormats, catalog.progress(), window);
+          setupWizard(wizard);
+          wizard.setStartFolder(TAppFolders::pictures());
+          const bool accepted = wizard.exec() == QDialog::Accepted;
+          report = wizard.report();
+          return accepted;
+        });
+        if (done) mHooks.showScanSummary(report, tr("Add Files to DB Wizard"));
+      }));
+  menu->addAction(openWizard);
+  toolbar->addAction(openWizard);
+  menu->addAction(
+      commands.add(command("actAddFolderToDatabase", tr("Add &Folder to Database..."), "", [this, window] {
+        const QString folder =
+            QFileDialog::getExistingDirectory(window, tr("Add Folder to Database"), TAppFolders::pictures());
+        if (!folder.isEmpty()) addFolderToDatabase(folder);
+      })));
+  TCommand add = command("actAddToDB", tr("Add &to DB"), "", [this] { addCurrentFileToDatabase(true); });
+  add.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
+  add.hint = tr("Adds the selected file(s) to your DB using the default method");
+  menu->addAction(commands.add(std::move(add)));
+  TCommand remove =
+      command("actRemoveFromDB", tr("Remove from D&B"), "", [this] { addCurrentFileToDatabase(false); });
+  // No Alt+letter: those open the menus.
+  remove.shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D);
+  menu->addAction(commands.add(std::move(remove)));
+  menu->addSeparator();
+  menu->addAction(
+      commands.add(command("actCheckDuplicates", tr("Check for D&uplicate Files..."), "edit-find", [this] {
+        // The tip on what the check looks at comes first.
+        mHooks.showNote(39, 0);
+        mHooks.runCommand([this] { return mServices.catalog()->findDuplicateFiles(); });
+      })));
+}
+
+bool TIntakeCommands::addFolderToDatabase(const QString& folder) {
+  TdmCatalogData& catalog = *mServices.catalog();
+  if (!catalog.dbEditingCheck(tr("addition of a folder to your database"))) return false;
+  TScanReport report;
+  bool scanned = false;
+  const bool done = mHooks.runCommand([this, &catalog, folder, &report, &scanned] {
+    const auto openWizard = [&](bool subFolders) {
+      TdlgAddDir wizard(catalog, mFormats, catalog.progress(), mServices.window);
+      setupWizard(wizard);
+      wizard.setStartFolder(folder);
+      wizard.setAddSubFolders(subFolders);
+      scanned = wizard.exec() == QDialog::Accepted;
+      report = wizard.report();
+      return scanned;
+    };
+    const qint64 pathID = catalog.pathToPathID(catalog.fixpath(folder, true));
+    if (pathID < 0) return openWizard(false);
+    const TModalResult answer =
+        mServices.prompter().confirm(tr("The folder, %1, has already been inserted into the database.  Do "
+                                        "you want to check for new files in "
+                                        "this folder?\n\nClick \"Yes\" to check the folder for new "
+                                        "entries\nClick \"No\" to add new sub-folders "
+                                        "of this folder to your database")
+                                         .arg(folder),
+                                     TPrompt::Yes | TPrompt::No | TPrompt::Cancel);
+    if (answer == TModalResult::Cancel) return false;
+    if (answer == TModalResult::No) return openWizard(true);
+    catalog.askInsertionHints(false, true);
+    scanned = true;
+    TFolderScan scan(catalog);
+    // The scan shows what it is about to remove in the deletion list.
+    scan.setDeletionListPrompt(
+        [this](const QStringList& names) { return TdlgDeletion::confirm(names, mServices.window); });
+    return scan.updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"), TScanOptions::addFolder(),
+                                  &report);
+  });
+  if (scanned) mHooks.showScanSummary(report, tr("Add Folder to Database"));
+  return done;
+}
+
+void TIntakeCommands::setupWizard(TdlgAddDir& wizard) {
+  wizard.setKeywordEditor(
+      [this](const QList<qint64>& pathIDs, qint64 focused) { editDefaultKeywords(pathIDs, focused); });
+  wizard.setFormatEditor([this] { editFormats(); });
+}
+
+bool TIntakeCommands::addCurrentFileToDatabase(bool add) {
+  TdmCatalogData& catalog = *mServices.catalog();
+  TPrompter& prompter = mServices.prompter();
+  if (!catalog.dbEditingCheck(tr("addition of files to your database"))) return false;
+  // The files chosen in the list shown (its current one when none is chosen).
+  const QStringList files = mHooks.selectedFiles();
+  if (files.isEmpty()) {
+    prompter.information(tr("Please select a file first."));
+    return false;
+  }
+  if (add) {
+    return mHooks.runCommand([&catalog, &files] {
+      bool all = true;
+      for (const QString& file : files) all = catalog.insertFileIntoDB(file) && all;
+      return all;
+    });
+  }
+  QList<qint64> fileIDs;
+  for (const QString& file : files)
+    if (const qint64 fileID = catalog.fullNameToFileID(file); fileID >= 0) fileIDs.append(fileID);
+  if (fileIDs.isEmpty()) {
+    prompter.information(tr("%1 is not in the database.").arg(QFileInfo(files.first()).fileName()));
+    return false;
+  }
+  return mHooks.runCommand([this, &catalog, &files, &fileIDs] {
+    // Entries go with their keywords, descriptions and fields: asked first,
+    // and No is the answer of a key pressed by mistake.
+    const QString question = fileIDs.size() == 1 ? tr("Remove %1 from the database? Its keywords and "
+                                                      "description go with it; the file stays where it is.")
+                                                       .arg(QFileInfo(files.first()).fileName())
+                                                 : tr("Remove these %1 files from the database? Their "
+                                                      "keywords and descriptions go with them; the files "
+                                                      "stay where they are.")
+                                                       .arg(fileIDs.size());
+    if (mServices.prompter().confirm(question, TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No) !=
+        TModalResult::Yes)
+      return false;
+    for (const qint64 fileID : std::as_const(fileIDs))
+      if (!catalog.removeFileRecord_FileID(fileID)) return false;
+    return true;
+  });
+}
+
+void TIntakeCommands::editDefaultKeywords(const QList<qint64>& pathIDs, qint64 focused) {
+  TdlgDefaultKeywords dialog(*mServices.catalog(), pathIDs, focused, mServices.window);
+  dialog.exec();
+}
+
+void TIntakeCommands::editFormats() {
+  TdlgFormatEditor dialog(mFormats, mServices.window);
+  if (dialog.exec() == QDialog::Accepted) mHooks.writeSettings();
+}
