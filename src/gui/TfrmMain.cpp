@@ -4,6 +4,7 @@
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "app/TKeyRouter.h"
+#include "app/TMainView.h"
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
 #include "catalog/TCatalogCommands.h"
@@ -32,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -148,7 +150,7 @@ void TfrmMain::buildPages() {
   database.typeFilterChosen = [this] {
     if (!mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
   };
-  database.simpleUser = [this] { return mSimpleUser; };
+  database.simpleUser = [this] { return mView->simpleUser(); };
   database.debug = mArguments.value(0) == u"/debug";
   mDatabasePage = new TDatabasePage(mServices, mTabs, mTabs->widget(kTabDatabase), std::move(database));
 
@@ -201,7 +203,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
   hooks.showOptions = [this](bool advanced, const QString& page) { showOptions(advanced, page); };
   hooks.writeSettings = [this] { writeSettings(); };
-  hooks.showNote = [this](int note, int option) { showNote(note, option); };
+  hooks.showNote = [this](int note, int option) { mView->showNote(note, option); };
   hooks.showScanSummary = [this](const TScanReport& report, const QString& title) {
     showScanSummary(report, title);
   };
@@ -214,7 +216,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   TKeywordPanel::TPlaces keywords;
   keywords.window = this;
   keywords.menuBefore = mViewMenu ? mViewMenu->menuAction() : nullptr;
-  keywords.toolbar = mToolbars[kKeywordsToolbar];
+  keywords.toolbar = mView->toolbar(kKeywordsToolbar);
   keywords.pageWithoutKeywords = kTabFavorites;
   keywords.fileLists = {mFolderGrid, mFolderThumbs};
   keywords.searchPanel = searchPanel();
@@ -263,9 +265,10 @@ void TfrmMain::buildMenus() {
   exit->setShortcut(QKeySequence::Quit);
   mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
   mDatabaseMenu->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
-  mMainToolbar = addToolBar(tr("Main"));
-  buildToolbars();
-  buildViewMenu(menuBar()->addMenu(tr("&View")));
+  mView = new TMainView(mServices, *this, mSplitter);
+  mMainToolbar = mView->toolbar(0);
+  mView->buildViewMenu(menuBar()->addMenu(tr("&View")));
+  mViewMenu = mView->viewMenu();
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
@@ -300,7 +303,7 @@ void TfrmMain::setup() {
     readSettings();
     applyFolderSettings();
     mFavoritesPage->start();
-    applyToolbars();
+    mView->applyToolbars();
     startUpProgress(90);
     applyPlacement();
     mModeDisplay->startModeHeights();
@@ -397,7 +400,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       if (mKeywordPanel) mKeywordPanel->keywordWindow()->refresh(false);
       break;
     case TMainMessage::kAdvisoryNote:
-      showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
+      mView->showNote(static_cast<int>(message.wParam), static_cast<int>(message.lParam));
       break;
     case TMainMessage::kCloseSecondaryWindows:
       mFlags.closeWindowsRequested = false;
@@ -704,4 +707,79 @@ void TfrmMain::adoptCommands() {
   mCommands->enableWhen(QStringLiteral("actNextFile"), on);
   mCommands->enableWhen(QStringLiteral("actLastFile"), on);
   mCommands->updateStates();
+}
+
+// --- The view ------------------------------------------------------------------
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
+  if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
+  if (folderTreeDrop(watched, event)) return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::requestNote(int note, int option) {
+  mFlags.noteRequested = note;
+  mFlags.noteOption = option;
+}
+
+void TfrmMain::buildViewerPage() {
+  TViewerPage::THooks hooks;
+  // The Folders list shows its own rows (an archive member through a copy).
+  hooks.ownRowsPage = kTabFolders;
+  hooks.showOwnRow = [this](int row, int how) { showListedFile(row, how); };
+  hooks.openFolder = [this](const QString& folder) { selectFolderInTree(folder); };
+  hooks.inArchive = [this] { return mInArchive; };
+  hooks.window.viewMenu = mViewMenu;
+  hooks.window.mainBar = mMainToolbar;
+  hooks.window.statusBar = statusBar();
+  hooks.window.menuBar = menuBar();
+  hooks.window.toolBars = [this] {
+    QList<QWidget*> bars;
+    for (int entry = 0; entry < TSettings::kToolbarCount; ++entry)
+      if (QToolBar* bar = mView->toolbar(entry)) bars.append(bar);
+    return bars;
+  };
+  hooks.window.sideWindow = [this]() -> QWidget* { return keywordDock(); };
+  hooks.window.windowFullScreen = [this](bool on) {
+    if (on) {
+      mWasMaximized = isMaximized();
+      mTabs->hide();
+      showFullScreen();
+      return;
+    }
+    if (mWasMaximized) showMaximized();
+    else showNormal();
+    mTabs->show();
+  };
+  mViewerPage = new TViewerPage(mServices, std::move(hooks), this);
+  mSplitter->addWidget(mViewerPage->widget());
+  mSplitter->setStretchFactor(1, 1);
+  mSplitter->setSizes({320, 700});
+}
+
+void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, int how) {
+  mViewerPage->showInViewer(fileName, shownName, how);
+}
+
+TPictureView* TfrmMain::pictureView() const { return mViewerPage->view(); }
+const QString& TfrmMain::currentFile() const { return mViewerPage->currentFile(); }
+const TDecodedPicture& TfrmMain::shownPicture() const { return mViewerPage->shownPicture(); }
+bool TfrmMain::pictureLoading() const { return mViewerPage->pictureLoading(); }
+int TfrmMain::currentDisplayZoom() const { return mViewerPage->zoom().currentDisplayZoom(); }
+void TfrmMain::zoomTo(int percent) { mViewerPage->zoom().zoomTo(percent); }
+void TfrmMain::zoomInOut(bool in) { mViewerPage->zoom().zoomInOut(in); }
+bool TfrmMain::setFullScreenMode(bool on) { return mViewerPage->zoom().setFullScreenMode(on); }
+void TfrmMain::setHideAll(bool on) { mViewerPage->zoom().setHideAll(on); }
+bool TfrmMain::fullScreenMode() const { return mViewerPage->zoom().fullScreenMode(); }
+bool TfrmMain::hideAllMode() const { return mViewerPage->zoom().hideAllMode(); }
+
+void TfrmMain::setSimpleUser(bool on, bool refresh) { mView->setSimpleUser(on, refresh); }
+bool TfrmMain::simpleUser() const { return mView->simpleUser(); }
+QToolBar* TfrmMain::toolbar(int entry) const { return mView->toolbar(entry); }
+QAction* TfrmMain::toolbarSwitch(int entry) const { return mView->toolbarSwitch(entry); }
+void TfrmMain::resetSettingsCommand() { mView->resetSettingsCommand(); }
+void TfrmMain::resetEverything() { mView->resetEverything(); }
+void TfrmMain::showScanSummary(const TScanReport& report, const QString& title) {
+  mView->showScanSummary(report, title);
 }

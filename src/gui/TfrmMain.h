@@ -53,6 +53,7 @@ class TFolderHistory;
 class TFolderListModel;
 class TKeywordWindow;
 class TKeywordPanel;
+class TMainView;
 class TCatalogCommands;
 class TPictureView;
 class TViewerPage;
@@ -131,12 +132,12 @@ public:
   // The simplified interface: fewer commands, thumbnails first. With refresh
   // the lists and buttons follow at once.
   void setSimpleUser(bool on, bool refresh);
-  bool simpleUser() const { return mSimpleUser; }
+  bool simpleUser() const;
   // The tool bar of a toolbar entry (0 "Main" ... 16); null for the status
   // bar, the menu bar and the bars of the secondary display window.
-  QToolBar* toolbar(int entry) const { return mToolbars[static_cast<size_t>(entry)]; }
+  QToolBar* toolbar(int entry) const;
   // The View menu's switch of a toolbar entry.
-  QAction* toolbarSwitch(int entry) const { return mToolbarSwitches[static_cast<size_t>(entry)]; }
+  QAction* toolbarSwitch(int entry) const;
   // "Reset Settings" (Shift+Esc): undoes the first thing that applies, else
   // asks and resets the whole view.
   void resetSettingsCommand();
@@ -275,7 +276,6 @@ private:
   void buildMenus();
   void readSettings();
   void applyPlacement();
-  void applyToolbars();
   void writeSettings();
   // The Database and Favorites pages (their widgets come later), and what
   // shows the mode: the caption, the tabs' header titles and mode heights,
@@ -295,10 +295,6 @@ private:
   TFileOperations::TBatchResult runFileOperation(
       const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
   void afterFileOperation();
-  void buildViewMenu(QMenu* view);
-  void buildToolbars();
-  void applyPanels();
-  void showNote(int note, int option);
   void buildFoldersTab();
   void applyFolderSettings();
   void collectFolderSettings();
@@ -426,10 +422,7 @@ private:
   QToolBar* mMainToolbar = nullptr;
   QSplitter* mSplitter = nullptr;
   QMenu* mViewMenu = nullptr;
-  std::array<QToolBar*, TSettings::kToolbarCount> mToolbars{};
-  std::array<QAction*, TSettings::kToolbarCount> mToolbarSwitches{};
-  bool mSimpleUser = false;
-  TAdvisoryNotes mNotes;
+  TMainView* mView = nullptr;  // the bars, the View menu, notes and the simplified interface
   TGridLayout mGridLayout;
   TDatabasePage* mDatabasePage = nullptr;
   TCatalogCommands* mCatalogCommands = nullptr;

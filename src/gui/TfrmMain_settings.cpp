@@ -8,6 +8,7 @@
 #include "app/TdlgMusicPlaylist.h"
 #include "app/TdlgOptions.h"
 #include "app/TdlgOptions2.h"
+#include "app/TMainView.h"
 #include "catalog/TDatabaseSettingsPage.h"
 #include "catalog/TdmCatalogData.h"
 #include "platform/TAppFolders.h"
@@ -33,8 +34,8 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
       if (playlist.exec() == QDialog::Accepted) mSettings.bgMusicRandom = playlist.randomOrder();
     };
     hooks.switchInterface = [this](bool simple) {
-      setSimpleUser(simple, true);
-      resetEverything();
+      mView->setSimpleUser(simple, true);
+      mView->resetEverything();
     };
     hooks.deleteCatalogThumbnails = [this] {
       if (!mCatalog || !mCatalog->active()) return;
@@ -48,7 +49,7 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
     if (!page.isEmpty()) (void)dialog.showPage(page);
     if (dialog.exec() == QDialog::Accepted) {
       mModeDisplay->updateCaption();
-      applyToolbars();
+      mView->applyToolbars();
       mDatabasePage->applySettings();
       applyFolderViewSettings();
     }
@@ -77,10 +78,10 @@ void TfrmMain::readSettings() {
   // A first start writes every value once, the answers of its questions among them.
   mWriteAllSettings = mSettings.isFirstStart();
   // The advisory notes' texts; without the file no note is shown.
-  if (const TStatus notes = mNotes.load(TAdvisoryNotes::defaultPath()); !notes)
+  if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
     qWarning("tallyframe: %s", qPrintable(notes.message()));
   mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
-  setSimpleUser(mSettings.simpleUserInterface, false);
+  mView->setSimpleUser(mSettings.simpleUserInterface, false);
   // A screen of few colours cannot show fine thumbnails.
   if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {
     mSettings.thumbQualityHigh = false;
