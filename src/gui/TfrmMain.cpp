@@ -10,15 +10,11 @@
 #include "intake/TFolderFileList.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
-#include "preload/TThumbDiskCache.h"
-#include "preload/TThumbnailLoader.h"
-#include "search/TDimensionCache.h"
 #include "favorites/TFavoritesPanel.h"
+#include "folders/TThumbnailCommands.h"
 #include "filelist/TFileListView.h"
-#include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
-#include "catalog/TCatalogCipher.h"
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
@@ -35,7 +31,6 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeView>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,7 +100,44 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
   mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
   buildMenus();
-  buildFoldersTab();
+  mTempDB = std::make_unique<TdmTempDB>();
+  if (!mTempDB->status()) {
+    qWarning("tallyframe: %s", qPrintable(mTempDB->status().message()));
+    QTimer::singleShot(0, this, [this] {
+      mPrompter->warning(tr("An error was encountered creating your temporary tables!"));
+    });
+  }
+  TFoldersPage::THooks folderHooks;
+  folderHooks.show = [this](const QString& file, const QString& shownName, int how) {
+    showInViewer(file, shownName, how);
+  };
+  folderHooks.preload = [this](const QString& file) {
+    if (mPictureLoader) mPictureLoader->preload(file, pictureTarget(), pictureDecodeSize());
+  };
+  folderHooks.showPage = [this] { mTabs->setCurrentIndex(kTabFolders); };
+  folderHooks.folderChanged = [this] { updateCaption(); };
+  folderHooks.stored = [this] { return mStore != nullptr; };
+  folderHooks.searchPanel = [this] { return mSearchPanel; };
+  folderHooks.favorites = [this] { return mFavorites; };
+  folderHooks.otherShownList = [this]() -> TFileListView* {
+    switch (mTabs->currentIndex()) {
+      case kTabDatabase:
+        return mSearchPanel ? mSearchPanel->fileList() : nullptr;
+      case kTabFavorites:
+        return mFavorites ? mFavorites->fileList() : nullptr;
+      default:
+        return nullptr;
+    }
+  };
+  folderHooks.viewMenu = mViewMenu;
+  folderHooks.gauge = mGauge;
+  mFoldersPage =
+      new TFoldersPage(mServices, *mTempDB, mTabs->widget(kTabFolders), std::move(folderHooks), this);
+  TThumbnailCommands::THooks thumbHooks;
+  thumbHooks.currentFile = [this] { return mCurrentFile; };
+  thumbHooks.shownDisplay = [this] { return mPanes ? mPanes->shownPage() : nullptr; };
+  thumbHooks.viewMenu = mViewMenu;
+  mThumbnails = new TThumbnailCommands(mServices, *mFoldersPage, mViewer, std::move(thumbHooks), this);
   buildFavoritesTab();
   buildViewerPanes();
   connectFileCommands();
@@ -114,8 +146,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   // The pages in tab order; the Database tab's list comes with the catalog.
   mContext.addPage(
       {[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->fileList()->currentView() : nullptr; }, {}});
-  mContext.addPage({[this] { return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget()); },
-                    [this] { return !mInArchive; }});
+  mFoldersPage->registerPage();
   mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
   // The viewer shows the current file of the page shown, and nothing else.
@@ -144,8 +175,13 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-  // A typed archive password leaves no copy in freed memory.
-  TCatalogCipher::wipe(mArchivePassword);
+  // The Folders page keeps its listing in the working tables: it goes before them.
+  delete mThumbnails;
+  delete mFoldersPage;
+}
+
+void TfrmMain::setThumbPictureChooser(std::function<QString()> chooser) {
+  mThumbnails->setPictureChooser(std::move(chooser));
 }
 
 void TfrmMain::buildMenus() {
@@ -192,7 +228,7 @@ void TfrmMain::setup() {
   startUpProgress(50);
   if (mStore) {
     readSettings();
-    applyFolderSettings();
+    mFoldersPage->applyFolderSettings();
     startFavorites();
     applyToolbars();
     startUpProgress(90);
@@ -300,7 +336,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.preloadPending = false;
       break;
     case TMainMessage::kApplyFolderSelection:
-      applyFolderSelection();
+      mFoldersPage->applyFolderSelection();
       break;
     case TMainMessage::kReloadFast:
       reloadFullSize();
@@ -334,13 +370,13 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFolders);
     // An archive is opened like a folder.
     if (mSettings.zipSupport && TFolderFileList::isArchive(info.absoluteFilePath())) {
-      selectFolderInTree(info.absoluteFilePath());
+      mFoldersPage->selectFolderInTree(info.absoluteFilePath());
       return;
     }
     // The file list follows: a folder is listed, a file's folder is listed at that file.
-    selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    mFoldersPage->selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     if (info.isFile()) {
-      selectFolderFile(info.fileName());
+      mFoldersPage->selectFolderFile(info.fileName());
       showInViewer(info.absoluteFilePath());
     }
     // A listed folder shows its first file itself (its picture arrives later).
@@ -461,7 +497,7 @@ void TfrmMain::buildKeyCommands() {
     const TListedFile file = mContext.currentFile();
     if (mContext.page() == kTabFolders && mContext.rowsAreFiles() && mSettings.zipSupport &&
         TFolderFileList::isArchive(file.fullName))
-      selectFolderInTree(file.fullName);
+      mFoldersPage->selectFolderInTree(file.fullName);
     else
       showContextFile(2);
   }, haveFile);
@@ -472,21 +508,29 @@ void TfrmMain::buildKeyCommands() {
   add("actJumpToLetter", tr("Jump to Letter"), [this] {
     if (!jumpInList(mJumpLetter)) QApplication::beep();
   });
-  add("actParentFolder", tr("&Parent Folder"), [this] {
-    if (!mCurrentDirectory.isEmpty() && mCurrentDirectory != u"/")
-      selectFolderInTree(QFileInfo(QDir::cleanPath(mCurrentDirectory)).path());
-  }, [this] { return mContext.page() == kTabFolders; });
-  const auto treeFolder = [this] { return mFolderTree->currentIndex(); };
-  add("actToggleFolder", tr("Expand or Collapse Folder"), [this, treeFolder] {
-    if (const QModelIndex index = treeFolder(); index.isValid()) mFolderTree->setExpanded(index, !mFolderTree->isExpanded(index));
+  add(
+      "actParentFolder", tr("&Parent Folder"),
+      [this] {
+        const QString& folder = mFoldersPage->currentDirectory();
+        if (!folder.isEmpty() && folder != u"/")
+          mFoldersPage->selectFolderInTree(QFileInfo(QDir::cleanPath(folder)).path());
+      },
+      [this] { return mContext.page() == kTabFolders; });
+  QTreeView* tree = mFoldersPage->tree();
+  const auto treeFolder = [tree] { return tree->currentIndex(); };
+  add("actToggleFolder", tr("Expand or Collapse Folder"), [tree, treeFolder] {
+    if (const QModelIndex index = treeFolder(); index.isValid())
+      tree->setExpanded(index, !tree->isExpanded(index));
   });
-  add("actExpandFolder", tr("Expand Folder"), [this, treeFolder] { mFolderTree->expand(treeFolder()); });
+  add("actExpandFolder", tr("Expand Folder"), [tree, treeFolder] { tree->expand(treeFolder()); });
   add("actExpandFolderAll", tr("Expand Folder and Sub-folders"),
-      [this, treeFolder] { mFolderTree->expandRecursively(treeFolder()); });
-  add("actCollapseFolder", tr("Collapse Folder"), [this, treeFolder] { mFolderTree->collapse(treeFolder()); });
+      [tree, treeFolder] { tree->expandRecursively(treeFolder()); });
+  add("actCollapseFolder", tr("Collapse Folder"), [tree, treeFolder] { tree->collapse(treeFolder()); });
   add("actRefresh", tr("&Refresh"), [this] {
-    if (mContext.page() == kTabFolders && !mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
-    else if (mContext.page() == kTabDatabase && mSearchPanel) mSearchPanel->reloadList();
+    if (mContext.page() == kTabFolders && !mFoldersPage->currentDirectory().isEmpty())
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+    else if (mContext.page() == kTabDatabase && mSearchPanel)
+      mSearchPanel->reloadList();
   });
   add("actReload", tr("Reload File"), [this] {
     clearViewer();
@@ -538,7 +582,7 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
                : F::TextEntry;
   if (auto* combo = qobject_cast<QComboBox*>(focus); combo && combo->isEditable()) return F::TextEntry;
   if (focus == mViewer || mViewer->isAncestorOf(focus) || (mPanes && mPanes->isAncestorOf(focus))) return F::Picture;
-  if (focus == mFolderTree) return F::FolderTree;
+  if (focus == mFoldersPage->tree()) return F::FolderTree;
   if (mKeywordWindow) {
     if (focus == mKeywordWindow->fileKeywords()) return F::CurrentKeywords;
     if (focus == mKeywordWindow->allKeywords()) return F::AvailableKeywords;
@@ -573,7 +617,8 @@ TKeyMap::Situation TfrmMain::keySituation() const {
 
 void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
   if (decision.browse != TKeyMap::Browse::Unchanged)
-    mLastShownRow = mContext.currentRow() + (decision.browse == TKeyMap::Browse::Forward ? -1 : 1);
+    mFoldersPage->setLastShownRow(mContext.currentRow() +
+                                  (decision.browse == TKeyMap::Browse::Forward ? -1 : 1));
   if (decision.scrollX != 0) mViewer->horizontalScrollBar()->setValue(mViewer->horizontalScrollBar()->value() + decision.scrollX);
   if (decision.scrollY != 0) mViewer->verticalScrollBar()->setValue(mViewer->verticalScrollBar()->value() + decision.scrollY);
   if (decision.command.isEmpty()) return;
@@ -583,7 +628,8 @@ void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
 }
 
 bool TfrmMain::jumpInList(QChar letter) {
-  if (mContext.page() == kTabFolders && mContext.rowsAreFiles()) return jumpToLetter(letter);
+  if (mContext.page() == kTabFolders && mContext.rowsAreFiles())
+    return mFoldersPage->listCommands().jumpToLetter(letter);
   const QAbstractItemView* list = mContext.list();
   if (!list || !list->model()) return false;
   QStringList names;

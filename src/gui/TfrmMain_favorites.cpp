@@ -102,7 +102,7 @@ TdlgSearch* TfrmMain::findFileDialog() {
     mFindFile = new TdlgSearch(mCatalog, *mPrompter, this);
     mFindFile->onHit = [this](const QString& file) {
       mTabs->setCurrentIndex(kTabFolders);
-      locateFile(file);
+      mFoldersPage->listCommands().locateFile(file);
     };
     mFindFile->onBusy = [this](bool busy) {
       // The dialog stays usable ("Cancel Find") while the window waits.
@@ -145,9 +145,9 @@ TModeTexts::TPlace TfrmMain::modePlace() const {
     place.catalogName = mCatalog->dbRecord().name;
     place.catalogFolder = QDir::toNativeSeparators(mCatalog->dbRecord().directory);
   }
-  place.folder = mCurrentDirectory;
-  place.shownFolder = mFolderHistory && !mCurrentDirectory.isEmpty() ? mFolderHistory->toPortable(mCurrentDirectory)
-                                                                       : mCurrentDirectory;
+  place.folder = mFoldersPage->currentDirectory();
+  place.shownFolder =
+      !place.folder.isEmpty() ? mFoldersPage->folderHistory().toPortable(place.folder) : place.folder;
   place.favoritesName = mFavorites->shownName();
   place.defaultFavorites = mFavorites->shownIsDefault();
   return place;
@@ -168,7 +168,8 @@ void TfrmMain::updateCaption() {
 QLabel* TfrmMain::modeHeader(int tab) const {
   switch (tab) {
     case kTabDatabase: return mSearchPanel ? mSearchPanel->header() : nullptr;
-    case kTabFolders: return mFoldersHeader;
+    case kTabFolders:
+      return mFoldersPage->header();
     case kTabFavorites: return mFavorites ? mFavorites->header() : nullptr;
     default: return nullptr;
   }
@@ -177,7 +178,8 @@ QLabel* TfrmMain::modeHeader(int tab) const {
 QSplitter* TfrmMain::modeSplitter(int tab) const {
   switch (tab) {
     case kTabDatabase: return mSearchPanel ? mSearchPanel->modeSplitter() : nullptr;
-    case kTabFolders: return mFoldersSplitter;
+    case kTabFolders:
+      return mFoldersPage->splitter();
     case kTabFavorites: return mFavorites ? mFavorites->modeSplitter() : nullptr;
     default: return nullptr;
   }

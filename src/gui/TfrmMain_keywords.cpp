@@ -69,8 +69,8 @@ void TfrmMain::buildKeywordWindow() {
       if (action->objectName() == u"actNewKeyword" || action->objectName() == u"actEditKeywords") bar->addAction(action);
   }
 
-  acceptKeywordDropsOn(mFolderGrid);
-  acceptKeywordDropsOn(mFolderThumbs);
+  acceptKeywordDropsOn(mFoldersPage->grid());
+  acceptKeywordDropsOn(mFoldersPage->thumbs());
   if (mSearchPanel) {
     acceptKeywordDropsOn(mSearchPanel->resultList());
     // The search trees show "All Keywords" itself, with selections of their own.

@@ -30,7 +30,8 @@ void TfrmMain::buildSearchPanel() {
   connect(mTabs, &QTabWidget::currentChanged, mSearchPanel, &TSearchPanel::cancel);
   // The folder list shows the files of the chosen type as well.
   connect(mSearchPanel, &TSearchPanel::typeFilterChosen, this, [this] {
-    if (!mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
+    if (!mFoldersPage->currentDirectory().isEmpty())
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
   });
   connect(mCatalog, &TdmCatalogData::catalogOpened, mSearchPanel, &TSearchPanel::catalogOpened,
           Qt::QueuedConnection);

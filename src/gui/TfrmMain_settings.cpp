@@ -50,7 +50,7 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
       updateCaption();
       applyToolbars();
       applySearchSettings();
-      applyFolderViewSettings();
+      mFoldersPage->applyFolderViewSettings();
     }
   }
   endDialogDisplay();
@@ -115,7 +115,7 @@ void TfrmMain::applyPlacement() {
 void TfrmMain::writeSettings() {
   if (!mStore) return;
   collectSearchSettings();
-  collectFolderSettings();
+  mFoldersPage->collectFolderSettings();
   collectModeHeights();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.

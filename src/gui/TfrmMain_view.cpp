@@ -172,7 +172,8 @@ void TfrmMain::applyToolbars() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
-  if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
+  if (event->type() == QEvent::KeyPress && mFoldersPage->listCommands().folderListKey(watched, event))
+    return true;
   if (folderTreeDrop(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -452,8 +453,8 @@ void TfrmMain::updateViewerLabel(bool failed) {
   commands.current = !mCurrentFile.isEmpty();
   commands.failed = failed;
   commands.loading = mLoadState.loading();
-  commands.inArchive = mInArchive;
-  commands.listed = mFolderFiles && mFolderFiles->rowCount() > 0;
+  commands.inArchive = mFoldersPage->inArchive();
+  commands.listed = mFoldersPage->folderFiles()->rowCount() > 0;
   commands.animating = mPanes->animating();
   applyCommandStates(this, commands);
 }
@@ -462,7 +463,7 @@ void TfrmMain::launchShownFile() {
   // Folders and archives open in the file list.
   const QFileInfo info(mCurrentFile);
   if (info.isDir() || (mSettings.zipSupport && TFolderFileList::isArchive(mCurrentFile))) {
-    selectFolderInTree(mCurrentFile);
+    mFoldersPage->selectFolderInTree(mCurrentFile);
     return;
   }
   const TStatus opened = TLauncher::openDocument(mCurrentFile);
@@ -505,7 +506,7 @@ void TfrmMain::showContextFile(int how) {
     return;
   }
   if (mContext.page() == kTabFolders) {
-    showListedFile(row, how);
+    mFoldersPage->showListedFile(row, how);
     return;
   }
   const TListedFile file = mContext.fileAt(row);
