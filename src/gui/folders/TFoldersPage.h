@@ -128,7 +128,6 @@ class TFoldersPage final : public QObject {
   TFolderListModel* folderFiles() const { return mFolderFiles; }
   TFolderHistory& folderHistory() { return *mFolderHistory; }
   TWorkingList& workingList() { return *mFolderList; }
-  TFileListView* listView() const { return mFolderView; }
   QTableView* grid() const { return mFolderGrid; }
   QListView* thumbs() const { return mFolderThumbs; }
   QTreeView* tree() const { return mFolderTree; }
