@@ -6,10 +6,12 @@
 #include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
+#include "filelist/TFileListView.h"
 #include "intake/TFolderFileList.h"
 #include "search/TFolderListModel.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,41 +22,9 @@
 
 #include <algorithm>
 
-TFolderListCommands::TFolderListCommands(const TMainServices& services, TFoldersPage& page, QMenu* fileList)
+TFolderListCommands::TFolderListCommands(const TMainServices& services, TFoldersPage& page, QMenu* viewMenu)
     : mServices(services), mPage(page) {
-  // Moving through the list, from the File List menu (so the keys work
-  // wherever the focus is).
-  if (fileList) {
-    fileList->addSeparator();
-    struct Step {
-      const char* name;
-      const char* caption;
-      TNavigation step;
-      QKeySequence keys;
-    };
-    const Step steps[] = {
-        {"actFirstFile", QT_TR_NOOP("F&irst File"), TNavigation::First,
-         QKeySequence(Qt::CTRL | Qt::Key_Home)},
-        {"actPreviousFile", QT_TR_NOOP("&Previous File"), TNavigation::Previous,
-         QKeySequence(Qt::CTRL | Qt::Key_Comma)},
-        {"actNextFile", QT_TR_NOOP("Ne&xt File"), TNavigation::Next, QKeySequence(Qt::CTRL | Qt::Key_Period)},
-        {"actLastFile", QT_TR_NOOP("&Last File"), TNavigation::Last, QKeySequence(Qt::CTRL | Qt::Key_End)},
-        {"actPreviousPage", QT_TR_NOOP("Previous Pa&ge"), TNavigation::PreviousPage,
-         QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
-        {"actNextPage", QT_TR_NOOP("Next Pag&e"), TNavigation::NextPage,
-         QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
-    };
-    for (const Step& step : steps) {
-      QAction* action = fileList->addAction(tr(step.caption));
-      action->setObjectName(QString::fromLatin1(step.name));
-      action->setShortcut(step.keys);
-      const TNavigation where = step.step;
-      // The list shown moves, whichever tab shows it.
-      connect(action, &QAction::triggered, this, [this, where] {
-        if (navigateFileList(where) && where == TNavigation::Next) QApplication::beep();
-      });
-    }
-  }
+  if (viewMenu) buildFileListMenu(viewMenu);
 
   mFolderListMenu = new QMenu(mServices.window);
   mFolderListMenu->setObjectName(QStringLiteral("mnuFolderList"));
@@ -142,6 +112,78 @@ TFolderListCommands::TFolderListCommands(const TMainServices& services, TFolders
     up->setEnabled(any && mPage.folderFiles()->sortColumn() < 0);
     down->setEnabled(any && mPage.folderFiles()->sortColumn() < 0);
   });
+}
+
+void TFolderListCommands::buildFileListMenu(QMenu* viewMenu) {
+  // The presentation modes in the View menu: F for details, T thumbnails,
+  // S small thumbs, N file names.
+  QMenu* list = new QMenu(tr("File &List"), viewMenu);
+  list->menuAction()->setObjectName(QStringLiteral("mnuFileList"));
+  viewMenu->insertMenu(viewMenu->actions().value(1), list);
+  auto* group = new QActionGroup(list);
+  const char* const names[] = {"actFullDetails", "actThumbnails", "actSmallThumbs", "actFilenames"};
+  const QString captions[] = {tr("&Full Details"), tr("&Thumbnails"), tr("&Small Thumbs"), tr("File &Names")};
+  for (int mode = 0; mode < 4; ++mode) {
+    QAction* action = list->addAction(captions[mode]);
+    action->setObjectName(QString::fromLatin1(names[mode]));
+    action->setCheckable(true);
+    group->addAction(action);
+    // The presentation of the shown tab's list; the tab stays.
+    connect(action, &QAction::triggered, this, [this, mode] {
+      if (mPage.shown()) {
+        mPage.setFileDisplayMode(mode);
+      } else if (TFileListView* other = mPage.shownList()) {
+        other->setPresentation(mode);
+        mPage.followShownList();
+      }
+    });
+  }
+  connect(list, &QMenu::aboutToShow, this, [this, group] {
+    const TFileListView* other = mPage.shownList();
+    const int mode = mPage.shown() ? mPage.fileDisplayMode() : other ? other->presentation() : -1;
+    if (mode >= 0) group->actions().at(mode)->setChecked(true);
+  });
+  list->addSeparator();
+  QAction* favourite = list->addAction(tr("&Add Folder to Favourites"), this,
+                                       [this] { mPage.addDirectoryToFavourites(mPage.currentDirectory()); });
+  favourite->setObjectName(QStringLiteral("actAddFavouriteFolder"));
+  QAction* unfavourite = list->addAction(tr("&Remove Folder from Favourites"), this, [this] {
+    mPage.removeDirectoryFromFavourites(mPage.currentDirectory());
+  });
+  unfavourite->setObjectName(QStringLiteral("actRemoveFavouriteFolder"));
+  QAction* clear =
+      list->addAction(tr("&Clear Favourite Folders"), this, [this] { mPage.clearFavouriteFolders(); });
+  clear->setObjectName(QStringLiteral("actClearFavouriteFolders"));
+  // Moving through the list, from the File List menu (so the keys work
+  // wherever the focus is).
+  list->addSeparator();
+  struct Step {
+    const char* name;
+    const char* caption;
+    TNavigation step;
+    QKeySequence keys;
+  };
+  const Step steps[] = {
+      {"actFirstFile", QT_TR_NOOP("F&irst File"), TNavigation::First, QKeySequence(Qt::CTRL | Qt::Key_Home)},
+      {"actPreviousFile", QT_TR_NOOP("&Previous File"), TNavigation::Previous,
+       QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+      {"actNextFile", QT_TR_NOOP("Ne&xt File"), TNavigation::Next, QKeySequence(Qt::CTRL | Qt::Key_Period)},
+      {"actLastFile", QT_TR_NOOP("&Last File"), TNavigation::Last, QKeySequence(Qt::CTRL | Qt::Key_End)},
+      {"actPreviousPage", QT_TR_NOOP("Previous Pa&ge"), TNavigation::PreviousPage,
+       QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+      {"actNextPage", QT_TR_NOOP("Next Pag&e"), TNavigation::NextPage,
+       QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+  };
+  for (const Step& step : steps) {
+    QAction* action = list->addAction(tr(step.caption));
+    action->setObjectName(QString::fromLatin1(step.name));
+    action->setShortcut(step.keys);
+    const TNavigation where = step.step;
+    // The list shown moves, whichever tab shows it.
+    connect(action, &QAction::triggered, this, [this, where] {
+      if (navigateFileList(where) && where == TNavigation::Next) QApplication::beep();
+    });
+  }
 }
 
 void TFolderListCommands::showFolderListMenu(QAbstractItemView* view, const QPoint& at) {

@@ -11,8 +11,8 @@ class QMenu;
 class QPoint;
 class TFoldersPage;
 
-// The Folders tab's list commands: moving through the list shown (from
-// the File List menu), jumping to a letter, taking entries out of the list
+// The Folders tab's list commands: View > File List (presentations,
+// favourite folders, moving through the list shown), jumping to a letter, taking entries out of the list
 // and reordering them, locating a file, and the list's pop-up menu (with
 // the archive commands while an archive is listed). It owns that menu.
 //
@@ -22,8 +22,8 @@ class TFolderListCommands final : public QObject {
   Q_OBJECT
 
  public:
-  // fileList is the File List menu that takes the navigation commands (may be null).
-  TFolderListCommands(const TMainServices& services, TFoldersPage& page, QMenu* fileList);
+  // The View menu takes the File List menu (none when null).
+  TFolderListCommands(const TMainServices& services, TFoldersPage& page, QMenu* viewMenu);
 
   enum class TNavigation { First, Previous, Next, Last, PreviousPage, NextPage };
   // Moves the current file of the list shown. Next at the last file
@@ -48,6 +48,9 @@ class TFolderListCommands final : public QObject {
   QMenu* menu() const { return mFolderListMenu; }
 
  private:
+  // View > File List: the presentation of the shown tab's list, the
+  // favourite folders and the navigation commands.
+  void buildFileListMenu(QMenu* viewMenu);
   void showFolderListMenu(QAbstractItemView* view, const QPoint& at);
   void refillFolderList(qint64 currentKey);
 

@@ -23,7 +23,6 @@
 #include "search/TdmTempDB.h"
 #include "thumbs/TCatalogThumbs.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -210,7 +209,7 @@ TFoldersPage::TFoldersPage(const TMainServices& services, TdmTempDB& tempDB, QWi
   });
   connect(mServices.context, &TMainContext::pageChanged, this, &TFoldersPage::followShownList);
   mArchive = std::make_unique<TArchiveCommands>(mServices, *this, mHooks.gauge);
-  buildFileListMenu();
+  mListCommands = std::make_unique<TFolderListCommands>(mServices, *this, mHooks.viewMenu);
   reloadFavouriteAndRecentDirectories();
 }
 
@@ -251,53 +250,6 @@ void TFoldersPage::followShownList() {
   } else if (favorites && shown == favorites->fileList()) {
     favorites->retryThumbnails();
   }
-}
-
-void TFoldersPage::buildFileListMenu() {
-  // The presentation modes in the View menu: F for details, T thumbnails,
-  // S small thumbs, N file names.
-  QMenu* viewMenu = mHooks.viewMenu;
-  if (!viewMenu) {
-    mListCommands = std::make_unique<TFolderListCommands>(mServices, *this, nullptr);
-    return;
-  }
-  QMenu* list = new QMenu(tr("File &List"), viewMenu);
-  list->menuAction()->setObjectName(QStringLiteral("mnuFileList"));
-  viewMenu->insertMenu(viewMenu->actions().value(1), list);
-  auto* group = new QActionGroup(list);
-  const char* const names[] = {"actFullDetails", "actThumbnails", "actSmallThumbs", "actFilenames"};
-  const QString captions[] = {tr("&Full Details"), tr("&Thumbnails"), tr("&Small Thumbs"), tr("File &Names")};
-  for (int mode = 0; mode < 4; ++mode) {
-    QAction* action = list->addAction(captions[mode]);
-    action->setObjectName(QString::fromLatin1(names[mode]));
-    action->setCheckable(true);
-    group->addAction(action);
-    // The presentation of the shown tab's list; the tab stays.
-    connect(action, &QAction::triggered, this, [this, mode] {
-      if (shown()) {
-        setFileDisplayMode(mode);
-      } else if (TFileListView* other = shownList()) {
-        other->setPresentation(mode);
-        followShownList();
-      }
-    });
-  }
-  connect(list, &QMenu::aboutToShow, this, [this, group] {
-    const TFileListView* other = shownList();
-    const int mode = shown() ? mFileDisplayMode : other ? other->presentation() : -1;
-    if (mode >= 0) group->actions().at(mode)->setChecked(true);
-  });
-  list->addSeparator();
-  QAction* favourite = list->addAction(tr("&Add Folder to Favourites"), this,
-                                       [this] { addDirectoryToFavourites(mCurrentDirectory); });
-  favourite->setObjectName(QStringLiteral("actAddFavouriteFolder"));
-  QAction* unfavourite = list->addAction(tr("&Remove Folder from Favourites"), this,
-                                         [this] { removeDirectoryFromFavourites(mCurrentDirectory); });
-  unfavourite->setObjectName(QStringLiteral("actRemoveFavouriteFolder"));
-  QAction* clear =
-      list->addAction(tr("&Clear Favourite Folders"), this, &TFoldersPage::clearFavouriteFolders);
-  clear->setObjectName(QStringLiteral("actClearFavouriteFolders"));
-  mListCommands = std::make_unique<TFolderListCommands>(mServices, *this, list);
 }
 
 TSearchPanel* TFoldersPage::searchPanel() const {

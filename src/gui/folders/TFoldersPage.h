@@ -81,6 +81,10 @@ class TFoldersPage final : public QObject {
   int registerPage();
   // Whether the context shows this page.
   bool shown() const;
+  // The file list of the shown tab (this page's or another's; null: none).
+  TFileListView* shownList() const;
+  // The thumbnail loader makes pictures at the size of the shown list's cells.
+  void followShownList();
 
   // Lists a folder into the file list; a new folder starts at its first
   // file, the same folder again keeps the current file.
@@ -139,10 +143,6 @@ class TFoldersPage final : public QObject {
   TArchiveCommands& archive() { return *mArchive; }
 
  private:
-  void buildFileListMenu();
-  TFileListView* shownList() const;
-  // The thumbnail loader makes pictures at the size of the shown list's cells.
-  void followShownList();
   void getSortedColumn();
   void setSortedColumn();
   void updateVisitedButtons();
