@@ -100,6 +100,56 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
   mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
   buildMenus();
+  buildFoldersTab();
+  buildFavoritesTab();
+  buildViewerPanes();
+  connectFileCommands();
+  qApp->installEventFilter(this);
+
+  // The pages in tab order; the Database tab's list comes with the catalog.
+  mContext.addPage(
+      {[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->fileList()->currentView() : nullptr; }, {}});
+  mFoldersPage->registerPage();
+  mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
+  connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
+  // The viewer shows the current file of the page shown, and nothing else.
+  connect(&mContext, &TMainContext::currentChanged, this, [this] {
+    // The Folders list shows its own (an archive member through a copy).
+    if (mContext.page() != kTabFolders) showContextFile(1);
+  });
+  connect(&mContext, &TMainContext::pageChanged, this, [this](int page) {
+    if (page == kTabFolders) showContextFile(0);
+  });
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
+    connect(&mContext, signal, this, &TfrmMain::updateSelectionStatus);
+  mContext.setPage(mTabs->currentIndex());
+  buildKeyCommands();
+  adoptCommands();
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::listChanged})
+    connect(&mContext, signal, mCommands, &TCommandTable::updateStates);
+  connect(&mContext, &TMainContext::pageChanged, mCommands, &TCommandTable::updateStates);
+
+  mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
+  connect(&mCatalogSaveTimer, &QTimer::timeout, this, &TfrmMain::saveCatalogOnTimer);
+
+  // The idle handler: the event loop is about to wait, so nothing else is queued.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmMain::doIdle);
+}
+
+TfrmMain::~TfrmMain() {
+  // Nothing is filtered for a window on its way out.
+  qApp->removeEventFilter(this);
+  // The Folders page keeps its listing in the working tables: it goes before them.
+  delete mThumbnails;
+  delete mFoldersPage;
+}
+
+void TfrmMain::setThumbPictureChooser(std::function<QString()> chooser) {
+  mThumbnails->setPictureChooser(std::move(chooser));
+}
+
+void TfrmMain::buildFoldersTab() {
   mTempDB = std::make_unique<TdmTempDB>();
   if (!mTempDB->status()) {
     qWarning("tallyframe: %s", qPrintable(mTempDB->status().message()));
@@ -138,50 +188,6 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   thumbHooks.shownDisplay = [this] { return mPanes ? mPanes->shownPage() : nullptr; };
   thumbHooks.viewMenu = mViewMenu;
   mThumbnails = new TThumbnailCommands(mServices, *mFoldersPage, mViewer, std::move(thumbHooks), this);
-  buildFavoritesTab();
-  buildViewerPanes();
-  connectFileCommands();
-  qApp->installEventFilter(this);
-
-  // The pages in tab order; the Database tab's list comes with the catalog.
-  mContext.addPage(
-      {[this]() -> QAbstractItemView* { return mSearchPanel ? mSearchPanel->fileList()->currentView() : nullptr; }, {}});
-  mFoldersPage->registerPage();
-  mContext.addPage({[this] { return mFavorites->fileList()->currentView(); }, {}});
-  connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
-  // The viewer shows the current file of the page shown, and nothing else.
-  connect(&mContext, &TMainContext::currentChanged, this, [this] {
-    // The Folders list shows its own (an archive member through a copy).
-    if (mContext.page() != kTabFolders) showContextFile(1);
-  });
-  connect(&mContext, &TMainContext::pageChanged, this, [this](int page) {
-    if (page == kTabFolders) showContextFile(0);
-  });
-  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
-    connect(&mContext, signal, this, &TfrmMain::updateSelectionStatus);
-  mContext.setPage(mTabs->currentIndex());
-  buildKeyCommands();
-  adoptCommands();
-  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::listChanged})
-    connect(&mContext, signal, mCommands, &TCommandTable::updateStates);
-  connect(&mContext, &TMainContext::pageChanged, mCommands, &TCommandTable::updateStates);
-
-  mCatalogSaveTimer.setInterval(kCatalogSaveIntervalMs);
-  connect(&mCatalogSaveTimer, &QTimer::timeout, this, &TfrmMain::saveCatalogOnTimer);
-
-  // The idle handler: the event loop is about to wait, so nothing else is queued.
-  if (auto* dispatcher = QAbstractEventDispatcher::instance())
-    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TfrmMain::doIdle);
-}
-
-TfrmMain::~TfrmMain() {
-  // The Folders page keeps its listing in the working tables: it goes before them.
-  delete mThumbnails;
-  delete mFoldersPage;
-}
-
-void TfrmMain::setThumbPictureChooser(std::function<QString()> chooser) {
-  mThumbnails->setPictureChooser(std::move(chooser));
 }
 
 void TfrmMain::buildMenus() {

@@ -36,26 +36,15 @@ class TKeyRouter;
 class QComboBox;
 class QDockWidget;
 class QItemSelectionModel;
-class QFileSystemModel;
 class QLabel;
 class QListView;
-class QStackedWidget;
-class QToolButton;
 class QTreeView;
 class QTreeWidget;
-class TDimensionCache;
 class TFavoritesPanel;
-class TFoldersPage;
 class TThumbnailCommands;
 class TdlgSearch;
-class TThumbDiskCache;
-class TThumbnailLoader;
 class TProgress;
-class TZipArchive;
 class TdmTempDB;
-struct TZipResult;
-class TFolderHistory;
-class TFolderListModel;
 class TKeywordWindow;
 class TPictureLoader;
 class TViewerPanes;
@@ -280,6 +269,9 @@ private:
   void acceptKeywordDropsOn(QAbstractItemView* list);
   // Catalog entries of listed files; a folder's file not yet looked up is looked up (or offered for adding).
   QList<TFileRecord> fileRecordsOf(const QList<TListedFile>& files) const;
+  // The working tables, the Folders page (with the window's steps it
+  // reaches) and the custom thumbnail commands.
+  void buildFoldersTab();
   void buildFavoritesTab();
   void buildFavoritesCommands(QMenu* menu);
   void startFavorites();
