@@ -3,6 +3,7 @@
 #include "TArchiveCommands.h"
 #include "TFolderListCommands.h"
 #include "TIcons.h"
+#include "app/TMainContext.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/TMainContext.h"
 #include "app/TMainServices.h"
 #include "search/TWorkingList.h"
 
