@@ -13,19 +13,17 @@
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
 #include "thumbs/TInsertionFollowUp.h"
-#include "preload/TThumbDiskCache.h"
-#include "preload/TThumbnailLoader.h"
-#include "search/TDimensionCache.h"
 #include "favorites/TFavoritesPanel.h"
+#include "folders/TThumbnailCommands.h"
 #include "filelist/TFileListView.h"
-#include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
-#include "catalog/TCatalogCipher.h"
 #include "app/TSettingsIo.h"
 #include "common/TTempFolder.h"
 #include "platform/TSettingsStore.h"
 #include "viewer/TPictureView.h"
+#include "viewer/TViewerPanes.h"
+#include "search/TFolderHistory.h"
 #include "viewer/TViewerPage.h"
 
 #include <QAbstractEventDispatcher>
@@ -41,7 +39,6 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTreeView>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,8 +111,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 
   // The pages in tab order; the Database tab's list comes with the catalog.
   mContext.addPage(mDatabasePage->contextPage());
-  mContext.addPage({[this] { return qobject_cast<QAbstractItemView*>(mFolderViews->currentWidget()); },
-                    [this] { return !mInArchive; }});
+  mFoldersPage->registerPage();
   mContext.addPage(mFavoritesPage->contextPage());
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
   for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
@@ -136,8 +132,56 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-  // A typed archive password leaves no copy in freed memory.
-  TCatalogCipher::wipe(mArchivePassword);
+  // Nothing is filtered for a window on its way out.
+  qApp->removeEventFilter(this);
+  // The Folders page keeps its listing in the working tables: it goes before them.
+  delete mThumbnails;
+  delete mFoldersPage;
+}
+
+void TfrmMain::setThumbPictureChooser(std::function<QString()> chooser) {
+  mThumbnails->setPictureChooser(std::move(chooser));
+}
+
+void TfrmMain::buildFoldersTab() {
+  mTempDB = std::make_unique<TdmTempDB>();
+  if (!mTempDB->status()) {
+    qWarning("tallyframe: %s", qPrintable(mTempDB->status().message()));
+    QTimer::singleShot(0, this, [this] {
+      mPrompter->warning(tr("An error was encountered creating your temporary tables!"));
+    });
+  }
+  TFoldersPage::THooks folderHooks;
+  folderHooks.show = [this](const QString& file, const QString& shownName, int how) {
+    showInViewer(file, shownName, how);
+  };
+  folderHooks.preload = [this](const QString& file) { mViewerPage->preload(file); };
+  folderHooks.showPage = [this] { mTabs->setCurrentIndex(kTabFolders); };
+  folderHooks.folderChanged = [this] {
+    if (mModeDisplay) mModeDisplay->updateCaption();
+  };
+  folderHooks.stored = [this] { return mStore != nullptr; };
+  folderHooks.searchPanel = [this] { return searchPanel(); };
+  folderHooks.favorites = [this] { return favoritesPanel(); };
+  folderHooks.otherShownList = [this]() -> TFileListView* {
+    switch (mTabs->currentIndex()) {
+      case kTabDatabase:
+        return searchPanel() ? searchPanel()->fileList() : nullptr;
+      case kTabFavorites:
+        return favoritesPanel() ? favoritesPanel()->fileList() : nullptr;
+      default:
+        return nullptr;
+    }
+  };
+  folderHooks.viewMenu = mViewMenu;
+  folderHooks.gauge = mGauge;
+  mFoldersPage =
+      new TFoldersPage(mServices, *mTempDB, mTabs->widget(kTabFolders), std::move(folderHooks), this);
+  TThumbnailCommands::THooks thumbHooks;
+  thumbHooks.currentFile = [this] { return currentFile(); };
+  thumbHooks.shownDisplay = [this] { return mViewerPage->panes()->shownPage(); };
+  thumbHooks.viewMenu = mViewMenu;
+  mThumbnails = new TThumbnailCommands(mServices, *mFoldersPage, pictureView(), std::move(thumbHooks), this);
 }
 
 void TfrmMain::buildPages() {
@@ -147,8 +191,10 @@ void TfrmMain::buildPages() {
     mGauge->setRange(0, maximum);
     if (value >= 0) mGauge->setValue(value);
   };
+  // The folder list shows the files of the chosen type as well.
   database.typeFilterChosen = [this] {
-    if (!mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
+    if (!mFoldersPage->currentDirectory().isEmpty())
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
   };
   database.simpleUser = [this] { return mView->simpleUser(); };
   database.debug = mArguments.value(0) == u"/debug";
@@ -161,7 +207,7 @@ void TfrmMain::buildPages() {
   };
   favorites.locate = [this](const QString& file) {
     mTabs->setCurrentIndex(kTabFolders);
-    locateFile(file);
+    mFoldersPage->listCommands().locateFile(file);
   };
   favorites.busy = [this](bool busy) {
     centralWidget()->setEnabled(!busy);
@@ -174,14 +220,14 @@ void TfrmMain::buildModeDisplay() {
   TModeDisplay::THooks hooks;
   TModeDisplay::TTab folders;
   folders.mode = [] { return 3; };
-  folders.header = [this] { return mFoldersHeader; };
-  folders.splitter = [this] { return mFoldersSplitter; };
+  folders.header = [this] { return mFoldersPage->header(); };
+  folders.splitter = [this] { return mFoldersPage->splitter(); };
   folders.height = &TSettings::mode3Height;
   hooks.tabs = {mDatabasePage->modeTab(), std::move(folders), mFavoritesPage->modeTab()};
-  hooks.folder = [this] { return mCurrentDirectory; };
+  hooks.folder = [this] { return mFoldersPage->currentDirectory(); };
   hooks.shownFolder = [this] {
-    return mFolderHistory && !mCurrentDirectory.isEmpty() ? mFolderHistory->toPortable(mCurrentDirectory)
-                                                          : mCurrentDirectory;
+    const QString& folder = mFoldersPage->currentDirectory();
+    return folder.isEmpty() ? folder : mFoldersPage->folderHistory().toPortable(folder);
   };
   hooks.favoritesName = [this] { return favoritesPanel()->shownName(); };
   hooks.defaultFavorites = [this] { return favoritesPanel()->shownIsDefault(); };
@@ -218,7 +264,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   keywords.menuBefore = mViewMenu ? mViewMenu->menuAction() : nullptr;
   keywords.toolbar = mView->toolbar(kKeywordsToolbar);
   keywords.pageWithoutKeywords = kTabFavorites;
-  keywords.fileLists = {mFolderGrid, mFolderThumbs};
+  keywords.fileLists = {mFoldersPage->grid(), mFoldersPage->thumbs()};
   keywords.searchPanel = searchPanel();
   mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
   connectFileDrags();
@@ -301,7 +347,7 @@ void TfrmMain::setup() {
   startUpProgress(50);
   if (mStore) {
     readSettings();
-    applyFolderSettings();
+    mFoldersPage->applyFolderSettings();
     mFavoritesPage->start();
     mView->applyToolbars();
     startUpProgress(90);
@@ -409,7 +455,7 @@ void TfrmMain::handleMessage(const TPostedMessage& message) {
       mFlags.preloadPending = false;
       break;
     case TMainMessage::kApplyFolderSelection:
-      applyFolderSelection();
+      mFoldersPage->applyFolderSelection();
       break;
     case TMainMessage::kReloadFast:
       mViewerPage->zoom().reloadFullSize();
@@ -443,13 +489,13 @@ void TfrmMain::directShow(const QString& fileName, bool onlyWithoutDialog, bool 
     mTabs->setCurrentIndex(kTabFolders);
     // An archive is opened like a folder.
     if (mSettings.zipSupport && TFolderFileList::isArchive(info.absoluteFilePath())) {
-      selectFolderInTree(info.absoluteFilePath());
+      mFoldersPage->selectFolderInTree(info.absoluteFilePath());
       return;
     }
     // The file list follows: a folder is listed, a file's folder is listed at that file.
-    selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+    mFoldersPage->selectFolderInTree(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     if (info.isFile()) {
-      selectFolderFile(info.fileName());
+      mFoldersPage->selectFolderFile(info.fileName());
       showInViewer(info.absoluteFilePath());
     }
     // A listed folder shows its first file itself (its picture arrives later).
@@ -571,7 +617,7 @@ void TfrmMain::buildKeyCommands() {
     const TListedFile file = mContext.currentFile();
     if (mContext.page() == kTabFolders && mContext.rowsAreFiles() && mSettings.zipSupport &&
         TFolderFileList::isArchive(file.fullName))
-      selectFolderInTree(file.fullName);
+      mFoldersPage->selectFolderInTree(file.fullName);
     else
       mViewerPage->showContextFile(2);
   }, haveFile);
@@ -582,21 +628,29 @@ void TfrmMain::buildKeyCommands() {
   add("actJumpToLetter", tr("Jump to Letter"), [this] {
     if (!jumpInList(mJumpLetter)) QApplication::beep();
   });
-  add("actParentFolder", tr("&Parent Folder"), [this] {
-    if (!mCurrentDirectory.isEmpty() && mCurrentDirectory != u"/")
-      selectFolderInTree(QFileInfo(QDir::cleanPath(mCurrentDirectory)).path());
-  }, [this] { return mContext.page() == kTabFolders; });
-  const auto treeFolder = [this] { return mFolderTree->currentIndex(); };
-  add("actToggleFolder", tr("Expand or Collapse Folder"), [this, treeFolder] {
-    if (const QModelIndex index = treeFolder(); index.isValid()) mFolderTree->setExpanded(index, !mFolderTree->isExpanded(index));
+  add(
+      "actParentFolder", tr("&Parent Folder"),
+      [this] {
+        const QString& folder = mFoldersPage->currentDirectory();
+        if (!folder.isEmpty() && folder != u"/")
+          mFoldersPage->selectFolderInTree(QFileInfo(QDir::cleanPath(folder)).path());
+      },
+      [this] { return mContext.page() == kTabFolders; });
+  QTreeView* tree = mFoldersPage->tree();
+  const auto treeFolder = [tree] { return tree->currentIndex(); };
+  add("actToggleFolder", tr("Expand or Collapse Folder"), [tree, treeFolder] {
+    if (const QModelIndex index = treeFolder(); index.isValid())
+      tree->setExpanded(index, !tree->isExpanded(index));
   });
-  add("actExpandFolder", tr("Expand Folder"), [this, treeFolder] { mFolderTree->expand(treeFolder()); });
+  add("actExpandFolder", tr("Expand Folder"), [tree, treeFolder] { tree->expand(treeFolder()); });
   add("actExpandFolderAll", tr("Expand Folder and Sub-folders"),
-      [this, treeFolder] { mFolderTree->expandRecursively(treeFolder()); });
-  add("actCollapseFolder", tr("Collapse Folder"), [this, treeFolder] { mFolderTree->collapse(treeFolder()); });
+      [tree, treeFolder] { tree->expandRecursively(treeFolder()); });
+  add("actCollapseFolder", tr("Collapse Folder"), [tree, treeFolder] { tree->collapse(treeFolder()); });
   add("actRefresh", tr("&Refresh"), [this] {
-    if (mContext.page() == kTabFolders && !mCurrentDirectory.isEmpty()) setDirectory(mCurrentDirectory, false);
-    else if (mContext.page() == kTabDatabase && searchPanel()) searchPanel()->reloadList();
+    if (mContext.page() == kTabFolders && !mFoldersPage->currentDirectory().isEmpty())
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+    else if (mContext.page() == kTabDatabase && searchPanel())
+      searchPanel()->reloadList();
   });
   add("actSearch", tr("&Search"), [this] {
     if (searchPanel()) searchPanel()->btnSearchClick();
@@ -638,7 +692,7 @@ TKeyMap::Focus TfrmMain::focusKind(QWidget* focus) const {
   // A choice box takes letters and Space, a button Space and Enter: theirs, not the window's.
   if (qobject_cast<QComboBox*>(focus) || qobject_cast<QAbstractButton*>(focus)) return F::TextEntry;
   if (focus == pictureView() || mViewerPage->widget()->isAncestorOf(focus)) return F::Picture;
-  if (focus == mFolderTree) return F::FolderTree;
+  if (focus == mFoldersPage->tree()) return F::FolderTree;
   if (const TKeywordWindow* keywords = keywordWindow()) {
     if (focus == keywords->fileKeywords()) return F::CurrentKeywords;
     if (focus == keywords->allKeywords()) return F::AvailableKeywords;
@@ -674,7 +728,8 @@ TKeyMap::Situation TfrmMain::keySituation() const {
 
 void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
   if (decision.browse != TKeyMap::Browse::Unchanged)
-    mLastShownRow = mContext.currentRow() + (decision.browse == TKeyMap::Browse::Forward ? -1 : 1);
+    mFoldersPage->setLastShownRow(mContext.currentRow() +
+                                  (decision.browse == TKeyMap::Browse::Forward ? -1 : 1));
   TPictureView* viewer = pictureView();
   if (decision.scrollX != 0)
     viewer->horizontalScrollBar()->setValue(viewer->horizontalScrollBar()->value() + decision.scrollX);
@@ -687,7 +742,8 @@ void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
 }
 
 bool TfrmMain::jumpInList(QChar letter) {
-  if (mContext.page() == kTabFolders && mContext.rowsAreFiles()) return jumpToLetter(letter);
+  if (mContext.page() == kTabFolders && mContext.rowsAreFiles())
+    return mFoldersPage->listCommands().jumpToLetter(letter);
   const QAbstractItemView* list = mContext.list();
   if (!list || !list->model()) return false;
   QStringList names;
@@ -713,7 +769,7 @@ void TfrmMain::adoptCommands() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
-  if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
+  if (event->type() == QEvent::KeyPress && mFoldersPage->listCommands().folderListKey(watched, event)) return true;
   if (folderTreeDrop(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
@@ -727,9 +783,9 @@ void TfrmMain::buildViewerPage() {
   TViewerPage::THooks hooks;
   // The Folders list shows its own rows (an archive member through a copy).
   hooks.ownRowsPage = kTabFolders;
-  hooks.showOwnRow = [this](int row, int how) { showListedFile(row, how); };
-  hooks.openFolder = [this](const QString& folder) { selectFolderInTree(folder); };
-  hooks.inArchive = [this] { return mInArchive; };
+  hooks.showOwnRow = [this](int row, int how) { mFoldersPage->showListedFile(row, how); };
+  hooks.openFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
+  hooks.inArchive = [this] { return mFoldersPage && mFoldersPage->inArchive(); };
   hooks.window.viewMenu = mViewMenu;
   hooks.window.mainBar = mMainToolbar;
   hooks.window.statusBar = statusBar();

@@ -14,6 +14,9 @@
 #include "app/TMainState.h"
 #include "app/TSettings.h"
 #include "fileops/TFileOperations.h"
+#include "folders/TArchiveCommands.h"
+#include "folders/TFolderListCommands.h"
+#include "folders/TFoldersPage.h"
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
@@ -33,24 +36,15 @@ class TKeyRouter;
 class QComboBox;
 class QDockWidget;
 class QItemSelectionModel;
-class QFileSystemModel;
 class QLabel;
 class QListView;
-class QStackedWidget;
-class QToolButton;
 class QTreeView;
 class QTreeWidget;
-class TDimensionCache;
 class TFavoritesPanel;
+class TThumbnailCommands;
 class TdlgSearch;
-class TThumbDiskCache;
-class TThumbnailLoader;
 class TProgress;
-class TZipArchive;
 class TdmTempDB;
-struct TZipResult;
-class TFolderHistory;
-class TFolderListModel;
 class TKeywordWindow;
 class TKeywordPanel;
 class TMainView;
@@ -151,62 +145,9 @@ public:
   // "Display All DB Files": every catalog file in the Database tab's list.
   void displayAllDBFiles() { mDatabasePage->displayAllDBFiles(); }
 
-  // --- Folders tab (TfrmMain_folderlist.cpp) -------------------------------
-  // Lists a folder into the file list; a new folder starts at its first
-  // file, the same folder again keeps the current file.
-  void setDirectory(const QString& folder, bool newFolder);
-  // Selects a folder in the tree (changing place when needed) and lists it.
-  void selectFolderInTree(const QString& folder);
-  // Makes the listed file of that name the current one.
-  void selectFolderFile(const QString& name);
-  // Shows a listed file in the viewer; an archive member through a copy.
-  // how: 0 a quiet selection, 1 a click, 2 a double click.
-  void showListedFile(int row, int how = 1);
-  // 0 "Full Details", 1 "Thumbnails", 2 "Small Thumbs", 3 "Filenames"; -1 keeps the mode.
-  void setFileDisplayMode(int mode);
-  int fileDisplayMode() const { return mFileDisplayMode; }
-  // One step back (-1) or forward (+1) in the visited folders.
-  void selectVisitedFolder(int direction);
-  void addDirectoryToFavourites(const QString& folder);
-  void removeDirectoryFromFavourites(const QString& folder);
-  void reloadFavouriteAndRecentDirectories();
-  const QString& currentDirectory() const { return mCurrentDirectory; }
-  TFolderListModel* folderFiles() const { return mFolderFiles; }
-  TFolderHistory& folderHistory() { return *mFolderHistory; }
-  // "Clear Favourite Folders": asks, then empties the favourite and recent folders.
-  void clearFavouriteFolders();
-
-  // --- Folder list commands (TfrmMain_listcommands.cpp) --------------------
-  enum class TNavigation { First, Previous, Next, Last, PreviousPage, NextPage };
-  // Moves the current file of the folder list. Next at the last file
-  // reports the end (true) and stays there.
-  bool navigateFileList(TNavigation step);
-  // Makes the listed file with that working-table key the current one.
-  bool selectByKey(qint64 key);
-  // The entries of the selected rows in list order; the current row's when
-  // none is selected.
-  QList<TWorkingEntry> selectedListEntries() const;
-  // Takes entries out of the list; their files stay where they are.
-  void removeFromList(const QList<qint64>& keys);
-  // Moves the current entry one place towards the start or the end of the
-  // list (a sorted list has no place to move in): false, with a beep, when
-  // it cannot.
-  bool moveInList(bool up);
-  // A letter typed in the list: the next file whose name starts with it.
-  bool jumpToLetter(QChar letter);
-  // Lists the folder of a file and makes the file the current one.
-  bool locateFile(const QString& fullName);
-
-  // --- ZIP archives listed as folders (TfrmMain_zip.cpp) --------------------
-  bool inArchive() const { return mInArchive; }
-  // Extracts members of the listed archive (none: all) into folder, asking
-  // before a file is replaced, then lists that folder.
-  bool extractFromArchive(const QStringList& members, const QString& folder);
-  // Adds files (and folders) to an archive (none: the listed one), asking
-  // before a member is replaced; a new archive is made. The archive is then listed.
-  bool addToArchive(const QStringList& files, const QString& archive = {});
-  // Asks, then deletes members from the listed archive.
-  bool deleteFromArchive(const QStringList& members);
+  // --- Folders tab (folders/TFoldersPage) ----------------------------------
+  // The Folders tab: its tree, list, list commands and archive commands.
+  TFoldersPage& foldersPage() const { return *mFoldersPage; }
 
   // --- File commands (TfrmMain_fileops.cpp) -------------------------------
   // The full names of the files selected in the list of the current tab
@@ -295,50 +236,9 @@ private:
   TFileOperations::TBatchResult runFileOperation(
       const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
   void afterFileOperation();
+  // The working tables, the Folders page (with the window's steps it
+  // reaches) and the custom thumbnail commands.
   void buildFoldersTab();
-  void applyFolderSettings();
-  void collectFolderSettings();
-  void getSortedColumn();
-  void setSortedColumn();
-  void updateVisitedButtons();
-  // The settings the folder tree and the list's views follow (ZIP support,
-  // icon-only small thumbnails).
-  void applyFolderViewSettings();
-  // Shapes the views for the current presentation mode.
-  void layoutFileViews();
-  // The folder list's thumbnails: the disk cache and the worker threads
-  // (made again when their settings change), the cells' requests, idle
-  // pre-caching and the preload of the next picture in the browse direction.
-  void applyThumbnailSettings();
-  void requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture = true);
-  void preCacheFolderThumbs();
-  void countVisibleThumbCells();
-  void preloadNextListedFile(int row);
-  // The list's context menu, keys and the navigation commands of the File List menu (may be null).
-  void buildFolderListCommands(QMenu* fileList);
-  void showFolderListMenu(QAbstractItemView* view, const QPoint& at);
-  // The user's own thumbnails (TfrmMain_thumbs.cpp): the commands, the
-  // files they act on, and the refresh after a change.
-  void buildThumbnailCommands();
-  QString permanentThumbFolder() const;
-  // The files a command acts on: chosen, the list's chosen files, else its current one.
-  QStringList thumbnailTargets(bool chosen) const;
-  void choosePermanentThumb(const QStringList& files);
-  void removePermanentThumbs(const QStringList& files);
-  void setPermanentThumbs(const QStringList& files, const std::function<TStatus(const QString&)>& set);
-  void changedPermanentThumb(const QString& fullName);
-  bool folderListKey(QObject* watched, QEvent* event);
-  // Lists the folder chosen in the tree (at once, or at the next idle moment).
-  void applyFolderSelection();
-  void refillFolderList(qint64 currentKey);
-  QString listedArchive() const;
-  // A copy of an archive member in the private temporary folder; empty when
-  // it cannot be made. Interactive: asks for a password and tells failures.
-  QString archiveMemberCopy(const TWorkingEntry& entry, bool interactive);
-  // Runs an archive command, asking for the password while the archive wants one.
-  TZipResult runArchiveCommand(TZipArchive& archive, const std::function<TZipResult(TProgress&)>& command);
-  // Tells what an archive command skipped or why it failed.
-  void reportArchiveResult(const TZipResult& result, const QString& failure);
   // Shows a file in the viewer (TViewerPage::showInViewer).
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
   // Makes the viewer pane and places it beside the tabs.
@@ -354,7 +254,7 @@ public:
   const QString& currentFile() const;
   // Where "Choose Thumbnail Picture..." gets its picture (empty: cancelled);
   // by default the file dialog.
-  void setThumbPictureChooser(std::function<QString()> chooser) { mChooseThumbPicture = std::move(chooser); }
+  void setThumbPictureChooser(std::function<QString()> chooser);
   // The picture in the viewer pane (null image while loading or after a failure).
   const TDecodedPicture& shownPicture() const;
   // True while the pane shows a picture smaller than the file's own (a fast
@@ -427,39 +327,10 @@ private:
   TDatabasePage* mDatabasePage = nullptr;
   TCatalogCommands* mCatalogCommands = nullptr;
   TKeywordPanel* mKeywordPanel = nullptr;
-  std::unique_ptr<TFolderHistory> mFolderHistory;
-  std::unique_ptr<TDimensionCache> mDimensionCache;
-  // The loader's workers use the cache: it goes first.
-  std::unique_ptr<TThumbDiskCache> mThumbDiskCache;
-  std::unique_ptr<TThumbnailLoader> mThumbLoader;
-  std::function<QString()> mChooseThumbPicture;
-  int mLastShownRow = -1;
-  QComboBox* mPlaces = nullptr;
-  QComboBox* mDisplayMode = nullptr;
-  QToolButton* mPreviousFolder = nullptr;
-  QToolButton* mNextFolder = nullptr;
-  QFileSystemModel* mFolderTreeModel = nullptr;
-  QTreeView* mFolderTree = nullptr;
-  QSplitter* mFoldersSplitter = nullptr;
-  QLabel* mFoldersHeader = nullptr;
   TModeDisplay* mModeDisplay = nullptr;
-  QStackedWidget* mFolderViews = nullptr;
-  QTableView* mFolderGrid = nullptr;
-  QListView* mFolderThumbs = nullptr;
-  QTreeWidget* mQuickMove = nullptr;
-  TFolderListModel* mFolderFiles = nullptr;
-  QString mCurrentDirectory;
-  int mFileDisplayMode = -1;
-  bool mMovingInHistory = false;
-  bool mInArchive = false;  // the list shows a ZIP archive's members
   std::unique_ptr<TdmTempDB> mTempDB;  // the working tables of the folder and favorites lists
-  std::unique_ptr<TWorkingList> mFolderList;  // the listed folder's entries (tblMode3)
-  QMenu* mFolderListMenu = nullptr;
-  QString mPendingFolder;  // chosen in the tree, listed at the next idle moment
-  QString mTreeTarget;  // the folder the tree is to show once it has loaded that far
-  QTimer mTreeScroll;  // scrolls the tree to it once the model has sorted what it read
-  bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
-  QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
+  TFoldersPage* mFoldersPage = nullptr;
+  TThumbnailCommands* mThumbnails = nullptr;
   QString mLastDestination;  // of the last move or copy, for this session
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;

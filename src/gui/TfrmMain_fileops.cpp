@@ -95,13 +95,14 @@ QStringList TfrmMain::selectedCatalogFiles(bool storedAsFavorites) const {
 }
 
 bool TfrmMain::folderTreeFocused() const {
-  return mTabs->currentIndex() == kTabFolders && mFolderTree && mFolderTree->hasFocus() &&
-         mFolderTree->currentIndex().isValid();
+  const QTreeView* tree = mFoldersPage->tree();
+  return mTabs->currentIndex() == kTabFolders && tree->hasFocus() && tree->currentIndex().isValid();
 }
 
 QString TfrmMain::selectedTreeFolder() const {
-  return mFolderTree && mFolderTree->currentIndex().isValid() ? mFolderTreeModel->filePath(mFolderTree->currentIndex())
-                                                              : QString();
+  const QTreeView* tree = mFoldersPage->tree();
+  return tree->currentIndex().isValid() ? mFoldersPage->treeModel()->filePath(tree->currentIndex())
+                                        : QString();
 }
 
 TFileOperations::TBatchResult TfrmMain::runFileOperation(
@@ -117,7 +118,8 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
   // A custom thumbnail follows its file; a file deleted for good loses it.
   // Until the first custom thumbnail makes their folder there is nothing to
   // follow, and a moved folder's files are not even listed.
-  if (const QString thumbs = permanentThumbFolder(); !thumbs.isEmpty() && QFileInfo::exists(thumbs)) {
+  if (const QString thumbs = mFoldersPage->permanentThumbFolder();
+      !thumbs.isEmpty() && QFileInfo::exists(thumbs)) {
     operations.setFileFollower([this, thumbs](const QString& from, const QString& to) {
       const TStatus followed =
           to.isEmpty() ? TPermanentThumbs::remove(thumbs, from) : TPermanentThumbs::move(thumbs, from, to);
@@ -136,11 +138,11 @@ TFileOperations::TBatchResult TfrmMain::runFileOperation(
 }
 
 void TfrmMain::afterFileOperation() {
-  if (!mCurrentDirectory.isEmpty()) {
-    if (QFileInfo(mCurrentDirectory).isDir())
-      setDirectory(mCurrentDirectory, false);
+  if (const QString folder = mFoldersPage->currentDirectory(); !folder.isEmpty()) {
+    if (QFileInfo(folder).isDir())
+      mFoldersPage->setDirectory(folder, false);
     else
-      selectFolderInTree(QFileInfo(mCurrentDirectory).path());
+      mFoldersPage->selectFolderInTree(QFileInfo(folder).path());
   }
   if (searchPanel()) searchPanel()->reloadList();
   for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
@@ -158,7 +160,7 @@ void TfrmMain::moveCopySelection(bool move) {
                                    : tr("Where would you like to copy the folder, %1?")).arg(folder);
     const QString parent = QFileDialog::getExistingDirectory(this, question, QFileInfo(folder).path());
     if (parent.isEmpty()) return;
-    if (move) selectFolderInTree(QFileInfo(folder).path());
+    if (move) mFoldersPage->selectFolderInTree(QFileInfo(folder).path());
     runFileOperation([&](TFileOperations& operations) {
       TFileOperations::TBatchResult result;
       const TStatus status = operations.moveCopyFolder(folder, parent, move);
@@ -166,7 +168,7 @@ void TfrmMain::moveCopySelection(bool move) {
       else result.errors.append(status.message());
       return result;
     });
-    if (move) selectFolderInTree(QDir(parent).filePath(QFileInfo(folder).fileName()));
+    if (move) mFoldersPage->selectFolderInTree(QDir(parent).filePath(QFileInfo(folder).fileName()));
     return;
   }
   const QStringList files = selectedFiles();
@@ -180,11 +182,13 @@ void TfrmMain::moveCopySelection(bool move) {
   setup.singleName = QFileInfo(files.first()).fileName();
   setup.singleInCatalog = mCatalog->active() && mCatalog->fullNameToFileID(files.first()) >= 0;
   // Without an earlier destination: the folder listed now, else the home folder.
-  setup.startFolder = !mLastDestination.isEmpty()    ? mLastDestination
-                      : !mCurrentDirectory.isEmpty() ? QDir::cleanPath(mCurrentDirectory)
-                                                     : QDir::homePath();
-  for (const QString& folder : mFolderHistory->favourites() + mFolderHistory->recent()) {
-    const QString real = mFolderHistory->fromPortable(folder);
+  setup.startFolder = !mLastDestination.isEmpty() ? mLastDestination
+                      : !mFoldersPage->currentDirectory().isEmpty()
+                          ? QDir::cleanPath(mFoldersPage->currentDirectory())
+                          : QDir::homePath();
+  for (const QString& folder :
+       mFoldersPage->folderHistory().favourites() + mFoldersPage->folderHistory().recent()) {
+    const QString real = mFoldersPage->folderHistory().fromPortable(folder);
     if (!real.isEmpty() && !setup.quickLinks.contains(real)) setup.quickLinks.append(real);
   }
   setup.moveAction = mSettings.defMoveRefAction;
@@ -211,28 +215,29 @@ void TfrmMain::moveCopyFilesTo(const QStringList& files, const QString& folder, 
   });
   if (result.done > 0 || QFileInfo(destination).isDir()) {
     mLastDestination = destination;
-    mFolderHistory->addRecent(mFolderHistory->toPortable(destination));
-    reloadFavouriteAndRecentDirectories();
+    mFoldersPage->folderHistory().addRecent(mFoldersPage->folderHistory().toPortable(destination));
+    mFoldersPage->reloadFavouriteAndRecentDirectories();
   }
 }
 
 void TfrmMain::connectFileCommands() {
   // The commands work on several files: the thumbnail view selects them as the grid does.
-  mFolderThumbs->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  mQuickMove->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(mQuickMove, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& point) {
-    QTreeWidgetItem* item = mQuickMove->itemAt(point);
+  mFoldersPage->thumbs()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QTreeWidget* quickMove = mFoldersPage->quickMove();
+  quickMove->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(quickMove, &QTreeWidget::customContextMenuRequested, this, [this, quickMove](const QPoint& point) {
+    QTreeWidgetItem* item = quickMove->itemAt(point);
     const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
     if (portable.isEmpty()) return;
     bool unmapped = false;
-    const QString folder = mFolderHistory->fromPortable(portable, &unmapped);
+    const QString folder = mFoldersPage->folderHistory().fromPortable(portable, &unmapped);
     if (unmapped) return;
-    QMenu menu(mQuickMove);
+    QMenu menu(quickMove);
     menu.addAction(tr("Move Selection Here"), this, [this, folder] { quickMoveSelection(folder, true); })
         ->setObjectName(QStringLiteral("actQuickMoveHere"));
     menu.addAction(tr("Copy Selection Here"), this, [this, folder] { quickMoveSelection(folder, false); })
         ->setObjectName(QStringLiteral("actQuickCopyHere"));
-    menu.exec(mQuickMove->viewport()->mapToGlobal(point));
+    menu.exec(quickMove->viewport()->mapToGlobal(point));
   });
 }
 
@@ -266,7 +271,7 @@ void TfrmMain::renameSelection() {
                                                QLineEdit::Normal, QFileInfo(folder).fileName(), &ok);
     endDialogDisplay();
     if (!ok || name.isEmpty() || name == QFileInfo(folder).fileName()) return;
-    selectFolderInTree(QFileInfo(folder).path());
+    mFoldersPage->selectFolderInTree(QFileInfo(folder).path());
     runFileOperation([&](TFileOperations& operations) {
       TFileOperations::TBatchResult result;
       const TStatus status = operations.renameFolder(folder, name.left(230));
@@ -275,7 +280,7 @@ void TfrmMain::renameSelection() {
                                 u'\n' + status.message());
       return result;
     });
-    selectFolderInTree(QDir(QFileInfo(folder).path()).filePath(name));
+    mFoldersPage->selectFolderInTree(QDir(QFileInfo(folder).path()).filePath(name));
     return;
   }
   const QStringList files = selectedFiles();
@@ -332,7 +337,7 @@ void TfrmMain::deleteSelection(bool permanent) {
                            TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) == TModalResult::Yes;
     endDialogDisplay();
     if (!sure) return;
-    selectFolderInTree(QFileInfo(folder).path());
+    mFoldersPage->selectFolderInTree(QFileInfo(folder).path());
     runFileOperation([&](TFileOperations& operations) {
       TFileOperations::TBatchResult result;
       const TStatus status = operations.deleteFolder(folder, lost);
@@ -342,14 +347,14 @@ void TfrmMain::deleteSelection(bool permanent) {
     });
     return;
   }
-  if (mTabs->currentIndex() == kTabFolders && mInArchive) {
+  if (mTabs->currentIndex() == kTabFolders && mFoldersPage->inArchive()) {
     // Members go from the archive itself (it asks first).
     QStringList members;
-    for (const TWorkingEntry& entry : selectedListEntries()) members << entry.Filename;
+    for (const TWorkingEntry& entry : mFoldersPage->selectedListEntries()) members << entry.Filename;
     if (members.isEmpty())
       QApplication::beep();
     else
-      deleteFromArchive(members);
+      mFoldersPage->archive().deleteFromArchive(members);
     return;
   }
   const QStringList files = selectedFiles();
@@ -376,7 +381,8 @@ void TfrmMain::deleteSelection(bool permanent) {
 QList<TDraggedFile> TfrmMain::draggedFiles(const QAbstractItemView* list) const {
   QList<TDraggedFile> files;
   if (!list || !list->model() || !list->selectionModel()) return files;
-  if ((list == mFolderGrid || list == mFolderThumbs) && mInArchive) return files;  // members are no files on disk
+  if ((list == mFoldersPage->grid() || list == mFoldersPage->thumbs()) && mFoldersPage->inArchive())
+    return files;  // members are no files on disk
   QList<int> rows;
   for (const QModelIndex& index : list->selectionModel()->selectedIndexes())
     if (!rows.contains(index.row())) rows.append(index.row());
@@ -394,28 +400,31 @@ QList<TDraggedFile> TfrmMain::draggedFiles(const QAbstractItemView* list) const 
 }
 
 void TfrmMain::connectFileDrags() {
-  QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
+  QList<QAbstractItemView*> lists{mFoldersPage->grid(), mFoldersPage->thumbs()};
   if (searchPanel()) lists << searchPanel()->fileList()->grid() << searchPanel()->fileList()->thumbs();
   for (QAbstractItemView* list : lists) TFileDrag::startDragsFrom(list, [this, list] { return draggedFiles(list); });
   // Drops on the folder tree are taken by folderTreeDrop (the window sees
   // every event first), never by the file system model.
-  mFolderTree->viewport()->setAcceptDrops(true);
+  mFoldersPage->tree()->viewport()->setAcceptDrops(true);
 
   // The file list's pop-up menu: the keywords to add and the file commands.
-  QAction* first = mFolderListMenu->actions().value(0);
-  if (TKeywordWindow* keywords = keywordWindow()) keywords->addKeywordItems(mFolderListMenu, first);
+  QMenu* listMenu = mFoldersPage->listCommands().menu();
+  QAction* first = listMenu->actions().value(0);
+  if (TKeywordWindow* keywords = keywordWindow()) keywords->addKeywordItems(listMenu, first);
   for (const char* name : {"actMoveFiles", "actCopyFiles", "actRename", "actDelete", "actDeleteNoRecycle"})
-    if (QAction* command = findChild<QAction*>(QString::fromLatin1(name))) mFolderListMenu->insertAction(first, command);
-  mFolderListMenu->insertSeparator(first);
+    if (QAction* command = findChild<QAction*>(QString::fromLatin1(name)))
+      listMenu->insertAction(first, command);
+  listMenu->insertSeparator(first);
 }
 
 bool TfrmMain::folderTreeDrop(QObject* watched, QEvent* event) {
-  if (!mFolderTree || watched != mFolderTree->viewport()) return false;
+  QTreeView* tree = mFoldersPage->tree();
+  if (watched != tree->viewport()) return false;
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
   auto* drop = static_cast<QDropEvent*>(event);
-  const QModelIndex index = mFolderTree->indexAt(drop->position().toPoint());
-  const QString folder = index.isValid() ? mFolderTreeModel->filePath(index) : QString();
+  const QModelIndex index = tree->indexAt(drop->position().toPoint());
+  const QString folder = index.isValid() ? mFoldersPage->treeModel()->filePath(index) : QString();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
   if (dropped.isEmpty() || !mCatalog) {
     drop->ignore();

@@ -51,7 +51,7 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
       mModeDisplay->updateCaption();
       mView->applyToolbars();
       mDatabasePage->applySettings();
-      applyFolderViewSettings();
+      mFoldersPage->applyFolderViewSettings();
     }
   }
   endDialogDisplay();
@@ -116,7 +116,7 @@ void TfrmMain::applyPlacement() {
 void TfrmMain::writeSettings() {
   if (!mStore) return;
   mDatabasePage->collectSettings();
-  collectFolderSettings();
+  mFoldersPage->collectFolderSettings();
   mModeDisplay->collectModeHeights();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.

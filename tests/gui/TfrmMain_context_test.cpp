@@ -57,7 +57,7 @@ struct ContextWindow : AttachedWindow {
     zoo = keywords.insertnewKeyword_ID(QStringLiteral("zoo"), {}, false);
     EXPECT_TRUE(keywords.assignKeywordToFiles({1, 2}, beach));
     window.keywordWindow()->refresh(false);
-    window.selectFolderInTree(dir.file(QStringLiteral("pics")));
+    window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();
   }
   template <typename T>

@@ -39,7 +39,7 @@ struct OwnDataFolder {
 struct FavoritesWindow : OwnDataFolder, AttachedWindow {
   explicit FavoritesWindow(const QStringList& names) {
     for (const QString& name : names) picture(name);
-    window.selectFolderInTree(dir.file(QStringLiteral("pics")));
+    window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();
     grid = window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
     panel = window.favoritesPanel();
@@ -49,8 +49,9 @@ struct FavoritesWindow : OwnDataFolder, AttachedWindow {
     grid->setFocus();
     grid->clearSelection();
     for (const QString& name : names)
-      grid->selectionModel()->select(window.folderFiles()->index(window.folderFiles()->rowOfName(name), 0),
-                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      grid->selectionModel()->select(
+          window.foldersPage().folderFiles()->index(window.foldersPage().folderFiles()->rowOfName(name), 0),
+          QItemSelectionModel::Select | QItemSelectionModel::Rows);
     settle();
   }
   void trigger(const char* action) {

@@ -74,11 +74,11 @@ TEST(TfrmMainFileList, TheDatabaseListShowsCatalogThumbnailsAndKeepsItsTab) {
   action(w.window, "actDisplayAllDBFiles")->trigger();
   settle();
   ASSERT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabDatabase);
-  const int foldersMode = w.window.fileDisplayMode();
+  const int foldersMode = w.window.foldersPage().fileDisplayMode();
   action(w.window, "actThumbnails")->trigger();
   settle();
   EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabDatabase) << "the tab stays";
-  EXPECT_EQ(w.window.fileDisplayMode(), foldersMode) << "the Folders tab keeps its own";
+  EXPECT_EQ(w.window.foldersPage().fileDisplayMode(), foldersMode) << "the Folders tab keeps its own";
   auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvSearchThumbs"));
   auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
   ASSERT_TRUE(thumbs && grid);
@@ -168,14 +168,14 @@ TEST(TfrmMainFileList, AClickInTheMiddleOfEveryThumbnailCellChoosesIt) {
   AttachedWindow w;
   for (int i = 0; i < 150; ++i) w.picture(QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0')));
   w.window.resize(900, 600);
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
   settle();
   auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
   ASSERT_NE(thumbs, nullptr);
   const QAbstractItemModel* model = thumbs->model();
   for (const int mode : {1, 2, 3}) {
     SCOPED_TRACE(mode);
-    w.window.setFileDisplayMode(mode);
+    w.window.foldersPage().setFileDisplayMode(mode);
     thumbs->scrollToTop();
     settle();
     ASSERT_TRUE(thumbs->isVisible());

@@ -29,7 +29,7 @@ struct FolderWindow : AttachedWindow {
     for (const QString& name : names) picture(name);
     EXPECT_GE(catalog.insertpath(dir.file(QStringLiteral("pics/"))), 0);
     EXPECT_TRUE(catalog.insertFileIntoDB(dir.file(QStringLiteral("pics/")) + names.first()));
-    window.selectFolderInTree(dir.file(QStringLiteral("pics")));
+    window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();
     grid = window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
   }
@@ -40,9 +40,10 @@ struct FolderWindow : AttachedWindow {
     grid->setFocus();
     grid->clearSelection();
     for (const QString& name : names) {
-      const int row = window.folderFiles()->rowOfName(name);
+      const int row = window.foldersPage().folderFiles()->rowOfName(name);
       EXPECT_GE(row, 0) << name.toStdString();
-      grid->selectionModel()->select(window.folderFiles()->index(row, 0), QItemSelectionModel::Select);
+      grid->selectionModel()->select(window.foldersPage().folderFiles()->index(row, 0),
+                                     QItemSelectionModel::Select);
     }
   }
   void trigger(const char* action) {
@@ -53,7 +54,7 @@ struct FolderWindow : AttachedWindow {
   }
   QStringList listed() {
     QStringList names;
-    for (const auto& entry : window.folderFiles()->entries()) names.append(entry.Filename);
+    for (const auto& entry : window.foldersPage().folderFiles()->entries()) names.append(entry.Filename);
     names.sort();
     return names;
   }
@@ -196,7 +197,7 @@ TEST(TfrmMainFileOps, FilesDroppedOnTheFolderTreeMoveOrCopy) {
   EXPECT_EQ(files[1].FileID, -1);
 
   const auto dropOnFolder = [&](const QString& folder, QMimeData* data, Qt::KeyboardModifiers keys) {
-    w.window.selectFolderInTree(folder);
+    w.window.foldersPage().selectFolderInTree(folder);
     settle();
     const QModelIndex index = folders->index(folder);
     ASSERT_TRUE(index.isValid());
@@ -226,10 +227,10 @@ TEST(TfrmMainFileOps, FilesDroppedOnTheFolderTreeMoveOrCopy) {
 TEST(TfrmMainFileOps, DeleteActsOnTheMembersOfAListedArchive) {
   FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
   const QString archive = w.dir.file(QStringLiteral("pics/set.zip"));
-  ASSERT_TRUE(w.window.addToArchive({w.dir.file(QStringLiteral("pics/a.png")), w.dir.file(QStringLiteral("pics/b.png"))},
-                                    archive));
+  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive(
+      {w.dir.file(QStringLiteral("pics/a.png")), w.dir.file(QStringLiteral("pics/b.png"))}, archive));
   settle();
-  ASSERT_TRUE(w.window.inArchive());
+  ASSERT_TRUE(w.window.foldersPage().inArchive());
   w.select({QStringLiteral("a.png")});
   w.prompter.expect(QStringLiteral("delete these 1 files from your zip"), TPrompter::Reply::Yes);
   w.trigger("actDelete");

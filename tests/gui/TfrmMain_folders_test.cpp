@@ -54,7 +54,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   auto* details = w.window.findChild<QAction*>(QStringLiteral("actFullDetails"));
   ASSERT_NE(details, nullptr);
   details->trigger();
-  w.window.selectFolderInTree(pics);
+  w.window.foldersPage().selectFolderInTree(pics);
   settle();
   EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFolders);
   auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
@@ -69,7 +69,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   ASSERT_NE(mode, nullptr);
   mode->setCurrentIndex(1);
   settle();
-  EXPECT_EQ(w.window.fileDisplayMode(), 1);
+  EXPECT_EQ(w.window.foldersPage().fileDisplayMode(), 1);
   EXPECT_TRUE(thumbs->isVisible());
   EXPECT_FALSE(grid->isVisible());
   EXPECT_EQ(thumbs->model(), grid->model());
@@ -77,7 +77,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   EXPECT_FALSE(thumbs->model()->index(0, 0).data(Qt::DecorationRole).isNull()) << "the thumbnail was decoded";
 
   EXPECT_GE(tips, 1) << "switching to thumbnails shows its tip";
-  w.window.selectFolderInTree(other);
+  w.window.foldersPage().selectFolderInTree(other);
   settle();
   auto* back = w.window.findChild<QToolButton*>(QStringLiteral("btnPreviousFolder"));
   ASSERT_NE(back, nullptr);
@@ -85,10 +85,10 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   EXPECT_TRUE(back->toolTip().contains(QStringLiteral("pics")));
   back->click();
   settle();
-  EXPECT_EQ(w.window.currentDirectory(), pics + u'/');
+  EXPECT_EQ(w.window.foldersPage().currentDirectory(), pics + u'/');
   EXPECT_TRUE(w.window.findChild<QToolButton*>(QStringLiteral("btnNextFolder"))->isEnabled());
 
-  w.window.addDirectoryToFavourites(pics);
+  w.window.foldersPage().addDirectoryToFavourites(pics);
   auto* quick = w.window.findChild<QTreeWidget*>(QStringLiteral("tvQuickMove"));
   ASSERT_NE(quick, nullptr);
   EXPECT_FALSE(quick->findItems(pics, Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
@@ -101,9 +101,9 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   const QString zip = w.dir.file(QStringLiteral("holiday.zip"));
   TNullProgress progress;
   ASSERT_TRUE(TZipArchive(zip).add({picture}, progress, w.prompter, TZipArchive::Overwrite::Skip).status);
-  w.window.selectFolderInTree(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
   settle();
-  const TFolderListModel* model = w.window.folderFiles();
+  const TFolderListModel* model = w.window.foldersPage().folderFiles();
   ASSERT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->entryAt(0)->Filename, QStringLiteral("inside.png"));
   EXPECT_EQ(model->entryAt(0)->FileID, -1);
@@ -121,17 +121,17 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 1 of 1"));
   // The small thumbnails show the member's picture too.
-  w.window.setFileDisplayMode(2);
+  w.window.foldersPage().setFileDisplayMode(2);
   const QModelIndex member = model->index(0, TFolderListModel::Filename);
   for (int i = 0; i < 20 && member.data(Qt::DecorationRole).isNull(); ++i) settle();
   EXPECT_FALSE(member.data(Qt::DecorationRole).isNull());
 
   // An archive that cannot be read says so.
   TestFiles::write(w.dir.file(QStringLiteral("broken.zip")), "not a zip");
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("broken.zip")));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("broken.zip")));
   settle();
   EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("Error encountered opening the zip.")));
-  EXPECT_EQ(w.window.folderFiles()->rowCount(), 0);
+  EXPECT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 0);
 }
 
 // A folder of 20,000 files opens with the first portion of rows in the views.
@@ -143,9 +143,9 @@ TEST(TfrmMainFolders, ALargeFolderShowsItsFirstScreenFirst) {
     QFile file(big + QStringLiteral("f%1.jpg").arg(i));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  w.window.selectFolderInTree(big);
+  w.window.foldersPage().selectFolderInTree(big);
   settle();
-  const TFolderListModel* model = w.window.folderFiles();
+  const TFolderListModel* model = w.window.foldersPage().folderFiles();
   EXPECT_EQ(model->entries().size(), 20000);
   EXPECT_LT(model->rowCount(), 20000);
   EXPECT_GT(model->rowCount(), 0);
@@ -154,7 +154,7 @@ TEST(TfrmMainFolders, ALargeFolderShowsItsFirstScreenFirst) {
 
 QStringList listedNames(const TfrmMain& window) {
   QStringList names;
-  const TFolderListModel* model = window.folderFiles();
+  const TFolderListModel* model = window.foldersPage().folderFiles();
   for (int row = 0; row < model->rowCount(); ++row) names << model->entryAt(row)->Filename;
   return names;
 }
@@ -203,9 +203,9 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
     poll->stop();
   });
   poll->start(20);
-  w.window.selectFolderInTree(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
   settle();
-  ASSERT_TRUE(w.window.inArchive());
+  ASSERT_TRUE(w.window.foldersPage().inArchive());
   EXPECT_TRUE(secondAsked);
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
   EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/a.png"))) << w.window.currentFile().toStdString();
@@ -215,30 +215,32 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   QDir().mkpath(out);
   TestFiles::write(out + QStringLiteral("/b.png"), "mine");
   w.prompter.expect(QStringLiteral("b.png already exists"), TPrompter::Reply::No);
-  ASSERT_TRUE(w.window.extractFromArchive({}, out));
-  EXPECT_EQ(w.window.currentDirectory(), out + u'/');
+  ASSERT_TRUE(w.window.foldersPage().archive().extractFromArchive({}, out));
+  EXPECT_EQ(w.window.foldersPage().currentDirectory(), out + u'/');
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a.png")));
   EXPECT_EQ(TestFiles::read(out + QStringLiteral("/b.png")), QByteArray("mine")) << "kept: the person said No";
   EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("b.png")));
 
-  w.window.selectFolderInTree(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
   settle();
-  ASSERT_TRUE(w.window.inArchive());
+  ASSERT_TRUE(w.window.foldersPage().inArchive());
   const QString added = w.picture(QStringLiteral("c.png"));
-  ASSERT_TRUE(w.window.addToArchive({added}));
+  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive({added}));
   EXPECT_EQ(listedNames(w.window).size(), 3);
   // Deleting asks first; No leaves the archive alone.
   w.prompter.expect(QStringLiteral("delete these 2 files from your zip"), TPrompter::Reply::No);
-  EXPECT_FALSE(w.window.deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_FALSE(
+      w.window.foldersPage().archive().deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
   EXPECT_EQ(listedNames(w.window).size(), 3);
   w.prompter.expect(QStringLiteral("delete these 2 files from your zip"), TPrompter::Reply::Yes);
-  EXPECT_TRUE(w.window.deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_TRUE(
+      w.window.foldersPage().archive().deleteFromArchive({QStringLiteral("a.png"), QStringLiteral("b.png")}));
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("c.png")}));
 
   // A new archive is made and listed.
   const QString fresh = w.dir.file(QStringLiteral("fresh.zip"));
-  ASSERT_TRUE(w.window.addToArchive({first, second}, fresh));
-  EXPECT_EQ(w.window.currentDirectory(), fresh + u'/');
+  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive({first, second}, fresh));
+  EXPECT_EQ(w.window.foldersPage().currentDirectory(), fresh + u'/');
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
 
   // The list's menu offers the archive commands only while an archive is listed.
@@ -247,7 +249,7 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   ASSERT_TRUE(menu && extract);
   emit menu->aboutToShow();
   EXPECT_TRUE(extract->isVisible());
-  w.window.selectFolderInTree(out);
+  w.window.foldersPage().selectFolderInTree(out);
   settle();
   emit menu->aboutToShow();
   EXPECT_FALSE(extract->isVisible());
@@ -263,10 +265,10 @@ TEST(TfrmMainFolders, ArchivesAreFoldersOnlyWithZipSupport) {
   const QString zip = w.dir.file(QStringLiteral("pics/holiday.zip"));
   TNullProgress progress;
   ASSERT_TRUE(TZipArchive(zip).add({picture}, progress, w.prompter, TZipArchive::Overwrite::Skip).status);
-  w.window.selectFolderInTree(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
   settle();
-  EXPECT_FALSE(w.window.inArchive());
-  EXPECT_EQ(w.window.folderFiles()->rowCount(), 0);
+  EXPECT_FALSE(w.window.foldersPage().inArchive());
+  EXPECT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 0);
   auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
   ASSERT_NE(tree, nullptr);
   EXPECT_FALSE(qobject_cast<QFileSystemModel*>(tree->model())->filter() & QDir::Files);
@@ -279,18 +281,20 @@ TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
   AttachedWindow w;
   for (const char* name : {"img10.png", "img9.png", "b.png", "c1.png", "c2.png"}) w.picture(QString::fromLatin1(name));
   const QString pics = w.dir.file(QStringLiteral("pics"));
-  w.window.selectFolderInTree(pics);
+  w.window.foldersPage().selectFolderInTree(pics);
   settle();
   EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c1.png", "c2.png", "img9.png", "img10.png"}));
   auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
   ASSERT_NE(grid, nullptr);
-  const auto current = [&] { return w.window.folderFiles()->entryAt(grid->currentIndex().row())->Filename; };
+  const auto current = [&] {
+    return w.window.foldersPage().folderFiles()->entryAt(grid->currentIndex().row())->Filename;
+  };
   // Two files chosen in the thumbnail view (it selects the first column only) are both the selection.
   auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
   thumbs->selectionModel()->select(thumbs->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
   thumbs->selectionModel()->select(thumbs->model()->index(3, 0), QItemSelectionModel::Select);
-  ASSERT_EQ(w.window.selectedListEntries().size(), 2);
-  EXPECT_EQ(w.window.selectedListEntries().at(1).Filename, QStringLiteral("img9.png"));
+  ASSERT_EQ(w.window.foldersPage().selectedListEntries().size(), 2);
+  EXPECT_EQ(w.window.foldersPage().selectedListEntries().at(1).Filename, QStringLiteral("img9.png"));
 
   struct Typed {
     char letter;
@@ -301,35 +305,37 @@ TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
     QApplication::sendEvent(grid, &key);
     EXPECT_EQ(current(), QString::fromLatin1(typed.lands)) << typed.letter;
   }
-  EXPECT_FALSE(w.window.jumpToLetter(u'z'));
+  EXPECT_FALSE(w.window.foldersPage().listCommands().jumpToLetter(u'z'));
 
-  using N = TfrmMain::TNavigation;
-  w.window.navigateFileList(N::First);
+  using N = TFolderListCommands::TNavigation;
+  w.window.foldersPage().listCommands().navigateFileList(N::First);
   EXPECT_EQ(current(), QStringLiteral("b.png"));
-  EXPECT_FALSE(w.window.moveInList(true)) << "the first cannot go up";
-  EXPECT_TRUE(w.window.moveInList(false));
+  EXPECT_FALSE(w.window.foldersPage().listCommands().moveInList(true)) << "the first cannot go up";
+  EXPECT_TRUE(w.window.foldersPage().listCommands().moveInList(false));
   EXPECT_EQ(listedNames(w.window).mid(0, 2), QStringList({"c1.png", "b.png"}));
   EXPECT_EQ(current(), QStringLiteral("b.png")) << "the moved entry stays current";
-  EXPECT_FALSE(w.window.navigateFileList(N::Next));
+  EXPECT_FALSE(w.window.foldersPage().listCommands().navigateFileList(N::Next));
   EXPECT_EQ(current(), QStringLiteral("c2.png"));
-  w.window.navigateFileList(N::Last);
+  w.window.foldersPage().listCommands().navigateFileList(N::Last);
   EXPECT_EQ(current(), QStringLiteral("img10.png"));
-  EXPECT_TRUE(w.window.navigateFileList(N::Next)) << "the end is reported";
-  EXPECT_FALSE(w.window.moveInList(false)) << "the last cannot go down";
+  EXPECT_TRUE(w.window.foldersPage().listCommands().navigateFileList(N::Next)) << "the end is reported";
+  EXPECT_FALSE(w.window.foldersPage().listCommands().moveInList(false)) << "the last cannot go down";
 
-  w.window.removeFromList({w.window.folderFiles()->entryAt(0)->KeyID});
+  w.window.foldersPage().listCommands().removeFromList(
+      {w.window.foldersPage().folderFiles()->entryAt(0)->KeyID});
   EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c2.png", "img9.png", "img10.png"}));
   EXPECT_TRUE(QFile::exists(pics + QStringLiteral("/c1.png"))) << "the file stays";
 
   grid->sortByColumn(TFolderListModel::FileSize, Qt::DescendingOrder);
   settle();
-  EXPECT_FALSE(w.window.moveInList(true)) << "a sorted list has no order of its own to change";
+  EXPECT_FALSE(w.window.foldersPage().listCommands().moveInList(true))
+      << "a sorted list has no order of its own to change";
   grid->sortByColumn(TFolderListModel::Filename, Qt::AscendingOrder);
   EXPECT_EQ(listedNames(w.window), QStringList({"b.png", "c2.png", "img9.png", "img10.png"}));
 
   const QString elsewhere = w.dir.file(QStringLiteral("catalog/note.png"));
   QImage(4, 4, QImage::Format_RGB32).save(elsewhere);
-  EXPECT_TRUE(w.window.locateFile(elsewhere));
+  EXPECT_TRUE(w.window.foldersPage().listCommands().locateFile(elsewhere));
   // A load still running (a busy machine) is followed by this one.
   for (int i = 0; i < 80 && w.window.currentFile() != elsewhere; ++i) settle();
   EXPECT_EQ(w.window.currentFile(), elsewhere);
@@ -346,7 +352,7 @@ TEST(TfrmMainFolders, TreeFavouritesAndIconOnlyThumbnails) {
   w.picture(QStringLiteral("a.png"));
   const QString deep = w.dir.file(QStringLiteral("pics/x/y/z"));
   QDir().mkpath(deep);
-  w.window.selectFolderInTree(deep);
+  w.window.foldersPage().selectFolderInTree(deep);
   auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
   ASSERT_NE(tree, nullptr);
   auto* fs = qobject_cast<QFileSystemModel*>(tree->model());
@@ -355,21 +361,21 @@ TEST(TfrmMainFolders, TreeFavouritesAndIconOnlyThumbnails) {
 
   tree->setCurrentIndex(fs->index(w.dir.file(QStringLiteral("pics"))));
   settle();
-  EXPECT_EQ(w.window.currentDirectory(), w.dir.file(QStringLiteral("pics/")));
+  EXPECT_EQ(w.window.foldersPage().currentDirectory(), w.dir.file(QStringLiteral("pics/")));
 
-  const QModelIndex first = w.window.folderFiles()->index(0, TFolderListModel::Filename);
-  w.window.setFileDisplayMode(2);
+  const QModelIndex first = w.window.foldersPage().folderFiles()->index(0, TFolderListModel::Filename);
+  w.window.foldersPage().setFileDisplayMode(2);
   EXPECT_TRUE(first.data().toString().isEmpty()) << "small thumbnails show the picture alone";
   EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), w.dir.file(QStringLiteral("pics/a.png")));
-  w.window.setFileDisplayMode(0);
+  w.window.foldersPage().setFileDisplayMode(0);
   EXPECT_EQ(first.data().toString(), QStringLiteral("a.png"));
 
-  w.window.addDirectoryToFavourites(deep);
-  w.window.folderHistory().addRecent(deep);
+  w.window.foldersPage().addDirectoryToFavourites(deep);
+  w.window.foldersPage().folderHistory().addRecent(deep);
   w.prompter.expect(QStringLiteral("clear all your favourite and recent folders"), TPrompter::Reply::Yes);
-  w.window.clearFavouriteFolders();
-  EXPECT_TRUE(w.window.folderHistory().favourites().isEmpty());
-  EXPECT_TRUE(w.window.folderHistory().recent().isEmpty());
+  w.window.foldersPage().clearFavouriteFolders();
+  EXPECT_TRUE(w.window.foldersPage().folderHistory().favourites().isEmpty());
+  EXPECT_TRUE(w.window.foldersPage().folderHistory().recent().isEmpty());
 }
 
 }  // namespace
@@ -382,7 +388,7 @@ TEST(TfrmMainFolders, TheTypeFilterAppliesToTheFolderList) {
   w.picture(QStringLiteral("b.png"));
   TestFiles::write(w.dir.file(QStringLiteral("pics/notes.txt")), "words");
   TestFiles::write(w.dir.file(QStringLiteral("pics/blob.qqz")), "bytes");
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
   settle();
   auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
   auto* filter = w.window.findChild<QComboBox*>(QStringLiteral("cmbFileFilter"));
@@ -419,9 +425,9 @@ TEST(TfrmMainFolders, ThumbnailsAreCachedAndTheNextPictureIsPreloaded) {
   });
   const QStringList files = {w.picture(QStringLiteral("b1.png")), w.picture(QStringLiteral("b2.png")),
                              w.picture(QStringLiteral("b3.png"))};
-  w.window.setFileDisplayMode(1);
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
-  const TFolderListModel* model = w.window.folderFiles();
+  w.window.foldersPage().setFileDisplayMode(1);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  const TFolderListModel* model = w.window.foldersPage().folderFiles();
   ASSERT_EQ(model->rowCount(), 3);
   const auto shown = [&] {
     for (int row = 0; row < 3; ++row)
@@ -462,9 +468,9 @@ TEST(TfrmMainFolders, AFilmShowsAFrameInTheGrid) {
   const QString film = w.dir.file(QStringLiteral("films/clip.mp4"));
   TestFiles::film(film);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  w.window.setFileDisplayMode(1);
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("films")));
-  const TFolderListModel* model = w.window.folderFiles();
+  w.window.foldersPage().setFileDisplayMode(1);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("films")));
+  const TFolderListModel* model = w.window.foldersPage().folderFiles();
   ASSERT_EQ(model->rowCount(), 1);
   for (int i = 0; i < 80 && model->index(0, 0).data(Qt::DecorationRole).isNull(); ++i) settle();
   EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).isNull());
@@ -479,8 +485,8 @@ TEST(TfrmMainFolders, TheSelectionLineCountsClickedThumbnails) {
   for (const char* name : {"a.png", "b.png", "c.png"}) w.picture(QLatin1String(name));
   w.window.resize(900, 600);
   w.window.show();
-  w.window.setFileDisplayMode(1);
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  w.window.foldersPage().setFileDisplayMode(1);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
   settle();
   auto* thumbs = w.window.findChild<QListView*>(QStringLiteral("lvFolderThumbs"));
   ASSERT_TRUE(thumbs);

@@ -55,7 +55,7 @@ struct KeywordWindow : AttachedWindow {
           made.insertGroup(QStringLiteral("Empty"), false);
         }) {
     for (const char* name : {"a.png", "b.png", "c.png"}) picture(QString::fromLatin1(name));
-    window.selectFolderInTree(dir.file(QStringLiteral("pics")));
+    window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();
     grid = window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
     keywords = window.keywordWindow();
@@ -253,7 +253,7 @@ TEST(TfrmMainKeywords, FilesDroppedOnAKeywordOrChosenFromTheListMenuGetIt) {
   auto* add = menu->findChild<QMenu*>(QStringLiteral("mnuListAddKeyword"));
   ASSERT_NE(add, nullptr);
   w.grid->clearSelection();
-  w.grid->selectRow(w.window.folderFiles()->rowOfName(QStringLiteral("a.png")));
+  w.grid->selectRow(w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("a.png")));
   settle();
   emit menu->aboutToShow();
   EXPECT_TRUE(add->menuAction()->isVisible());

@@ -51,7 +51,7 @@ protected:
   QString listFolder(const QString& folderName, const std::vector<std::pair<const char*, const char*>>& files) {
     const QString folder = w.dir.file(folderName);
     for (const auto& [file, content] : files) TestFiles::write(folder + QLatin1Char('/') + QLatin1String(file), content);
-    w.window.selectFolderInTree(folder);
+    w.window.foldersPage().selectFolderInTree(folder);
     settle();
     return folder;
   }
@@ -87,10 +87,10 @@ TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
   const QString folder = listFolder(QStringLiteral("notes"), {{"a.txt", "words\n"}, {"gone.txt", "more words\n"}});
   show(folder + QStringLiteral("/a.txt"));
   ASSERT_EQ(current(), QStringLiteral("txtViewer"));
-  const int row = w.window.folderFiles()->rowOfName(QStringLiteral("gone.txt"));
+  const int row = w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("gone.txt"));
   ASSERT_GE(row, 0);
   ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/gone.txt")));
-  w.window.showListedFile(row);
+  w.window.foldersPage().showListedFile(row);
   EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
   EXPECT_TRUE(child<QTextBrowser>("txtViewer")->toPlainText().isEmpty());
   EXPECT_EQ(name->text(), QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
@@ -216,10 +216,10 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
                                "z.close()\n"),
                 zip});
   ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
-  w.window.selectFolderInTree(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
   settle();
-  ASSERT_EQ(w.window.folderFiles()->rowCount(), 1);
-  w.window.showListedFile(0, 2);
+  ASSERT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 1);
+  w.window.foldersPage().showListedFile(0, 2);
   const QString copy = w.window.currentFile();
   ASSERT_TRUE(copy.endsWith(QStringLiteral("/archive/invoice.mht"))) << qPrintable(copy);
   EXPECT_FALSE(QFileInfo(copy).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
@@ -235,10 +235,10 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
 // shows up as the "No program could open" message.
 TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
   listFolder(QStringLiteral("letters"), {{"letter.odt", "PK not really an office file"}, {"about.txt", "words\n"}});
-  const int row = w.window.folderFiles()->rowOfName(QStringLiteral("letter.odt"));
+  const int row = w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("letter.odt"));
   ASSERT_GE(row, 0);
   for (const int how : {0, 1}) {
-    w.window.showListedFile(row, how);
+    w.window.foldersPage().showListedFile(row, how);
     settle();
     EXPECT_TRUE(name->text().contains(QStringLiteral("letter.odt"))) << how;
     EXPECT_TRUE(w.prompter.messages().isEmpty()) << "request " << how << " started a program";
@@ -246,7 +246,7 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
   // Enter on the list is the user's way to open it.
   auto* grid = child<QAbstractItemView>("lvFolderThumbs");
   ASSERT_TRUE(grid);
-  w.window.setFileDisplayMode(1);
+  w.window.foldersPage().setFileDisplayMode(1);
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 0));
   settle();

@@ -45,9 +45,9 @@ TEST(TfrmMainThumbs, AChosenPictureIsAFilesThumbnailUntilRemoved) {
   const QString choice = solidPicture(w.dir, QStringLiteral("choice.jpg"), QSize(900, 600), "JPEG");
   const QString notes = w.dir.file(QStringLiteral("notes.jpg"));
   TestFiles::write(notes, "no picture either");
-  w.window.setFileDisplayMode(1);
-  w.window.selectFolderInTree(w.dir.file(QStringLiteral("pics")));
-  TFolderListModel* model = w.window.folderFiles();
+  w.window.foldersPage().setFileDisplayMode(1);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  TFolderListModel* model = w.window.foldersPage().folderFiles();
   ASSERT_EQ(model->rowCount(), 2);
   const QModelIndex ownCell = model->index(model->rowOfName(QStringLiteral("own.png")), 0);
   const QModelIndex letterCell = model->index(model->rowOfName(QStringLiteral("letter.odt")), 0);

@@ -1,13 +1,13 @@
-// Folders tab: the folder tree from the user's places, the listed folder as
-// a detail grid or thumbnail grid over one model, the visited-folder
-// buttons and the Quick Move tree of favourite and recent folders.
-#include "TfrmMain.h"
+#include "TFoldersPage.h"
 
+#include "TArchiveCommands.h"
+#include "TFolderListCommands.h"
 #include "TIcons.h"
-#include "archive/TZipArchive.h"
+#include "app/TMainContext.h"
+#include "app/TMainState.h"
+#include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
-#include "common/TProgress.h"
-#include "common/TTempFolder.h"
+#include "common/TPrompter.h"
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
 #include "formats/VKLType.h"
@@ -23,9 +23,7 @@
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
 #include "thumbs/TCatalogThumbs.h"
-#include "viewer/TViewerPage.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -37,42 +35,35 @@
 #include <QListView>
 #include <QMenu>
 #include <QSplitter>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace {
 
 // Thumbnail edge per presentation mode: Full Details, Thumbnails, Small Thumbs, Filenames.
 constexpr int kThumbEdge[] = {0, 160, 64, 0};
 
-QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+QString withSlash(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
 
 // The largest thumbnail edge: what the disk cache keeps.
 constexpr int kCachedEdge = 160;
 // Idle pre-caching covers at most the first files of a folder.
 constexpr int kPreCacheFiles = 300;
 
-// The Folders tab's list view: the owner of the stack of views the window keeps.
-TFileListView* listViewOf(QStackedWidget* stack) {
-  return stack ? qobject_cast<TFileListView*>(stack->parentWidget()) : nullptr;
-}
-
 }  // namespace
 
-void TfrmMain::buildFoldersTab() {
+TFoldersPage::TFoldersPage(const TMainServices& services, TdmTempDB& tempDB, QWidget* page, THooks hooks,
+                           QObject* parent)
+    : QObject(parent), mServices(services), mHooks(std::move(hooks)), mSettings(*services.settings) {
   mFolderHistory = std::make_unique<TFolderHistory>();
-  mTempDB = std::make_unique<TdmTempDB>();
-  if (!mTempDB->status()) {
-    qWarning("tallyframe: %s", qPrintable(mTempDB->status().message()));
-    QTimer::singleShot(0, this, [this] { mPrompter->warning(tr("An error was encountered creating your temporary tables!")); });
-  }
-  mFolderList = std::make_unique<TWorkingList>(*mTempDB, TdmTempDB::Table::Mode3, mFormats);
-  QWidget* page = mTabs->widget(kTabFolders);
+  mFolderList = std::make_unique<TWorkingList>(tempDB, TdmTempDB::Table::Mode3, *mServices.formats);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(2, 2, 2, 2);
 
@@ -125,23 +116,23 @@ void TfrmMain::buildFoldersTab() {
   mFoldersHeader = new QLabel(listArea);
   mFoldersHeader->setObjectName(QStringLiteral("hdrFolders"));
   listLayout->addWidget(mFoldersHeader);
-  auto* folderView = new TFileListView(listArea);
-  folderView->setObjectName(QStringLiteral("flvFolders"));
-  folderView->setViewNames(QStringLiteral("grdFolderFiles"), QStringLiteral("lvFolderThumbs"));
-  folderView->setModel(mFolderFiles);
-  listLayout->addWidget(folderView, 1);
-  mFolderViews = folderView->stack();
-  mFolderGrid = folderView->grid();
-  mFolderThumbs = folderView->thumbs();
+  mFolderView = new TFileListView(listArea);
+  mFolderView->setObjectName(QStringLiteral("flvFolders"));
+  mFolderView->setViewNames(QStringLiteral("grdFolderFiles"), QStringLiteral("lvFolderThumbs"));
+  mFolderView->setModel(mFolderFiles);
+  listLayout->addWidget(mFolderView, 1);
+  mFolderGrid = mFolderView->grid();
+  mFolderThumbs = mFolderView->thumbs();
   mFolderGrid->setSortingEnabled(true);
   mFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  mFolderFiles->setThumbnailRequester([this](const TWorkingEntry& entry, const QString& file, bool ownPicture) {
-    requestFolderThumb(entry, file, true, ownPicture);
-  });
+  mFolderFiles->setThumbnailRequester(
+      [this](const TWorkingEntry& entry, const QString& file, bool ownPicture) {
+        requestFolderThumb(entry, file, true, ownPicture);
+      });
   mFolderFiles->setFileIcons([](const QString& fullName, bool failed) {
     return failed ? TIcons::get(QStringLiteral("image-missing")) : TIcons::fileType(fullName);
   });
-  connect(folderView, &TFileListView::visibleCellsChanged, this, [this] { countVisibleThumbCells(); });
+  connect(mFolderView, &TFileListView::visibleCellsChanged, this, [this] { countVisibleThumbCells(); });
   applyThumbnailSettings();
 
   mQuickMove = new QTreeWidget(split);
@@ -166,7 +157,7 @@ void TfrmMain::buildFoldersTab() {
             mTreeTarget.clear();  // the user moves the tree now
             // Walking the tree with the keys lists only the folder stopped at.
             if (mSettings.delayedDirectoryChange)
-              mFlags.folderChangePending = true;
+              mServices.flags->folderChangePending = true;
             else
               applyFolderSelection();
           });
@@ -193,15 +184,17 @@ void TfrmMain::buildFoldersTab() {
     mFolderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
     if (mTreeTargetRead) mTreeTarget.clear();
   });
-  connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TfrmMain::setFileDisplayMode);
+  connect(mDisplayMode, &QComboBox::currentIndexChanged, this, &TFoldersPage::setFileDisplayMode);
   connect(mFolderGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid()) showListedFile(current.row());
           });
-  connect(mFolderGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { getSortedColumn(); });
+  connect(mFolderGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this] { getSortedColumn(); });
   connect(mQuickMove, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
     if (item->data(0, Qt::UserRole + 1).toBool()) {
-      const QString chosen = QFileDialog::getExistingDirectory(this, tr("Browse..."), mCurrentDirectory);
+      const QString chosen =
+          QFileDialog::getExistingDirectory(mServices.window, tr("Browse..."), mCurrentDirectory);
       if (!chosen.isEmpty()) selectFolderInTree(chosen);
       return;
     }
@@ -210,97 +203,81 @@ void TfrmMain::buildFoldersTab() {
     bool unmapped = false;
     const QString folder = mFolderHistory->fromPortable(portable, &unmapped);
     if (unmapped) {
-      mPrompter->warning(tr("The path %1 could not be mapped to a local folder.").arg(portable));
+      mServices.prompter().warning(tr("The path %1 could not be mapped to a local folder.").arg(portable));
       return;
     }
     selectFolderInTree(folder);
   });
-  // The list of the shown tab; each tab keeps its own presentation.
-  const auto shownList = [this]() -> TFileListView* {
-    switch (mTabs->currentIndex()) {
-      case kTabDatabase:
-        return searchPanel() ? searchPanel()->fileList() : nullptr;
-      case kTabFavorites:
-        return favoritesPanel() ? favoritesPanel()->fileList() : nullptr;
-      default:
-        return listViewOf(mFolderViews);
-    }
-  };
-  // The thumbnail loader makes pictures at the size of the shown list's
-  // cells. Asks dropped by a change of size, or by a listing of the Folders
-  // tab while another list waited, are made again.
-  const auto followShownList = [this, shownList] {
-    const TFileListView* shown = shownList();
-    if (!shown || !mThumbLoader) return;
-    const int edge = TFileListView::thumbnailEdge(shown->presentation());
-    if (edge > 0 && mThumbLoader->options().edge != edge) {
-      TThumbnailLoader::TOptions options = mThumbLoader->options();
-      options.edge = edge;
-      mThumbLoader->setOptions(options);
-      mFolderFiles->retryThumbnails();
-      if (searchPanel()) searchPanel()->retryThumbnails();
-      if (favoritesPanel()) favoritesPanel()->retryThumbnails();
-    } else if (mTabs->currentIndex() == kTabDatabase && searchPanel()) {
-      searchPanel()->retryThumbnails();
-    } else if (mTabs->currentIndex() == kTabFavorites && favoritesPanel()) {
-      favoritesPanel()->retryThumbnails();
-    }
-  };
-  connect(mTabs, &QTabWidget::currentChanged, this, followShownList);
-  // The presentation modes in the View menu: F for details, T thumbnails,
-  // S small thumbs, N file names.
-  if (mViewMenu) {
-    QMenu* list = new QMenu(tr("File &List"), mViewMenu);
-    list->menuAction()->setObjectName(QStringLiteral("mnuFileList"));
-    mViewMenu->insertMenu(mViewMenu->actions().value(1), list);
-    auto* group = new QActionGroup(list);
-    const char* const names[] = {"actFullDetails", "actThumbnails", "actSmallThumbs", "actFilenames"};
-    const QString captions[] = {tr("&Full Details"), tr("&Thumbnails"), tr("&Small Thumbs"), tr("File &Names")};
-    for (int mode = 0; mode < 4; ++mode) {
-      QAction* action = list->addAction(captions[mode]);
-      action->setObjectName(QString::fromLatin1(names[mode]));
-      action->setCheckable(true);
-      group->addAction(action);
-      // The presentation of the shown tab's list; the tab stays.
-      connect(action, &QAction::triggered, this, [this, mode, shownList, followShownList] {
-        if (mTabs->currentIndex() == kTabFolders) {
-          setFileDisplayMode(mode);
-        } else if (TFileListView* shown = shownList()) {
-          shown->setPresentation(mode);
-          followShownList();
-        }
-      });
-    }
-    connect(list, &QMenu::aboutToShow, this, [this, group, shownList] {
-      const TFileListView* shown = shownList();
-      const int mode = mTabs->currentIndex() == kTabFolders ? mFileDisplayMode
-                       : shown                              ? shown->presentation()
-                                                            : -1;
-      if (mode >= 0) group->actions().at(mode)->setChecked(true);
-    });
-    list->addSeparator();
-    QAction* favourite = list->addAction(tr("&Add Folder to Favourites"), this,
-                                         [this] { addDirectoryToFavourites(mCurrentDirectory); });
-    favourite->setObjectName(QStringLiteral("actAddFavouriteFolder"));
-    QAction* unfavourite = list->addAction(tr("&Remove Folder from Favourites"), this,
-                                           [this] { removeDirectoryFromFavourites(mCurrentDirectory); });
-    unfavourite->setObjectName(QStringLiteral("actRemoveFavouriteFolder"));
-    QAction* clear = list->addAction(tr("&Clear Favourite Folders"), this, &TfrmMain::clearFavouriteFolders);
-    clear->setObjectName(QStringLiteral("actClearFavouriteFolders"));
-    buildFolderListCommands(list);
-  } else {
-    buildFolderListCommands(nullptr);
-  }
+  connect(mServices.context, &TMainContext::pageChanged, this, &TFoldersPage::followShownList);
+  mArchive = std::make_unique<TArchiveCommands>(mServices, *this, mHooks.gauge);
+  mListCommands = std::make_unique<TFolderListCommands>(mServices, *this, mHooks.viewMenu);
   reloadFavouriteAndRecentDirectories();
 }
 
-void TfrmMain::applyFolderSelection() {
+TFoldersPage::~TFoldersPage() = default;
+
+int TFoldersPage::registerPage() {
+  mIndex = mServices.context->addPage(
+      {[this] { return mFolderView->currentView(); }, [this] { return !mInArchive; }});
+  return mIndex;
+}
+
+bool TFoldersPage::shown() const {
+  return mIndex >= 0 && mServices.context->page() == mIndex;
+}
+
+// The list of the shown tab; each tab keeps its own presentation.
+TFileListView* TFoldersPage::shownList() const {
+  if (shown()) return mFolderView;
+  return mHooks.otherShownList ? mHooks.otherShownList() : nullptr;
+}
+
+void TFoldersPage::followShownList() {
+  // Asks dropped by a change of size, or by a listing of the Folders tab
+  // while another list waited, are made again.
+  const TFileListView* shown = shownList();
+  if (!shown || !mThumbLoader) return;
+  TSearchPanel* search = searchPanel();
+  TFavoritesPanel* favorites = favoritesPanel();
+  const int edge = TFileListView::thumbnailEdge(shown->presentation());
+  if (edge > 0 && mThumbLoader->options().edge != edge) {
+    TThumbnailLoader::TOptions options = mThumbLoader->options();
+    options.edge = edge;
+    mThumbLoader->setOptions(options);
+    mFolderFiles->retryThumbnails();
+    retryOtherLists();
+  } else if (search && shown == search->fileList()) {
+    search->retryThumbnails();
+  } else if (favorites && shown == favorites->fileList()) {
+    favorites->retryThumbnails();
+  }
+}
+
+TSearchPanel* TFoldersPage::searchPanel() const {
+  return mHooks.searchPanel ? mHooks.searchPanel() : nullptr;
+}
+
+TFavoritesPanel* TFoldersPage::favoritesPanel() const {
+  return mHooks.favorites ? mHooks.favorites() : nullptr;
+}
+
+void TFoldersPage::retryOtherLists() {
+  if (TSearchPanel* search = searchPanel()) search->retryThumbnails();
+  if (TFavoritesPanel* favorites = favoritesPanel()) favorites->retryThumbnails();
+}
+
+TdmCatalogData* TFoldersPage::activeCatalog() const {
+  TdmCatalogData* catalog = mServices.catalog ? mServices.catalog() : nullptr;
+  return catalog && catalog->active() ? catalog : nullptr;
+}
+
+void TFoldersPage::applyFolderSelection() {
   if (mPendingFolder.isEmpty()) return;
   const QString folder = std::exchange(mPendingFolder, QString());
   setDirectory(folder, true);
 }
 
-void TfrmMain::applyFolderViewSettings() {
+void TFoldersPage::applyFolderViewSettings() {
   // Archives stand in the tree only with ZIP support; hidden folders on request.
   const QDir::Filters shown =
       QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
@@ -310,40 +287,42 @@ void TfrmMain::applyFolderViewSettings() {
   if (mFileDisplayMode >= 0) layoutFileViews();
 }
 
-void TfrmMain::clearFavouriteFolders() {
-  if (mPrompter->confirm(tr("Are you sure you want to clear all your favourite and recent folders?")) !=
-      TModalResult::Yes)
+void TFoldersPage::clearFavouriteFolders() {
+  if (mServices.prompter().confirm(
+          tr("Are you sure you want to clear all your favourite and recent folders?")) != TModalResult::Yes)
     return;
   mFolderHistory->clear();
-  if (mStore) {
+  if (mHooks.stored && mHooks.stored()) {
     if (const TStatus saved = mFolderHistory->save(TAppFolders::userData()); !saved) {
-      mPrompter->error(tr("Error encountered clearing your favourite folders list!") + u'\n' + saved.message());
+      mServices.prompter().error(tr("Error encountered clearing your favourite folders list!") + u'\n' +
+                                 saved.message());
       return;
     }
   }
   reloadFavouriteAndRecentDirectories();
 }
 
-void TfrmMain::applyFolderSettings() {
+void TFoldersPage::applyFolderSettings() {
   mFolderHistory->load(TAppFolders::userData());
   reloadFavouriteAndRecentDirectories();
-  const int mode = mSettings.fileDisplayMode >= 0 && mSettings.fileDisplayMode <= 3 ? mSettings.fileDisplayMode : 0;
+  const int mode =
+      mSettings.fileDisplayMode >= 0 && mSettings.fileDisplayMode <= 3 ? mSettings.fileDisplayMode : 0;
   mDisplayMode->setCurrentIndex(mode);
   setFileDisplayMode(mode);
   applyFolderViewSettings();
   setSortedColumn();
 }
 
-void TfrmMain::collectFolderSettings() {
+void TFoldersPage::collectFolderSettings() {
   mSettings.fileDisplayMode = mFileDisplayMode;
   getSortedColumn();
-  if (mStore) {
+  if (mHooks.stored && mHooks.stored()) {
     if (const TStatus saved = mFolderHistory->save(TAppFolders::userData()); !saved)
       qWarning("tallyframe: %s", qPrintable(saved.message()));
   }
 }
 
-void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
+void TFoldersPage::setDirectory(const QString& folder, bool newFolder) {
   const QString bare = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
   const bool archive = mSettings.zipSupport && TFolderFileList::isArchive(bare);
   const QString path = withSlash(bare);
@@ -357,11 +336,11 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
   QList<TWorkingEntry> entries;
   const TStatus listed =
       archive ? TFolderFileList::listArchive(bare, options, entries)
-              : TFolderFileList::list(path, QStringLiteral("*.*"), options,
-                                      mCatalog && mCatalog->active() ? mCatalog : nullptr, entries);
+              : TFolderFileList::list(path, QStringLiteral("*.*"), options, activeCatalog(), entries);
   mInArchive = archive;
   if (archive)
-    mFolderFiles->setLocalCopy([this](const TWorkingEntry& entry) { return archiveMemberCopy(entry, false); });
+    mFolderFiles->setLocalCopy(
+        [this](const TWorkingEntry& entry) { return mArchive->memberCopy(entry, false); });
   else
     mFolderFiles->setLocalCopy({});
   // The listing is the folder's working table; its keys name the rows.
@@ -369,52 +348,56 @@ void TfrmMain::setDirectory(const QString& folder, bool newFolder) {
     qWarning("tallyframe: %s", qPrintable(filled.message()));
   // The list panel's type filter applies to the folder too; the working
   // table keeps every file, the view shows those that pass.
-  const int typeCode = searchPanel() ? searchPanel()->currentTypeCode() : int(TFileTypeFilter::kAllFiles);
+  TSearchPanel* search = searchPanel();
+  const int typeCode = search ? search->currentTypeCode() : int(TFileTypeFilter::kAllFiles);
   entries.removeIf([typeCode](const TWorkingEntry& entry) {
     return !TWorkingList::passesTypeFilter(typeCode, entry.VKLFileType);
   });
   // Thumbnails still asked for belong to the old listing.
   mThumbLoader->abort();
   mLastShownRow = -1;
-  mFolderFiles->setEntries(std::move(entries), mCatalog && mCatalog->active() ? mCatalog : nullptr);
+  mFolderFiles->setEntries(std::move(entries), activeCatalog());
   preCacheFolderThumbs();
   const bool changed = path != mCurrentDirectory;
   mCurrentDirectory = path;
   if (!listed) {
-    mPrompter->warning(listed.message());
+    mServices.prompter().warning(listed.message());
     return;
   }
   if (archive && mSettings.beepOnAction) QApplication::beep();  // the archive was read
   if (changed && !mMovingInHistory) mFolderHistory->addVisited(path);
   updateVisitedButtons();
-  const int row = selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
+  const int row =
+      selected.isEmpty() ? 0 : std::max(0, mFolderFiles->rowOfName(QFileInfo(selected).fileName()));
   if (mFolderFiles->rowCount() > 0) mFolderGrid->setCurrentIndex(mFolderFiles->index(row, 0));
-  mStatusText->setText(tr("%n file(s)", nullptr, static_cast<int>(mFolderFiles->entries().size())));
-  if (changed) mModeDisplay->updateCaption();
+  mServices.statusText(tr("%n file(s)", nullptr, static_cast<int>(mFolderFiles->entries().size())));
+  if (changed && mHooks.folderChanged) mHooks.folderChanged();
 }
 
-void TfrmMain::setFileDisplayMode(int mode) {
+void TFoldersPage::setFileDisplayMode(int mode) {
   if (mode < 0 || mode > 3) return;  // keeps the current mode
-  if (mode == mFileDisplayMode && listViewOf(mFolderViews)->presentation() == mode) return;
+  if (mode == mFileDisplayMode && mFolderView->presentation() == mode) return;
   const bool wasDetails = mFileDisplayMode == 0;
   mFileDisplayMode = mode;
   layoutFileViews();
   preCacheFolderThumbs();
   if (mDisplayMode->currentIndex() != mode) mDisplayMode->setCurrentIndex(mode);
-  if (mFlags.displayReady) {
-    if (mode == 1) requestNote(23);
-    else if (mode == 0 && !wasDetails) requestNote(44);
+  if (mServices.flags->displayReady) {
+    if (mode == 1)
+      mServices.requestNote(23, 0);
+    else if (mode == 0 && !wasDetails)
+      mServices.requestNote(44, 0);
   }
 }
 
-void TfrmMain::layoutFileViews() {
+void TFoldersPage::layoutFileViews() {
   const int mode = mFileDisplayMode;
   const int edge = TFileListView::thumbnailEdge(mode);
   mFolderFiles->setThumbnailSize(edge);
   const bool iconsOnly = mode == 2 && mSettings.iconInfoButtonOnly;
   mFolderFiles->setNamesShown(!iconsOnly);
   mFolderFiles->setTypeIconsShown(mode == 3);
-  TFileListView* view = listViewOf(mFolderViews);
+  TFileListView* view = mFolderView;
   view->setPicturesOnly(mSettings.iconInfoButtonOnly);
   view->setPresentation(mode);
   countVisibleThumbCells();
@@ -423,12 +406,11 @@ void TfrmMain::layoutFileViews() {
     options.edge = edge;
     mThumbLoader->setOptions(options);  // drops what was asked at the old size
     // The other lists ask again for what they were waiting for.
-    if (searchPanel()) searchPanel()->retryThumbnails();
-    if (favoritesPanel()) favoritesPanel()->retryThumbnails();
+    retryOtherLists();
   }
 }
 
-void TfrmMain::applyThumbnailSettings() {
+void TFoldersPage::applyThumbnailSettings() {
   // The Database and Favorites lists ask the same loader for the pictures
   // the catalog does not keep; its answers go to every list by full name,
   // and each list takes the ones it asked for.
@@ -452,15 +434,15 @@ void TfrmMain::applyThumbnailSettings() {
     };
   };
   const auto wireLists = [this, requester] {
-    if (searchPanel()) {
-      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, searchPanel(),
-              &TSearchPanel::setThumbnail, Qt::UniqueConnection);
-      searchPanel()->setThumbnailRequester(requester(searchPanel()));
+    if (TSearchPanel* search = searchPanel()) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, search, &TSearchPanel::setThumbnail,
+              Qt::UniqueConnection);
+      search->setThumbnailRequester(requester(search));
     }
-    if (favoritesPanel()) {
-      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, favoritesPanel(),
+    if (TFavoritesPanel* favorites = favoritesPanel()) {
+      connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, favorites,
               &TFavoritesPanel::setThumbnail, Qt::UniqueConnection);
-      favoritesPanel()->setThumbnailRequester(requester(favoritesPanel()));
+      favorites->setThumbnailRequester(requester(favorites));
     }
   };
   const int limit = std::clamp(mSettings.diskCacheMaxCount, 0, int(TThumbDiskCache::kNoLimit));
@@ -489,16 +471,17 @@ void TfrmMain::applyThumbnailSettings() {
   mThumbDiskCache->setDirectory(TAppFolders::cache() + QStringLiteral("thumbnails/"));
   mThumbLoader = std::make_unique<TThumbnailLoader>(mThumbDiskCache.get());
   mThumbLoader->setOptions(options);
-  connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFolderFiles, &TFolderListModel::setThumbnail);
+  connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFolderFiles,
+          &TFolderListModel::setThumbnail);
   // Answers of the old loader will not come: the cells ask again.
   mFolderFiles->setThumbnailSize(0);
   if (mFileDisplayMode >= 0) mFolderFiles->setThumbnailSize(kThumbEdge[mFileDisplayMode]);
   wireLists();
-  if (searchPanel()) searchPanel()->retryThumbnails();
-  if (favoritesPanel()) favoritesPanel()->retryThumbnails();
+  retryOtherLists();
 }
 
-void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible, bool ownPicture) {
+void TFoldersPage::requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible,
+                                      bool ownPicture) {
   TThumbnailLoader::TRequest request;
   request.name = entry.Path + entry.Filename;
   // A file without a picture can only have one of the user's.
@@ -512,12 +495,13 @@ void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& fil
   // A member's copy is made for the moment: nothing of it is cached.
   request.cacheable = !mInArchive;
   request.video = entry.VKLFileType == int(VKLFileType::Video);
-  if (ownPicture && request.cacheable && mCatalog && mCatalog->active()) {
-    const qint64 fileID = entry.FileID >= 0 || entry.FileID == -1 ? entry.FileID
-                                                                   : mCatalog->fullNameToFileID(request.name);
+  TdmCatalogData* catalog = activeCatalog();
+  if (ownPicture && request.cacheable && catalog) {
+    const qint64 fileID =
+        entry.FileID >= 0 || entry.FileID == -1 ? entry.FileID : catalog->fullNameToFileID(request.name);
     request.inCatalog = fileID >= 0;
     if (visible && fileID >= 0 && mSettings.dbThumbSetting != 0)
-      request.catalogThumb = TCatalogThumbs::storedThumb(*mCatalog, fileID);
+      request.catalogThumb = TCatalogThumbs::storedThumb(*catalog, fileID);
   }
   if (visible)
     mThumbLoader->request(request);
@@ -525,55 +509,60 @@ void TfrmMain::requestFolderThumb(const TWorkingEntry& entry, const QString& fil
     mThumbLoader->preCache(request);
 }
 
-void TfrmMain::preCacheFolderThumbs() {
+void TFoldersPage::preCacheFolderThumbs() {
   if (!mSettings.preCacheThumbs || !mThumbDiskCache->enabled() || mInArchive || mFileDisplayMode < 1 ||
       kThumbEdge[mFileDisplayMode] == 0)
     return;
   const QList<TWorkingEntry>& entries = mFolderFiles->entries();
-  const qsizetype count = std::min<qsizetype>({entries.size(), kPreCacheFiles, mThumbDiskCache->options().limit});
+  const qsizetype count =
+      std::min<qsizetype>({entries.size(), kPreCacheFiles, mThumbDiskCache->options().limit});
   for (qsizetype row = 0; row < count; ++row)
-    if (entries.at(row).VKLFileType == int(VKLFileType::Image) || entries.at(row).VKLFileType == int(VKLFileType::Video))
+    if (entries.at(row).VKLFileType == int(VKLFileType::Image) ||
+        entries.at(row).VKLFileType == int(VKLFileType::Video))
       requestFolderThumb(entries.at(row), entries.at(row).Path + entries.at(row).Filename, false);
 }
 
-void TfrmMain::countVisibleThumbCells() {
-  const TFileListView* view = listViewOf(mFolderViews);
+void TFoldersPage::countVisibleThumbCells() {
+  const TFileListView* view = mFolderView;
   const int cells = view ? view->visibleCells() : 0;
   if (cells <= 0) return;
   // A screen above and below the one shown stay in memory too.
   mFolderFiles->setThumbnailMemory(3 * cells);
 }
 
-void TfrmMain::preloadNextListedFile(int row) {
+void TFoldersPage::preloadNextListedFile(int row) {
   const int direction = row < mLastShownRow ? -1 : 1;
   mLastShownRow = row;
-  if (mSettings.imagePreloading != 2 || mInArchive) return;
+  if (mSettings.imagePreloading != 2 || mInArchive || !mHooks.preload) return;
   const TWorkingEntry* next = mFolderFiles->entryAt(row + direction);
   if (!next || next->VKLFileType != int(VKLFileType::Image)) return;
-  mViewerPage->preload(next->Path + next->Filename);
+  mHooks.preload(next->Path + next->Filename);
 }
 
-void TfrmMain::getSortedColumn() {
+void TFoldersPage::getSortedColumn() {
   const int column = mFolderGrid->horizontalHeader()->sortIndicatorSection();
-  const bool sorted = column >= 0 && column < TFolderListModel::ColumnCount && mFolderFiles->sortColumn() >= 0;
+  const bool sorted =
+      column >= 0 && column < TFolderListModel::ColumnCount && mFolderFiles->sortColumn() >= 0;
   // The folder list is held in memory whole, so its state is the one for fully loaded lists.
   mSettings.noCacheSortColumn = sorted ? TFolderListModel::columnKey(column) : QString();
   mSettings.noCacheSortAscending =
-      sorted ? std::optional<bool>(mFolderGrid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder)
-             : std::nullopt;
+      sorted
+          ? std::optional<bool>(mFolderGrid->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder)
+          : std::nullopt;
 }
 
-void TfrmMain::setSortedColumn() {
+void TFoldersPage::setSortedColumn() {
   const int column = TFolderListModel::columnOfKey(mSettings.noCacheSortColumn);
   if (column < 0 || !mSettings.noCacheSortAscending) {
     mFolderGrid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     mFolderFiles->sort(-1);
     return;
   }
-  mFolderGrid->sortByColumn(column, *mSettings.noCacheSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  mFolderGrid->sortByColumn(column,
+                            *mSettings.noCacheSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void TfrmMain::selectFolderInTree(const QString& folder) {
+void TFoldersPage::selectFolderInTree(const QString& folder) {
   const QString clean = QDir::cleanPath(folder);
   // The tree shows the innermost place that holds the folder.
   int best = -1;
@@ -600,11 +589,11 @@ void TfrmMain::selectFolderInTree(const QString& folder) {
   mTreeTarget = clean;
   mTreeTargetRead = false;
   mPendingFolder.clear();
-  mTabs->setCurrentIndex(kTabFolders);
+  if (mHooks.showPage) mHooks.showPage();
   setDirectory(clean, true);
 }
 
-void TfrmMain::selectVisitedFolder(int direction) {
+void TFoldersPage::selectVisitedFolder(int direction) {
   const QString folder = mFolderHistory->stepVisited(direction);
   if (folder.isEmpty()) return;
   mMovingInHistory = true;
@@ -612,7 +601,7 @@ void TfrmMain::selectVisitedFolder(int direction) {
   mMovingInHistory = false;
 }
 
-void TfrmMain::updateVisitedButtons() {
+void TFoldersPage::updateVisitedButtons() {
   const QString back = mFolderHistory->visitedNeighbour(-1);
   const QString forward = mFolderHistory->visitedNeighbour(1);
   mPreviousFolder->setEnabled(!back.isEmpty());
@@ -621,7 +610,7 @@ void TfrmMain::updateVisitedButtons() {
   mNextFolder->setToolTip(forward.isEmpty() ? tr("Next folder") : tr("Go to folder, %1").arg(forward));
 }
 
-void TfrmMain::reloadFavouriteAndRecentDirectories() {
+void TFoldersPage::reloadFavouriteAndRecentDirectories() {
   mQuickMove->clear();
   const auto addGroup = [this](const QString& caption, const QStringList& folders) {
     auto* group = new QTreeWidgetItem(mQuickMove, {caption});
@@ -642,12 +631,13 @@ void TfrmMain::reloadFavouriteAndRecentDirectories() {
   }
   addGroup(tr("Favourite Folders"), favourites);
   addGroup(tr("Recent Folders"), mFolderHistory->recent());
-  if (mSettings.displaySourceDirsInQuickMove && mCatalog && mCatalog->active()) {
+  TdmCatalogData* catalog = activeCatalog();
+  if (mSettings.displaySourceDirsInQuickMove && catalog) {
     QStringList sources;
-    TSqlStatement stmt = mCatalog->db().prepare(QStringLiteral("SELECT PathID FROM vkl_path ORDER BY PathID"));
+    TSqlStatement stmt = catalog->db().prepare(QStringLiteral("SELECT PathID FROM vkl_path ORDER BY PathID"));
     QList<qint64> ids;
     while (stmt.next()) ids << stmt.value(0).toLongLong();
-    for (const qint64 id : std::as_const(ids)) sources << mCatalog->pathIDToFolder(id);
+    for (const qint64 id : std::as_const(ids)) sources << catalog->pathIDToFolder(id);
     addGroup(tr("Source Folders"), sources);
   }
   mQuickMove->sortItems(0, Qt::AscendingOrder);
@@ -655,16 +645,16 @@ void TfrmMain::reloadFavouriteAndRecentDirectories() {
   browse->setData(0, Qt::UserRole + 1, true);
 }
 
-void TfrmMain::addDirectoryToFavourites(const QString& folder) {
+void TFoldersPage::addDirectoryToFavourites(const QString& folder) {
   if (mFolderHistory->addFavourite(folder)) reloadFavouriteAndRecentDirectories();
 }
 
-void TfrmMain::removeDirectoryFromFavourites(const QString& folder) {
+void TFoldersPage::removeDirectoryFromFavourites(const QString& folder) {
   mFolderHistory->removeFavourite(folder);
   reloadFavouriteAndRecentDirectories();
 }
 
-void TfrmMain::selectFolderFile(const QString& name) {
+void TFoldersPage::selectFolderFile(const QString& name) {
   const int row = mFolderFiles->rowOfName(name);
   if (row < 0) return;
   const QModelIndex index = mFolderFiles->index(row, 0);
@@ -673,41 +663,38 @@ void TfrmMain::selectFolderFile(const QString& name) {
   mFolderThumbs->scrollTo(index);
 }
 
-void TfrmMain::showListedFile(int row, int how) {
+void TFoldersPage::showListedFile(int row, int how) {
   const TWorkingEntry* entry = mFolderFiles->entryAt(row);
   if (!entry) return;
   // A right click selects the file for its pop-up menu without opening it.
   if (how == 1 && (QGuiApplication::mouseButtons() & Qt::RightButton)) how = 0;
   if (!mInArchive) {
-    showInViewer(entry->Path + entry->Filename, {}, how);
+    if (mHooks.show) mHooks.show(entry->Path + entry->Filename, {}, how);
     preloadNextListedFile(row);
     return;
   }
   // A member of an archive is viewed from a copy in the private temporary folder.
-  const QString copy = archiveMemberCopy(*entry, true);
-  if (!copy.isEmpty()) showInViewer(copy, entry->Path + entry->Filename, how);
+  const QString copy = mArchive->memberCopy(*entry, true);
+  if (!copy.isEmpty() && mHooks.show) mHooks.show(copy, entry->Path + entry->Filename, how);
 }
 
-QString TfrmMain::archiveMemberCopy(const TWorkingEntry& entry, bool interactive) {
-  if (TTempFolder::path().isEmpty()) return {};
-  const QString folder = TTempFolder::path() + QStringLiteral("archive/");
-  TZipArchive archive(entry.Path.chopped(1));
-  const QString member = entry.Filename;
-  const auto extract = [&](TProgress& progress) {
-    return archive.extract({member}, folder, progress, *mPrompter, TZipArchive::Overwrite::Replace);
-  };
-  TZipResult result;
-  if (interactive) {
-    result = runArchiveCommand(archive, extract);
-  } else {
-    // Thumbnails ask nothing: a protected member shows its picture once a password was given.
-    if (!mArchivePassword.isEmpty()) archive.setPassword(mArchivePassword);
-    TNullProgress quiet;
-    result = extract(quiet);
-  }
-  if (result.status && !result.done.isEmpty()) return folder + member;
-  if (interactive && result.status.code() != TStatus::Code::Cancelled)
-    mPrompter->warning(tr("An error was encountered retrieving the file, %1, from your zip.").arg(member) +
-                       (result.status ? QString() : u'\n' + result.status.message()));
-  return {};
+QList<TWorkingEntry> TFoldersPage::selectedListEntries() const {
+  // The grid and the thumbnails share one selection; the thumbnails select
+  // the first column only, so a row counts when any of its cells is selected.
+  std::set<int> rows;
+  for (const QModelIndex& index : mFolderGrid->selectionModel()->selectedIndexes()) rows.insert(index.row());
+  if (rows.empty() && mFolderGrid->currentIndex().isValid()) rows.insert(mFolderGrid->currentIndex().row());
+  QList<TWorkingEntry> entries;
+  for (const int row : rows)
+    if (const TWorkingEntry* entry = mFolderFiles->entryAt(row)) entries << *entry;
+  return entries;
+}
+
+QString TFoldersPage::permanentThumbFolder() const {
+  return mThumbLoader->options().permanentFolder;
+}
+
+void TFoldersPage::changedPermanentThumb(const QString& fullName) {
+  if (mThumbDiskCache) mThumbDiskCache->invalidate(fullName);
+  mFolderFiles->refreshThumbnail(fullName);
 }
