@@ -10,6 +10,7 @@
 #include "keywords/TKeywordWindow.h"
 #include "preload/TThumbDiskCache.h"
 #include "preload/TThumbnailLoader.h"
+#include "search/TCatalogListModel.h"
 #include "search/TDimensionCache.h"
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
@@ -100,7 +101,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildViewerPage();
   buildFoldersTab();
   buildFavoritesTab();
-  connectFileCommands();
+  buildFileCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -134,7 +135,7 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  buildFileCommands(file);
+  mFileMenu = file;
   buildFavoritesCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
@@ -151,6 +152,51 @@ void TfrmMain::buildMenus() {
                           tr("About"));
     endDialogDisplay();
   });
+}
+
+void TfrmMain::buildFileCommands() {
+  // The commands work on several files: the thumbnail view selects them as the grid does.
+  mFolderThumbs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TFileCommands::THooks hooks;
+  hooks.folderTree = mFolderTree;
+  hooks.folderTreeModel = mFolderTreeModel;
+  hooks.quickMove = mQuickMove;
+  hooks.folderHistory = mFolderHistory.get();
+  hooks.folderTreeFocused = [this] {
+    return mTabs->currentIndex() == kTabFolders && mFolderTree && mFolderTree->hasFocus() &&
+           mFolderTree->currentIndex().isValid();
+  };
+  hooks.listedFolder = [this] { return mCurrentDirectory; };
+  hooks.relistFolder = [this](const QString& folder) { setDirectory(folder, false); };
+  hooks.selectFolder = [this](const QString& folder) { selectFolderInTree(folder); };
+  hooks.recentFoldersChanged = [this] { reloadFavouriteAndRecentDirectories(); };
+  hooks.showsArchive = [this](const QAbstractItemView* list) {
+    return (list == mFolderGrid || list == mFolderThumbs) && mInArchive;
+  };
+  hooks.deleteArchiveMembers = [this](const QStringList& members) { deleteFromArchive(members); };
+  hooks.customThumbFolder = [this] { return permanentThumbFolder(); };
+  hooks.reloadCatalogLists = [this] {
+    if (mSearchPanel) mSearchPanel->reloadList();
+    for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+      if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
+  };
+  hooks.favorites = [this] { return &mFavorites->list(); };
+  hooks.followFavorites = [this](const std::function<void()>& operation) { followFavorites(operation); };
+  hooks.shownFile = [this] { return currentFile(); };
+  hooks.releaseShownFile = [this] { mViewerPage->setCurrentFile({}); };
+  hooks.showCurrentFile = [this] { mViewerPage->showContextFile(0); };
+  hooks.store = [this] { return mStore; };
+  mFileCommands = new TFileCommands(mServices, mFileMenu, std::move(hooks));
+}
+
+void TfrmMain::connectFileDrags() {
+  QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
+  if (mSearchPanel) lists << mSearchPanel->fileList()->grid() << mSearchPanel->fileList()->thumbs();
+  mFileCommands->connectDrags(lists);
+  // The file list's pop-up menu: the keywords to add and the file commands.
+  QAction* first = mFolderListMenu->actions().value(0);
+  if (mKeywordWindow) mKeywordWindow->addKeywordItems(mFolderListMenu, first);
+  mFileCommands->addToMenu(mFolderListMenu, first);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -477,16 +523,6 @@ void TfrmMain::buildKeyCommands() {
   add("actAddKeyword", tr("Add Chosen Keywords"), [this] {
     if (mKeywordWindow) mKeywordWindow->addSelectedKeywords(mKeywordWindow->allKeywords());
   });
-  const auto lastPlace = [this](bool move) {
-    if (mLastDestination.isEmpty()) {
-      QApplication::beep();
-      return;
-    }
-    moveCopyFilesTo(selectedFiles(), mLastDestination, move,
-                    move ? mSettings.defMoveRefAction : mSettings.defCopyRefAction);
-  };
-  add("actQuickCopyLast", tr("Copy to the Last Folder"), [lastPlace] { lastPlace(false); });
-  add("actQuickMoveLast", tr("Move to the Last Folder"), [lastPlace] { lastPlace(true); });
 
   TKeyRouter::THooks hooks;
   hooks.focusOf = [this](QWidget* focus) { return focusKind(focus); };

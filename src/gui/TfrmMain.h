@@ -10,7 +10,7 @@
 #include "app/TGridLayout.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
-#include "fileops/TFileOperations.h"
+#include "fileops/TFileCommands.h"
 #include "formats/TFormatRegistry.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TKeyring.h"
@@ -53,7 +53,6 @@ class TKeywordWindow;
 class TPictureView;
 class TViewerPage;
 struct TFileRecord;
-struct TDraggedFile;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -205,33 +204,18 @@ public:
   // Asks, then deletes members from the listed archive.
   bool deleteFromArchive(const QStringList& members);
 
-  // --- File commands (TfrmMain_fileops.cpp) -------------------------------
-  // The full names of the files selected in the list of the current tab
-  // (the Folders tab's file list, or a Database tab list).
-  QStringList selectedFiles() const;
-  // The Database tab's chosen files; with storedAsFavorites a file kept
-  // inside the catalog comes as its favorites line, else it is left out.
-  QStringList selectedCatalogFiles(bool storedAsFavorites) const;
-  // "Move File..." / "Copy File...": the dialog, then the move or copy; with
-  // the folder tree focused, the folder is moved or copied.
-  void moveCopySelection(bool move);
-  // Moves or copies files into a folder without the dialog.
-  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction);
-  // The Quick Move tree's command: the selection into folder, asked first
-  // when "ConfirmQuickMoveFiles" is on.
-  void quickMoveSelection(const QString& folder, bool move);
-  // "Rename..." (F2): the rename dialog per selected file, or the folder.
-  void renameSelection();
-  // "Delete File" (Delete) and, with permanent, Shift+Delete. In a listed
-  // archive the selected members are deleted from it.
-  void deleteSelection(bool permanent);
-  // What a drag from a file list carries: its selected files, with their
-  // catalog entries where known (none from a listed archive).
-  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const;
-  // Files dropped on a folder: moved there (copied when move is false),
-  // asked first when "ConfirmDragDrop" is on. Files already in that folder
-  // are left alone.
-  void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
+  // --- File commands (fileops/TFileCommands) -------------------------------
+  TFileCommands& fileCommands() { return *mFileCommands; }
+  QStringList selectedFiles() const { return mFileCommands->selectedFiles(); }
+  QStringList selectedCatalogFiles(bool storedAsFavorites) const {
+    return mFileCommands->selectedCatalogFiles(storedAsFavorites);
+  }
+  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction) {
+    mFileCommands->moveCopyFilesTo(files, folder, move, refAction);
+  }
+  void renameSelection() { mFileCommands->renameSelection(); }
+  void deleteSelection(bool permanent) { mFileCommands->deleteSelection(permanent); }
+  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const { return mFileCommands->draggedFiles(list); }
 
   // --- The viewer pane (viewer/TViewerPage) --------------------------------
   TViewerPage* viewerPage() const { return mViewerPage; }
@@ -291,17 +275,11 @@ private:
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
   void buildIntakeCommands(QMenu* menu);
-  void buildFileCommands(QMenu* menu);
-  void connectFileCommands();
+  // Makes the file commands, their hooks filled from the window's pages.
+  void buildFileCommands();
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();
-  bool folderTreeDrop(QObject* watched, QEvent* event);
-  bool folderTreeFocused() const;
-  QString selectedTreeFolder() const;
-  TFileOperations::TBatchResult runFileOperation(
-      const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
-  void afterFileOperation();
   void buildCatalogListCommands(QMenu* menu);
   // "DB Storage Method..." and "Database Thumbnails..." (TfrmMain_storage.cpp).
   void buildStorageCommands(QMenu* menu);
@@ -510,7 +488,8 @@ private:
   QTimer mTreeScroll;  // scrolls the tree to it once the model has sorted what it read
   bool mTreeTargetRead = false;  // the target's own folder was read: one last scroll
   QString mArchivePassword;  // typed for an archive; memory only, wiped at the end
-  QString mLastDestination;  // of the last move or copy, for this session
+  QMenu* mFileMenu = nullptr;  // the file commands go at its top
+  TFileCommands* mFileCommands = nullptr;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPanel* mFavorites = nullptr;
   TdlgSearch* mFindFile = nullptr;

@@ -149,7 +149,6 @@ void TfrmMain::applyToolbars() {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && folderListKey(watched, event)) return true;
-  if (folderTreeDrop(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
