@@ -176,11 +176,11 @@ void TfrmMain::buildFileCommands() {
   hooks.deleteArchiveMembers = [this](const QStringList& members) { deleteFromArchive(members); };
   hooks.customThumbFolder = [this] { return permanentThumbFolder(); };
   hooks.reloadCatalogLists = [this] {
-    if (mSearchPanel) mSearchPanel->reloadList();
+    if (searchPanel()) searchPanel()->reloadList();
     for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
       if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
   };
-  hooks.favorites = [this] { return &mFavorites->list(); };
+  hooks.favorites = [this] { return &favoritesPanel()->list(); };
   hooks.followFavorites = [this](const std::function<void()>& operation) { followFavorites(operation); };
   hooks.shownFile = [this] { return currentFile(); };
   hooks.releaseShownFile = [this] { mViewerPage->setCurrentFile({}); };
@@ -191,7 +191,7 @@ void TfrmMain::buildFileCommands() {
 
 void TfrmMain::connectFileDrags() {
   QList<QAbstractItemView*> lists{mFolderGrid, mFolderThumbs};
-  if (mSearchPanel) lists << mSearchPanel->fileList()->grid() << mSearchPanel->fileList()->thumbs();
+  if (searchPanel()) lists << searchPanel()->fileList()->grid() << searchPanel()->fileList()->thumbs();
   mFileCommands->connectDrags(lists);
   // The file list's pop-up menu: the keywords to add and the file commands.
   QAction* first = mFolderListMenu->actions().value(0);

@@ -215,7 +215,9 @@ public:
   }
   void renameSelection() { mFileCommands->renameSelection(); }
   void deleteSelection(bool permanent) { mFileCommands->deleteSelection(permanent); }
-  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const { return mFileCommands->draggedFiles(list); }
+  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const {
+    return mFileCommands->draggedFiles(list);
+  }
 
   // --- The viewer pane (viewer/TViewerPage) --------------------------------
   TViewerPage* viewerPage() const { return mViewerPage; }
