@@ -27,7 +27,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMimeData>
 #include <QTreeView>
 #include <QTreeWidget>
 
