@@ -1,5 +1,11 @@
 #include "TfrmMain.h"
 
+#include "app/TdlgInterfaceChoice.h"
+#include "app/TdlgMusicPlaylist.h"
+#include "app/TdlgOptions.h"
+#include "app/TdlgOptions2.h"
+#include "catalog/TDatabaseSettingsPage.h"
+#include "platform/TAppFolders.h"
 #include "TIcons.h"
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
@@ -12,6 +18,7 @@
 #include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
+#include "search/TCatalogListModel.h"
 #include "thumbs/TInsertionFollowUp.h"
 #include "favorites/TFavoritesPanel.h"
 #include "folders/TThumbnailCommands.h"
@@ -26,6 +33,7 @@
 #include "search/TFolderHistory.h"
 #include "viewer/TViewerPage.h"
 
+#include <QScreen>
 #include <QAbstractEventDispatcher>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -106,7 +114,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildFoldersTab();
   mFavoritesPage->build(*mTempDB);
   buildModeDisplay();
-  connectFileCommands();
+  buildFileCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -305,7 +313,7 @@ QList<TFileRecord> TfrmMain::selectedFileRecords() const {
 
 void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  buildFileCommands(file);
+  mFileMenu = file;
   mFavoritesPage->buildCommands(file);
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
@@ -323,6 +331,57 @@ void TfrmMain::buildMenus() {
                           tr("About"));
     endDialogDisplay();
   });
+}
+
+void TfrmMain::buildFileCommands() {
+  TFoldersPage& folders = *mFoldersPage;
+  // The commands work on several files: the thumbnail view selects them as the grid does.
+  folders.thumbs()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  TFileCommands::THooks hooks;
+  hooks.folderTree = folders.tree();
+  hooks.folderTreeModel = folders.treeModel();
+  hooks.quickMove = folders.quickMove();
+  hooks.folderHistory = &folders.folderHistory();
+  hooks.folderTreeFocused = [this] {
+    const QTreeView* tree = mFoldersPage->tree();
+    return mTabs->currentIndex() == kTabFolders && tree->hasFocus() && tree->currentIndex().isValid();
+  };
+  hooks.listedFolder = [this] { return mFoldersPage->currentDirectory(); };
+  hooks.relistFolder = [this](const QString& folder) { mFoldersPage->setDirectory(folder, false); };
+  hooks.selectFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
+  hooks.recentFoldersChanged = [this] { mFoldersPage->reloadFavouriteAndRecentDirectories(); };
+  hooks.showsArchive = [this](const QAbstractItemView* list) {
+    return (list == mFoldersPage->grid() || list == mFoldersPage->thumbs()) && mFoldersPage->inArchive();
+  };
+  hooks.deleteArchiveMembers = [this](const QStringList& members) {
+    mFoldersPage->archive().deleteFromArchive(members);
+  };
+  hooks.customThumbFolder = [this] { return mFoldersPage->permanentThumbFolder(); };
+  hooks.reloadCatalogLists = [this] {
+    if (searchPanel()) searchPanel()->reloadList();
+    for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+      if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
+  };
+  hooks.favorites = [this] { return &favoritesPanel()->list(); };
+  hooks.followFavorites = [this](const std::function<void()>& operation) {
+    mFavoritesPage->followFavorites(operation);
+  };
+  hooks.shownFile = [this] { return currentFile(); };
+  hooks.releaseShownFile = [this] { mViewerPage->setCurrentFile({}); };
+  hooks.showCurrentFile = [this] { mViewerPage->showContextFile(0); };
+  hooks.store = [this] { return mStore; };
+  mFileCommands = new TFileCommands(mServices, mFileMenu, std::move(hooks));
+}
+
+void TfrmMain::connectFileDrags() {
+  QList<QAbstractItemView*> lists{mFoldersPage->grid(), mFoldersPage->thumbs()};
+  if (searchPanel()) lists << searchPanel()->fileList()->grid() << searchPanel()->fileList()->thumbs();
+  mFileCommands->connectDrags(lists);
+  // The file list's pop-up menu: the keywords to add and the file commands.
+  QMenu* listMenu = mFoldersPage->listCommands().menu();
+  QAction* first = listMenu->actions().value(0);
+  if (TKeywordWindow* keywords = keywordWindow()) keywords->addKeywordItems(listMenu, first);
+  mFileCommands->addToMenu(listMenu, first);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -658,16 +717,6 @@ void TfrmMain::buildKeyCommands() {
   add("actAddKeyword", tr("Add Chosen Keywords"), [this] {
     if (TKeywordWindow* keywords = keywordWindow()) keywords->addSelectedKeywords(keywords->allKeywords());
   });
-  const auto lastPlace = [this](bool move) {
-    if (mLastDestination.isEmpty()) {
-      QApplication::beep();
-      return;
-    }
-    moveCopyFilesTo(selectedFiles(), mLastDestination, move,
-                    move ? mSettings.defMoveRefAction : mSettings.defCopyRefAction);
-  };
-  add("actQuickCopyLast", tr("Copy to the Last Folder"), [lastPlace] { lastPlace(false); });
-  add("actQuickMoveLast", tr("Move to the Last Folder"), [lastPlace] { lastPlace(true); });
 
   TKeyRouter::THooks hooks;
   hooks.focusOf = [this](QWidget* focus) { return focusKind(focus); };
@@ -770,7 +819,6 @@ void TfrmMain::adoptCommands() {
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
   if (event->type() == QEvent::KeyPress && mFoldersPage->listCommands().folderListKey(watched, event)) return true;
-  if (folderTreeDrop(watched, event)) return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -838,4 +886,120 @@ void TfrmMain::resetSettingsCommand() { mView->resetSettingsCommand(); }
 void TfrmMain::resetEverything() { mView->resetEverything(); }
 void TfrmMain::showScanSummary(const TScanReport& report, const QString& title) {
   mView->showScanSummary(report, title);
+}
+
+// --- Settings: read at start, applied, Options, written back --------------------
+
+void TfrmMain::showOptions(bool advanced, const QString& page) {
+  beginDialogDisplay();
+  if (advanced) {
+    TdlgOptions2 dialog(mSettings, this);
+    if (dialog.exec() == QDialog::Accepted) writeSettings();
+  } else {
+    TdlgOptions::Hooks hooks;
+    hooks.writeSettings = [this] { writeSettings(); };
+    hooks.backgroundMusicCount = [] { return TdlgMusicPlaylist::entryCount(); };
+    hooks.openBackgroundMusicList = [this] {
+      TdlgMusicPlaylist playlist(mFormats.GetSoundFormatFilter(), mSettings.bgMusicRandom, this);
+      if (playlist.exec() == QDialog::Accepted) mSettings.bgMusicRandom = playlist.randomOrder();
+    };
+    hooks.switchInterface = [this](bool simple) {
+      mView->setSimpleUser(simple, true);
+      mView->resetEverything();
+    };
+    hooks.deleteCatalogThumbnails = [this] {
+      if (!mCatalog || !mCatalog->active()) return;
+      if (mCatalog->emptyTheTable(QStringLiteral("vkl_file_thumb"))) mCatalog->setThumbnailsStored(false);
+    };
+    TdlgOptions dialog(mSettings, *mPrompter, hooks, this);
+    if (mCatalog && mCatalog->active()) {
+      auto* catalogPage = new TDatabaseSettingsPage(*mCatalog, *mStore, &dialog);
+      dialog.addPage(catalogPage, tr("Database Settings"), [catalogPage] { return catalogPage->apply(); });
+    }
+    if (!page.isEmpty()) (void)dialog.showPage(page);
+    if (dialog.exec() == QDialog::Accepted) {
+      mModeDisplay->updateCaption();
+      mView->applyToolbars();
+      mDatabasePage->applySettings();
+      mFoldersPage->applyFolderViewSettings();
+    }
+  }
+  endDialogDisplay();
+}
+
+void TfrmMain::readSettings() {
+  TSettingsContext context;
+  if (const QScreen* screen = this->screen()) {
+    context.screen.width = screen->geometry().width();
+    context.screen.height = screen->geometry().height();
+    context.screen.dpi = qRound(screen->logicalDotsPerInch());
+  }
+  if (mCatalog && mCatalog->active()) {
+    context.catalogFileCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file")).toInt();
+    context.catalogKeywordCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
+  }
+  context.askSimpleInterface = [this] {
+    if (mSplash) mSplash->hide();
+    return TdlgInterfaceChoice::askSimpleInterface(this);
+  };
+  context.keyring = mKeyring.isAvailable() ? &mKeyring : nullptr;
+  mSettings = TSettingsIo::read(*mStore, context);
+  mSettingsAsRead = mSettings;
+  // A first start writes every value once, the answers of its questions among them.
+  mWriteAllSettings = mSettings.isFirstStart();
+  // The advisory notes' texts; without the file no note is shown.
+  if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
+    qWarning("tallyframe: %s", qPrintable(notes.message()));
+  mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
+  mView->setSimpleUser(mSettings.simpleUserInterface, false);
+  // A screen of few colours cannot show fine thumbnails.
+  if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {
+    mSettings.thumbQualityHigh = false;
+    requestNote(21);
+  }
+  // The format records; a damaged one offers to rebuild the defaults.
+  (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
+                               mSettings.isFirstStart());
+  mDatabasePage->applySettings();
+}
+
+void TfrmMain::applyPlacement() {
+  // A first start has no placement of its own yet: the window stays where
+  // and as large as it came up, rather than jumping to the stored defaults.
+  if (!mSettings.isFirstStart() && mSettings.vkHeight > 0)
+    setGeometry(mSettings.vkLeft, mSettings.vkTop, mSettings.vkWidth, mSettings.vkHeight);
+  if (mSettings.vkMax) showMaximized();
+  // Display modes 1 and 2 live on the Database tab, 3 on Folders, 4 on Favorites.
+  switch (mSettings.mode) {
+    case 3:
+      mTabs->setCurrentIndex(kTabFolders);
+      break;
+    case 4:
+      mTabs->setCurrentIndex(kTabFavorites);
+      break;
+    default:
+      mTabs->setCurrentIndex(kTabDatabase);
+      break;
+  }
+}
+
+void TfrmMain::writeSettings() {
+  if (!mStore) return;
+  mDatabasePage->collectSettings();
+  mFoldersPage->collectFolderSettings();
+  mModeDisplay->collectModeHeights();
+  // Only what changed here is written: the core stores some values itself
+  // (one-time answers, hint flags) while the program runs.
+  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,
+                                       mWriteAllSettings ? nullptr : &mSettingsAsRead);
+  if (written) {
+    mSettingsAsRead = mSettings;
+    mWriteAllSettings = false;
+  }
+  // The format registry owns the format records: its values go last.
+  if (written) {
+    mFormats.writeSettings(*mStore);
+    written = mStore->sync();
+  }
+  if (!written) mPrompter->warning(written.message());
 }

@@ -1,19 +1,18 @@
 #pragma once
 
 #include "TGuiPrompter.h"
+#include "app/TCommandLine.h"
 #include "app/TCommandTable.h"
+#include "app/TGridLayout.h"
 #include "app/TKeyMap.h"
 #include "app/TMainContext.h"
 #include "app/TMainServices.h"
+#include "app/TMainState.h"
 #include "app/TModeDisplay.h"
+#include "app/TSettings.h"
 #include "favorites/TFavoritesPage.h"
 #include "search/TDatabasePage.h"
-#include "app/TAdvisoryNotes.h"
-#include "app/TCommandLine.h"
-#include "app/TGridLayout.h"
-#include "app/TMainState.h"
-#include "app/TSettings.h"
-#include "fileops/TFileOperations.h"
+#include "fileops/TFileCommands.h"
 #include "folders/TArchiveCommands.h"
 #include "folders/TFolderListCommands.h"
 #include "folders/TFoldersPage.h"
@@ -52,7 +51,6 @@ class TCatalogCommands;
 class TPictureView;
 class TViewerPage;
 struct TFileRecord;
-struct TDraggedFile;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -65,10 +63,13 @@ class TSplash;
 class TdmCatalogData;
 struct TScanReport;
 
-// The main window: the Database, Folders and Favorites tabs, the viewer pane,
-// the menus and the status bar with its progress gauge. It owns the window
-// state (the shared flags, the command line, the idle work); commands live in
-// the core. GUI thread only.
+// The main window, a coordinator of pages: it lays out the Database, Folders
+// and Favorites pages, the viewer pane, the keyword panel, the menus and the
+// status bar with its progress gauge, and owns the window state (the shared
+// flags, the command line, the settings, the idle work), the one context
+// (current list, file and selection), the command table and the key preview.
+// Each page and command group is a class of its own that it lends
+// TMainServices to; what they do lives in the core. GUI thread only.
 //
 // Deferred work never runs inside the event handler that asked for it: the
 // handler sets a flag, the idle pass (run whenever the event queue is empty)
@@ -122,7 +123,7 @@ public:
   // Ends the program at once: no closing questions (signals, unattended runs).
   void terminate();
 
-  // --- The view (TfrmMain_view.cpp) ---------------------------------------
+  // --- The bars and the view (app/TMainView) ------------------------------
   // The simplified interface: fewer commands, thumbnails first. With refresh
   // the lists and buttons follow at once.
   void setSimpleUser(bool on, bool refresh);
@@ -149,33 +150,20 @@ public:
   // The Folders tab: its tree, list, list commands and archive commands.
   TFoldersPage& foldersPage() const { return *mFoldersPage; }
 
-  // --- File commands (TfrmMain_fileops.cpp) -------------------------------
-  // The full names of the files selected in the list of the current tab
-  // (the Folders tab's file list, or a Database tab list).
-  QStringList selectedFiles() const;
-  // The Database tab's chosen files; with storedAsFavorites a file kept
-  // inside the catalog comes as its favorites line, else it is left out.
-  QStringList selectedCatalogFiles(bool storedAsFavorites) const;
-  // "Move File..." / "Copy File...": the dialog, then the move or copy; with
-  // the folder tree focused, the folder is moved or copied.
-  void moveCopySelection(bool move);
-  // Moves or copies files into a folder without the dialog.
-  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction);
-  // The Quick Move tree's command: the selection into folder, asked first
-  // when "ConfirmQuickMoveFiles" is on.
-  void quickMoveSelection(const QString& folder, bool move);
-  // "Rename..." (F2): the rename dialog per selected file, or the folder.
-  void renameSelection();
-  // "Delete File" (Delete) and, with permanent, Shift+Delete. In a listed
-  // archive the selected members are deleted from it.
-  void deleteSelection(bool permanent);
-  // What a drag from a file list carries: its selected files, with their
-  // catalog entries where known (none from a listed archive).
-  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const;
-  // Files dropped on a folder: moved there (copied when move is false),
-  // asked first when "ConfirmDragDrop" is on. Files already in that folder
-  // are left alone.
-  void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
+  // --- File commands (fileops/TFileCommands) -------------------------------
+  TFileCommands& fileCommands() { return *mFileCommands; }
+  QStringList selectedFiles() const { return mFileCommands->selectedFiles(); }
+  QStringList selectedCatalogFiles(bool storedAsFavorites) const {
+    return mFileCommands->selectedCatalogFiles(storedAsFavorites);
+  }
+  void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction) {
+    mFileCommands->moveCopyFilesTo(files, folder, move, refAction);
+  }
+  void renameSelection() { mFileCommands->renameSelection(); }
+  void deleteSelection(bool permanent) { mFileCommands->deleteSelection(permanent); }
+  QList<TDraggedFile> draggedFiles(const QAbstractItemView* list) const {
+    return mFileCommands->draggedFiles(list);
+  }
 
   // --- The viewer pane (viewer/TViewerPage) --------------------------------
   TViewerPage* viewerPage() const { return mViewerPage; }
@@ -225,17 +213,11 @@ private:
   void buildModeDisplay();
   // Opens "Options" (or "Advanced Options"), showing the page of that title when given.
   void showOptions(bool advanced, const QString& page = {});
-  void buildFileCommands(QMenu* menu);
-  void connectFileCommands();
+  // Makes the file commands, their hooks filled from the window's pages.
+  void buildFileCommands();
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();
-  bool folderTreeDrop(QObject* watched, QEvent* event);
-  bool folderTreeFocused() const;
-  QString selectedTreeFolder() const;
-  TFileOperations::TBatchResult runFileOperation(
-      const std::function<TFileOperations::TBatchResult(TFileOperations&)>& operation);
-  void afterFileOperation();
   // The working tables, the Folders page (with the window's steps it
   // reaches) and the custom thumbnail commands.
   void buildFoldersTab();
@@ -331,7 +313,8 @@ private:
   std::unique_ptr<TdmTempDB> mTempDB;  // the working tables of the folder and favorites lists
   TFoldersPage* mFoldersPage = nullptr;
   TThumbnailCommands* mThumbnails = nullptr;
-  QString mLastDestination;  // of the last move or copy, for this session
+  QMenu* mFileMenu = nullptr;  // the file commands go at its top
+  TFileCommands* mFileCommands = nullptr;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;
