@@ -157,7 +157,8 @@ int TZoomCommands::defaultZoomCode() const {
   if (stretch && shrink) return kZoomFit;
   if (stretch) return kZoomStretch;
   if (shrink) return kZoomShrink;
-  return kZoomDefault;
+  // Full screen shows the whole of a picture larger than the screen.
+  return mFullScreen ? kZoomShrink : kZoomDefault;
 }
 
 int TZoomCommands::currentDisplayZoom() const {
@@ -298,6 +299,9 @@ bool TZoomCommands::setFullScreenMode(bool on) {
   TPictureView* viewer = mPage.view();
   mServices.flags->displayReady = false;
   viewer->setFilterEnabled(false);
+  // A picture at the default size of the old mode takes that of the new one;
+  // a zoom the user chose stays.
+  const bool defaultSize = mZoomCode == defaultZoomCode();
   mFullScreen = on;
   if (on) {
     // The bars as they are now come back on leaving.
@@ -326,6 +330,10 @@ bool TZoomCommands::setFullScreenMode(bool on) {
   mActLeaveFullScreen->setEnabled(on);
   mServices.flags->displayReady = true;
   viewer->setFilterEnabled(true);
+  if (defaultSize && mZoomCode != defaultZoomCode()) {
+    mZoomCode = defaultZoomCode();
+    if (mPage.shownPicture().ok()) updateDisplaySize();
+  }
   if (on) {
     // Nothing shown yet: the list's current file, else its first.
     if (mPage.currentFile().isEmpty()) {

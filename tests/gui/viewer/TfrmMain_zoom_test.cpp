@@ -217,4 +217,21 @@ TEST_F(ZoomTest, FullScreenNeedsAListAndEscapeLeavesIt) {
   EXPECT_FALSE(window.fullScreenMode());
 }
 
+// Full screen shows the whole of a picture larger than the screen; a zoom
+// the user chose stays, and leaving brings the picture back to its own size.
+TEST_F(ZoomTest, FullScreenFitsALargePictureUnlessZoomed) {
+  show(picture(QStringLiteral("wide.png"), QSize(4000, 3000), "PNG"));
+  ASSERT_EQ(window.currentDisplayZoom(), 100);
+  ASSERT_TRUE(window.setFullScreenMode(true));
+  settle();
+  EXPECT_LT(window.currentDisplayZoom(), 100);
+  ASSERT_TRUE(window.setFullScreenMode(false));
+  settle();
+  EXPECT_EQ(window.currentDisplayZoom(), 100);
+  window.zoomTo(200);
+  ASSERT_TRUE(window.setFullScreenMode(true));
+  settle();
+  EXPECT_EQ(window.currentDisplayZoom(), 200);
+}
+
 }  // namespace
