@@ -183,18 +183,8 @@ void TFavoritesPanel::prepareThumbnails() {
 }
 
 void TFavoritesPanel::requestThumbnail(const TThumbSubject& subject) {
-  // The catalog's own thumbnail first.
-  if (mCatalog) {
-    if (const QImage stored = TFileListView::catalogThumbnail(*mCatalog, subject.fileID, mFileList->presentation());
-        !stored.isNull()) {
-      setThumbnail(subject.key, stored);
-      return;
-    }
-  }
-  if (mThumbRequester && subject.storageMethod != 1)
-    mThumbRequester(subject);
-  else
-    setThumbnail(subject.key, {});
+  TFileListView::answerThumbnail(mCatalog, subject, mFileList->presentation(), mThumbRequester,
+                                 [this](const QString& key, const QImage& image) { setThumbnail(key, image); });
 }
 
 void TFavoritesPanel::setThumbnail(const QString& key, const QImage& image) {

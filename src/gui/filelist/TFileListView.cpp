@@ -58,12 +58,22 @@ int TFileListView::thumbnailEdge(int presentation) {
   return presentation >= 0 && presentation <= Filenames ? kThumbEdge[presentation] : 0;
 }
 
-QImage TFileListView::catalogThumbnail(TdmCatalogData& catalog, qint64 fileID, int presentation) {
-  QImage stored;
-  if (fileID < 0 || !catalog.active()) return stored;
-  const QByteArray bytes = TCatalogThumbs::storedThumb(catalog, fileID);
-  if (bytes.isEmpty() || !stored.loadFromData(bytes)) return {};
-  return TThumbnailLoader::fitted(stored, thumbnailEdge(presentation), true);
+void TFileListView::answerThumbnail(
+    TdmCatalogData* catalog, const TThumbSubject& subject, int presentation,
+    const TListThumbnails::TRequester& requester,
+    const std::function<void(const QString& key, const QImage& image)>& answer) {
+  if (catalog && subject.fileID >= 0 && catalog->active()) {
+    QImage stored;
+    if (const QByteArray bytes = TCatalogThumbs::storedThumb(*catalog, subject.fileID);
+        !bytes.isEmpty() && stored.loadFromData(bytes)) {
+      answer(subject.key, TThumbnailLoader::fitted(stored, thumbnailEdge(presentation), true));
+      return;
+    }
+  }
+  if (requester && subject.storageMethod != 1)
+    requester(subject);
+  else
+    answer(subject.key, {});
 }
 
 TFileListView::TFileListView(QWidget* parent) : QWidget(parent) {

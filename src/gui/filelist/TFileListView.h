@@ -1,11 +1,15 @@
 #pragma once
 
+#include "search/TListThumbnails.h"
+
 #include <QImage>
 #include <QList>
 #include <QSet>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -36,10 +40,14 @@ class TFileListView final : public QWidget {
   enum Presentation { FullDetails = 0, Thumbnails = 1, SmallThumbs = 2, Filenames = 3 };
   // The thumbnail edge a presentation shows (0: none).
   static int thumbnailEdge(int presentation);
-  // The catalog's own thumbnail of an entry, fitted to a presentation's
-  // cells; null when it has none. It shows files on discs that are not
-  // inserted and files kept inside the catalog.
-  static QImage catalogThumbnail(TdmCatalogData& catalog, qint64 fileID, int presentation);
+  // Answers a list's ask for a thumbnail: the catalog's own, fitted to the
+  // presentation's cells (it shows files on discs that are not inserted and
+  // files kept inside the catalog; catalog may be null), else the window's
+  // loader through requester (not for a file kept inside the catalog), else
+  // no picture.
+  static void answerThumbnail(TdmCatalogData* catalog, const TThumbSubject& subject, int presentation,
+                              const TListThumbnails::TRequester& requester,
+                              const std::function<void(const QString& key, const QImage& image)>& answer);
 
   explicit TFileListView(QWidget* parent = nullptr);
 

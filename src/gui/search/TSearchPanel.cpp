@@ -449,16 +449,8 @@ void TSearchPanel::prepareThumbnails(TListThumbnails& thumbs) {
 }
 
 void TSearchPanel::requestThumbnail(const TThumbSubject& subject) {
-  // The catalog's own thumbnail first.
-  if (const QImage stored = TFileListView::catalogThumbnail(mCatalog, subject.fileID, mView->presentation());
-      !stored.isNull()) {
-    setThumbnail(subject.key, stored);
-    return;
-  }
-  if (mThumbRequester && subject.storageMethod != 1)
-    mThumbRequester(subject);
-  else
-    setThumbnail(subject.key, {});
+  TFileListView::answerThumbnail(&mCatalog, subject, mView->presentation(), mThumbRequester,
+                                 [this](const QString& key, const QImage& image) { setThumbnail(key, image); });
 }
 
 void TSearchPanel::setThumbnail(const QString& key, const QImage& image) {

@@ -1,6 +1,6 @@
 // The Favorites tab's page on its own: a tab widget, a context and a command
 // table of the test's making, and a working table of its own.
-#include "PageHarness.h"
+#include "StandalonePage.h"
 
 #include "favorites/TFavoritesFile.h"
 #include "favorites/TFavoritesPage.h"
@@ -25,7 +25,7 @@ TEST(TFavoritesPage, AddsChosenFilesToTheDefaultList) {
   // A data folder of the test's own: the favorites files live there.
   TTestDir data;
   TScopedEnvironment environment{"XDG_DATA_HOME", data.path()};
-  PageHarness h({QStringLiteral("Folders"), QStringLiteral("Favorites")});
+  StandalonePage h(StandalonePage::Catalog::Closed, {QStringLiteral("Folders"), QStringLiteral("Favorites")});
   TdmTempDB temp;
   ASSERT_TRUE(temp.status());
   const QString a = h.picture(QStringLiteral("a.png"));
@@ -43,11 +43,11 @@ TEST(TFavoritesPage, AddsChosenFilesToTheDefaultList) {
   page.buildCommands(&menu);
   page.start();
 
-  EXPECT_TRUE(h.commands->run(QStringLiteral("actBookmark")));
-  EXPECT_EQ(h.dialogDepth, 0);
+  EXPECT_TRUE(h.commands.run(QStringLiteral("actBookmark")));
+  EXPECT_EQ(h.dialogsOpen, 0);
   h.tabs->setCurrentIndex(kFavoritesTab);
   chosen = {h.picture(QStringLiteral("c.png"))};
-  EXPECT_TRUE(h.commands->run(QStringLiteral("actBookmark")));
+  EXPECT_TRUE(h.commands.run(QStringLiteral("actBookmark")));
 
   ASSERT_EQ(h.context.list(), page.panel()->fileList()->currentView());
   h.context.list()->selectAll();

@@ -1,5 +1,6 @@
 #include "fileops/TFileCommands.h"
 #include "AttachedWindow.h"
+#include "StandalonePage.h"
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TMainState.h"
@@ -29,37 +30,27 @@ namespace {
 // window's pages.
 class FileCommandsTest : public ::testing::Test {
  protected:
-  TTestDir dir;
-  TMemorySettingsStore store;
-  TScriptedPrompter prompter;
-  TNullProgress progress;
-  TdmCatalogData catalog{store, prompter, progress};
-  TMainContext context;
-  TSettings settings;
-  TFormatRegistry formats;
-  TMainFlags flags;
+  StandalonePage h;
+  TTestDir& dir = h.dir;
+  TMemorySettingsStore& store = h.store;
+  TScriptedPrompter& prompter = h.prompter;
+  TdmCatalogData& catalog = h.catalog;
+  TMainContext& context = h.context;
+  TSettings& settings = h.settings;
   TFolderHistory history;
   QStandardItemModel model;
-  QWidget window;
+  QWidget& window = *h.central;
   QMenu* fileMenu = new QMenu(&window);
   QAction* exit = fileMenu->addAction(QStringLiteral("Exit"));
   QTableView* list = new QTableView(&window);
-  TCommandTable* table = new TCommandTable(&window);
+  TCommandTable* table = &h.commands;
   TFileCommands* commands = nullptr;
   QString pics;
   QString shown;         // the viewer's file
   QStringList relisted;  // folders listed again
-  int openDialogs = 0;   // dialogs begun and not yet ended
+  const int& openDialogs = h.dialogsOpen;  // dialogs begun and not yet ended
 
   void SetUp() override {
-    // The one-time offer of folder names as keywords was answered before.
-    store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"),
-                      QStringLiteral("False"));
-    TFormatRecord pictures;
-    pictures.extensions = QStringLiteral("*.png;");
-    formats.setFormatRecord(VKLType::Image, pictures);
-    catalog.setFormatRegistry(&formats);
-    ASSERT_TRUE(catalog.createDatabase(dir.file(QStringLiteral("catalog/")), QStringLiteral("Test"), false));
     pics = dir.file(QStringLiteral("pics"));
     ASSERT_TRUE(QDir().mkpath(pics));
     // Pictures of their own (no two are duplicates).
@@ -86,19 +77,6 @@ class FileCommandsTest : public ::testing::Test {
 
     settings.confirmDeleteFile = true;
     settings.moveToRecycleBin = true;
-    TMainServices services;
-    services.window = &window;
-    services.context = &context;
-    services.commands = table;
-    services.settings = &settings;
-    services.formats = &formats;
-    services.flags = &flags;
-    services.prompter = [this]() -> TPrompter& { return prompter; };
-    services.catalog = [this] { return &catalog; };
-    services.beginDialog = [this] { ++openDialogs; };
-    services.endDialog = [this] { --openDialogs; };
-    services.requestNote = [](int, int) {};
-    services.statusText = [](const QString&) {};
     TFileCommands::THooks hooks;
     hooks.folderHistory = &history;
     hooks.folderTreeFocused = [] { return false; };
@@ -116,8 +94,8 @@ class FileCommandsTest : public ::testing::Test {
     hooks.releaseShownFile = [this] { shown.clear(); };
     hooks.showCurrentFile = [] {};
     hooks.store = [this] { return &store; };
-    commands = new TFileCommands(services, fileMenu, std::move(hooks));
-    window.show();
+    commands = new TFileCommands(h.services, fileMenu, std::move(hooks));
+    h.window.show();
   }
 
   QString file(const QString& name) const { return pics + u'/' + name; }

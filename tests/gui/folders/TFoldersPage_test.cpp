@@ -2,14 +2,8 @@
 // and the services a test fills, without the main window.
 #include "folders/TFoldersPage.h"
 
-#include "TScriptedPrompter.h"
-#include "TestFiles.h"
-#include "app/TCommandTable.h"
-#include "app/TMainContext.h"
-#include "app/TMainState.h"
-#include "app/TSettings.h"
+#include "StandalonePage.h"
 #include "archive/TZipArchive.h"
-#include "formats/TFormatRegistry.h"
 #include "search/TFolderListModel.h"
 #include "search/TdmTempDB.h"
 
@@ -21,34 +15,13 @@
 
 namespace {
 
-struct LonePage {
-  TTestDir dir;
-  QWidget window;
-  TMainContext context;
-  TCommandTable commands{&window};
-  TSettings settings;
-  TFormatRegistry formats;
-  TMainFlags flags;
-  TScriptedPrompter prompter;
+struct LonePage : StandalonePage {
   TdmTempDB tempDB;
   QStringList shown;  // what the page asked the viewer to show, by shown name
   std::unique_ptr<TFoldersPage> page;
 
-  LonePage() {
+  LonePage() : StandalonePage(Catalog::Closed) {
     settings.zipSupport = true;
-    TMainServices services;
-    services.window = &window;
-    services.context = &context;
-    services.commands = &commands;
-    services.settings = &settings;
-    services.formats = &formats;
-    services.flags = &flags;
-    services.prompter = [this]() -> TPrompter& { return prompter; };
-    services.catalog = [] { return nullptr; };
-    services.beginDialog = [] {};
-    services.endDialog = [] {};
-    services.requestNote = [](int, int) {};
-    services.statusText = [](const QString&) {};
     TFoldersPage::THooks hooks;
     hooks.show = [this](const QString& file, const QString& shownName, int) {
       shown << (shownName.isEmpty() ? file : shownName);
@@ -56,15 +29,6 @@ struct LonePage {
     page = std::make_unique<TFoldersPage>(services, tempDB, new QWidget(&window), std::move(hooks));
     EXPECT_EQ(page->registerPage(), 0);
     context.setPage(0);
-  }
-
-  QString picture(const QString& name) {
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QDir().mkpath(dir.file(QStringLiteral("pics")));
-    const QString path = dir.file(QStringLiteral("pics/") + name);
-    EXPECT_TRUE(image.save(path));
-    return path;
   }
 
   QStringList listedNames() const {

@@ -1,6 +1,6 @@
 // The Database tab's page on its own: a tab widget, a context and a command
 // table of the test's making, and a real catalog.
-#include "PageHarness.h"
+#include "StandalonePage.h"
 
 #include "filelist/TFileListView.h"
 #include "search/TDatabasePage.h"
@@ -18,7 +18,7 @@ constexpr int kDatabaseTab = 1;
 // the context, with the page registered, follows the file made current in
 // its list. Without a catalog there is no panel, no list and nothing to show.
 TEST(TDatabasePage, DisplaysAllCatalogFilesForTheContext) {
-  PageHarness h({QStringLiteral("Folders"), QStringLiteral("Database")});
+  StandalonePage h(StandalonePage::Catalog::Closed, {QStringLiteral("Folders"), QStringLiteral("Database")});
   TDatabasePage page(h.services, h.tabs, h.page(kDatabaseTab), {});
   h.context.addPage({});
   h.context.addPage(page.contextPage());
@@ -27,11 +27,11 @@ TEST(TDatabasePage, DisplaysAllCatalogFilesForTheContext) {
   QMenu menu;
   page.buildCatalogListCommands(&menu);
   ASSERT_EQ(menu.actions().size(), 1);
-  EXPECT_EQ(menu.actions()[0], h.commands->action(QStringLiteral("actDisplayAllDBFiles")));
+  EXPECT_EQ(menu.actions()[0], h.commands.action(QStringLiteral("actDisplayAllDBFiles")));
 
   page.build();
   EXPECT_EQ(page.panel(), nullptr);
-  EXPECT_TRUE(h.commands->run(QStringLiteral("actDisplayAllDBFiles")));
+  EXPECT_TRUE(h.commands.run(QStringLiteral("actDisplayAllDBFiles")));
   EXPECT_EQ(h.tabs->currentIndex(), kOtherTab);
 
   h.openCatalog();
@@ -39,7 +39,7 @@ TEST(TDatabasePage, DisplaysAllCatalogFilesForTheContext) {
                           h.catalogued(QStringLiteral("c.png"))};
   page.build();
   ASSERT_NE(page.panel(), nullptr);
-  EXPECT_TRUE(h.commands->run(QStringLiteral("actDisplayAllDBFiles")));
+  EXPECT_TRUE(h.commands.run(QStringLiteral("actDisplayAllDBFiles")));
   EXPECT_EQ(h.tabs->currentIndex(), kDatabaseTab);
   EXPECT_EQ(page.panel()->mode(), TSearchQuery::DBMode::AllFiles);
   ASSERT_EQ(h.context.list(), page.panel()->fileList()->currentView());

@@ -1,5 +1,5 @@
 #include "viewer/TViewerPage.h"
-#include "TScriptedPrompter.h"
+#include "StandalonePage.h"
 #include "TestFiles.h"
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
@@ -31,16 +31,12 @@ namespace {
 // real pictures of different sizes.
 class ViewerPageTest : public ::testing::Test {
  protected:
-  TTestDir dir;
-  TMainContext context;
-  TSettings settings;
-  TFormatRegistry formats;
-  TMainFlags flags;
-  TScriptedPrompter prompter;
-  QString status;
+  StandalonePage h{StandalonePage::Catalog::Closed};
+  TMainContext& context = h.context;
+  const QString& status = h.status;
   QList<std::pair<int, int>> ownRowsShown;  // row, how
   QStandardItemModel model;
-  QWidget window;
+  QWidget& window = *h.central;
   QMenu* viewMenu = new QMenu(&window);
   QTableView* list = new QTableView(&window);
   QTableView* ownList = new QTableView(&window);
@@ -62,19 +58,7 @@ class ViewerPageTest : public ::testing::Test {
     list->setModel(&model);
     ownList->setModel(&model);
 
-    TMainServices services;
-    services.window = &window;
-    services.context = &context;
-    services.commands = new TCommandTable(&window);
-    services.settings = &settings;
-    services.formats = &formats;
-    services.flags = &flags;
-    services.prompter = [this]() -> TPrompter& { return prompter; };
-    services.catalog = [] { return nullptr; };
-    services.beginDialog = [] {};
-    services.endDialog = [] {};
-    services.requestNote = [](int, int) {};
-    services.statusText = [this](const QString& text) { status = text; };
+    TMainServices services = h.services;
     TViewerPage::THooks hooks;
     hooks.ownRowsPage = 1;
     hooks.showOwnRow = [this](int row, int how) { ownRowsShown.append({row, how}); };
@@ -95,18 +79,12 @@ class ViewerPageTest : public ::testing::Test {
     layout->addWidget(page->widget());
     context.addPage({[this]() -> QAbstractItemView* { return list; }, {}});
     context.addPage({[this]() -> QAbstractItemView* { return ownList; }, {}});
-    window.resize(600, 700);
-    window.show();
+    h.window.resize(600, 700);
+    h.window.show();
     context.setPage(0);
   }
 
-  QString picture(const QString& name, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    const QString path = dir.file(name);
-    EXPECT_TRUE(image.save(path));
-    return path;
-  }
+  QString picture(const QString& name, QSize size) { return h.picture(name, size); }
   // Waits for the loader's worker to deliver the picture of file.
   bool shows(const QString& file) {
     return QTest::qWaitFor([&] { return page->currentFile() == file && page->shownPicture().ok(); }, 5000);
