@@ -12,9 +12,13 @@
 #include "keywords/TKeywordWindow.h"
 #include "search/TSearchPanel.h"
 #include "storage/TFileStorage.h"
+#include "storage/TdlgStorageMethod.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -341,6 +345,30 @@ TEST(TfrmMainContext, KeysReachTheirCommandsByFocus) {
   QTest::keyClicks(text, QStringLiteral("j+ 2"));
   EXPECT_EQ(text->text(), QStringLiteral("j+ 2"));
   EXPECT_FALSE(w.window.fullScreenMode());
+}
+
+// "Convert SELECTED files" in "DB Storage Method..." converts every file
+// chosen in the list shown, not only the current one.
+TEST(TfrmMainContext, StorageMethodConvertsEveryChosenFile) {
+  ContextWindow w;
+  w.showAllCatalogFiles();
+  QTableView* list = w.databaseList();
+  list->selectionModel()->select(list->model()->index(0, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  for (const int row : {2, 4})
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  settle();
+  whenModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->selectedFiles()->isChecked());
+    dialog->stored()->setChecked(true);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  w.child<QAction>("actStorageMethod")->trigger();
+  settle();
+  EXPECT_EQ(w.value("SELECT COUNT(*) FROM vkl_file WHERE StorageMethod = 1").toInt(), 3);
 }
 
 }  // namespace

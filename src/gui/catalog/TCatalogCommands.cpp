@@ -161,9 +161,14 @@ void TCatalogCommands::buildStorageCommands() {
     runCatalogCommand([this, window] {
       TdmCatalogData& catalog = *mServices.catalog();
       if (!catalog.dbEditingCheck(tr("DB Storage Method"))) return false;
-      const QString file = mServices.context->currentFile().fullName;
-      const qint64 current = file.isEmpty() ? -1 : catalog.fullNameToFileID(file);
-      TdlgStorageMethod dialog(catalog, mFormats, current, window);
+      // Every chosen file of the list shown, the current one when none is chosen.
+      QList<qint64> chosen;
+      if (mServices.context->rowsAreFiles())
+        for (const TListedFile& file : mServices.context->selectedFiles(true)) {
+          const qint64 fileID = file.fileID >= 0 ? file.fileID : catalog.fullNameToFileID(file.fullName);
+          if (fileID >= 0 && !chosen.contains(fileID)) chosen.append(fileID);
+        }
+      TdlgStorageMethod dialog(catalog, mFormats, std::move(chosen), window);
       if (dialog.exec() != QDialog::Accepted) return false;
       // The category defaults may have changed: they are settings.
       mHooks.writeSettings();

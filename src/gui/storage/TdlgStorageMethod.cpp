@@ -16,14 +16,16 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 const QString kMain;
 const QString kAfterInsertSetting = QStringLiteral("AfterInsertDBFile");
 }  // namespace
 
-TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& formats, qint64 currentFileID,
+TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& formats, QList<qint64> chosenFileIDs,
                                      QWidget* parent)
-    : QDialog(parent), mData(catalog), mFormats(formats), mCurrentFileID(currentFileID) {
+    : QDialog(parent), mData(catalog), mFormats(formats), mChosenFileIDs(std::move(chosenFileIDs)) {
   setWindowTitle(tr("Change Storage Method of Files"));
   auto* layout = new QVBoxLayout(this);
 
@@ -33,9 +35,9 @@ TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& f
   mAllFiles = new QRadioButton(tr("Convert ALL database files to the new storage method"), which);
   whichLayout->addWidget(mSelected);
   whichLayout->addWidget(mAllFiles);
-  const auto current = currentFileID >= 0 ? mData.fileEntry(currentFileID) : std::nullopt;
-  mSelected->setEnabled(current.has_value());
-  (current ? mSelected : mAllFiles)->setChecked(true);
+  const bool chosen = !mChosenFileIDs.isEmpty();
+  mSelected->setEnabled(chosen);
+  (chosen ? mSelected : mAllFiles)->setChecked(true);
   layout->addWidget(which);
 
   auto* method = new QGroupBox(this);
@@ -52,7 +54,9 @@ TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& f
   indent->addWidget(mFalseExtension);
   methodLayout->addLayout(indent);
   methodLayout->addWidget(mStored);
-  const int currentMethod = current ? current->StorageMethod : TFileStorage::kLinked;
+  // The method starts at that of the first chosen file.
+  const auto first = chosen ? mData.fileEntry(mChosenFileIDs.first()) : std::nullopt;
+  const int currentMethod = first ? first->StorageMethod : TFileStorage::kLinked;
   (currentMethod == TFileStorage::kStored ? mStored : mLink)->setChecked(true);
   mFalseExtension->setChecked(currentMethod == TFileStorage::kFalseExtension);
   layout->addWidget(method);
@@ -153,8 +157,8 @@ bool TdlgStorageMethod::run() {
   mData.settings().writeInt(kMain, kAfterInsertSetting, mAfterInsertion->currentIndex());
   if (mDefaultTouched && mDefault->isChecked() && method >= 0) applyDefault();
   QList<qint64> ids;
-  if (mSelected->isChecked() && mCurrentFileID >= 0) {
-    ids.append(mCurrentFileID);
+  if (mSelected->isChecked() && !mChosenFileIDs.isEmpty()) {
+    ids = mChosenFileIDs;
   } else {
     QList<TdmCatalogData::TFileEntry> entries;
     if (const TStatus read = mData.fileEntries(entries); !read) {

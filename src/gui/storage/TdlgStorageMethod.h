@@ -9,16 +9,18 @@ class QRadioButton;
 class TdmCatalogData;
 class TFormatRegistry;
 
-// "Change Storage Method of Files": converts the current file or every
+// "Change Storage Method of Files": converts the chosen files or every
 // catalogued file to another storage method (no link, linked, stored inside
 // the catalog, or a false extension). Stored files that must come out go to
 // their own folders or to one folder, asked once per run. GUI thread only.
 class TdlgStorageMethod : public QDialog {
   Q_OBJECT
 public:
-  // currentFileID: the file the command was given for, or -1 for none. The
-  // registry's category defaults change when the default box is ticked.
-  TdlgStorageMethod(TdmCatalogData& data, TFormatRegistry& formats, qint64 currentFileID, QWidget* parent = nullptr);
+  // chosenFileIDs: the entries of the files chosen in the list shown (none:
+  // only every file can be converted). The registry's category defaults
+  // change when the default box is ticked.
+  TdlgStorageMethod(TdmCatalogData& data, TFormatRegistry& formats, QList<qint64> chosenFileIDs,
+                    QWidget* parent = nullptr);
 
   // Runs the conversion; false when it was cancelled or nothing was done.
   bool run();
@@ -46,7 +48,7 @@ private:
 
   TdmCatalogData& mData;
   TFormatRegistry& mFormats;
-  qint64 mCurrentFileID;
+  QList<qint64> mChosenFileIDs;
   QCheckBox* mDefault = nullptr;
   bool mDefaultTouched = false;
   QRadioButton* mSelected = nullptr;
