@@ -110,6 +110,17 @@ int TMainContext::selectedCount() const {
   return count;
 }
 
+int TMainContext::firstChosenRow() const {
+  const QItemSelectionModel* selection = this->selection();
+  if (!selection) return -1;
+  const auto spans = rowSpans(selection->selection());
+  if (spans.empty()) return -1;
+  const int current = currentRow();
+  for (const auto& [top, bottom] : spans)
+    if (current >= top && current <= bottom) return current;
+  return spans.front().first;
+}
+
 bool TMainContext::setCurrentRow(int row) {
   QAbstractItemView* view = list();
   if (!view || !view->model() || row < 0 || row >= view->model()->rowCount()) return false;

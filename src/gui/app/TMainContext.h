@@ -62,6 +62,9 @@ class TMainContext final : public QObject {
   QList<TListedFile> selectedFiles(bool currentWhenNone) const;
   // How many rows are chosen, without listing them (cheap for 100,000).
   int selectedCount() const;
+  // The current row when it is chosen, else the first chosen row; -1 when
+  // nothing is chosen. Without listing the rows.
+  int firstChosenRow() const;
 
   // Makes row the current one and the only one chosen, and shows it.
   bool setCurrentRow(int row);

@@ -34,9 +34,7 @@ TKeywordPanel::TKeywordPanel(const TMainServices& services, const TPlaces& place
   hooks.currentFileID = [this, context]() -> qint64 {
     if (!activeFileList()) return -1;
     // The current file when it is chosen, else the first chosen one.
-    const QList<int> rows = context->selectedRows(false);
-    int row = context->currentRow();
-    if (row < 0 || !rows.contains(row)) row = rows.isEmpty() ? -1 : rows.first();
+    const int row = context->firstChosenRow();
     if (row < 0) return -1;
     const QList<TFileRecord> records = fileRecordsOf({context->fileAt(row)});
     return records.isEmpty() ? -1 : records.first().FileID;
@@ -83,9 +81,9 @@ TKeywordPanel::TKeywordPanel(const TMainServices& services, const TPlaces& place
   connect(
       catalog, &TdmCatalogData::catalogOpened, mWindow, [this] { mWindow->refresh(false); },
       Qt::QueuedConnection);
-  // "Keywords of File" follows the current file of the list shown, whichever it is.
-  for (const auto signal :
-       {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
+  // "Keywords of File" follows the current file of the list shown, whichever
+  // it is (a new list brings a selection change of its own).
+  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged})
     connect(context, signal, mWindow, [this] { mWindow->refresh(true); });
   mWindow->refresh(false);
 }
