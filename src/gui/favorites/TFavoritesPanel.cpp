@@ -143,12 +143,9 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
     updateButtons();
     emit stateChanged();
   });
-  connect(mView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+  connect(mView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
     updateButtons();
     emit stateChanged();
-    if (const TWorkingEntry* e = current.isValid() ? mModel->entryAt(current.row()) : nullptr;
-        e && e->StorageMethod != 1 && e->FileSize != -9)
-      emit showFile(e->Path + e->Filename);
   });
   connect(mFiles, &QComboBox::activated, this, [this](int index) {
     if (mFilling || index < 0 || index >= mLists.items().size()) return;

@@ -99,8 +99,6 @@ public:
   bool shownIsDefault() const;
 
 signals:
-  // The current entry's file, to be displayed.
-  void showFile(const QString& fullName);
   // The selection or the list changed: status line and buttons follow.
   void stateChanged();
   // Another list is shown: caption and title follow.

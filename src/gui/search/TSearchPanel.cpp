@@ -350,20 +350,11 @@ void TSearchPanel::setListModel(QAbstractItemModel* model) {
     else if (model == mCatalogList && mCatalogList)
       mList->horizontalHeader()->setSortIndicator(mCatalogList->sortColumn(), mCatalogList->sortOrder());
   }
-  // A new model brings a new selection model.
-  connect(mList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit fileChosen(fullNameAt(index.row()));
-  });
 }
 
 qint64 TSearchPanel::fileIDAt(int row) const {
   if (mList->model() == mCatalogList && mCatalogList) return mCatalogList->fileIDAt(row);
   return row >= 0 && row < mModel.rows().size() ? mModel.rows().at(row).FileID : -1;
-}
-
-QString TSearchPanel::fullNameAt(int row) const {
-  if (mList->model() == mCatalogList && mCatalogList) return mCatalogList->fullName(row);
-  return mModel.rows().value(row).fullName();
 }
 
 qint64 TSearchPanel::currentFileID() const {

@@ -114,8 +114,6 @@ class TSearchPanel : public QWidget {
   qint64 currentFileID() const;
 
  signals:
-  // The current row of the list changed: its file, for the viewer.
-  void fileChosen(const QString& fullName);
   // Percent done of a running search; kBusy: running, amount unknown;
   // kDone hides the gauge.
   void progress(int percent);
@@ -140,7 +138,6 @@ class TSearchPanel : public QWidget {
   // recomputed from the links), then the list read again.
   void refreshUnassigned(bool rebuild);
   void setListModel(QAbstractItemModel* model);
-  QString fullNameAt(int row) const;
   // Goes back to the row the mode's list was left at, else to the first.
   void restorePosition(TSearchQuery::DBMode mode);
   // A click on a column header: the catalog list sorts through the
