@@ -5,6 +5,7 @@
 
 #include "app/TCommandTable.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TProgress.h"
 #include "common/TPrompter.h"
 #include "formats/TdlgFormatEditor.h"
 #include "intake/TFolderScan.h"
@@ -137,18 +138,31 @@ bool TIntakeCommands::addCurrentFileToDatabase(bool add) {
   if (add) {
     return mHooks.runCommand([&catalog, &files] {
       bool all = true;
-      for (const QString& file : files) all = catalog.insertFileIntoDB(file) && all;
+      // Several files show how far the run is; Cancel stops it between files.
+      TProgress& progress = catalog.progress();
+      qint64 done = 0;
+      for (const QString& file : files) {
+        if (files.size() > 1 &&
+            !progress.update(tr("Add to DB"), tr("Adding file, %1").arg(file), done++, files.size()))
+          break;
+        all = catalog.insertFileIntoDB(file) && all;
+      }
+      progress.hide();
       return all;
     });
   }
   QList<qint64> fileIDs;
+  QStringList names;  // of the entries, for the progress
   for (const QString& file : files)
-    if (const qint64 fileID = catalog.fullNameToFileID(file); fileID >= 0) fileIDs.append(fileID);
+    if (const qint64 fileID = catalog.fullNameToFileID(file); fileID >= 0) {
+      fileIDs.append(fileID);
+      names.append(file);
+    }
   if (fileIDs.isEmpty()) {
     prompter.information(tr("%1 is not in the database.").arg(QFileInfo(files.first()).fileName()));
     return false;
   }
-  return mHooks.runCommand([this, &catalog, &files, &fileIDs] {
+  return mHooks.runCommand([this, &catalog, &files, &fileIDs, &names] {
     // Entries go with their keywords, descriptions and fields: asked first,
     // and No is the answer of a key pressed by mistake.
     const QString question = fileIDs.size() == 1 ? tr("Remove %1 from the database? Its keywords and "
@@ -161,9 +175,17 @@ bool TIntakeCommands::addCurrentFileToDatabase(bool add) {
     if (mServices.prompter().confirm(question, TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No) !=
         TModalResult::Yes)
       return false;
-    for (const qint64 fileID : std::as_const(fileIDs))
-      if (!catalog.removeFileRecord_FileID(fileID)) return false;
-    return true;
+    // Each entry goes in a transaction of its own: a stop leaves every entry whole.
+    TProgress& progress = catalog.progress();
+    bool all = true;
+    for (qsizetype i = 0; i < fileIDs.size() && all; ++i) {
+      if (fileIDs.size() > 1 &&
+          !progress.update(tr("Remove from DB"), tr("Removing file, %1").arg(names[i]), i, fileIDs.size()))
+        break;
+      all = catalog.removeFileRecord_FileID(fileIDs[i]);
+    }
+    progress.hide();
+    return all;
   });
 }
 
