@@ -8,7 +8,11 @@
 #include "common/TTempFolder.h"
 #include "formats/TFormatSupport.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
 
 namespace {
 
@@ -26,7 +30,13 @@ int writeDocument(const QStringList& arguments, QTextStream& err) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  // Exports draw text on sheets, which needs a GUI application's fonts; the
+  // offscreen platform gives them without a display.
+  const bool paints =
+      std::any_of(argv + 1, argv + argc, [](const char* word) { return std::string_view(word) == "export"; });
+  if (paints) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const std::unique_ptr<QCoreApplication> app =
+      paints ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Vexlor"));
   QCoreApplication::setApplicationName(QStringLiteral("tallyframe"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TF_VERSION));

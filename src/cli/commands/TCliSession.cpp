@@ -4,6 +4,7 @@
 #include "TCliPassword.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
+#include "favorites/TFavoritesFile.h"
 #include "platform/TAppFolders.h"
 #include "thumbs/TInsertionFollowUp.h"
 
@@ -20,6 +21,12 @@ TCliSession::~TCliSession() {
 }
 
 QString TCliSession::absolute(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+
+QString TCliSession::favoritesFile(const QString& name) {
+  if (name.contains(u'/')) return absolute(name);
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  return TFavoritesFile::folder() + name + (suffix == u"bkmk" || suffix == u"bmk" ? QString() : QStringLiteral(".bkmk"));
+}
 
 bool TCliSession::TRunSettings::contains(const QString& group, const QString& name) const {
   return (group.isEmpty() && mOverrides.contains(name)) || mBase.contains(group, name);

@@ -33,6 +33,9 @@ public:
 
   // Resolves a file or folder argument to an absolute path.
   static QString absolute(const QString& path);
+  // A favorites list's name (its file in the favorites folder, ".bkmk" added
+  // when it has no favorites extension) or, with a "/", a favorites file's path.
+  static QString favoritesFile(const QString& name);
 
 private:
   // The user's settings with a few values changed for this run only.

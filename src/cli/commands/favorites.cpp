@@ -13,14 +13,6 @@
 
 namespace {
 
-// A list's name (its file in the favorites folder, ".bkmk" added when it has
-// no favorites extension) or the path of a favorites file.
-QString listFile(const QString& name) {
-  if (name.contains(u'/')) return TCliSession::absolute(name);
-  const QString suffix = QFileInfo(name).suffix().toLower();
-  return TFavoritesFile::folder() + name + (suffix == u"bkmk" || suffix == u"bmk" ? QString() : QStringLiteral(".bkmk"));
-}
-
 // Reads a list; a missing file is an empty list when missingIsEmpty.
 bool readList(TCliContext& context, const QString& file, QStringList& lines, bool missingIsEmpty) {
   if (missingIsEmpty && !QFileInfo::exists(file) && !TFavoritesFile::isPlaylist(file)) return true;
@@ -73,7 +65,7 @@ int favoritesList(TCliContext& context, const TCliArguments&) {
 }
 
 int favoritesShow(TCliContext& context, const TCliArguments& arguments) {
-  const QString file = listFile(arguments.at(0));
+  const QString file = TCliSession::favoritesFile(arguments.at(0));
   QStringList lines;
   if (!readList(context, file, lines, false)) return kExitFailed;
   if (context.json) {
@@ -92,7 +84,7 @@ int favoritesShow(TCliContext& context, const TCliArguments& arguments) {
 }
 
 int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
-  const QString file = listFile(arguments.at(0));
+  const QString file = TCliSession::favoritesFile(arguments.at(0));
   QStringList lines;
   if (!readList(context, file, lines, true)) return kExitFailed;
   const bool isNew = !QFileInfo::exists(file);
@@ -122,7 +114,7 @@ int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
 }
 
 int favoritesRemove(TCliContext& context, const TCliArguments& arguments) {
-  const QString file = listFile(arguments.at(0));
+  const QString file = TCliSession::favoritesFile(arguments.at(0));
   QStringList lines;
   if (!readList(context, file, lines, false)) return kExitFailed;
   int failed = 0;

@@ -1,118 +1,13 @@
 // tallyframe-cli search
 #include "TCliCommand.h"
 #include "TCliProgress.h"
-#include "catalog/TCatalogKeywords.h"
+#include "commands/TCliSearchOptions.h"
 #include "commands/TCliSession.h"
-#include "search/TCatalogSearch.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <string_view>
-
 namespace {
-
-struct TSearchArguments {
-  TSearchQuery query;
-  QStringList any, all, exclude;
-  bool haveText = false;
-};
-
-bool parseSize(const QString& text, qint64& value) {
-  bool ok = false;
-  value = text.toLongLong(&ok);
-  return ok && value >= 0;
-}
-
-QString parse(const TCliArguments& arguments, TSearchArguments& parsed) {
-  TSearchQuery& query = parsed.query;
-  const auto list = [&](const char* option) {
-    QStringList names;
-    for (const QString& value : arguments.values(QString::fromLatin1(option)))
-      for (const QString& name : value.split(u','))
-        if (!name.trimmed().isEmpty()) names << name.trimmed();
-    return names;
-  };
-  const auto given = [&](const char* option) { return arguments.isSet(QString::fromLatin1(option)); };
-  const auto value = [&](const char* option) { return arguments.value(QString::fromLatin1(option)); };
-  parsed.any = list("any");
-  parsed.all = list("all");
-  parsed.exclude = list("exclude");
-  query.matchCase = given("match-case");
-  if (given("text")) {
-    query.text = value("text");
-    parsed.haveText = true;
-  }
-  if (given("field")) {
-    static const QStringList kFields{"filename", "description", "custom", "content"};
-    if (!kFields.contains(value("field")))
-      return QStringLiteral("--field takes filename, description, custom or content");
-    query.field = static_cast<TSearchQuery::Field>(kFields.indexOf(value("field")));
-  }
-  for (const char* option : {"after", "before"}) {
-    if (!given(option)) continue;
-    const QDate date = QDate::fromString(value(option), Qt::ISODate);
-    if (!date.isValid())
-      return QStringLiteral("--%1 takes a date as YYYY-MM-DD, not %2")
-          .arg(QString::fromLatin1(option), value(option));
-    const bool after = option == std::string_view("after");
-    (after ? query.filter.useAfter : query.filter.useBefore) = true;
-    (after ? query.filter.after : query.filter.before) = date;
-  }
-  for (const char* option : {"min-size", "max-size"}) {
-    if (!given(option)) continue;
-    const bool min = option == std::string_view("min-size");
-    if (!parseSize(value(option), min ? query.filter.minSize : query.filter.maxSize))
-      return QStringLiteral("--%1 takes a number of bytes, not %2")
-          .arg(QString::fromLatin1(option), value(option));
-    (min ? query.filter.useMinSize : query.filter.useMaxSize) = true;
-    (min ? query.filter.minUnit : query.filter.maxUnit) = TDBFilter::SizeUnit::Bytes;
-  }
-  if (given("storage")) {
-    static const QStringList kStorage{"linked", "stored", "false-ext"};
-    if (!kStorage.contains(value("storage")))
-      return QStringLiteral("--storage takes linked, stored or false-ext");
-    query.filter.storageItem = static_cast<int>(kStorage.indexOf(value("storage"))) + 1;
-  }
-  if (given("ext")) {
-    query.filter.useExtension = true;
-    query.filter.extension = value("ext");
-  }
-  if (given("type")) {
-    // The stored type codes of each category.
-    static const QList<std::pair<QString, int>> kTypes{
-        {"image", 1}, {"text", 2}, {"video", 3}, {"sound", 4}, {"common", 5}, {"custom", 8}, {"other", 9}};
-    const auto it = std::find_if(kTypes.begin(), kTypes.end(),
-                                 [&](const auto& type) { return type.first == value("type"); });
-    if (it == kTypes.end())
-      return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
-    query.typeFilter.code = it->second;
-  }
-  if (!parsed.any.isEmpty() && !parsed.all.isEmpty()) return QStringLiteral("give --any or --all, not both");
-  if (parsed.haveText && (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()))
-    return QStringLiteral("--text searches on its own, without keywords");
-  return {};
-}
-
-// Keyword IDs for names: a keyword by its name, else a group with all its keywords.
-bool resolve(TCatalogKeywords& keywords, const QList<TCatalogKeywords::TKeywordRow>& rows,
-             const QStringList& names, QList<qint64>& ids, QString& error) {
-  for (const QString& name : names) {
-    const qint64 id = keywords.keywordToKeywordID(name);
-    if (id > 0) {
-      if (!ids.contains(id)) ids << id;
-      continue;
-    }
-    const qint64 group = keywords.groupToGroupID(name);
-    if (group <= 0) {
-      error = QStringLiteral("there is no keyword or group named %1").arg(name);
-      return false;
-    }
-    for (const auto& row : rows)
-      if (row.KeywordGroupID == group && !ids.contains(row.KeywordID)) ids << row.KeywordID;
-  }
-  return true;
-}
 
 QJsonObject rowJson(const TSearchRow& row, bool scored) {
   QJsonObject object{{QStringLiteral("FileID"), row.FileID},
@@ -130,40 +25,23 @@ QJsonObject rowJson(const TSearchRow& row, bool scored) {
 }
 
 int search(TCliContext& context, const TCliArguments& arguments) {
-  TSearchArguments parsed;
-  if (const QString error = parse(arguments, parsed); !error.isEmpty()) {
+  TCliSearchOptions::TArguments parsed;
+  if (const QString error = TCliSearchOptions::parse(arguments, parsed); !error.isEmpty()) {
     context.error(QStringLiteral("search: ") + error);
     return kExitFailed;
   }
   TSearchQuery& query = parsed.query;
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
-  TCatalogKeywords keywords(session.data());
-  const auto rows = keywords.keywords();
-  QString error;
-  if (!resolve(keywords, rows, parsed.any + parsed.all, query.keywords, error) ||
-      !resolve(keywords, rows, parsed.exclude, query.excluded, error)) {
+  if (const QString error = TCliSearchOptions::prepare(session.data(), parsed); !error.isEmpty()) {
     context.error(QStringLiteral("search: ") + error);
     return kExitFailed;
-  }
-  if (parsed.haveText) {
-    query.method = TSearchQuery::Method::Text;
-  } else if (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()) {
-    query.method =
-        parsed.all.isEmpty() ? TSearchQuery::Method::AnyKeywords : TSearchQuery::Method::AllKeywords;
-  } else {
-    query.dbMode = TSearchQuery::DBMode::AllFiles;
   }
   const bool scored = query.dbMode == TSearchQuery::DBMode::Search &&
                       query.method == TSearchQuery::Method::AnyKeywords && !query.keywords.isEmpty();
 
-  TSearchControl control;
-  control.progress = [&context](int percent) {
-    (void)context.progress.update(QStringLiteral("Searching"), QStringLiteral("File contents"), percent, 100);
-  };
   QList<TSearchRow> found;
-  const TStatus status = TCatalogSearch(session.data()).run(query, found, control);
-  context.progress.hide();
+  const TStatus status = TCliSearchOptions::run(context, session.data(), query, found);
   if (!status) {
     context.error(QStringLiteral("search: ") + status.message());
     return kExitFailed;
@@ -182,31 +60,11 @@ int search(TCliContext& context, const TCliArguments& arguments) {
   return kExitDone;
 }
 
-TCliOption option(const char* name, const char* valueName, const char* help) {
-  return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
-}
-
 const TCliCommand kSearch(
-    {QStringLiteral("search"),
-     QStringLiteral("search the catalog by keywords, text or content"),
+    {QStringLiteral("search"), QStringLiteral("search the catalog by keywords, text or content"),
      QStringLiteral(
          "[--any K,...|--all K,...] [--exclude K,...] [--text T --field F] [--match-case] [filters]"),
-     0,
-     0,
-     {option("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
-      option("all", "K,...", "files with all of these keywords"),
-      option("exclude", "K,...", "leave out files with any of these keywords"),
-      option("text", "T", "search for the text T"),
-      option("field", "F", "where: filename (default), description, custom or content"),
-      option("match-case", "", "text and content compare letter case exactly"),
-      option("after", "D", "only files dated on or after D (YYYY-MM-DD)"),
-      option("before", "D", "only files dated on or before D, that whole day included"),
-      option("min-size", "N", "only files of at least N bytes"),
-      option("max-size", "N", "only files of at most N bytes"),
-      option("storage", "S",
-             "only files linked, stored or under a false extension (linked|stored|false-ext)"),
-      option("ext", ".JPG", "only files with this extension"),
-      option("type", "T", "only files of this type: image, video, sound, common, text, custom or other")},
+     0, 0, TCliSearchOptions::options(),
      QStringLiteral("Searches the catalog as the Database tab does and prints the entries in the\n"
                     "order the program shows them: FileID, size, date and full name, with the\n"
                     "Score (how many of the keywords a file carries) in front for --any.\n"
