@@ -22,6 +22,7 @@
 #include "thumbs/TInsertionFollowUp.h"
 #include "favorites/TFavoritesPanel.h"
 #include "folders/TThumbnailCommands.h"
+#include "output/TOutputCommands.h"
 #include "filelist/TFileListView.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
@@ -315,6 +316,10 @@ void TfrmMain::buildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
   mFileMenu = file;
   mFavoritesPage->buildCommands(file);
+  TOutputCommands::THooks output;
+  output.describe = [this](bool selectedOnly) { return selectionDescription(selectedOnly); };
+  mOutputCommands = new TOutputCommands(mServices, file, std::move(output), this);
+  file->addSeparator();
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   mDatabaseMenu = menuBar()->addMenu(tr("&Database"));

@@ -41,6 +41,7 @@ class QTreeView;
 class QTreeWidget;
 class TFavoritesPanel;
 class TThumbnailCommands;
+class TOutputCommands;
 class TdlgSearch;
 class TProgress;
 class TdmTempDB;
@@ -315,6 +316,7 @@ private:
   TThumbnailCommands* mThumbnails = nullptr;
   QMenu* mFileMenu = nullptr;  // the file commands go at its top
   TFileCommands* mFileCommands = nullptr;
+  TOutputCommands* mOutputCommands = nullptr;  // web index, sheets, printing, file lists
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;
