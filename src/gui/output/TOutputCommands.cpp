@@ -167,7 +167,8 @@ void TOutputCommands::webIndex() {
   if (prompter.confirm(
           tr("Your HTML index and its files have been saved to: %1\n\nThe main HTML Index page is "
              "located at:\n%2\n\nWould you like to view it now?")
-              .arg(folder, result.mainPage)) == TModalResult::Yes)
+              .arg(folder, result.mainPage),
+          TPrompt::Yes | TPrompt::No, {}, tr("Web Index Saved")) == TModalResult::Yes)
     mHooks.openPage(result.mainPage);
 }
 
