@@ -33,6 +33,15 @@ void film(const QString& path) {
       << "ffmpeg could not make " << path.toStdString();
 }
 
+void song(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QProcess encoder;
+  encoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-metadata",
+                                           "artist=The Testers", "-metadata", "album=Seeds", "-c:a", "libmp3lame", path});
+  ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0)
+      << "ffmpeg could not make " << path.toStdString();
+}
+
 QString program(const QString& path, const QByteArray& body) {
   write(path, "#!/bin/sh\n" + body);
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
