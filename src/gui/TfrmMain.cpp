@@ -14,6 +14,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
 #include "catalog/TCatalogCommands.h"
+#include "transfer/TTransferCommands.h"
 #include "intake/TIntakeCommands.h"
 #include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
@@ -266,6 +267,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   const TCatalogCommands::TPlaces places{mDatabaseMenu, mMainToolbar, mTabs->widget(kTabDatabase)};
   mCatalogCommands = new TCatalogCommands(mServices, mFormats, places, std::move(hooks), this);
   mCatalogCommands->buildDatabaseMenu();
+  mTransferCommands = new TTransferCommands(mServices, mFileMenu, mDatabaseMenu, {}, this);
   mDatabasePage->build();
   TKeywordPanel::TPlaces keywords;
   keywords.window = this;

@@ -8,6 +8,7 @@
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -173,6 +174,8 @@ QString TEntryTransfer::backupFile() const {
 TEntryTransfer::TExportResult TEntryTransfer::backup(const QString& file) {
   const QChar delimiter = TEntryFields::delimiter(
       mCatalog.settings().readString({}, QStringLiteral("DelimitCharacter"), QStringLiteral("#")));
+  // The program's data folder may not be there yet.
+  if (file.isEmpty()) QDir().mkpath(mCatalog.paths().userData);
   return exportEntries(file.isEmpty() ? backupFile() : file, delimiter, true);
 }
 
