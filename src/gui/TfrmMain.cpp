@@ -435,7 +435,7 @@ void TfrmMain::setupApplicationDisplay() {
       notAvailable(QStringLiteral("/UPDATE"));
       break;
     case TCommandLine::Action::Import:
-      notAvailable(QStringLiteral("/IMPORT"));
+      if (mTransferCommands) mTransferCommands->autoImport(mCommandLine.importFile);
       break;
     default:
       break;
@@ -469,7 +469,7 @@ void TfrmMain::doIdle() {
   const QString first = mArguments.value(0);
   const TIdleOutcome outcome = TMainState::idle(mFlags, first);
   for (const TPostedMessage& message : outcome.posts) postMessage(message.number, message.wParam, message.lParam);
-  if (outcome.runBackup) notAvailable(QStringLiteral("/BACKUP"));
+  if (outcome.runBackup && mTransferCommands) mTransferCommands->backup();
   if (!outcome.showFile.isEmpty()) directShow(outcome.showFile, true, true);
   mInIdle = false;
   if (outcome.terminate) terminate();
@@ -583,7 +583,7 @@ void TfrmMain::runPendingHandover() {
   const TMainState::THandover handover = *std::exchange(mPendingHandover, std::nullopt);
   switch (handover.kind) {
     case TMainState::THandover::Kind::Backup:
-      notAvailable(QStringLiteral("/BACKUP"));
+      if (mTransferCommands) mTransferCommands->backup();
       break;
     case TMainState::THandover::Kind::Slideshow:
       postMessage(TMainMessage::kStartSlideshow, 0);

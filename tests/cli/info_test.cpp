@@ -1,5 +1,6 @@
 #include "CliCatalog.h"
 #include "CliRunner.h"
+#include "TestSong.h"
 #include "media/TMusicTag.h"
 
 #include <QDir>

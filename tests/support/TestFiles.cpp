@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestSong.h"
 
 #include <QDir>
 #include <QFile>

@@ -20,9 +20,6 @@ QByteArray read(const QString& path);
 // A two-second 320x240 film of a test pattern (made by ffmpeg), creating its
 // folders; fails the test when it cannot be made.
 void film(const QString& path);
-// A one-second MP3 file (made by ffmpeg) tagged with artist "The Testers" and
-// album "Seeds", creating its folders.
-void song(const QString& path);
 // A fake program for a seam that runs one: an executable "#!/bin/sh" script
 // with body; returns its path.
 QString program(const QString& path, const QByteArray& body);

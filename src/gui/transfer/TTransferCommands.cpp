@@ -109,25 +109,38 @@ void TTransferCommands::importEntries() {
              "Are you ready to proceed?")
               .arg(shown, shown),
           TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes) {
-    TEntryTransfer::TImportOptions options;
-    options.delimiter = delimiter();
-    const TEntryTransfer::TImportReport report = TEntryTransfer(*catalog).importEntries(file, options);
-    const bool cancelled = report.status.code() == TStatus::Code::Cancelled;
-    if (!report.status && !cancelled) {
-      mServices.prompter().warning(report.status.message());
-    } else if (report.errors.isEmpty() && !cancelled) {
-      mServices.prompter().information(
-          tr("Importing of files has been completed.  No errors were encountered") + QStringLiteral("\n\n") +
-          tr("New entries: %1, existing entries updated: %2").arg(report.added).arg(report.merged));
-    } else {
-      const QString heading = cancelled ? tr("Importing of files has been halted.  The following errors were "
-                                             "encountered during processing")
-                                        : tr("Importing of files has been completed.  The following errors "
-                                             "were encountered during processing");
-      mServices.prompter().information(heading + QStringLiteral("\n\n") + report.errors.join(u'\n'),
-                                       tr("Error List"));
-    }
+    runImport(*catalog, file);
   }
+  mServices.endDialog();
+}
+
+void TTransferCommands::runImport(TdmCatalogData& catalog, const QString& file) {
+  TEntryTransfer::TImportOptions options;
+  options.delimiter = delimiter();
+  const TEntryTransfer::TImportReport report = TEntryTransfer(catalog).importEntries(file, options);
+  const bool cancelled = report.status.code() == TStatus::Code::Cancelled;
+  if (!report.status && !cancelled) {
+    mServices.prompter().warning(report.status.message());
+  } else if (report.errors.isEmpty() && !cancelled) {
+    mServices.prompter().information(
+        tr("Importing of files has been completed.  No errors were encountered") + QStringLiteral("\n\n") +
+        tr("New entries: %1, existing entries updated: %2").arg(report.added).arg(report.merged));
+  } else {
+    const QString heading = cancelled ? tr("Importing of files has been halted.  The following errors were "
+                                           "encountered during processing")
+                                      : tr("Importing of files has been completed.  The following errors "
+                                           "were encountered during processing");
+    mServices.prompter().information(heading + QStringLiteral("\n\n") + report.errors.join(u'\n'),
+                                     tr("Error List"));
+  }
+}
+
+void TTransferCommands::autoImport(const QString& file) {
+  TdmCatalogData* catalog = mServices.catalog();
+  if (!catalog || !catalog->active()) return;
+  mServices.beginDialog();
+  // The import itself checks that the catalog may be changed.
+  runImport(*catalog, file);
   mServices.endDialog();
 }
 

@@ -8,11 +8,13 @@
 #include <functional>
 
 class QMenu;
+class TdmCatalogData;
 
 // "File Information..." (Alt+Enter, File menu) on the context's current
 // file, and the Database menu's "Import and Export..." items: "Import
 // Database Entries...", "Export Database Entries..." and "Backup Database to
-// File". The export and the backup write every entry of the catalog.
+// File" (also the start switches "/IMPORT:FILE" and "/BACKUP"). The export
+// and the backup write every entry of the catalog.
 //
 // GUI thread only; commands do nothing without a catalog, and tell the user
 // what really happened (nothing written after a cancel or a failure).
@@ -30,10 +32,14 @@ class TTransferCommands final : public QObject {
   void exportEntries();
   void importEntries();
   void backup();
+  // The start switch "/IMPORT:FILE": the entry import of FILE (the name as
+  // given) without the dialog.
+  void autoImport(const QString& file);
 
  private:
   QString chooseFile(bool save);
   QChar delimiter() const;
+  void runImport(TdmCatalogData& catalog, const QString& file);
 
   TMainServices mServices;
   THooks mHooks;

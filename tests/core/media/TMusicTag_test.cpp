@@ -1,6 +1,7 @@
 #include "media/TMusicTag.h"
 
 #include "TestFiles.h"
+#include "TestSong.h"
 
 #include <QFile>
 
