@@ -2,6 +2,11 @@
 #include "CliRunner.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TCatalogKeywords.h"
+#include "common/TSqlTransaction.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,4 +205,41 @@ TEST(CliEntries, BackupWhileAnotherProgramReads) {
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_TRUE(refused.err.contains(QStringLiteral("Error encountered writing your export file")))
       << refused.err.toStdString();
+}
+
+// A backup killed while it writes leaves the old backup whole under its name.
+TEST(CliEntries, KilledBackupKeepsTheOldOne) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  withCatalog(home, catalog, true, [](TdmCatalogData& data) {
+    TSqlTransaction transaction(data.db());
+    ASSERT_TRUE(
+        data.db().execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES ('/nowhere/pictures')")));
+    TSqlStatement* insert =
+        data.db().cached(QStringLiteral("INSERT INTO vkl_file (Filename, PathID, VKLFileType, Description) "
+                                        "VALUES (?, 1, 1, 'a description')"));
+    ASSERT_TRUE(insert);
+    for (int i = 0; i < 300000; ++i) ASSERT_TRUE(insert->bindAll(QStringLiteral("IMG_%1.jpg").arg(i)).exec());
+    ASSERT_TRUE(transaction.commit());
+  });
+  const QString folder = home.file(QStringLiteral("out/"));
+  const QString backup = folder + QStringLiteral("backup.csv");
+  TestFiles::write(backup, "old backup\r\n");
+  QProcess process;
+  process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+                {"--catalog", catalog, "catalog", "backup", backup});
+  ASSERT_TRUE(process.waitForStarted());
+  // Wait until the run holds the new backup open (an unnamed file in the
+  // folder, as the process's descriptors show), then kill it.
+  const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+  const auto writing = [&] {
+    for (const QFileInfo& fd : QDir(descriptors).entryInfoList(QDir::System | QDir::Files))
+      if (fd.symLinkTarget().startsWith(folder) && fd.symLinkTarget() != backup) return true;
+    return false;
+  };
+  while (process.state() == QProcess::Running && !writing()) QThread::usleep(200);
+  ASSERT_EQ(process.state(), QProcess::Running) << "the backup ended before it could be killed";
+  process.kill();
+  process.waitForFinished();
+  EXPECT_EQ(TestFiles::read(backup), QByteArray("old backup\r\n"));
 }
