@@ -199,6 +199,15 @@ TEST(CliEntries, BackupWhileAnotherProgramReads) {
   EXPECT_FALSE(text.contains(QStringLiteral("old backup")));
   EXPECT_EQ(TestFiles::read(home.file(QStringLiteral("out/backup.kgr"))), QByteArray("[Groups]\r\n"));
 
+  // Without FILE: the catalog's name + "_BackUp.csv" in the program's data folder, made when missing.
+  const CliResult standard = runCli({"--catalog", catalog, "catalog", "backup"});
+  ASSERT_EQ(standard.exitCode, 0) << standard.err.toStdString();
+  const QString standardFile = standard.out.section(QStringLiteral(" to "), 1).trimmed();
+  EXPECT_TRUE(standardFile.endsWith(QStringLiteral("/tallyframe/Cli_BackUp.csv")))
+      << standardFile.toStdString();
+  EXPECT_EQ(TestFiles::read(standardFile), TestFiles::read(backup));
+  EXPECT_TRUE(QFile::exists(standardFile.chopped(3) + QStringLiteral("kgr")));
+
   // A backup that cannot be written fails with the reason.
   const CliResult refused =
       runCli({"--catalog", catalog, "catalog", "backup", backup + QStringLiteral("/inside.csv")});

@@ -175,8 +175,9 @@ TEntryTransfer::TExportResult TEntryTransfer::backup(const QString& file) {
   const QChar delimiter = TEntryFields::delimiter(
       mCatalog.settings().readString({}, QStringLiteral("DelimitCharacter"), QStringLiteral("#")));
   // The program's data folder may not be there yet.
-  if (file.isEmpty()) QDir().mkpath(mCatalog.paths().userData);
-  return exportEntries(file.isEmpty() ? backupFile() : file, delimiter, true);
+  const QString target = file.isEmpty() ? backupFile() : file;
+  if (target == backupFile()) QDir().mkpath(mCatalog.paths().userData);
+  return exportEntries(target, delimiter, true);
 }
 
 QString TEntryTransfer::groupFileName(const QString& file, const QString& extension) {
