@@ -14,6 +14,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "intake/TFolderFileList.h"
 #include "catalog/TCatalogCommands.h"
+#include "transfer/TTransferCommands.h"
 #include "intake/TIntakeCommands.h"
 #include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
@@ -267,6 +268,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   const TCatalogCommands::TPlaces places{mDatabaseMenu, mMainToolbar, mTabs->widget(kTabDatabase)};
   mCatalogCommands = new TCatalogCommands(mServices, mFormats, places, std::move(hooks), this);
   mCatalogCommands->buildDatabaseMenu();
+  mTransferCommands = new TTransferCommands(mServices, mFileMenu, mDatabaseMenu, {}, this);
   mDatabasePage->build();
   TKeywordPanel::TPlaces keywords;
   keywords.window = this;
@@ -438,7 +440,7 @@ void TfrmMain::setupApplicationDisplay() {
       notAvailable(QStringLiteral("/UPDATE"));
       break;
     case TCommandLine::Action::Import:
-      notAvailable(QStringLiteral("/IMPORT"));
+      if (mTransferCommands) mTransferCommands->autoImport(mCommandLine.importFile);
       break;
     default:
       break;
@@ -472,7 +474,7 @@ void TfrmMain::doIdle() {
   const QString first = mArguments.value(0);
   const TIdleOutcome outcome = TMainState::idle(mFlags, first);
   for (const TPostedMessage& message : outcome.posts) postMessage(message.number, message.wParam, message.lParam);
-  if (outcome.runBackup) notAvailable(QStringLiteral("/BACKUP"));
+  if (outcome.runBackup && mTransferCommands) mTransferCommands->backup();
   if (!outcome.showFile.isEmpty()) directShow(outcome.showFile, true, true);
   mInIdle = false;
   if (outcome.terminate) terminate();
@@ -586,7 +588,7 @@ void TfrmMain::runPendingHandover() {
   const TMainState::THandover handover = *std::exchange(mPendingHandover, std::nullopt);
   switch (handover.kind) {
     case TMainState::THandover::Kind::Backup:
-      notAvailable(QStringLiteral("/BACKUP"));
+      if (mTransferCommands) mTransferCommands->backup();
       break;
     case TMainState::THandover::Kind::Slideshow:
       postMessage(TMainMessage::kStartSlideshow, 0);

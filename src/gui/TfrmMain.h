@@ -49,6 +49,7 @@ class TKeywordWindow;
 class TKeywordPanel;
 class TMainView;
 class TCatalogCommands;
+class TTransferCommands;
 class TPictureView;
 class TViewerPage;
 struct TFileRecord;
@@ -309,6 +310,7 @@ private:
   TGridLayout mGridLayout;
   TDatabasePage* mDatabasePage = nullptr;
   TCatalogCommands* mCatalogCommands = nullptr;
+  TTransferCommands* mTransferCommands = nullptr;
   TKeywordPanel* mKeywordPanel = nullptr;
   TModeDisplay* mModeDisplay = nullptr;
   std::unique_ptr<TdmTempDB> mTempDB;  // the working tables of the folder and favorites lists

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestSong.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,15 @@ void film(const QString& path) {
                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
                  QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=5"), QStringLiteral("-t"),
                  QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
+  ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0)
+      << "ffmpeg could not make " << path.toStdString();
+}
+
+void song(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QProcess encoder;
+  encoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-metadata",
+                                           "artist=The Testers", "-metadata", "album=Seeds", "-c:a", "libmp3lame", path});
   ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0)
       << "ffmpeg could not make " << path.toStdString();
 }

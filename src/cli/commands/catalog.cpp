@@ -1,4 +1,4 @@
-// tallyframe-cli catalog create|info|check|optimise|repair|password
+// tallyframe-cli catalog create|info|check|optimise|repair|password|backup
 #include "TCliCommand.h"
 #include "TCliPassword.h"
 #include "TCliProgress.h"
@@ -9,6 +9,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TSqlDatabase.h"
 #include "platform/TSettingsStore.h"
+#include "transfer/TEntryTransfer.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -213,7 +214,28 @@ int runPassword(TCliContext& context, const TCliArguments& arguments) {
                                                                           : kExitFailed;
 }
 
-const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair or password-protect a catalog"));
+int runBackup(TCliContext& context, const TCliArguments& arguments) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  if (!openCatalog(context, data, catalogDirectory(context, settings))) return kExitFailed;
+  TEntryTransfer transfer(data);
+  const QString file =
+      arguments.at(0).isEmpty() ? transfer.backupFile() : QFileInfo(arguments.at(0)).absoluteFilePath();
+  const TEntryTransfer::TExportResult result = transfer.backup(file);
+  if (!result.status) {
+    context.error(result.status.message());
+    return kExitFailed;
+  }
+  if (context.json)
+    context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("File"), file},
+                                                {QStringLiteral("Entries"), result.entries},
+                                                {QStringLiteral("Size"), result.bytes}}));
+  else if (!context.quiet)
+    context.out << "Backed up " << result.entries << " entries to " << file << '\n';
+  return kExitDone;
+}
+
+const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair, back up or password-protect a catalog"));
 const TCliCommand kCreate({QStringLiteral("catalog create"), QStringLiteral("create a catalog in DIR"),
                            QStringLiteral("DIR --name NAME [--examples]"), 0, 1,
                            {{{QStringLiteral("name")}, QStringLiteral("NAME"), QStringLiteral("the catalog's name")},
@@ -242,5 +264,17 @@ const TCliCommand kPassword(
                     "to set), the new one from --new-password-file FILE; without them both are asked\n"
                     "on the terminal without echo, never taken from the command line.\n"),
      runPassword});
+const TCliCommand kBackup(
+    {QStringLiteral("catalog backup"),
+     QStringLiteral("write every entry of the catalog to a backup file"),
+     QStringLiteral("[FILE]"),
+     0,
+     1,
+     {},
+     QStringLiteral("Writes all entries, whatever any search shows, as entries export does, with\n"
+                    "the keyword groups in FILE.kgr. Without FILE: NAME_BackUp.csv in the program's\n"
+                    "data folder. The old backup is replaced only once the new one is complete.\n"),
+     runBackup});
+
 
 }  // namespace

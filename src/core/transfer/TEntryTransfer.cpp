@@ -1,0 +1,387 @@
+#include "TEntryTransfer.h"
+
+#include "TEntryFields.h"
+#include "catalog/TCatalogKeywords.h"
+#include "catalog/TdmCatalogData.h"
+#include "common/TProgress.h"
+#include "common/TPrompter.h"
+#include "common/TSafeFile.h"
+#include "common/TSqlTransaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+const QString kDescription = QStringLiteral("Description: ");
+const QString kKeyword = QStringLiteral("Keyword: ");
+const QString kField = QStringLiteral("Field: ");
+
+// The words that mark a field of an entry line, longest first: a field is
+// told by how it begins, never by what it contains.
+enum class TFieldKind { Description, Keyword, Field, Info, Plain };
+TFieldKind fieldKind(QStringView field, qsizetype& prefix) {
+  static const struct {
+    QStringView word;
+    TFieldKind kind;
+  } kWords[] = {{u"DESCRIPTION:", TFieldKind::Description},
+                {u"KEYWORD:", TFieldKind::Keyword},
+                {u"FIELD:", TFieldKind::Field},
+                {u"INFO:", TFieldKind::Info}};
+  for (const auto& word : kWords) {
+    if (field.startsWith(word.word, Qt::CaseInsensitive)) {
+      prefix = word.word.size();
+      return word.kind;
+    }
+  }
+  prefix = 0;
+  return TFieldKind::Plain;
+}
+
+QString keywordField(const QString& name) {
+  qsizetype prefix = 0;
+  return fieldKind(name, prefix) == TFieldKind::Plain ? name : kKeyword + name;
+}
+
+QStringList customFieldLines(const QString& stored) {
+  static const QRegularExpression kLineBreak(QStringLiteral("\r?\n"));
+  return stored.isEmpty() ? QStringList() : stored.split(kLineBreak, Qt::SkipEmptyParts);
+}
+
+// The number of lines of a file, for the progress bar; -1 when it cannot be read.
+qint64 countLines(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  qint64 lines = 0;
+  char buffer[1 << 16];
+  for (qint64 n; (n = f.read(buffer, sizeof buffer)) > 0;) lines += std::count(buffer, buffer + n, '\n');
+  return lines + 1;
+}
+
+}  // namespace
+
+TEntryTransfer::TExportResult TEntryTransfer::exportEntries(const QString& file, QChar delimiter,
+                                                            bool groupFile,
+                                                            const std::optional<QList<qint64>>& fileIDs) {
+  TExportResult result;
+  TSqlDatabase& db = mCatalog.db();
+  TProgress& progress = mCatalog.progress();
+  const QString writeError =
+      tr("Error encountered writing your export file to disk.  Ensure you have enough free "
+         "space and have write-access to this device.");
+  std::optional<QSet<qint64>> wanted;
+  if (fileIDs) wanted = QSet<qint64>(fileIDs->begin(), fileIDs->end());
+  const qint64 total =
+      wanted ? wanted->size() : db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong();
+
+  // The keywords of every entry in FileID order, walked beside the entries.
+  TStatus status;
+  TSqlStatement links = db.prepare(QStringLiteral("SELECT l.FileID, k.KeywordName FROM vkl_link l"
+                                                  " JOIN vkl_keyw k ON k.KeywordID = l.KeywordID"
+                                                  " ORDER BY l.FileID, l.KeywordID"),
+                                   &status);
+  if (!status) {
+    result.status = status;
+    return result;
+  }
+  bool linkRow = links.next();
+  bool cancelled = false;
+  bool writeFailed = false;
+  TStatus readStatus;
+  const QString title = tr("Exporting entries");
+  const TStatus written = TSafeFile::write(file, [&](QIODevice& out) {
+    readStatus = mCatalog.forEachFileEntry([&](const TdmCatalogData::TFileEntry& entry, const QString&) {
+      if (wanted && !wanted->contains(entry.FileID)) return true;
+      QStringList fields{entry.fullName()};
+      if (!entry.Description.isEmpty()) fields << kDescription + entry.Description;
+      while (linkRow && links.int64(0) < entry.FileID) linkRow = links.next();
+      for (; linkRow && links.int64(0) == entry.FileID; linkRow = links.next())
+        if (const QString name = links.text(1); !name.isEmpty()) fields << keywordField(name);
+      for (const QString& line : customFieldLines(entry.CustomFields)) fields << kField + line;
+      const QByteArray bytes = (TEntryFields::join(fields, delimiter) + QStringLiteral("\r\n")).toUtf8();
+      if (out.write(bytes) != bytes.size()) {
+        writeFailed = true;
+        return false;
+      }
+      ++result.entries;
+      if (result.entries % 256 == 1 &&
+          !progress.update(title, tr("Exporting Database entry: %1").arg(entry.Filename), result.entries,
+                           total)) {
+        cancelled = true;
+        return false;
+      }
+      return true;
+    });
+    return readStatus.isOk() && !writeFailed && !cancelled && links.status().isOk();
+  });
+  progress.hide();
+  if (cancelled) {
+    result.status = TStatus::cancelled(tr("The export was cancelled: %1 was not written.").arg(file));
+  } else if (!readStatus) {
+    result.status = readStatus;
+  } else if (!links.status()) {
+    result.status = links.status();
+  } else if (!written) {
+    result.status = TStatus::ioError(writeError + QStringLiteral("\n") + written.message());
+  } else if (groupFile) {
+    result.status = writeGroupFile(file);
+  }
+  if (result.status) result.bytes = QFileInfo(file).size();
+  return result;
+}
+
+TStatus TEntryTransfer::writeGroupFile(const QString& file) {
+  QString text = QStringLiteral("[Groups]\r\n");
+  for (const TCatalogKeywords::TKeywordRow& row : TCatalogKeywords(mCatalog).keywords())
+    if (!row.KeywordGroup.isEmpty())
+      text += TEntryFields::join({row.KeywordName, row.KeywordGroup}, u'=') + QStringLiteral("\r\n");
+  const TStatus status = TSafeFile::write(groupFileName(file), text.toUtf8());
+  if (!status)
+    return TStatus::ioError(tr("An error was encountered while creating your group definition file.") +
+                            QStringLiteral("\n") + status.message());
+  return status;
+}
+
+TStatus TEntryTransfer::exportKeywords(const QString& file, QChar delimiter) {
+  QString text;
+  for (const TCatalogKeywords::TKeywordRow& row : TCatalogKeywords(mCatalog).keywords()) {
+    QStringList fields{row.KeywordName};
+    if (!row.KeywordGroup.isEmpty()) fields << row.KeywordGroup;
+    text += TEntryFields::join(fields, delimiter) + QStringLiteral("\r\n");
+  }
+  const TStatus status = TSafeFile::write(file, text.toUtf8());
+  if (!status)
+    return TStatus::ioError(
+        tr("Error encountered writing your export file to disk.  Ensure you have enough free "
+           "space and have write-access to this device.") +
+        QStringLiteral("\n") + status.message());
+  return status;
+}
+
+QString TEntryTransfer::backupFile() const {
+  QString name = mCatalog.dbRecord().name;
+  for (QChar& c : name)
+    if (!(c == u'.' || c == u'_' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+          (c >= u'a' && c <= u'z')))
+      c = u'_';
+  return mCatalog.paths().userData + name + QStringLiteral("_BackUp.csv");
+}
+
+TEntryTransfer::TExportResult TEntryTransfer::backup(const QString& file) {
+  const QChar delimiter = TEntryFields::delimiter(
+      mCatalog.settings().readString({}, QStringLiteral("DelimitCharacter"), QStringLiteral("#")));
+  // The program's data folder may not be there yet.
+  const QString target = file.isEmpty() ? backupFile() : file;
+  if (target == backupFile()) QDir().mkpath(mCatalog.paths().userData);
+  return exportEntries(target, delimiter, true);
+}
+
+QString TEntryTransfer::groupFileName(const QString& file, const QString& extension) {
+  const QFileInfo info(file);
+  const QString base = info.suffix().isEmpty() ? file : file.left(file.size() - info.suffix().size() - 1);
+  return base + u'.' + extension;
+}
+
+QHash<QString, QString> TEntryTransfer::readGroupFile(const QString& importFile) {
+  QHash<QString, QString> groups;
+  QString section = QStringLiteral("[Groups]");
+  QFile file(groupFileName(importFile));
+  if (!file.exists()) {
+    file.setFileName(groupFileName(importFile, QStringLiteral("cat")));
+    section = QStringLiteral("[Categories]");
+  }
+  if (!file.open(QIODevice::ReadOnly)) return groups;
+  TEntryFields::TReader reader(file, u'=');
+  bool inSection = false;
+  while (reader.next()) {
+    const QString& record = reader.record();
+    if (record.startsWith(u'[') && record.endsWith(u']')) {
+      inSection = record.compare(section, Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    if (inSection && reader.fields().size() >= 2) groups.insert(reader.fields()[0], reader.fields()[1]);
+  }
+  return groups;
+}
+
+QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QString, QString>& groups,
+                                   const TImportOptions& options, bool& added) {
+  const QString& fullName = fields[0];
+  const qsizetype slash = fullName.lastIndexOf(u'/');
+  const QString folder = fullName.left(slash + 1);
+  const QString name = fullName.mid(slash + 1);
+  if (options.skipMissing) {
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+      return tr("Folder cannot be located: %1").arg(folder);
+    if (!QFileInfo::exists(fullName)) return tr("File cannot be located: %1").arg(fullName);
+  }
+  if (!folder.startsWith(u'/') || name.isEmpty()) return tr("Filename could not be extracted");
+
+  const QString path = mCatalog.fixpath(folder, true);
+  qint64 pathID = mCatalog.pathToPathID(path);
+  if (pathID < 0) pathID = mCatalog.insertpath(path);
+  if (pathID < 0) return tr("Error inserting path into database: %1").arg(path);
+  qint64 fileID = mCatalog.locateByFilenamePathID(name, pathID);
+  added = fileID < 0;
+  if (added) {
+    if (mCatalog.insertFileIntoDB(path + name, pathID, true, true))
+      fileID = mCatalog.locateByFilenamePathID(name, pathID);
+    if (fileID < 0) return tr("Error inserting file: %1").arg(name);
+  }
+
+  TCatalogKeywords keywords(mCatalog);
+  TdmCatalogData::TFieldGrid customFields;
+  for (qsizetype i = 1; i < fields.size(); ++i) {
+    qsizetype prefix = 0;
+    const TFieldKind kind = fieldKind(fields[i], prefix);
+    const QString value = fields[i].mid(prefix).trimmed();
+    switch (kind) {
+      case TFieldKind::Info:
+        break;
+      case TFieldKind::Description:
+        if (!mCatalog.assignDescriptionToFileid(fileID, value, options.appendDescription))
+          return tr("Error storing the description of %1").arg(name);
+        break;
+      case TFieldKind::Field: {
+        const qsizetype equals = value.indexOf(u'=');
+        if (equals <= 0) return tr("Invalid custom field: %1").arg(fields[i]);
+        customFields.append({value.left(equals).trimmed(), value.mid(equals + 1)});
+        break;
+      }
+      case TFieldKind::Keyword:
+      case TFieldKind::Plain: {
+        if (value.isEmpty()) break;
+        const qint64 keywordID = keywords.keywordToKeywordID_CanCreate(value, groups.value(value));
+        if (keywordID < 0 || !keywords.assignKeywordIDToFileID(fileID, keywordID))
+          return tr("Error inserting keyword: %1").arg(fields[i]);
+        break;
+      }
+    }
+  }
+  if (!customFields.isEmpty()) {
+    TdmCatalogData::TFieldGrid grid;
+    for (const auto& field : mCatalog.getCurrentFields(fileID, false))
+      if (!field.first.isEmpty()) grid.append(field);
+    for (const auto& [fieldName, fieldValue] : customFields) {
+      const auto same =
+          std::find_if(grid.begin(), grid.end(), [&](const auto& f) { return f.first == fieldName; });
+      if (same != grid.end())
+        same->second = fieldValue;
+      else
+        grid.append({fieldName, fieldValue});
+      if (!mCatalog.customFields().contains(fieldName, Qt::CaseInsensitive))
+        (void)mCatalog.addCustomField(fieldName);
+    }
+    if (!mCatalog.assignFieldsToFileID(fileID, grid))
+      return tr("Error storing the custom fields of %1").arg(name);
+  }
+  return {};
+}
+
+TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
+                                                            const TImportOptions& options) {
+  TImportReport report;
+  if (!mCatalog.dbEditingCheck(tr("importing"))) {
+    report.status = TStatus::readOnly(tr("The catalog cannot be changed."));
+    return report;
+  }
+  const qint64 lines = countLines(file);
+  QFile f(file);
+  if (lines < 0 || !f.open(QIODevice::ReadOnly)) {
+    report.status = TStatus::ioError(tr("Error encountered loading this file.") + u' ' + f.errorString());
+    return report;
+  }
+  const QHash<QString, QString> groups = readGroupFile(file);
+  TSqlDatabase& db = mCatalog.db();
+  TProgress& progress = mCatalog.progress();
+  TSqlTransaction transaction(db);
+  if (!transaction.status()) {
+    report.status = transaction.status();
+    return report;
+  }
+  TEntryFields::TReader reader(f, options.delimiter);
+  const QString title = tr("Importing entries");
+  qint64 records = 0;
+  while (reader.next()) {
+    QString error;
+    bool added = false;
+    if (reader.unterminated()) {
+      error = tr("A quoted field is not closed");
+    } else if (reader.record().size() <= 2 || reader.fields().isEmpty()) {
+      error = tr("Invalid Line");
+    } else if (!reader.fields()[0].startsWith(QStringLiteral("Tallyframe"))) {
+      // Each line is a savepoint of its own: a refused line changes nothing.
+      TSqlTransaction line(db);
+      error = line.status() ? importLine(reader.fields(), groups, options, added) : line.status().message();
+      if (error.isEmpty()) {
+        if (const TStatus status = line.commit(); !status) error = status.message();
+      }
+      if (!error.isEmpty()) {
+        line.rollback();
+        mCatalog.forgetPathCache();
+      } else {
+        ++(added ? report.added : report.merged);
+      }
+    }
+    if (!error.isEmpty()) report.errors << tr("Line #%1: %2").arg(reader.lineNumber()).arg(error);
+    if (++records % 64 == 1 &&
+        !progress.update(title,
+                         tr("Importing Entry No. %1 into the current database").arg(reader.lineNumber()),
+                         reader.lineNumber(), lines)) {
+      report.status = TStatus::cancelled();
+      break;
+    }
+  }
+  progress.hide();
+  if (const TStatus committed = transaction.commit(); !committed) {
+    report.status = committed;
+    report.added = report.merged = 0;
+  }
+  mCatalog.forgetPathCache();
+  mCatalog.resetDatabaseSettings();
+  mCatalog.updateDatabase(true, true);
+  return report;
+}
+
+TEntryTransfer::TImportReport TEntryTransfer::importKeywords(const QString& file,
+                                                             const TImportOptions& options) {
+  TImportReport report;
+  if (!mCatalog.dbEditingCheck(tr("importing"))) {
+    report.status = TStatus::readOnly(tr("The catalog cannot be changed."));
+    return report;
+  }
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    report.status = TStatus::ioError(tr("Error encountered loading this file.") + u' ' + f.errorString());
+    return report;
+  }
+  TCatalogKeywords keywords(mCatalog);
+  TSqlTransaction transaction(mCatalog.db());
+  if (!transaction.status()) {
+    report.status = transaction.status();
+    return report;
+  }
+  // Without groups the whole line is the keyword.
+  TEntryFields::TReader reader(f, options.keywordGroups ? options.delimiter : QChar(u'\n'));
+  while (reader.next()) {
+    if (reader.fields().isEmpty()) continue;
+    const QString name = reader.fields()[0].trimmed();
+    const QString group = options.keywordGroups ? reader.fields().value(1).trimmed() : QString();
+    const bool known = keywords.keywordToKeywordID(name) >= 0;
+    if (keywords.keywordToKeywordID_CanCreate(name, group) < 0)
+      report.errors
+          << tr("Line #%1: %2").arg(reader.lineNumber()).arg(tr("Error inserting keyword: %1").arg(name));
+    else
+      ++(known ? report.merged : report.added);
+  }
+  if (const TStatus committed = transaction.commit(); !committed) {
+    report.status = committed;
+    report.added = report.merged = 0;
+  }
+  mCatalog.resetDatabaseSettings();
+  return report;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/TStatus.h"
+
+#include <QChar>
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TdmCatalogData;
+
+// Catalog entries to delimited text and back; keyword lists and the keyword
+// groups' definition file (".kgr") likewise; the catalog backup.
+//
+// An entry line: the full name; "Description: " and the description when
+// there is one; one field per keyword ("Keyword: " in front when the name
+// itself begins with one of these words); one "Field: name=value" per custom
+// field. Fields are quoted only when they need it (TEntryFields). Lines end
+// with CR LF, text is UTF-8.
+//
+// Every file is written beside its target and renamed over it once complete,
+// so a cancel, a failure or a kill leaves the old file as it was. Work runs on
+// the catalog's thread with the data module's progress (cancellable between
+// entries) and prompter.
+class TEntryTransfer {
+  Q_DECLARE_TR_FUNCTIONS(TEntryTransfer)
+ public:
+  explicit TEntryTransfer(TdmCatalogData& catalog) : mCatalog(catalog) {}
+
+  struct TExportResult {
+    TStatus status;      // Cancelled when the user stopped it (nothing written)
+    qint64 entries = 0;  // entry lines written
+    qint64 bytes = 0;    // size of the file written
+  };
+  // Writes the entries (all, or those of fileIDs in FileID order), and with
+  // groupFile the ".kgr" file beside it.
+  TExportResult exportEntries(const QString& file, QChar delimiter, bool groupFile,
+                              const std::optional<QList<qint64>>& fileIDs = std::nullopt);
+  // One line per keyword: its name, and the delimiter and its group when it has one.
+  TStatus exportKeywords(const QString& file, QChar delimiter);
+
+  // The backup: every entry of the catalog, whatever any list shows, to
+  // backupFile() with its ".kgr" file.
+  QString backupFile() const;
+  TExportResult backup(const QString& file = {});
+
+  struct TImportOptions {
+    QChar delimiter = u'#';
+    bool skipMissing = true;         // refuse lines whose file or folder is missing
+    bool appendDescription = false;  // add to the description instead of replacing it
+    bool keywordGroups = true;       // keyword list: "keyword<delimiter>group"
+  };
+  struct TImportReport {
+    TStatus status;      // Cancelled: stopped by the user (what was read is kept)
+    qint64 added = 0;    // new entries (keywords: new keywords)
+    qint64 merged = 0;   // lines that changed existing entries (keywords: existing ones)
+    QStringList errors;  // "Line #n: why", one per refused line; a refused line changes nothing
+  };
+  // Reads an entry file in one transaction; its ".kgr" (else ".cat") file
+  // gives the keywords' groups.
+  TImportReport importEntries(const QString& file, const TImportOptions& options);
+  TImportReport importKeywords(const QString& file, const TImportOptions& options);
+
+  // "name.kgr" beside "name.csv".
+  static QString groupFileName(const QString& file, const QString& extension = QStringLiteral("kgr"));
+
+ private:
+  TStatus writeGroupFile(const QString& file);
+  // keyword -> group from a definition file; empty when there is none.
+  QHash<QString, QString> readGroupFile(const QString& importFile);
+  // One entry line; an empty text when it was taken, else why not.
+  QString importLine(const QStringList& fields, const QHash<QString, QString>& groups,
+                     const TImportOptions& options, bool& added);
+
+  TdmCatalogData& mCatalog;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalog/TdmCatalogData.h"
+#include "media/TMusicTag.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class TFormatRegistry;
+
+// What is known of one file: on disk, in the catalog, in its camera (EXIF)
+// and GPS fields, in its IPTC fields and in its music tag. The rows carry the
+// names the File Information dialog and `info` show ("File Size",
+// "DB Status", "Camera Model" ...), in the order they are shown; a row is
+// there only when it has a value.
+//
+// Reads only; main thread (it asks the open catalog).
+class TFileInformation {
+  Q_DECLARE_TR_FUNCTIONS(TFileInformation)
+ public:
+  using TRows = QList<QPair<QString, QString>>;
+
+  QString fullName;
+  TRows general;
+  TRows camera;
+  std::optional<TMusicTag> music;  // a music file whose tag could be read
+  bool musicFile = false;          // an MP3 file, read or not
+  // The catalog entry; fileID < 0 when the file has none.
+  qint64 fileID = -1;
+  QString description;
+  TdmCatalogData::TFieldGrid customFields;
+  QStringList keywords;  // "name" or "group/name"
+
+  // catalog may be null (no catalog open); formats may be null.
+  static TFileInformation read(const QString& fullName, TdmCatalogData* catalog,
+                               const TFormatRegistry* formats);
+  // The camera rows of a picture (EXIF 2.x meanings, and "GPS Latitude",
+  // "GPS Longitude", "GPS Altitude" in degrees and metres).
+  static TRows cameraRows(const QString& fullName);
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "transfer/TFileInformation.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class TPrompter;
+class TdmCatalogData;
+
+// "File Information": one file on disk, its catalog entry, its camera
+// fields and its music tag. The description and the custom fields of a
+// catalogued file and the tag of a music file are edited here and written on
+// OK (the tag into a copy renamed over the file); Cancel keeps everything.
+//
+// Made for one use; GUI thread. catalog may be null.
+class TdlgFileInfo final : public QDialog {
+  Q_OBJECT
+ public:
+  TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, const TFormatRegistry* formats,
+               TPrompter& prompter, QWidget* parent = nullptr);
+
+  // The page shown last, for the next opening.
+  int currentPage() const;
+  void setCurrentPage(int page);
+  // Writes what was changed; false (after telling why) when something could not be.
+  bool save();
+
+ private:
+  QTableWidget* rowTable(const TFileInformation::TRows& rows, const char* name);
+  void buildMusicPage();
+  void addField();
+  void removeField();
+  TMusicTag shownTag() const;
+
+  TFileInformation mInfo;
+  TdmCatalogData* mCatalog;
+  TPrompter& mPrompter;
+  QTabWidget* mPages = nullptr;
+  QPlainTextEdit* mDescription = nullptr;
+  QTableWidget* mFields = nullptr;
+  QLineEdit* mArtist = nullptr;
+  QLineEdit* mTitle = nullptr;
+  QLineEdit* mAlbum = nullptr;
+  QSpinBox* mTrack = nullptr;
+  QSpinBox* mYear = nullptr;
+  QLineEdit* mComment = nullptr;
+  QComboBox* mGenre = nullptr;
+  bool mDescriptionChanged = false;
+  bool mFieldsChanged = false;
+  bool mMusicChanged = false;
+};

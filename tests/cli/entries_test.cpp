@@ -1,0 +1,254 @@
+#include "CliCatalog.h"
+#include "CliRunner.h"
+#include "catalog/TCatalogFile.h"
+#include "catalog/TCatalogKeywords.h"
+#include "common/TSqlTransaction.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An entry as the tests compare it: full name, description, custom fields and
+// keywords with their groups.
+struct TEntry {
+  QString fullName;
+  QString description;
+  QString fields;
+  QStringList keywords;  // "name/group", sorted
+  bool operator==(const TEntry&) const = default;
+};
+
+QList<TEntry> readEntries(const TTestDir& home, const QString& catalog) {
+  QList<TEntry> entries;
+  withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+    QList<TdmCatalogData::TFileEntry> rows;
+    ASSERT_TRUE(data.fileEntries(rows).isOk());
+    TCatalogKeywords keywords(data);
+    for (const auto& row : rows) {
+      TEntry entry{row.fullName(), row.Description, row.CustomFields, {}};
+      for (const auto& keyword : keywords.fileKeywords(row.FileID))
+        entry.keywords << keyword.KeywordName + u'/' + keyword.KeywordGroup;
+      entry.keywords.sort();
+      entries << entry;
+    }
+  });
+  std::sort(entries.begin(), entries.end(),
+            [](const TEntry& a, const TEntry& b) { return a.fullName < b.fullName; });
+  return entries;
+}
+
+std::string describe(const QList<TEntry>& entries) {
+  QString text;
+  for (const TEntry& e : entries)
+    text += e.fullName + u'|' + e.description + u'|' + e.fields + u'|' + e.keywords.join(u',') + u'\n';
+  return text.toStdString();
+}
+
+}  // namespace
+
+// Names, descriptions, keywords, groups and custom fields holding the
+// delimiter, quotes, line breaks and non-ASCII text come back the same in an
+// empty catalog, with each delimiter.
+TEST(CliEntries, ExportImportRoundTrip) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pics/"));
+  const QStringList names{QStringLiteral("a#b,c.jpg"), QStringLiteral("quo\"te.jpg"),
+                          QStringLiteral("Łódź ünï.jpg"), QStringLiteral("line\nbreak.jpg"),
+                          QStringLiteral("tab\there.jpg")};
+  for (qsizetype i = 0; i < names.size(); ++i)
+    TestFiles::write(pictures + names[i], QByteArray("pic ") + QByteArray::number(i));
+  const QString source = home.file(QStringLiteral("source/"));
+  makeCatalog(home, source);
+  ASSERT_EQ(runCli({"--catalog", source, "add", pictures}).exitCode, 0);
+  withCatalog(home, source, false, [&](TdmCatalogData& data) {
+    TCatalogKeywords keywords(data);
+    const qint64 first = data.fullNameToFileID(pictures + names[0]);
+    const qint64 second = data.fullNameToFileID(pictures + names[3]);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(data.assignDescriptionToFileid(first, QStringLiteral("Sea, \"sun\" # and\nwind\tÄ"), false));
+    ASSERT_TRUE(data.assignDescriptionToFileid(second, QStringLiteral("Plain"), false));
+    ASSERT_TRUE(data.addCustomField(QStringLiteral("Place")).isOk());
+    ASSERT_TRUE(data.assignFieldsToFileID(
+        first, {{QStringLiteral("Place"), QStringLiteral("Kraków, \"Rynek\" #1")}}));
+    for (const auto& [name, group] : QList<QPair<QString, QString>>{
+             {QStringLiteral("Sea#Side,\"x\""), QStringLiteral("Pl=aces, \"here\"")},
+             {QStringLiteral("Ölberg"), QString()},
+             {QStringLiteral("Description: not one"), QStringLiteral("Tricky")},
+             {QStringLiteral("multi\nline"), QString()}}) {
+      const qint64 id = keywords.keywordToKeywordID_CanCreate(name, group);
+      ASSERT_GT(id, 0);
+      ASSERT_TRUE(keywords.assignKeywordIDToFileID(first, id));
+      ASSERT_TRUE(keywords.assignKeywordIDToFileID(second, id));
+    }
+  });
+  const QList<TEntry> expected = readEntries(home, source);
+  ASSERT_EQ(expected.size(), names.size());
+
+  for (const char* delimiter : {"#", ",", "T", "|"}) {
+    SCOPED_TRACE(delimiter);
+    const QString file = home.file(
+        QStringLiteral("export %1.csv").arg(QString::fromLatin1(delimiter) == u"|" ? "bar" : delimiter));
+    CliResult r =
+        runCli({"--catalog", source, "--json", "entries", "export", file, "--delimiter", delimiter});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8())[QStringLiteral("Entries")].toInt(), names.size());
+    EXPECT_TRUE(QFile::exists(home.file(
+        QStringLiteral("export %1.kgr").arg(QString::fromLatin1(delimiter) == u"|" ? "bar" : delimiter))));
+    const QString target = home.file(
+        QStringLiteral("target-%1/").arg(QString::fromLatin1(delimiter) == u"|" ? "bar" : delimiter));
+    makeCatalog(home, target);
+    r = runCli({"--catalog", target, "entries", "import", file, "--delimiter", delimiter});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+              QStringLiteral("Imported: 5 new entries, 0 existing entries updated, 0 lines refused\n"));
+    const QList<TEntry> imported = readEntries(home, target);
+    EXPECT_EQ(imported, expected) << describe(imported) << "---\n" << describe(expected);
+  }
+  // A line without such fields is written as it always was.
+  const QString plain = home.file(QStringLiteral("plain.csv"));
+  ASSERT_EQ(runCli({"--catalog", source, "entries", "export", plain, "--delimiter", "#", "--search", "Łódź"})
+                .exitCode,
+            0);
+  EXPECT_EQ(TestFiles::read(plain), (pictures + names[2] + QStringLiteral("\r\n")).toUtf8());
+}
+
+// Refused lines are reported with their numbers and change nothing; the
+// others are taken, existing entries are merged into, and a keyword field is
+// told by how it begins.
+TEST(CliEntries, ImportRefusesBadLinesAlone) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pics/"));
+  TestFiles::write(pictures + QStringLiteral("a.jpg"), "a");
+  TestFiles::write(pictures + QStringLiteral("b.jpg"), "b");
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures + QStringLiteral("b.jpg")}).exitCode, 0);
+  const QString file = home.file(QStringLiteral("in.csv"));
+  const QByteArray a = (pictures + QStringLiteral("a.jpg")).toUtf8();
+  const QByteArray b = (pictures + QStringLiteral("b.jpg")).toUtf8();
+  TestFiles::write(file, a +
+                             "#Description: First#Sea#INFO: ignored#Field: Place=Here\r\n"
+                             "ab\r\n"
+                             "\r\n" +
+                             b +
+                             "#Ghost#Field: =no name\r\n" +  // refused after creating a keyword: rolled back
+                             pictures.toUtf8() + "none.jpg#Missing\r\n" + b +
+                             "#Sun#Info about DESCRIPTION: is a keyword\r\n" +
+                             "Tallyframe export#header\r\n" + b + "#\"open quote#Late\r\n");
+  TestFiles::write(home.file(QStringLiteral("in.kgr")), "[Groups]\r\nSea=Water\r\n");
+  const CliResult r = runCli({"--catalog", catalog, "entries", "import", file, "--delimiter", "#"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, QStringLiteral("Imported: 1 new entries, 1 existing entries updated, 4 lines refused\n"));
+  for (const QString& line :
+       {QStringLiteral("Line #2: Invalid Line"),
+        QStringLiteral("Line #4: Invalid custom field: Field: =no name"),
+        QStringLiteral("Line #5: File cannot be located: ") + pictures + QStringLiteral("none.jpg"),
+        QStringLiteral("Line #8: A quoted field is not closed")})
+    EXPECT_TRUE(r.err.contains(line)) << line.toStdString() << "\n" << r.err.toStdString();
+  const QList<TEntry> entries = readEntries(home, catalog);
+  ASSERT_EQ(entries.size(), 2) << describe(entries);
+  EXPECT_EQ(
+      entries[0],
+      (TEntry{QString::fromUtf8(a), QStringLiteral("First"), QStringLiteral("Place=Here"), {"Sea/Water"}}));
+  EXPECT_EQ(entries[1].keywords, (QStringList{"Info about DESCRIPTION: is a keyword/", "Sun/"}));
+  const CliResult keywords = runCli({"--catalog", catalog, "keyword", "list"});
+  EXPECT_FALSE(keywords.out.contains(QStringLiteral("Ghost"))) << keywords.out.toStdString();
+  EXPECT_FALSE(keywords.out.contains(QStringLiteral("Missing")));
+}
+
+// The backup holds every entry and is written while another program reads
+// the catalog, replacing the old one.
+TEST(CliEntries, BackupWhileAnotherProgramReads) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pics/"));
+  for (int i = 0; i < 3; ++i)
+    TestFiles::write(pictures + QStringLiteral("p%1.jpg").arg(i), QByteArray::number(i));
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
+  const QString backup = home.file(QStringLiteral("out/backup.csv"));
+  TestFiles::write(backup, "old backup\r\n");
+
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(TCatalogFile::dataFilePath(catalog)).constData(), &reader,
+                            SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT Filename FROM vkl_file", -1, &stmt, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);  // a read under way
+
+  const CliResult r = runCli({"--catalog", catalog, "catalog", "backup", backup});
+  sqlite3_finalize(stmt);
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, QStringLiteral("Backed up 3 entries to %1\n").arg(backup));
+  const QString text = QString::fromUtf8(TestFiles::read(backup));
+  EXPECT_EQ(text.count(QStringLiteral("\r\n")), 3);
+  EXPECT_FALSE(text.contains(QStringLiteral("old backup")));
+  EXPECT_EQ(TestFiles::read(home.file(QStringLiteral("out/backup.kgr"))), QByteArray("[Groups]\r\n"));
+
+  // Without FILE: the catalog's name + "_BackUp.csv" in the program's data folder, made when missing.
+  const CliResult standard = runCli({"--catalog", catalog, "catalog", "backup"});
+  ASSERT_EQ(standard.exitCode, 0) << standard.err.toStdString();
+  const QString standardFile = standard.out.section(QStringLiteral(" to "), 1).trimmed();
+  EXPECT_TRUE(standardFile.endsWith(QStringLiteral("/tallyframe/Cli_BackUp.csv")))
+      << standardFile.toStdString();
+  EXPECT_EQ(TestFiles::read(standardFile), TestFiles::read(backup));
+  EXPECT_TRUE(QFile::exists(standardFile.chopped(3) + QStringLiteral("kgr")));
+
+  // A backup that cannot be written fails with the reason.
+  const CliResult refused =
+      runCli({"--catalog", catalog, "catalog", "backup", backup + QStringLiteral("/inside.csv")});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("Error encountered writing your export file")))
+      << refused.err.toStdString();
+}
+
+// A backup killed while it writes leaves the old backup whole under its name.
+TEST(CliEntries, KilledBackupKeepsTheOldOne) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  withCatalog(home, catalog, true, [](TdmCatalogData& data) {
+    TSqlTransaction transaction(data.db());
+    ASSERT_TRUE(
+        data.db().execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES ('/nowhere/pictures')")));
+    TSqlStatement* insert =
+        data.db().cached(QStringLiteral("INSERT INTO vkl_file (Filename, PathID, VKLFileType, Description) "
+                                        "VALUES (?, 1, 1, 'a description')"));
+    ASSERT_TRUE(insert);
+    for (int i = 0; i < 300000; ++i) ASSERT_TRUE(insert->bindAll(QStringLiteral("IMG_%1.jpg").arg(i)).exec());
+    ASSERT_TRUE(transaction.commit());
+  });
+  const QString folder = home.file(QStringLiteral("out/"));
+  const QString backup = folder + QStringLiteral("backup.csv");
+  TestFiles::write(backup, "old backup\r\n");
+  QProcess process;
+  process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+                {"--catalog", catalog, "catalog", "backup", backup});
+  ASSERT_TRUE(process.waitForStarted());
+  // Wait until the run holds the new backup open (an unnamed file in the
+  // folder, as the process's descriptors show), then kill it.
+  const QString descriptors = QStringLiteral("/proc/%1/fd").arg(process.processId());
+  const auto writing = [&] {
+    for (const QFileInfo& fd : QDir(descriptors).entryInfoList(QDir::System | QDir::Files))
+      if (fd.symLinkTarget().startsWith(folder) && fd.symLinkTarget() != backup) return true;
+    return false;
+  };
+  while (process.state() == QProcess::Running && !writing()) QThread::usleep(200);
+  ASSERT_EQ(process.state(), QProcess::Running) << "the backup ended before it could be killed";
+  process.kill();
+  process.waitForFinished();
+  EXPECT_EQ(TestFiles::read(backup), QByteArray("old backup\r\n"));
+}
