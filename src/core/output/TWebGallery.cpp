@@ -90,6 +90,7 @@ bool TWebGallery::webPicture(const QString& name) {
 }
 
 bool TWebGallery::claim(const QString& wanted, QString& name, TResult& result) {
+  bool keptOne = false;  // a file already on disk was kept, so this one takes another name
   for (int n = 1; n < TFreeFileName::kMaxTries; ++n) {
     const QString candidate = numberedPage(wanted, n);
     if (mTaken.contains(candidate)) continue;
@@ -100,9 +101,12 @@ bool TWebGallery::claim(const QString& wanted, QString& name, TResult& result) {
           TPrompt::Yes | TPrompt::No | TPrompt::Cancel, QStringLiteral("OutputOverwrite"), {},
           TModalResult::No, true);
       if (answer == TModalResult::Cancel) return false;
-      if (answer == TModalResult::No) continue;
+      if (answer == TModalResult::No) {
+        keptOne = true;
+        continue;
+      }
     }
-    if (n > 1) result.renamed.append(candidate);
+    if (keptOne) result.renamed.append(candidate);
     mTaken.insert(candidate);
     name = candidate;
     return true;

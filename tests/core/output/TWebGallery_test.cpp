@@ -92,6 +92,8 @@ TEST_F(WebGalleryTest, PagesFollowTheGridAndCopiesLoseTheirSpaces) {
   EXPECT_TRUE(QFileInfo::exists(target.file(QStringLiteral("index_2.html"))));
   EXPECT_TRUE(QFileInfo::exists(target.file(QStringLiteral("index_3.html"))));
   EXPECT_FALSE(QFileInfo::exists(target.file(QStringLiteral("index_4.html"))));
+  // Names taken by this run's own pages kept nobody's file: nothing is reported as kept.
+  EXPECT_TRUE(result.renamed.isEmpty()) << result.renamed.join(u' ').toStdString();
   EXPECT_EQ(readText(target.file(QStringLiteral("index_3.html"))).count(QLatin1String("<td>&nbsp;</td>")), 3);
   // A picture a browser cannot show becomes a JPEG; spaces become "_".
   EXPECT_TRUE(QFileInfo::exists(target.file(QStringLiteral("scan.jpg"))));
