@@ -7,7 +7,9 @@
 namespace {
 
 // The bytes of one row's pixels, without the padding at its end.
-qint64 lineBytes(const QImage& image) { return (qint64(image.width()) * image.depth() + 7) / 8; }
+qint64 lineBytes(const QImage& image) {
+  return (qint64(image.width()) * image.depth() + 7) / 8;
+}
 
 }  // namespace
 
@@ -50,9 +52,13 @@ void TEditHistory::push(const QString& caption, const TState& before) {
   keepWithinBudget();
 }
 
-QString TEditHistory::undoCaption() const { return mUndo.isEmpty() ? QString() : mUndo.last()->caption; }
+QString TEditHistory::undoCaption() const {
+  return mUndo.isEmpty() ? QString() : mUndo.last()->caption;
+}
 
-QString TEditHistory::redoCaption() const { return mRedo.isEmpty() ? QString() : mRedo.last()->caption; }
+QString TEditHistory::redoCaption() const {
+  return mRedo.isEmpty() ? QString() : mRedo.last()->caption;
+}
 
 TEditHistory::TState TEditHistory::undo(const TState& current) {
   if (mUndo.isEmpty()) return current;
@@ -97,7 +103,8 @@ void TEditHistory::keepWithinBudget() {
     const QImage& image = step->state.image;
     bool written = file->open();
     for (int y = 0; written && y < image.height(); ++y)
-      written = file->write(reinterpret_cast<const char*>(image.constScanLine(y)), lineBytes(image)) == lineBytes(image);
+      written = file->write(reinterpret_cast<const char*>(image.constScanLine(y)), lineBytes(image)) ==
+                lineBytes(image);
     if (!written || !file->flush()) continue;  // a full disk keeps the step in memory rather than losing it
     step->size = image.size();
     step->format = image.format();

@@ -17,7 +17,7 @@ class QTemporaryFile;
 //
 // GUI thread (the editor's); no signals.
 class TEditHistory {
-public:
+ public:
   // What a step restores: the picture and, after a lossless turn, the JPEG
   // file it came from (empty when the picture has been changed since).
   struct TState {
@@ -47,7 +47,7 @@ public:
   qint64 memoryInUse() const;
   qint64 memoryBudget() const { return mBudget; }
 
-private:
+ private:
   struct TStep;
   using TStepPtr = std::shared_ptr<TStep>;
   static TStepPtr makeStep(const QString& caption, const TState& state);

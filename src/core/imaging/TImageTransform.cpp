@@ -260,6 +260,32 @@ TResult encoded(const QByteArray& file, const QByteArray& format, const TTransfo
   return result;
 }
 
+TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  if (rgb.isNull()) return failure(tr("There is no picture to save."));
+  TTjHandle encoder(tjInitCompress());
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  const int rc = tjCompress2(encoder, rgb.constBits(), rgb.width(), static_cast<int>(rgb.bytesPerLine()),
+                             rgb.height(), TJPF_RGB, &out, &outSize, TJSAMP_420, qBound(1, quality, 100), 0);
+  TTjBuffer owned(out);
+  if (rc != 0)
+    return failure(
+        tr("The picture could not be encoded: %1").arg(QString::fromUtf8(tjGetErrorStr2(encoder))));
+  TResult result;
+  result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
+  result.size = rgb.size();
+  if (const std::unique_ptr<Exiv2::Image> metadata = source.isEmpty() ? nullptr : metadataOf(source)) {
+    try {
+      result.bytes = withMetadata(result.bytes, *metadata, true, result.size);
+    } catch (const std::exception& error) {
+      return failure(
+          tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+  }
+  return result;
+}
+
 bool isJpegName(const QString& fileName) {
   const QString suffix = QFileInfo(fileName).suffix().toLower();
   return suffix == u"jpg" || suffix == u"jpeg" || suffix == u"jpe";

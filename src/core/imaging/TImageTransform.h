@@ -57,6 +57,11 @@ TResult jpeg(const QByteArray& file, const TTransform& transform, bool allowLoss
 // format; quality for lossy formats.
 TResult encoded(const QByteArray& file, const QByteArray& format, const TTransform& transform, int quality);
 
+// An edited picture encoded as a JPEG at quality (1..100), keeping the
+// metadata of source (the file it came from; may be empty or another
+// format) as a turn keeps it: tagged upright, without the old thumbnail.
+TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source);
+
 bool isJpegName(const QString& fileName);
 
 }  // namespace TImageTransform
