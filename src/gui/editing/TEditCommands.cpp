@@ -8,6 +8,7 @@
 #include "common/TPrompter.h"
 #include "imaging/TImageEffects.h"
 #include "imaging/TPictureSaver.h"
+#include "imaging/TRedEye.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 
@@ -62,6 +63,7 @@ QStringList TEditCommands::menuIds() {
           QStringLiteral("mkSharp"),
           QStringLiteral("actEnhanceColor"),
           QStringLiteral("actAddBorder"),
+          QStringLiteral("actRedeye"),
           QString(),
           QStringLiteral("actSaveImage")};
 }
@@ -80,11 +82,10 @@ void TEditCommands::buildCommands() {
                           std::move(enabled)});
   };
   add(
-      "actRotateLeft", tr("Rotate Image &Left"), QKeySequence(Qt::CTRL | Qt::Key_Comma), "object-rotate-left",
+      "actRotateLeft", tr("Rotate Image &Left"), {}, "object-rotate-left",
       [this] { transform(tr("Rotate Image %1").arg(90), TTransform::rotateClockwise(270)); }, editable);
   add(
-      "actRotateRight", tr("Rotate Image &Right"), QKeySequence(Qt::CTRL | Qt::Key_Period),
-      "object-rotate-right",
+      "actRotateRight", tr("Rotate Image &Right"), {}, "object-rotate-right",
       [this] { transform(tr("Rotate Image %1").arg(270), TTransform::rotateClockwise(90)); }, editable);
   add(
       "actFlipHorizontal", tr("Flip &Horizontally"), {}, "object-flip-horizontal",
@@ -115,6 +116,9 @@ void TEditCommands::buildCommands() {
       [this] { pixelEdit(tr("Enhance Contrast"), TImageEffects::enhanceColours); }, editable);
   add(
       "actAddBorder", tr("Add an Image &Border..."), {}, {}, [this] { addBorder(); }, editable);
+  add(
+      "actRedeye", tr("Remove Red E&ye"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), {},
+      [this] { removeRedEye(); }, editable);
   add(
       "actUndo", tr("&Undo Changes"), QKeySequence(Qt::CTRL | Qt::Key_Z), "edit-undo", [this] { undo(); },
       [this] { return mHistory.canUndo() && mViewer.currentFile() == mShownFile; });
@@ -209,6 +213,27 @@ void TEditCommands::addBorder() {
   const QColor colour = dialog.colour();
   pixelEdit(tr("Add Border"),
             [&](const QImage& image) { return TImageEffects::addBorder(image, width, colour); });
+}
+
+void TEditCommands::removeRedEye() {
+  const QRect selection = mViewer.view()->selection();
+  if (selection.isEmpty()) {
+    mServices.prompter().information(
+        tr("Draw a rectangle around the eyes on the picture, then choose Remove Red Eye again."),
+        tr("Remove Red Eye"));
+    return;
+  }
+  if (!beginEdit()) return;
+  const auto cursor = busy();
+  // The picture as shown, with any unsaved edits: the file on disk may be older.
+  const QImage corrected = TRedEye::correct(mPicture, selection);
+  if (corrected.isNull()) {
+    mServices.prompter().information(
+        tr("No red eyes were found inside the selection; the picture is unchanged."), tr("Remove Red Eye"));
+    return;
+  }
+  pixelEdit(tr("Red Eye Removal"), [&corrected](const QImage&) { return corrected; });
+  mViewer.view()->clearSelection();
 }
 
 void TEditCommands::undo() {

@@ -15,10 +15,10 @@ class TViewerPage;
 
 // The Image menu's edits of the picture shown in the viewer: quarter turns
 // and flips (lossless on a JPEG while nothing else has changed it), crop to
-// the selection, grey scale, negative, sharpen, colour enhancement and a
-// border; undo and redo; and saving, which asks the JPEG quality and writes
-// through TPictureSaver (beside and renamed, or into the catalog), the
-// thumbnails following.
+// the selection, grey scale, negative, sharpen, colour enhancement, a
+// border and red-eye removal inside the selection; undo and redo; and
+// saving, which asks the JPEG quality and writes through TPictureSaver
+// (beside and renamed, or into the catalog), the thumbnails following.
 //
 // An edit starts from the full-size picture: a picture shown reduced for
 // speed is decoded again at its own size first, so a save never writes the
@@ -61,6 +61,8 @@ class TEditCommands final {
   // A pixel edit: the picture is replaced and any lossless file dropped.
   void pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit);
   void addBorder();
+  // Only a correction that found red eyes becomes an undo step.
+  void removeRedEye();
   void undo();
   void redo();
   void show(const TEditHistory::TState& state);
