@@ -1,6 +1,7 @@
 #include "TImageEffects.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
@@ -77,6 +78,20 @@ QImage addBorder(const QImage& image, int width, const QColor& colour) {
 QImage crop(const QImage& image, const QRect& rect) {
   const QRect inside = rect.intersected(image.rect());
   return inside.isEmpty() ? QImage() : rgb(image.copy(inside));
+}
+
+QImage rotate(const QImage& image, double degrees, const QColor& background) {
+  const QTransform turn = QTransform().rotate(degrees);
+  const QRect bounds = turn.mapRect(QRectF(image.rect())).toAlignedRect();
+  QImage result(bounds.size(), QImage::Format_RGB32);
+  if (result.isNull()) return {};
+  result.fill(background);
+  QPainter painter(&result);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.translate(-bounds.topLeft());
+  painter.setTransform(turn, true);
+  painter.drawImage(0, 0, image);
+  return result;
 }
 
 QImage resize(const QImage& image, const QSize& size, bool highQuality) {

@@ -20,7 +20,10 @@ QImage negative(const QImage& image);
 QImage addBorder(const QImage& image, int width, const QColor& colour);
 // The part inside rect, clipped to the picture; null when nothing is left.
 QImage crop(const QImage& image, const QRect& rect);
-// Lanczos-like smooth resampling when highQuality, else the nearest pixels.
+// Turned by any angle clockwise, smoothly; the corners the turn uncovers
+// take the background colour.
+QImage rotate(const QImage& image, double degrees, const QColor& background);
+// Smooth resampling when highQuality, else the nearest pixels.
 QImage resize(const QImage& image, const QSize& size, bool highQuality);
 // A soft blur (1 2 1 / 2 4 2 / 1 2 1, / 16) followed by the sharpening
 // kernel (0 -1 0 / -1 5 -1 / 0 -1 0); edge pixels repeat outwards.

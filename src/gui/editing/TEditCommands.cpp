@@ -1,7 +1,9 @@
 #include "TEditCommands.h"
 
 #include "TdlgImageBorder.h"
+#include "TdlgImageResize.h"
 #include "TdlgJpegQuality.h"
+#include "TdlgRotateFlip.h"
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
@@ -54,9 +56,11 @@ QStringList TEditCommands::menuIds() {
           QString(),
           QStringLiteral("actRotateLeft"),
           QStringLiteral("actRotateRight"),
+          QStringLiteral("actRotateFlip"),
           QStringLiteral("actFlipHorizontal"),
           QStringLiteral("actFlipVertical"),
           QStringLiteral("actCropImage"),
+          QStringLiteral("actResizeImage"),
           QString(),
           QStringLiteral("mkGreyScale"),
           QStringLiteral("mkNegative"),
@@ -116,6 +120,12 @@ void TEditCommands::buildCommands() {
       [this] { pixelEdit(tr("Enhance Contrast"), TImageEffects::enhanceColours); }, editable);
   add(
       "actAddBorder", tr("Add an Image &Border..."), {}, {}, [this] { addBorder(); }, editable);
+  add(
+      "actRotateFlip", tr("Rotate &and Flip Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {},
+      [this] { rotateAndFlip(); }, editable);
+  add(
+      "actResizeImage", tr("Resi&ze Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+      "transform-scale", [this] { resizePicture(); }, editable);
   add(
       "actRedeye", tr("Remove Red E&ye"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), {},
       [this] { removeRedEye(); }, editable);
@@ -213,6 +223,39 @@ void TEditCommands::addBorder() {
   const QColor colour = dialog.colour();
   pixelEdit(tr("Add Border"),
             [&](const QImage& image) { return TImageEffects::addBorder(image, width, colour); });
+}
+
+void TEditCommands::rotateAndFlip() {
+  if (!beginEdit()) return;
+  mServices.beginDialog();
+  TdlgRotateFlip dialog(mServices.window);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  mServices.endDialog();
+  if (!accepted) return;
+  const int degrees = dialog.degrees();
+  // Quarter turns take the same road as the menu's (lossless on a JPEG).
+  if (degrees % 90 == 0 && degrees != 0)
+    transform(tr("Rotate Image %1").arg(360 - degrees), TTransform::rotateClockwise(degrees));
+  else if (degrees != 0)
+    pixelEdit(tr("Rotate Image %1").arg(360 - degrees), [&](const QImage& image) {
+      return TImageEffects::rotate(image, degrees, dialog.background());
+    });
+  if (dialog.flipHorizontally()) transform(tr("Flip Image"), TTransform::horizontalFlip());
+  if (dialog.flipVertically()) transform(tr("Flip Image"), TTransform::verticalFlip());
+}
+
+void TEditCommands::resizePicture() {
+  if (!beginEdit()) return;
+  mServices.beginDialog();
+  TdlgImageResize dialog(mServices.window, mPicture.size());
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  mServices.endDialog();
+  // The same size is no edit and no undo step.
+  if (!accepted || dialog.unchanged()) return;
+  const QSize size = dialog.newSize();
+  const bool high = dialog.highQuality();
+  pixelEdit(tr("Image Resize"),
+            [&](const QImage& image) { return TImageEffects::resize(image, size, high); });
 }
 
 void TEditCommands::removeRedEye() {

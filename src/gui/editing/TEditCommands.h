@@ -61,6 +61,8 @@ class TEditCommands final {
   // A pixel edit: the picture is replaced and any lossless file dropped.
   void pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit);
   void addBorder();
+  void resizePicture();
+  void rotateAndFlip();
   // Only a correction that found red eyes becomes an undo step.
   void removeRedEye();
   void undo();

@@ -33,6 +33,12 @@ TEST(TImageEffects, GeometryAndColourEdits) {
   EXPECT_TRUE(TImageEffects::crop(picture, QRect(20, 20, 5, 5)).isNull());
   EXPECT_EQ(TImageEffects::resize(picture, QSize(5, 16), true).size(), QSize(5, 16));
 
+  // A free turn grows the picture and fills the corners with the background.
+  const QImage turned = TImageEffects::rotate(filled(QSize(40, 20), qRgb(200, 0, 0)), 45, Qt::white);
+  EXPECT_NEAR(turned.width(), 43, 1);
+  EXPECT_EQ(turned.pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(turned.pixel(turned.width() / 2, turned.height() / 2), qRgb(200, 0, 0));
+
   // Sharpening leaves a flat picture flat.
   EXPECT_EQ(TImageEffects::sharpen(filled(QSize(6, 6), qRgb(90, 90, 90))),
             filled(QSize(6, 6), qRgb(90, 90, 90)));

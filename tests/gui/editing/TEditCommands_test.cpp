@@ -6,12 +6,17 @@
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -146,6 +151,44 @@ TEST_F(EditCommandsTest, LeavingAChangedPictureAsksAndKeepsTheFileOnNo) {
   EXPECT_EQ(TestFiles::read(first), original);
   EXPECT_FALSE(edits->changed());
   EXPECT_FALSE(h.commands.action(QStringLiteral("actUndo"))->isEnabled());
+}
+
+// Answers the next dialog: sets its fields, then presses OK.
+void answerDialog(const std::function<void(QDialog&)>& fill) {
+  QTimer::singleShot(0, [fill] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    fill(*dialog);
+    dialog->accept();
+  });
+}
+
+// The resize dialog's pixels and percents follow each other; the same size
+// is no edit. A free turn in the rotate dialog grows the picture.
+TEST_F(EditCommandsTest, ResizeAndRotateDialogs) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  answerDialog([](QDialog&) {});
+  ASSERT_TRUE(run("actResizeImage"));
+  EXPECT_FALSE(edits->changed());
+  EXPECT_FALSE(h.commands.action(QStringLiteral("actUndo"))->isEnabled());
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtWidthPercent"))->setValue(50);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("edtWidth"))->value(), 32);
+    EXPECT_EQ(dialog.findChild<QSpinBox*>(QStringLiteral("edtHeight"))->value(), 24);
+  });
+  ASSERT_TRUE(run("actResizeImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(32, 24));
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Image Resize"));
+
+  answerDialog(
+      [](QDialog& dialog) { dialog.findChild<QSpinBox*>(QStringLiteral("edtDegrees"))->setValue(30); });
+  ASSERT_TRUE(run("actRotateFlip"));
+  EXPECT_GT(edits->picture().height(), 24 + 10);
+  ASSERT_TRUE(run("actUndo"));
+  ASSERT_TRUE(run("actUndo"));
+  EXPECT_EQ(edits->picture().size(), QSize(64, 48));
 }
 
 // A picture shown reduced for speed is edited and saved at its own size.
