@@ -86,11 +86,11 @@ void TEditCommands::buildCommands() {
                           std::move(enabled)});
   };
   add(
-      "actRotateLeft", tr("Rotate Image &Left"), {}, "object-rotate-left",
-      [this] { transform(tr("Rotate Image %1").arg(90), TTransform::rotateClockwise(270)); }, editable);
+      "actRotateLeft", tr("Rotate Image &Left"), {}, "object-rotate-left", [this] { rotateSelection(90); },
+      editable);
   add(
       "actRotateRight", tr("Rotate Image &Right"), {}, "object-rotate-right",
-      [this] { transform(tr("Rotate Image %1").arg(270), TTransform::rotateClockwise(90)); }, editable);
+      [this] { rotateSelection(270); }, editable);
   add(
       "actFlipHorizontal", tr("Flip &Horizontally"), {}, "object-flip-horizontal",
       [this] { transform(tr("Flip Image"), TTransform::horizontalFlip()); }, editable);
@@ -223,6 +223,45 @@ void TEditCommands::addBorder() {
   const QColor colour = dialog.colour();
   pixelEdit(tr("Add Border"),
             [&](const QImage& image) { return TImageEffects::addBorder(image, width, colour); });
+}
+
+void TEditCommands::rotateSelection(int anticlockwise) {
+  const TTransform turn = TTransform::rotateClockwise(360 - anticlockwise);
+  const QList<TListedFile> chosen = mServices.context->selectedFiles(false);
+  // The files chosen besides the one shown are turned on disk, when asked.
+  if (chosen.size() > 1 && mServices.settings->losslessSupport && mServices.context->rowsAreFiles() &&
+      mServices.prompter().confirm(
+          tr("You have %1 files selected. Do you want to rotate all the selected files?").arg(chosen.size()),
+          TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) == TModalResult::Yes) {
+    const QString shown = mServices.context->currentFile().fullName;
+    const int quality = qBound(1, mServices.settings->defaultJPEGQuality, 100);
+    TPictureSaver saver(mServices.catalog());
+    for (const TListedFile& file : chosen) {
+      if (file.fullName == shown) continue;
+      QByteArray before;
+      TStatus status = saver.read(file.fullName, before);
+      if (status) {
+        const TImageTransform::TResult result =
+            TImageTransform::isJpegName(file.fullName)
+                ? TImageTransform::jpeg(before, turn, true, quality)
+                : TImageTransform::encoded(before, QFileInfo(file.fullName).suffix().toLower().toLatin1(),
+                                           turn, quality);
+        status =
+            result.ok() ? saver.replace(file.fullName, before, result.bytes) : TStatus::failed(result.error);
+      }
+      if (status) {
+        if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(file.fullName);
+        continue;
+      }
+      if (mServices.prompter().confirm(
+              tr("An error was encountered rotating the file, %1.  Do you want to continue?")
+                      .arg(file.fullName) +
+                  QStringLiteral("\n\n") + status.message(),
+              TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes)
+        break;
+    }
+  }
+  transform(tr("Rotate Image %1").arg(360 - anticlockwise), turn);
 }
 
 void TEditCommands::rotateAndFlip() {

@@ -63,6 +63,9 @@ class TEditCommands final {
   void addBorder();
   void resizePicture();
   void rotateAndFlip();
+  // A quarter turn of the shown picture; with several files chosen, the
+  // others are turned on disk too when the user says so.
+  void rotateSelection(int anticlockwise);
   // Only a correction that found red eyes becomes an undo step.
   void removeRedEye();
   void undo();

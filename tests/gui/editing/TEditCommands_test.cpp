@@ -153,6 +153,22 @@ TEST_F(EditCommandsTest, LeavingAChangedPictureAsksAndKeepsTheFileOnNo) {
   EXPECT_FALSE(h.commands.action(QStringLiteral("actUndo"))->isEnabled());
 }
 
+// With two files chosen, a turn asks whether to turn both: the other one is
+// turned on disk, its thumbnail follows; the shown one waits for Save.
+TEST_F(EditCommandsTest, TurningSeveralChosenFilesTurnsTheOthersOnDisk) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  list->selectAll();
+  const QByteArray original = TestFiles::read(first);
+  h.prompter.expect(QStringLiteral("Do you want to rotate all the selected files?"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(run("actRotateRight"));
+  EXPECT_TRUE(reddish(QImage(second).pixel(16, 1)));  // its left edge is now at the top
+  EXPECT_EQ(thumbnailsChanged, QStringList{second});
+  EXPECT_EQ(TestFiles::read(first), original);
+  EXPECT_TRUE(edits->changed());
+  EXPECT_EQ(edits->picture().size(), QSize(48, 64));
+}
+
 // Answers the next dialog: sets its fields, then presses OK.
 void answerDialog(const std::function<void(QDialog&)>& fill) {
   QTimer::singleShot(0, [fill] {
