@@ -180,7 +180,7 @@ void TEditCommands::transform(const QString& caption, const TTransform& transfor
         base.isEmpty() ? TImageTransform::TResult{} : TImageTransform::jpeg(base, transform, true, 0);
     const QImage turned = result.ok() ? QImage::fromData(result.bytes, "JPEG") : QImage();
     if (!turned.isNull()) {
-      mHistory.push(caption, before);
+      pushStep(caption, before);
       mLossless = result.bytes;
       mPicture = turned.convertToFormat(QImage::Format_RGB32);
       mViewer.showEditedPicture(mPicture);
@@ -188,7 +188,7 @@ void TEditCommands::transform(const QString& caption, const TTransform& transfor
       return;
     }
   }
-  mHistory.push(caption, before);
+  pushStep(caption, before);
   mPicture = TImageTransform::apply(mPicture, transform);
   mLossless.clear();
   mViewer.showEditedPicture(mPicture);
@@ -204,7 +204,7 @@ void TEditCommands::pixelEdit(const QString& caption, const std::function<QImage
     mServices.prompter().warning(tr("The picture could not be changed (%1).").arg(caption));
     return;
   }
-  mHistory.push(caption, {mPicture, mLossless});
+  pushStep(caption, {mPicture, mLossless});
   mPicture = result;
   // The lossless file no longer holds this picture: a save encodes the pixels.
   mLossless.clear();
@@ -321,16 +321,23 @@ void TEditCommands::removeRedEye() {
 void TEditCommands::undo() {
   if (!mHistory.canUndo()) return;
   const auto cursor = busy();
-  show(mHistory.undo({mPicture, mLossless}));
+  show(mHistory.undo({mPicture, mLossless}), -1);
 }
 
 void TEditCommands::redo() {
   if (!mHistory.canRedo()) return;
   const auto cursor = busy();
-  show(mHistory.redo({mPicture, mLossless}));
+  show(mHistory.redo({mPicture, mLossless}), 1);
 }
 
-void TEditCommands::show(const TEditHistory::TState& state) {
+void TEditCommands::pushStep(const QString& caption, const TEditHistory::TState& before) {
+  mHistory.push(caption, before);
+  // An edit after undoing past the saved picture leaves it behind for good.
+  mStepsFromFile = mStepsFromFile < 0 ? kFileUnreachable : mStepsFromFile + 1;
+}
+
+void TEditCommands::show(const TEditHistory::TState& state, int step) {
+  mStepsFromFile += step;
   if (state.image.isNull()) {
     mServices.prompter().warning(tr("The step could not be read back from the temporary folder."));
     return;
@@ -338,7 +345,8 @@ void TEditCommands::show(const TEditHistory::TState& state) {
   mPicture = state.image;
   mLossless = state.lossless;
   mViewer.showEditedPicture(mPicture);
-  setChanged(true);
+  // Undone back to the picture of the file: nothing is left to save.
+  setChanged(mStepsFromFile != 0);
 }
 
 int TEditCommands::jpegQuality() {
@@ -396,6 +404,7 @@ bool TEditCommands::save() {
     return false;
   }
   mLossless.clear();
+  mStepsFromFile = 0;
   setChanged(false);
   mViewer.forgetStoredCopy(mTarget);
   if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(mTarget);
@@ -420,6 +429,7 @@ void TEditCommands::discard() {
   mLossless.clear();
   mShownFile.clear();
   mTarget.clear();
+  mStepsFromFile = 0;
   setChanged(false);
 }
 

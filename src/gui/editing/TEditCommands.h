@@ -70,7 +70,9 @@ class TEditCommands final {
   void removeRedEye();
   void undo();
   void redo();
-  void show(const TEditHistory::TState& state);
+  void pushStep(const QString& caption, const TEditHistory::TState& before);
+  // A state from the history; step: -1 undone, 1 redone.
+  void show(const TEditHistory::TState& state, int step);
   bool save();
   // The quality of a JPEG about to be written; 0 when the user cancelled.
   int jpegQuality();
@@ -88,4 +90,7 @@ class TEditCommands final {
   QByteArray mLossless;
   TEditHistory mHistory;
   bool mChanged = false;
+  // Undo steps between the picture of the file and the one shown.
+  static constexpr int kFileUnreachable = 1 << 20;
+  int mStepsFromFile = 0;
 };

@@ -205,6 +205,10 @@ TEST_F(EditCommandsTest, ResizeAndRotateDialogs) {
   ASSERT_TRUE(run("actUndo"));
   ASSERT_TRUE(run("actUndo"));
   EXPECT_EQ(edits->picture().size(), QSize(64, 48));
+  // Undone to the file's own picture: nothing to save.
+  EXPECT_FALSE(edits->changed());
+  ASSERT_TRUE(run("actRedo"));
+  EXPECT_TRUE(edits->changed());
 }
 
 // A picture shown reduced for speed is edited and saved at its own size.
