@@ -117,6 +117,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mFavoritesPage->build(*mTempDB);
   buildModeDisplay();
   buildFileCommands();
+  buildEditCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -330,6 +331,8 @@ void TfrmMain::buildMenus() {
   mMainToolbar = mView->toolbar(0);
   mView->buildViewMenu(menuBar()->addMenu(tr("&View")));
   mViewMenu = mView->viewMenu();
+  mImageMenu = menuBar()->addMenu(tr("&Image"));
+  mImageMenu->menuAction()->setObjectName(QStringLiteral("mnuImage"));
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
@@ -378,6 +381,22 @@ void TfrmMain::buildFileCommands() {
   hooks.showCurrentFile = [this] { mViewerPage->showContextFile(0); };
   hooks.store = [this] { return mStore; };
   mFileCommands = new TFileCommands(mServices, mFileMenu, std::move(hooks));
+}
+
+void TfrmMain::buildEditCommands() {
+  TEditCommands::THooks hooks;
+  hooks.thumbnailChanged = [this](const QString& fullName) {
+    mFoldersPage->changedPermanentThumb(fullName);
+    if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  mEditCommands = std::make_unique<TEditCommands>(mServices, *mViewerPage, std::move(hooks));
+  connect(mImageMenu, &QMenu::aboutToShow, mCommands, &TCommandTable::updateStates);
+  for (const QString& id : TEditCommands::menuIds()) {
+    if (id.isEmpty())
+      mImageMenu->addSeparator();
+    else
+      mImageMenu->addAction(mCommands->action(id));
+  }
 }
 
 void TfrmMain::connectFileDrags() {
@@ -610,6 +629,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A changed picture is saved or dropped as the user says.
+  mEditCommands->leaveFile();
   // A changed favorites list is saved, or the user stays.
   if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested &&
       !mFavoritesPage->close()) {

@@ -10,6 +10,7 @@
 #include "app/TMainState.h"
 #include "app/TModeDisplay.h"
 #include "app/TSettings.h"
+#include "editing/TEditCommands.h"
 #include "favorites/TFavoritesPage.h"
 #include "search/TDatabasePage.h"
 #include "fileops/TFileCommands.h"
@@ -217,6 +218,8 @@ private:
   void showOptions(bool advanced, const QString& page = {});
   // Makes the file commands, their hooks filled from the window's pages.
   void buildFileCommands();
+  // The Image menu: the edits of the shown picture, undo and saving.
+  void buildEditCommands();
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();
@@ -319,6 +322,8 @@ private:
   QMenu* mFileMenu = nullptr;  // the file commands go at its top
   TFileCommands* mFileCommands = nullptr;
   TOutputCommands* mOutputCommands = nullptr;  // web index, sheets, printing, file lists
+  QMenu* mImageMenu = nullptr;
+  std::unique_ptr<TEditCommands> mEditCommands;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;

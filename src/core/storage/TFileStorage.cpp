@@ -488,8 +488,12 @@ TStatus TFileStorage::loadBlobFromFile(qint64 fileID, const QString& fileName) {
   if (status) status = TBlobStream::readTo(db, fileID, [](const char*, qint64) { return true; }, stored);
   if (status && !(stored == written)) status = TStatus::corrupt(tr("The stored copy differs from the file."));
   if (status)
-    status = db.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ?, FileDate = ? WHERE FileID = ?"),
-                        written.size, TCatalogSchema::dateTimeText(QFileInfo(fileName).lastModified()), fileID);
+    // A checksum the entry had follows the new content; none stays none.
+    status = db.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ?, FileDate = ?,"
+                                       " FileDigest = NULL, FileChecksum = CASE WHEN coalesce(FileChecksum, 0) <> 0"
+                                       " THEN ? ELSE FileChecksum END WHERE FileID = ?"),
+                        written.size, TCatalogSchema::dateTimeText(QFileInfo(fileName).lastModified()),
+                        TdmCatalogData::generateFileCheckSum(fileName), fileID);
   if (status) status = tx.commit();
   // A failure rolls back: the previous stored bytes stay.
   if (!status) return report(TStatus::failed(failure + QStringLiteral("\n\n") + status.message()));

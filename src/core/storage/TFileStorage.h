@@ -84,7 +84,7 @@ public:
 
   // Replaces the stored bytes of a stored entry with a file's content (an
   // edited picture or text), checked before it is committed; the entry's
-  // size and date follow the file.
+  // size, date and a checksum it had follow the file.
   TStatus loadBlobFromFile(qint64 fileID, const QString& fileName);
   // Writes a copy of the stored bytes to fileName (which must not exist);
   // the entry stays stored.

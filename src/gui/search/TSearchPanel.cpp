@@ -449,6 +449,11 @@ void TSearchPanel::setThumbnail(const QString& key, const QImage& image) {
   if (mCatalogList) mCatalogList->thumbnails().setThumbnail(key, image);
 }
 
+void TSearchPanel::refreshThumbnail(const QString& key) {
+  mModel.thumbnails().refresh(key);
+  if (mCatalogList) mCatalogList->thumbnails().refresh(key);
+}
+
 void TSearchPanel::retryThumbnails() {
   mModel.thumbnails().retryPending();
   if (mCatalogList) mCatalogList->thumbnails().retryPending();

@@ -101,6 +101,8 @@ class TSearchPanel : public QWidget {
     mThumbRequester = std::move(requester);
   }
   void setThumbnail(const QString& key, const QImage& image);
+  // A file's picture changed: its cells ask for it again.
+  void refreshThumbnail(const QString& key);
   // Pictures asked for and not answered are asked again (the loader dropped them).
   void retryThumbnails();
   // The header title above the list ("hdrDatabase").

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -92,6 +93,7 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   const bool slideshow = mServices.flags->slideshowRunning;
   const QFileInfo info(fileName);
   const QString file = info.absoluteFilePath();
+  if (mLeaveCheck && file != mCurrentFile) mLeaveCheck();
   const auto request = static_cast<THow>(how);
   VKLType type = mServices.formats->getvkltype(info.fileName());
   TFormatRecord record = mServices.formats->GetFormatRecordbyVKLType(type);
@@ -315,6 +317,8 @@ void TViewerPage::pictureLoaded(const QString& fileName, const TDecodedPicture& 
   mShownPicture = picture;
   if (picture.ok()) {
     fitShownPicture();
+    // The picture's commands (the edits) can act now.
+    mServices.commands->updateStates();
     return;
   }
   const QString name = QFileInfo(fileName).fileName();
@@ -373,7 +377,23 @@ void TViewerPage::showContextFile(int how) {
   showInViewer(copy, tr("%1 (kept in the catalog)").arg(file.name), how);
 }
 
+void TViewerPage::showEditedPicture(const QImage& image) {
+  mShownPicture.image = image;
+  mShownPicture.fullSize = image.size();
+  mShownPicture.scale = 1;
+  mShownPicture.reduced = false;
+  fitShownPicture();
+}
+
+void TViewerPage::forgetStoredCopy(const QString& fullName) {
+  TdmCatalogData* catalog = mServices.catalog();
+  const qint64 fileID = catalog && catalog->active() ? catalog->fullNameToFileID(fullName) : -1;
+  const QString copy = mStoredCopies.take(fileID);
+  if (!copy.isEmpty() && copy != mCurrentFile) QFile::remove(copy);
+}
+
 void TViewerPage::clearViewer() {
+  if (mLeaveCheck) mLeaveCheck();
   mLoadState.unload();
   if (pictureLoading()) mPictureLoader->cancel();
   mCurrentFile.clear();

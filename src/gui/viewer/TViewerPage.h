@@ -93,6 +93,13 @@ class TViewerPage final : public QObject {
   // screen until the full one arrives. False when a load is running (or
   // none ever ran).
   bool loadFullSize(const QString& file);
+  // The picture editor's hooks: its picture shown in place of the decoded
+  // one (at its own size), what to do before another file is shown (save or
+  // drop the changes), and the private copy of a stored file to forget once
+  // its content has been replaced.
+  void showEditedPicture(const QImage& image);
+  void setLeaveCheck(std::function<void()> check) { mLeaveCheck = std::move(check); }
+  void forgetStoredCopy(const QString& fullName);
 
  private:
   void displayFile(VKLType type, bool opened);
@@ -125,4 +132,5 @@ class TViewerPage final : public QObject {
   VKLType mShownType = VKLType::Unsupported;
   TDisplayDispatch::TTextCounts mTextFacts;
   QString mFontFamily;
+  std::function<void()> mLeaveCheck;
 };
