@@ -467,7 +467,7 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
   }
   TSearchQuery query;
   query.dbMode = mode;
-  query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
+  query.filter = mFilterDialog ? mFilterDialog->applied() : TDBFilter{};
   const int type = mFileFilter->currentIndex();
   query.typeFilter.code =
       type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;
@@ -548,7 +548,7 @@ void TSearchPanel::reloadList() {
 
 void TSearchPanel::run(const TSearchQuery& base) {
   TSearchQuery query = base;
-  query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
+  query.filter = mFilterDialog ? mFilterDialog->applied() : TDBFilter{};
   const int type = mFileFilter->currentIndex();
   query.typeFilter.code =
       type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;

@@ -174,6 +174,25 @@ TEST(SearchPanel, AllFilesModeAndTheFilterDialog) {
   ASSERT_TRUE(checked);
   w.waitForSearch();
   EXPECT_TRUE(w.names().isEmpty());
+
+  // Cancel keeps the filter that was applied, and the dialog shows it
+  // again next time.
+  checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = w.window.findChild<TdlgDBFilter*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>(QStringLiteral("spnMinSize"))->setValue(3);
+    dialog->findChild<QCheckBox*>(QStringLiteral("chkMaxSize"))->setChecked(false);
+    checked = true;
+    dialog->reject();
+  });
+  w.child<QPushButton>("btnDBFilter")->click();
+  ASSERT_TRUE(checked);
+  w.waitForSearch();
+  EXPECT_TRUE(w.names().isEmpty()) << "still at most 0 KB";
+  auto* dialog = w.window.findChild<TdlgDBFilter*>();
+  EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spnMinSize"))->value(), 0);
+  EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMaxSize"))->isChecked());
 }
 
 // A click on a column header sorts the search results in memory, a second
