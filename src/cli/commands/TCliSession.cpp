@@ -5,6 +5,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "platform/TAppFolders.h"
+#include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ bool TCliSession::open(bool editing) {
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
   TInsertionFollowUp::attach(*mData);
+  TFileStorage::attach(*mData);
   mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};
