@@ -279,6 +279,8 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
   connectFileDrags();
   adoptCommands();
+  for (auto opened : {&TdmCatalogData::catalogOpened, &TdmCatalogData::catalogClosed})
+    connect(mCatalog, opened, mFoldersPage, &TFoldersPage::applyThumbnailSettings);
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
   connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
     mCatalogSaveTimer.stop();
@@ -289,6 +291,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   connect(mCatalog, &TdmCatalogData::terminateRequested, this, &TfrmMain::terminate, Qt::QueuedConnection);
   if (mCatalog->active()) {
     mCatalogSaveTimer.start();
+    mFoldersPage->applyThumbnailSettings();
     mModeDisplay->updateCaption();
   }
 }
