@@ -88,6 +88,14 @@ QString parse(const TCliArguments& arguments, TSearchArguments& parsed) {
       return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
     query.typeFilter.code = it->second;
   }
+  if (given("no-keywords")) {
+    if (parsed.haveText || !parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty())
+      return QStringLiteral(
+          "--no-keywords lists files without keywords, without --any, --all, --exclude or --text");
+    // Each run is a fresh look: a file that has a keyword now is not listed.
+    query.dbMode = TSearchQuery::DBMode::NoKeywords;
+    query.hideAssignedInstantly = true;
+  }
   if (!parsed.any.isEmpty() && !parsed.all.isEmpty()) return QStringLiteral("give --any or --all, not both");
   if (parsed.haveText && (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()))
     return QStringLiteral("--text searches on its own, without keywords");
@@ -146,7 +154,9 @@ int search(TCliContext& context, const TCliArguments& arguments) {
     context.error(QStringLiteral("search: ") + error);
     return kExitFailed;
   }
-  if (parsed.haveText) {
+  if (query.dbMode == TSearchQuery::DBMode::NoKeywords) {
+    // The files without keywords, narrowed by the filters.
+  } else if (parsed.haveText) {
     query.method = TSearchQuery::Method::Text;
   } else if (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()) {
     query.method =
@@ -190,12 +200,14 @@ const TCliCommand kSearch(
     {QStringLiteral("search"),
      QStringLiteral("search the catalog by keywords, text or content"),
      QStringLiteral(
-         "[--any K,...|--all K,...] [--exclude K,...] [--text T --field F] [--match-case] [filters]"),
+         "[--any K,...|--all K,...] [--exclude K,...] [--no-keywords] [--text T --field F] [--match-case] "
+         "[filters]"),
      0,
      0,
      {option("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
       option("all", "K,...", "files with all of these keywords"),
       option("exclude", "K,...", "leave out files with any of these keywords"),
+      option("no-keywords", "", "the files that have no keywords"),
       option("text", "T", "search for the text T"),
       option("field", "F", "where: filename (default), description, custom or content"),
       option("match-case", "", "text and content compare letter case exactly"),

@@ -273,7 +273,7 @@ QList<qint64> TSearchPanel::selectedIds(const TKeywordTreeView* tree) const {
 void TSearchPanel::catalogOpened() {
   mSearchRun = false;
   mPositions.fill(-1);
-  mShownMode = -1;
+  setShownMode(-1);
   mLastSearch = {};
   refreshKeywords();
   reloadList();
@@ -369,8 +369,15 @@ QList<qint64> TSearchPanel::selectedFileIDs() const {
   return ids;
 }
 
+void TSearchPanel::setShownMode(int mode) {
+  mShownMode = mode;
+  // While the unassigned files are shown, a keyword assignment takes a file
+  // off the list at once when "HideAssignedInstantly" says so.
+  mCatalog.setUnassignedViewInstant(mode == static_cast<int>(TSearchQuery::DBMode::NoKeywords));
+}
+
 void TSearchPanel::restorePosition(TSearchQuery::DBMode mode) {
-  mShownMode = static_cast<int>(mode);
+  setShownMode(static_cast<int>(mode));
   const qint64 wanted = mPositions[static_cast<size_t>(mode)];
   int row = -1;
   if (wanted > 0) {
@@ -462,7 +469,7 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
     mModel.setRows({}, false);
     setListModel(&mModel);
     mCount->clear();
-    mShownMode = static_cast<int>(mode);
+    setShownMode(static_cast<int>(mode));
     return;
   }
   TSearchQuery query;
@@ -538,7 +545,7 @@ void TSearchPanel::reloadList() {
     mModel.setRows({}, false);
     setListModel(&mModel);
     mCount->clear();
-    mShownMode = static_cast<int>(mode);
+    setShownMode(static_cast<int>(mode));
     return;
   }
   TSearchQuery query = mode == TSearchQuery::DBMode::Search ? mLastSearch : TSearchQuery{};
