@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -83,10 +84,12 @@ TEST(TfrmMainFileOps, MoveDialogMovesTheSelectionAndTheEntryFollows) {
     heading = dialog->findChild<QLabel*>(QStringLiteral("lblHeading"))->text();
     child<QLineEdit>(dialog, "edtDestination")->setText(to);
     child<QRadioButton>(dialog, "rbReference1")->setChecked(true);
-    // b.png is there already: the overwrite dialog comes next; "No" keeps it.
+    // b.png is there already: the overwrite dialog comes next; Enter gives
+    // its default answer, "No", which keeps it.
     whenModal([&](QWidget* overwrite) {
       overwriteShown = overwrite->objectName() == QStringLiteral("dlgOverwrite");
-      child<QPushButton>(overwrite, "btnNo")->click();
+      EXPECT_TRUE(child<QPushButton>(overwrite, "btnNo")->isDefault());
+      QTest::keyClick(overwrite, Qt::Key_Return);
     });
     static_cast<QDialog*>(dialog)->accept();
   });
