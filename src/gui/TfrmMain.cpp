@@ -1,39 +1,40 @@
 #include "TfrmMain.h"
 
-#include "app/TdlgInterfaceChoice.h"
-#include "app/TdlgMusicPlaylist.h"
-#include "app/TdlgOptions.h"
-#include "app/TdlgOptions2.h"
-#include "catalog/TDatabaseSettingsPage.h"
-#include "platform/TAppFolders.h"
 #include "TIcons.h"
 #include "TMainMessageEvent.h"
 #include "TSplash.h"
 #include "app/TKeyRouter.h"
 #include "app/TMainView.h"
-#include "catalog/TdmCatalogData.h"
-#include "intake/TFolderFileList.h"
+#include "app/TSettingsIo.h"
+#include "app/TdlgInterfaceChoice.h"
+#include "app/TdlgMusicPlaylist.h"
+#include "app/TdlgOptions.h"
+#include "app/TdlgOptions2.h"
 #include "catalog/TCatalogCommands.h"
-#include "transfer/TTransferCommands.h"
+#include "catalog/TDatabaseSettingsPage.h"
+#include "catalog/TdmCatalogData.h"
+#include "common/TTempFolder.h"
+#include "favorites/TFavoritesPanel.h"
+#include "filelist/TFileListView.h"
+#include "folders/TThumbnailCommands.h"
+#include "intake/TFolderFileList.h"
 #include "intake/TIntakeCommands.h"
 #include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
-#include "search/TCatalogListModel.h"
-#include "thumbs/TInsertionFollowUp.h"
-#include "favorites/TFavoritesPanel.h"
-#include "folders/TThumbnailCommands.h"
 #include "output/TOutputCommands.h"
-#include "filelist/TFileListView.h"
+#include "platform/TAppFolders.h"
+#include "platform/TSettingsStore.h"
+#include "search/TCatalogListModel.h"
+#include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TdmTempDB.h"
-#include "app/TSettingsIo.h"
-#include "common/TTempFolder.h"
-#include "platform/TSettingsStore.h"
+#include "storage/TFileStorage.h"
+#include "thumbs/TInsertionFollowUp.h"
+#include "transfer/TTransferCommands.h"
 #include "viewer/TPictureView.h"
-#include "viewer/TViewerPanes.h"
-#include "search/TFolderHistory.h"
 #include "viewer/TViewerPage.h"
+#include "viewer/TViewerPanes.h"
 
 #include <QScreen>
 #include <QAbstractEventDispatcher>
@@ -256,6 +257,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
   TInsertionFollowUp::attach(*mCatalog);
+  TFileStorage::attach(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
   hooks.showOptions = [this](bool advanced, const QString& page) { showOptions(advanced, page); };
@@ -281,6 +283,8 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
   connectFileDrags();
   adoptCommands();
+  for (auto opened : {&TdmCatalogData::catalogOpened, &TdmCatalogData::catalogClosed})
+    connect(mCatalog, opened, mFoldersPage, &TFoldersPage::applyThumbnailSettings);
   connect(mCatalog, &TdmCatalogData::catalogOpened, this, [this] { mCatalogSaveTimer.start(); });
   connect(mCatalog, &TdmCatalogData::catalogClosed, this, [this] {
     mCatalogSaveTimer.stop();
@@ -291,6 +295,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   connect(mCatalog, &TdmCatalogData::terminateRequested, this, &TfrmMain::terminate, Qt::QueuedConnection);
   if (mCatalog->active()) {
     mCatalogSaveTimer.start();
+    mFoldersPage->applyThumbnailSettings();
     mModeDisplay->updateCaption();
   }
 }

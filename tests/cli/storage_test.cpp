@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,4 +57,39 @@ TEST(CliStorage, StoreUnstoreAndThumbnails) {
   r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("clear")});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(runCli(base + QStringList{QStringLiteral("thumbs")}).exitCode, 2);
+}
+
+// The original kept beside a stored file is the file written back when the
+// entry goes; a file written back keeps the time it had when it was stored.
+TEST(CliStorage, WrittenBackFilesKeepTheOriginalAndItsTime) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  const QDateTime when = QDateTime::fromSecsSinceEpoch(1'000'000'000);
+  for (const char* name : {"pics/a.jpg", "pics/b.jpg"}) {
+    const QString file = home.file(QString::fromLatin1(name));
+    TestFiles::write(file, name);
+    QFile touch(file);
+    ASSERT_TRUE(touch.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touch.setFileTime(when, QFileDevice::FileModificationTime));
+  }
+  const QString a = home.file(QStringLiteral("pics/a.jpg"));
+  const QString b = home.file(QStringLiteral("pics/b.jpg"));
+  ASSERT_EQ(runCli(base + QStringList{QStringLiteral("add"), a, b}).exitCode, 0);
+  ASSERT_EQ(runCli(base + QStringList{QStringLiteral("store"), a}).exitCode, 0);
+  ASSERT_EQ(
+      runCli(base + QStringList{QStringLiteral("store"), b, QStringLiteral("--rename-original")}).exitCode,
+      0);
+  ASSERT_FALSE(QFile::exists(b));
+
+  CliResult r = runCli(base + QStringList{QStringLiteral("remove"), a});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(TestFiles::read(a), QByteArray("pics/a.jpg"));
+  r = runCli(base + QStringList{QStringLiteral("unstore"), b});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(TestFiles::read(b), QByteArray("pics/b.jpg"));
+  EXPECT_EQ(QFileInfo(b).lastModified(), when);
+  r = runCli(base + QStringList{QStringLiteral("--json"), QStringLiteral("files")});
+  EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array().size(), 1) << r.out.toStdString();
 }

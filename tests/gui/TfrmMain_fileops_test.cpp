@@ -7,8 +7,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDropEvent>
-#include <QFileSystemModel>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
@@ -83,10 +84,12 @@ TEST(TfrmMainFileOps, MoveDialogMovesTheSelectionAndTheEntryFollows) {
     heading = dialog->findChild<QLabel*>(QStringLiteral("lblHeading"))->text();
     child<QLineEdit>(dialog, "edtDestination")->setText(to);
     child<QRadioButton>(dialog, "rbReference1")->setChecked(true);
-    // b.png is there already: the overwrite dialog comes next; "No" keeps it.
+    // b.png is there already: the overwrite dialog comes next; Enter gives
+    // its default answer, "No", which keeps it.
     whenModal([&](QWidget* overwrite) {
       overwriteShown = overwrite->objectName() == QStringLiteral("dlgOverwrite");
-      child<QPushButton>(overwrite, "btnNo")->click();
+      EXPECT_TRUE(child<QPushButton>(overwrite, "btnNo")->isDefault());
+      QTest::keyClick(overwrite, Qt::Key_Return);
     });
     static_cast<QDialog*>(dialog)->accept();
   });
@@ -96,7 +99,8 @@ TEST(TfrmMainFileOps, MoveDialogMovesTheSelectionAndTheEntryFollows) {
   EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/a.png")));
   EXPECT_EQ(TestFiles::read(to + QStringLiteral("/b.png")), "older b");
   EXPECT_EQ(w.catalog.fullNameToFileID(to + QStringLiteral("/a.png")), id);
-  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")})) << "the list follows";
+  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")}))
+      << "the list follows";
 }
 
 TEST(TfrmMainFileOps, F2RenamesOneFileOrTheSelectionByStem) {
@@ -113,7 +117,8 @@ TEST(TfrmMainFileOps, F2RenamesOneFileOrTheSelectionByStem) {
   });
   w.trigger("actRename");
   EXPECT_EQ(w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/lake.png"))), id);
-  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("lake.png")}));
+  EXPECT_EQ(w.listed(),
+            (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png"), QStringLiteral("lake.png")}));
 
   w.select({QStringLiteral("c.png"), QStringLiteral("lake.png")});
   QString example;
@@ -127,9 +132,30 @@ TEST(TfrmMainFileOps, F2RenamesOneFileOrTheSelectionByStem) {
   });
   w.trigger("actRename");
   EXPECT_EQ(example, QStringLiteral("(e.g. Holiday1.png, Holiday2.png, Holiday3.png...)"));
-  EXPECT_EQ(w.listed(),
-            (QStringList{QStringLiteral("Holiday1.png"), QStringLiteral("Holiday2.png"), QStringLiteral("b.png")}));
+  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("Holiday1.png"), QStringLiteral("Holiday2.png"),
+                                     QStringLiteral("b.png")}));
   EXPECT_EQ(w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/Holiday2.png"))), id);
+}
+
+// The batch page after a single rename covers every chosen file, the one
+// just renamed by its new name.
+TEST(TfrmMainFileOps, BatchRenameAfterOneRenameTakesTheNewName) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  const qint64 id = w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/a.png")));
+  w.select({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  whenModal([&](QWidget* dialog) {
+    child<QLineEdit>(dialog, "edtName")->setText(QStringLiteral("lake"));
+    static_cast<QDialog*>(dialog)->accept();
+    whenModal([](QWidget* next) {
+      next->findChild<QTabWidget*>()->setCurrentIndex(1);
+      child<QLineEdit>(next, "edtStem")->setText(QStringLiteral("Trip"));
+      static_cast<QDialog*>(next)->accept();
+    });
+  });
+  w.trigger("actRename");
+  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("Trip1.png"), QStringLiteral("Trip2.png"),
+                                     QStringLiteral("Trip3.png")}));
+  EXPECT_EQ(w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/Trip1.png"))), id);
 }
 
 TEST(TfrmMainFileOps, DeleteTrashesAndShiftDeleteIsPermanentForThisCommandOnly) {

@@ -11,18 +11,20 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTreeView>
 #include <QListView>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -413,6 +415,40 @@ TEST(TfrmMainFolders, TheTypeFilterAppliesToTheFolderList) {
   EXPECT_EQ(shown(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
   choose(QStringLiteral("All files"));
   EXPECT_EQ(shown().size(), 4);
+}
+
+// A sealed catalog leaves no name or picture of its files in the caches:
+// its thumbnails are kept in memory only, and none go to the shared cache.
+TEST(TfrmMainFolders, ASealedCatalogLeavesNothingInTheCaches) {
+  AttachedWindow w([](TdmCatalogData& data) { ASSERT_TRUE(data.encryptDatabase(QStringLiteral("secret"))); });
+  const QStringList files = {w.picture(QStringLiteral("sealed-one.png")),
+                             w.picture(QStringLiteral("sealed-two.png"))};
+  w.window.foldersPage().setFileDisplayMode(1);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  const TFolderListModel* model = w.window.foldersPage().folderFiles();
+  ASSERT_EQ(model->rowCount(), 2);
+  const auto shown = [&] {
+    for (int row = 0; row < 2; ++row)
+      if (model->index(row, 0).data(Qt::DecorationRole).isNull()) return false;
+    return true;
+  };
+  for (int i = 0; i < 80 && !shown(); ++i) settle();
+  ASSERT_TRUE(shown());
+  for (const QString& cache :
+       {TAppFolders::cache(), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+    QDirIterator all(cache, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (all.hasNext()) {
+      const QByteArray bytes = TestFiles::read(all.next());
+      for (const QString& file : files) {
+        EXPECT_FALSE(bytes.contains(QFileInfo(file).fileName().toUtf8())) << all.filePath().toStdString();
+        EXPECT_FALSE(bytes.contains(TDesktopThumbCache::uriOf(file))) << all.filePath().toStdString();
+      }
+    }
+  }
+  for (const QString& file : files)
+    EXPECT_TRUE(
+        TDesktopThumbCache::read(file, QFileInfo(file).lastModified(), TDesktopThumbCache::TFlavour::Large)
+            .isNull());
 }
 
 // The thumbnail grid's pictures come from the worker threads and are kept

@@ -45,6 +45,7 @@ QList<TCliOption> options() {
   return {option("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
           option("all", "K,...", "files with all of these keywords"),
           option("exclude", "K,...", "leave out files with any of these keywords"),
+          option("no-keywords", "", "the files that have no keywords"),
           option("text", "T", "search for the text T"),
           option("field", "F", "where: filename (default), description, custom or content"),
           option("match-case", "", "text and content compare letter case exactly"),
@@ -122,6 +123,14 @@ QString parse(const TCliArguments& arguments, TArguments& parsed) {
       return QStringLiteral("--type takes image, video, sound, common, text, custom or other");
     query.typeFilter.code = it->second;
   }
+  if (given("no-keywords")) {
+    if (parsed.haveText || !parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty())
+      return QStringLiteral(
+          "--no-keywords lists files without keywords, without --any, --all, --exclude or --text");
+    // Each run is a fresh look: a file that has a keyword now is not listed.
+    query.dbMode = TSearchQuery::DBMode::NoKeywords;
+    query.hideAssignedInstantly = true;
+  }
   for (const TCliOption& known : options())
     if (arguments.isSet(known.names.first())) parsed.given = true;
   if (!parsed.any.isEmpty() && !parsed.all.isEmpty()) return QStringLiteral("give --any or --all, not both");
@@ -138,7 +147,9 @@ QString prepare(TdmCatalogData& data, TArguments& parsed) {
   if (!resolve(keywords, rows, parsed.any + parsed.all, query.keywords, error) ||
       !resolve(keywords, rows, parsed.exclude, query.excluded, error))
     return error;
-  if (parsed.haveText) {
+  if (query.dbMode == TSearchQuery::DBMode::NoKeywords) {
+    // The files without keywords, narrowed by the filters.
+  } else if (parsed.haveText) {
     query.method = TSearchQuery::Method::Text;
   } else if (!parsed.any.isEmpty() || !parsed.all.isEmpty() || !parsed.exclude.isEmpty()) {
     query.method =

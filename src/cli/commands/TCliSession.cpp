@@ -6,6 +6,7 @@
 #include "TCliPrompter.h"
 #include "favorites/TFavoritesFile.h"
 #include "platform/TAppFolders.h"
+#include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 
 #include <QDir>
@@ -51,6 +52,7 @@ bool TCliSession::open(bool editing) {
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
   TInsertionFollowUp::attach(*mData);
+  TFileStorage::attach(*mData);
   mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};

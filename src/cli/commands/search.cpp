@@ -63,7 +63,7 @@ int search(TCliContext& context, const TCliArguments& arguments) {
 const TCliCommand kSearch(
     {QStringLiteral("search"), QStringLiteral("search the catalog by keywords, text or content"),
      QStringLiteral(
-         "[--any K,...|--all K,...] [--exclude K,...] [--text T --field F] [--match-case] [filters]"),
+         "[--any K,...|--all K,...] [--exclude K,...] [--no-keywords] [--text T --field F] [--match-case] [filters]"),
      0, 0, TCliSearchOptions::options(),
      QStringLiteral("Searches the catalog as the Database tab does and prints the entries in the\n"
                     "order the program shows them: FileID, size, date and full name, with the\n"

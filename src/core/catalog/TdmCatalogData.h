@@ -297,6 +297,12 @@ public:
   // storage method, its stored thumbnail): set by the layers above the
   // catalog (TInsertionFollowUp), which the catalog does not include.
   void setInsertionFollowUp(std::function<void(qint64 fileID)> followUp) { mInsertionFollowUp = std::move(followUp); }
+  // Writes the bytes of an entry stored inside the catalog back to its
+  // folder as a linked file, when the entry is removed: set by the storage
+  // layer (TFileStorage::attach). Without one they are written here.
+  void setStoredContentWriter(std::function<TStatus(qint64 fileID)> writer) {
+    mStoredContentWriter = std::move(writer);
+  }
   bool insertFileDetailsIntoDB(qint64 fileID, const QString& fullName, bool checkDuplicates);
   // Whether the last insertion was dropped because the user refused a duplicate.
   bool insertionRejectedAsDuplicate() const { return mRejectedAsDuplicate; }
@@ -397,6 +403,7 @@ private:
   // The duplicate check's read buffers, made on its first use.
   std::unique_ptr<TFileChecksum::TContentReader> mContentReader;
   std::function<void(qint64 fileID)> mInsertionFollowUp;
+  std::function<TStatus(qint64 fileID)> mStoredContentWriter;
   // Asks about a catalogued file with the same content when the settings
   // want that check; false when the new entry was dropped for it.
   bool keepDespiteDuplicate(qint64 fileID, const QString& fullName, qint32 checksum);

@@ -276,7 +276,8 @@ TModalResult TdmCatalogData::showDuplicateFileDialog(const QString& first, const
     question.upperLine = tr("The following reference already exists in your database:");
     question.lowerLine = tr("It points to the same file as you are inserting.  Are you sure you want to insert it?");
   }
-  question.deleteChecked = !sameFile;
+  // Unticked at first; within one operation the box keeps the state it was left in.
+  question.deleteChecked = mDuplicateDelete && !sameFile;
   question.deleteAllowed = !sameFile;
   const TRecordDialogs::DuplicateAnswer answer = recordDialogs().askDuplicate(question);
   mDuplicateDelete = answer.deleteFile;

@@ -440,6 +440,7 @@ TStatus TdmCatalogData::returnToNormalStorage(qint64 fileID) {
   if (entry->StorageMethod == 0) return TStatus::ok();
   if (entry->Path.isEmpty()) return TStatus::notFound(tr("The folder of %1 is unknown.").arg(entry->Filename));
   if (entry->StorageMethod == 1) {
+    if (mStoredContentWriter) return mStoredContentWriter(fileID);
     const QVariant blob =
         mDb.queryValue(QStringLiteral("SELECT Blob FROM vkl_file_blob WHERE FileID = ?"), fileID);
     const QString target = entry->fullName();

@@ -4,8 +4,8 @@
 #include "catalog/TFileChecksum.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TFolderPrefix.h"
-#include "common/TPrompter.h"
 #include "common/TProgress.h"
+#include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
 #include "platform/TTrash.h"
 #include "search/TWorkingList.h"
@@ -15,8 +15,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include <optional>
 #include <sys/stat.h>
+#include <optional>
 
 namespace {
 
@@ -33,15 +33,21 @@ bool isFolder(const QString& path) {
 }
 
 // A folder without a trailing "/" (but "/" itself), cleaned.
-QString cleanFolder(const QString& folder) { return QDir::cleanPath(folder); }
+QString cleanFolder(const QString& folder) {
+  return QDir::cleanPath(folder);
+}
 
 QString withSlash(const QString& folder) {
   const QString clean = cleanFolder(folder);
   return clean.endsWith(u'/') ? clean : clean + u'/';
 }
 
-QString folderOf(const QString& fullName) { return fullName.left(fullName.lastIndexOf(u'/') + 1); }
-QString nameOf(const QString& fullName) { return fullName.mid(fullName.lastIndexOf(u'/') + 1); }
+QString folderOf(const QString& fullName) {
+  return fullName.left(fullName.lastIndexOf(u'/') + 1);
+}
+QString nameOf(const QString& fullName) {
+  return fullName.mid(fullName.lastIndexOf(u'/') + 1);
+}
 
 }  // namespace
 
@@ -52,8 +58,10 @@ TFileOperations::TFileOperations(TdmCatalogData& data) : mData(data), mPrompterD
 TStatus TFileOperations::checkName(const QString& name) {
   if (name.isEmpty()) return TStatus::invalid(tr("Please enter a new file name into the space provided"));
   if (name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0)))
-    return TStatus::invalid(tr("%1 is not a name of one file or folder (no \"/\", \".\" or \"..\")").arg(name));
-  if (QFile::encodeName(name).size() > NAME_MAX) return TStatus::invalid(tr("%1 is too long for a file name").arg(name));
+    return TStatus::invalid(
+        tr("%1 is not a name of one file or folder (no \"/\", \".\" or \"..\")").arg(name));
+  if (QFile::encodeName(name).size() > NAME_MAX)
+    return TStatus::invalid(tr("%1 is too long for a file name").arg(name));
   return TStatus::ok();
 }
 
@@ -94,24 +102,40 @@ TStatus TFileOperations::discardEntry(qint64 fileID) {
 
 TStatus TFileOperations::copyEntry(qint64 fileID, const QString& target) {
   const qint64 pathID = ensureFolder(folderOf(target));
-  if (pathID < 0) return TStatus::failed(tr("The folder of %1 could not be added to the catalog").arg(target));
+  if (pathID < 0)
+    return TStatus::failed(tr("The folder of %1 could not be added to the catalog").arg(target));
   TSqlDatabase& db = mData.db();
   TStatus status = db.execute(
-      QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, FileDate, FileSize,"
-                     " StorageMethod, KeywordAssigned, FileChecksum, Description, CustomFields, AttachmentIsFile,"
-                     " ExtraInteger, ExtraBoolean1, ExtraBoolean2)"
-                     " SELECT ?, ?, OriginalExtension, VKLFileType, FileDate, FileSize, 0, KeywordAssigned,"
-                     " FileChecksum, Description, CustomFields, AttachmentIsFile, ExtraInteger, ExtraBoolean1,"
-                     " ExtraBoolean2 FROM vkl_file WHERE FileID = ?"),
+      QStringLiteral(
+          "INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, FileDate, FileSize,"
+          " StorageMethod, KeywordAssigned, FileChecksum, Description, CustomFields, AttachmentIsFile,"
+          " ExtraInteger, ExtraBoolean1, ExtraBoolean2)"
+          " SELECT ?, ?, OriginalExtension, VKLFileType, FileDate, FileSize, 0, KeywordAssigned,"
+          " FileChecksum, Description, CustomFields, AttachmentIsFile, ExtraInteger, ExtraBoolean1,"
+          " ExtraBoolean2 FROM vkl_file WHERE FileID = ?"),
       nameOf(target), pathID, fileID);
   const qint64 copyID = db.lastInsertRowId();
-  for (const char* sql : {"INSERT INTO vkl_link (FileID, KeywordID) SELECT ?, KeywordID FROM vkl_link WHERE FileID = ?",
-                          "INSERT INTO vkl_file_thumb (FileID, Thumb) SELECT ?, Thumb FROM vkl_file_thumb WHERE FileID = ?",
-                          "INSERT INTO vkl_file_attachment (FileID, Attachment) SELECT ?, Attachment"
-                          " FROM vkl_file_attachment WHERE FileID = ?"}) {
+  for (const char* sql :
+       {"INSERT INTO vkl_link (FileID, KeywordID) SELECT ?, KeywordID FROM vkl_link WHERE FileID = ?",
+        "INSERT INTO vkl_file_thumb (FileID, Thumb) SELECT ?, Thumb FROM vkl_file_thumb WHERE FileID = ?",
+        "INSERT INTO vkl_file_attachment (FileID, Attachment) SELECT ?, Attachment"
+        " FROM vkl_file_attachment WHERE FileID = ?"}) {
     if (!status) break;
     status = db.execute(QString::fromLatin1(sql), copyID, fileID);
   }
+  if (status) mData.markChanged();
+  return status;
+}
+
+bool TFileOperations::takesTheName(const TEntry& entry, bool move, int refAction) {
+  return entry.fileID >= 0 && (refAction == kMoveRef || (!move && refAction == kCopyRef));
+}
+
+TStatus TFileOperations::describeReplaced(qint64 replacedID, const QString& target) {
+  if (!mData.insertFileDetailsIntoDB(replacedID, target, false))
+    return TStatus::failed(tr("The entry of %1 could not be brought up to date").arg(target));
+  const TStatus status =
+      mData.db().execute(QStringLiteral("DELETE FROM vkl_file_thumb WHERE FileID = ?"), replacedID);
   if (status) mData.markChanged();
   return status;
 }
@@ -120,15 +144,17 @@ TStatus TFileOperations::entryFollows(const TEntry& entry, const QString& target
                                       qint64 replacedID) {
   if (entry.fileID < 0) return TStatus::ok();
   TStatus status;
-  const bool follows = refAction == kMoveRef || (!move && refAction == kCopyRef);
+  const bool follows = takesTheName(entry, move, refAction);
   // The replaced file's entry goes when another takes its name: one entry per name.
   if (follows && replacedID >= 0 && replacedID != entry.fileID) status = discardEntry(replacedID);
   if (!status) return status;
   if (refAction == kMoveRef) {
     const qint64 pathID = ensureFolder(folderOf(target));
-    if (pathID < 0) return TStatus::failed(tr("The folder of %1 could not be added to the catalog").arg(target));
-    status = mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ?, PathID = ? WHERE FileID = ?"),
-                                nameOf(target), pathID, entry.fileID);
+    if (pathID < 0)
+      return TStatus::failed(tr("The folder of %1 could not be added to the catalog").arg(target));
+    status =
+        mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ?, PathID = ? WHERE FileID = ?"),
+                           nameOf(target), pathID, entry.fileID);
     if (status) mData.markChanged();
     return status;
   }
@@ -174,15 +200,17 @@ void TFileOperations::favoritesFollow(const QString& from, const QString& to, bo
   }
   for (const TWorkingEntry& entry : mFavorites->entries())
     if (TFolderPrefix::isAtOrBelow(cleanFolder(entry.Path), cleanFolder(from)))
-      (void)mFavorites->rename(entry.KeyID, withSlash(TFolderPrefix::replacePrefix(cleanFolder(entry.Path),
-                                                                                   cleanFolder(from), cleanFolder(to))),
+      (void)mFavorites->rename(entry.KeyID,
+                               withSlash(TFolderPrefix::replacePrefix(cleanFolder(entry.Path),
+                                                                      cleanFolder(from), cleanFolder(to))),
                                {});
 }
 
 void TFileOperations::favoritesForget(const QString& fullName) {
   if (!mFavorites) return;
   for (const TWorkingEntry& entry : mFavorites->entries())
-    if (entry.Path + entry.Filename == fullName || TFolderPrefix::isAtOrBelow(cleanFolder(entry.Path), fullName))
+    if (entry.Path + entry.Filename == fullName ||
+        TFolderPrefix::isAtOrBelow(cleanFolder(entry.Path), fullName))
       (void)mFavorites->remove(entry.KeyID);
 }
 
@@ -212,9 +240,11 @@ TFileOperations::TBatchResult TFileOperations::moveCopyFiles(const QStringList& 
       return result;
     }
     if (!QDir().mkpath(destination)) {
-      prompter.warning(tr("An error was encountered whilst trying to create the folder, %1.").arg(destination));
+      prompter.warning(
+          tr("An error was encountered whilst trying to create the folder, %1.").arg(destination));
       result.failed = 1;
-      result.errors.append(tr("An error was encountered whilst trying to create the folder, %1.").arg(destination));
+      result.errors.append(
+          tr("An error was encountered whilst trying to create the folder, %1.").arg(destination));
       return result;
     }
   }
@@ -222,7 +252,8 @@ TFileOperations::TBatchResult TFileOperations::moveCopyFiles(const QStringList& 
   const QString title = move ? tr("Move Files") : tr("Copy Files");
   for (qsizetype i = 0; i < files.size(); ++i) {
     const QString source = files[i];
-    if (!progress.update(title, (move ? tr("Moving the File, %1") : tr("Copying the File, %1")).arg(nameOf(source)),
+    if (!progress.update(title,
+                         (move ? tr("Moving the File, %1") : tr("Copying the File, %1")).arg(nameOf(source)),
                          i, files.size(), TProgress::Animation::Copy)) {
       result.cancelled = true;
       break;
@@ -235,7 +266,8 @@ TFileOperations::TBatchResult TFileOperations::moveCopyFiles(const QStringList& 
       status = moveCopyFolder(source, destination, move);
       placed = destination + nameOf(cleanFolder(source));
     } else {
-      status = moveCopyOne(source, destination + nameOf(source), move, refAction, check, placed, skipped, stop);
+      status =
+          moveCopyOne(source, destination + nameOf(source), move, refAction, check, placed, skipped, stop);
     }
     if (stop) {
       result.cancelled = true;
@@ -255,7 +287,8 @@ TFileOperations::TBatchResult TFileOperations::moveCopyFiles(const QStringList& 
                                : tr("%1 encountered an error while copying the file, %2"))
                              .arg(kProgram, source);
     result.errors.append(text + QStringLiteral(": ") + status.message());
-    if (!askContinue(text + u'\n' + status.message() + u'\n' + tr("Are you sure you want to continue?"))) break;
+    if (!askContinue(text + u'\n' + status.message() + u'\n' + tr("Are you sure you want to continue?")))
+      break;
   }
   progress.hide();
   emit mData.filesRefreshRequested(false);
@@ -269,9 +302,11 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
   if (!stored && !lexists(source)) return TStatus::notFound(tr("%1 does not exist").arg(source));
   if (wanted == source || (!stored && TFileChecksum::sameFile(source, wanted))) {
     skipped = true;
-    stop = mData.prompter().confirm(tr("The source folder and destination folder for the file, %1, are the same, so "
-                                       "it will be ignored!").arg(nameOf(source)),
-                                    TPrompt::Ok | TPrompt::Cancel) == TModalResult::Cancel;
+    stop = mData.prompter().confirm(
+               tr("The source folder and destination folder for the file, %1, are the same, so "
+                  "it will be ignored!")
+                   .arg(nameOf(source)),
+               TPrompt::Ok | TPrompt::Cancel) == TModalResult::Cancel;
     return TStatus::ok();
   }
   const TOverwriteCheck::TDecision decision = check.check(source, wanted);
@@ -285,6 +320,9 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
   }
   const QString target = decision.destination;
   const qint64 replacedID = decision.replace ? entryOf(target).fileID : -1;
+  // A replaced file's entry stays unless the arriving file's entry takes
+  // the name; it then describes the bytes now on disk.
+  const bool replacedStays = replacedID >= 0 && !takesTheName(entry, move, refAction);
 
   std::optional<TSqlTransaction> tx;
   if (mData.active()) {
@@ -303,7 +341,8 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
   if (stored) {
     if (decision.replace) {
       done.aside = TDiskTransfer::temporaryName(target, QStringLiteral("replaced"));
-      if (TStatus aside = TDiskTransfer::renameNoReplace(target, done.aside); !aside) return rolledBack(aside);
+      if (TStatus aside = TDiskTransfer::renameNoReplace(target, done.aside); !aside)
+        return rolledBack(aside);
     }
     // The stored bytes are written out first (a new file: nothing to lose);
     // then the entry follows the action, and an entry that follows the new
@@ -316,6 +355,7 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
                                         {"UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?",
                                          "DELETE FROM vkl_file_blob WHERE FileID = ?"},
                                         entry.fileID);
+    if (status && replacedStays) status = describeReplaced(replacedID, target);
     if (!status) {
       if (written) (void)TDiskTransfer::remove(target);
       (void)TDiskTransfer::restore(done, target);
@@ -327,19 +367,23 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
     status = move ? mDisk.move(source, target, decision.replace, done)
                   : mDisk.copy(source, target, decision.replace, done);
     if (!status) return rolledBack(status);
+    if (replacedStays) status = describeReplaced(replacedID, target);
   }
-  if (tx) status = commit(*tx);
+  if (status && tx) status = commit(*tx);
   if (!status) {
     // The catalog could not follow: the disk goes back to how it was.
     (void)rolledBack(status);
     TDiskTransfer::TDone back;
-    if (move && !stored) (void)mDisk.move(target, source, false, back);
-    else (void)TDiskTransfer::remove(target);
+    if (move && !stored)
+      (void)mDisk.move(target, source, false, back);
+    else
+      (void)TDiskTransfer::remove(target);
     (void)TDiskTransfer::restore(done, target);
     return status;
   }
   if (TStatus released = TDiskTransfer::release(done); !released)
-    mData.prompter().warning(tr("The replaced file %1 could not be removed: %2").arg(done.aside, released.message()));
+    mData.prompter().warning(
+        tr("The replaced file %1 could not be removed: %2").arg(done.aside, released.message()));
   if (move) filesFollow(source, target);
   placed = target;
   return TStatus::ok();
@@ -351,8 +395,8 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
   if (move && TDiskTransfer::isMountPoint(source))
     return TStatus::invalid(tr("%1 is the root folder or a mount point and cannot be moved").arg(source));
   if (TDiskTransfer::isInside(destParent, source))
-    return TStatus::invalid(tr("The folder, %1, cannot be moved or copied into itself or one of its folders")
-                                .arg(source));
+    return TStatus::invalid(
+        tr("The folder, %1, cannot be moved or copied into itself or one of its folders").arg(source));
   if (withSlash(destParent) == folderOf(source)) return TStatus::ok();  // the same place
 
   std::optional<TSqlTransaction> tx;
@@ -381,12 +425,13 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
       TDiskTransfer::TDone back;
       (void)mDisk.move(target, source, false, back);
     }
-    return TStatus(status).withContext(
-        (move ? tr("Error encountered while moving the folder, %1.  Please ensure that you have full access to this "
-                   "folder!")
-              : tr("Error encountered while copying the folder, %1.  Please ensure that you have full access to this "
-                   "folder!"))
-            .arg(source));
+    return TStatus(status).withContext((move ? tr("Error encountered while moving the folder, %1.  Please "
+                                                  "ensure that you have full access to this "
+                                                  "folder!")
+                                             : tr("Error encountered while copying the folder, %1.  Please "
+                                                  "ensure that you have full access to this "
+                                                  "folder!"))
+                                           .arg(source));
   }
   if (move) folderFollows(source, target);
   emit mData.filesRefreshRequested(false);
@@ -395,24 +440,30 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
 
 // --- Rename --------------------------------------------------------------------
 
-TStatus TFileOperations::renameFile(const QString& fullName, const QString& newName) {
+TStatus TFileOperations::renameFile(const QString& fullName, const QString& newName, QString* placedName) {
   if (TStatus status = checkName(newName); !status) return status;
   const QString target = folderOf(fullName) + newName;
+  if (placedName) *placedName = fullName;
   if (target == fullName) return TStatus::ok();
   TPrompter& prompter = mData.prompter();
   prompter.beginCommand();
+  const auto renamed = [&](const QString& now) {
+    filesFollow(fullName, now);
+    if (placedName) *placedName = now;
+  };
   const TEntry entry = entryOf(fullName);
   const bool stored = entry.fileID >= 0 && entry.storageMethod == TFileStorage::kStored;
   if (!stored && !lexists(fullName)) {
     if (entry.fileID < 0) return TStatus::notFound(tr("%1 does not exist").arg(fullName));
-    if (prompter.confirm(tr("%1 cannot locate the file, %2.  Would you like to rename the reference in the database?")
-                             .arg(kProgram, fullName)) != TModalResult::Yes)
+    if (prompter.confirm(
+            tr("%1 cannot locate the file, %2.  Would you like to rename the reference in the database?")
+                .arg(kProgram, fullName)) != TModalResult::Yes)
       return TStatus::cancelled();
   }
   if (stored || !lexists(fullName)) {
-    const TStatus status = mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ? WHERE FileID = ?"),
-                                              newName, entry.fileID);
-    if (status) filesFollow(fullName, target);
+    const TStatus status = mData.db().execute(
+        QStringLiteral("UPDATE vkl_file SET Filename = ? WHERE FileID = ?"), newName, entry.fileID);
+    if (status) renamed(target);
     return status;
   }
   if (TFileChecksum::sameFile(fullName, target)) {
@@ -425,7 +476,7 @@ TStatus TFileOperations::renameFile(const QString& fullName, const QString& newN
     if (status) status = TDiskTransfer::renameNoReplace(fullName, target);
     if (status && tx) status = commit(*tx);
     if (!status && tx) (void)TDiskTransfer::renameNoReplace(target, fullName);
-    if (status) filesFollow(fullName, target);
+    if (status) renamed(target);
     return status;
   }
   // A rename is a move within the folder under another name.
@@ -435,11 +486,13 @@ TStatus TFileOperations::renameFile(const QString& fullName, const QString& newN
   bool stop = false;
   const TStatus status = moveCopyOne(fullName, target, true, kMoveRef, check, placed, skipped, stop);
   if (stop) return TStatus::cancelled();
+  if (skipped) return TStatus::exists(tr("%1 was not renamed: %2 exists").arg(fullName, target));
+  if (placedName && status) *placedName = placed;
   return status;
 }
 
-TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& files, const QString& stem, int start,
-                                                           int pad) {
+TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& files, const QString& stem,
+                                                           int start, int pad) {
   TBatchResult result;
   TPrompter& prompter = mData.prompter();
   TProgress& progress = mData.progress();
@@ -537,15 +590,17 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
   // waits aside until everything is done.
   for (qsizetype i = 0; i < items.size() && status; ++i) {
     TItem& item = items[i];
-    progress.update(tr("Renaming Files"), tr("Renaming the file, %1").arg(nameOf(item.from)), items.size() + i,
-                    items.size() * 2);
+    progress.update(tr("Renaming Files"), tr("Renaming the file, %1").arg(nameOf(item.from)),
+                    items.size() + i, items.size() * 2);
     if (item.replace) {
       item.aside = TDiskTransfer::temporaryName(item.to, QStringLiteral("replaced"));
       status = step(item.to, item.aside);
     }
     if (status && item.temporary != u"-") status = step(item.temporary, item.to);
     if (status && tx) {
-      if (item.replacedID >= 0 && item.replacedID != item.entry.fileID) status = discardEntry(item.replacedID);
+      if (item.replacedID >= 0 && item.replacedID != item.entry.fileID)
+        status = item.entry.fileID >= 0 ? discardEntry(item.replacedID)
+                                        : describeReplaced(item.replacedID, item.to);
       if (status && item.entry.fileID >= 0)
         status = mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ? WHERE FileID = ?"),
                                     nameOf(item.to), item.entry.fileID);
@@ -559,7 +614,8 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
       (void)TDiskTransfer::renameNoReplace(renamed[i].second, renamed[i].first);
     if (!result.cancelled) {
       result.failed += static_cast<int>(items.size());
-      result.errors.append(tr("An error was encountered renaming the files; none was renamed: %1").arg(status.message()));
+      result.errors.append(
+          tr("An error was encountered renaming the files; none was renamed: %1").arg(status.message()));
     }
     return result;
   }
@@ -568,7 +624,8 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
   // within the batch swap what follows them too.
   if (mFollower) {
     for (TItem& item : items) {
-      if (item.temporary == u"-") item.temporary = TDiskTransfer::temporaryName(item.from, QStringLiteral("rename"));
+      if (item.temporary == u"-")
+        item.temporary = TDiskTransfer::temporaryName(item.from, QStringLiteral("rename"));
       mFollower(item.from, item.temporary);
     }
     for (const TItem& item : items) mFollower(item.temporary, item.to);
@@ -576,7 +633,8 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
   for (const TItem& item : items) {
     if (!item.aside.isEmpty())
       if (TStatus removed = TDiskTransfer::remove(item.aside); !removed)
-        prompter.warning(tr("The replaced file %1 could not be removed: %2").arg(item.aside, removed.message()));
+        prompter.warning(
+            tr("The replaced file %1 could not be removed: %2").arg(item.aside, removed.message()));
     favoritesFollow(item.from, item.to, false);
     ++result.done;
     result.results.append(item.to);
@@ -606,7 +664,8 @@ TStatus TFileOperations::renameFolder(const QString& folder, const QString& newN
     }
   }
   TStatus status = TDiskTransfer::renameNoReplace(source, target);
-  if (!status) status = status.withContext(tr("%1 encountered an error renaming the folder, %2").arg(kProgram, source));
+  if (!status)
+    status = status.withContext(tr("%1 encountered an error renaming the folder, %2").arg(kProgram, source));
   if (status && tx) {
     status = commit(*tx);
     if (!status) (void)TDiskTransfer::renameNoReplace(target, source);
@@ -642,7 +701,8 @@ TFileOperations::TBatchResult TFileOperations::deleteFiles(const QStringList& fi
       const TEntry entry = entryOf(file);
       const bool stored = entry.fileID >= 0 && entry.storageMethod == TFileStorage::kStored;
       // A file kept inside the catalog goes with its entry, never written out first.
-      if (!stored && lexists(file)) status = permanent ? TDiskTransfer::remove(file) : TTrash::moveToTrash(file);
+      if (!stored && lexists(file))
+        status = permanent ? TDiskTransfer::remove(file) : TTrash::moveToTrash(file);
       // A file already gone counts as deleted: its entry goes too.
       if (status && entry.fileID >= 0) status = discardEntry(entry.fileID);
       if (status) favoritesForget(file);
@@ -656,8 +716,8 @@ TFileOperations::TBatchResult TFileOperations::deleteFiles(const QStringList& fi
     ++result.failed;
     const QString text = tr("An error was encountered deleting the file, %1.").arg(file);
     result.errors.append(text + u' ' + status.message());
-    if (i + 1 < files.size() &&
-        !askContinue(text + u'\n' + status.message() + u'\n' + tr("Do you want to continue deleting these files?")))
+    if (i + 1 < files.size() && !askContinue(text + u'\n' + status.message() + u'\n' +
+                                             tr("Do you want to continue deleting these files?")))
       break;
   }
   progress.hide();
@@ -688,7 +748,7 @@ TStatus TFileOperations::deleteFolder(const QString& folder, bool permanent) {
   if (!mData.active()) return TStatus::ok();
   mData.prompter().answerAll(QStringLiteral("DeleteSourceTree"));
   if (!mData.deleteSourceDirectoryAndSubFolders(path))
-    return TStatus::failed(tr("An error was encountered while trying to delete the database reference for %1.  ")
-                               .arg(path));
+    return TStatus::failed(
+        tr("An error was encountered while trying to delete the database reference for %1.  ").arg(path));
   return TStatus::ok();
 }

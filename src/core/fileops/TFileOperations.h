@@ -27,7 +27,7 @@ class TWorkingList;
 // report to its progress. Main thread.
 class TFileOperations {
   Q_DECLARE_TR_FUNCTIONS(TFileOperations)
-public:
+ public:
   // What happens to a moved or copied file's entry.
   enum RefAction {
     kDropOrLeave = 0,  // move: the entry is removed; copy: the copy is not catalogued
@@ -69,8 +69,11 @@ public:
   // follow a move (a copy is not catalogued).
   TStatus moveCopyFolder(const QString& folder, const QString& destParent, bool move);
 
-  // Renames one file to newName (one path component).
-  TStatus renameFile(const QString& fullName, const QString& newName);
+  // Renames one file to newName (one path component); placedName gets the
+  // name it has afterwards (another one when a clash was answered by
+  // renaming; the old one when nothing was renamed).
+  // A clash answered by skipping gives Exists.
+  TStatus renameFile(const QString& fullName, const QString& newName, QString* placedName = nullptr);
   // Gives the files stem + number (start, start + 1, ... padded to pad
   // digits) + their own extension. Files whose new names are other files of
   // the batch are renamed in two phases through temporary names.
@@ -91,7 +94,7 @@ public:
   // pad digits (1 to 200) + the file's extension with its dot.
   static QString batchName(const QString& fullName, const QString& stem, qint64 number, int pad);
 
-private:
+ private:
   struct TEntry {
     qint64 fileID = -1;
     int storageMethod = -1;
@@ -99,7 +102,13 @@ private:
   TEntry entryOf(const QString& fullName);
   TStatus moveCopyOne(const QString& source, const QString& wanted, bool move, int refAction,
                       TOverwriteCheck& check, QString& placed, bool& skipped, bool& stop);
-  TStatus entryFollows(const TEntry& entry, const QString& target, bool move, int refAction, qint64 replacedID);
+  // Whether the moved or copied file's entry takes the target's name.
+  static bool takesTheName(const TEntry& entry, bool move, int refAction);
+  // The entry of a replaced file that stays: size, date and checksum read
+  // again from target, its thumbnail dropped.
+  TStatus describeReplaced(qint64 replacedID, const QString& target);
+  TStatus entryFollows(const TEntry& entry, const QString& target, bool move, int refAction,
+                       qint64 replacedID);
   TStatus commit(class TSqlTransaction& tx);
   qint64 ensureFolder(const QString& folder);
   TStatus copyEntry(qint64 fileID, const QString& target);

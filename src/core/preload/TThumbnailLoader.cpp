@@ -186,7 +186,12 @@ QImage TThumbnailLoader::produce(const TJob& job, const TOptions& options, const
   const int decodeEdge = writeDesktop ? std::max(cacheEdge, TDesktopThumbCache::edge(flavour)) : cacheEdge;
   const QImage picture = request.video ? decodeFilm(request, decodeEdge, cancel)
                                       : decodeThumbnail(request.file, decodeEdge, options.highQuality, cancel);
-  if (picture.isNull()) return {};
+  if (picture.isNull()) {
+    // The shared cache learns which pictures this program cannot show.
+    if (writeDesktop && !request.video && !(cancel && cancel->load()))
+      TDesktopThumbCache::writeFailure(request.name, request.modified);
+    return {};
+  }
   if (writeDesktop) TDesktopThumbCache::write(request.name, request.modified, picture, flavour);
   if (request.cacheable && mDiskCache)
     mDiskCache->store(request.name, request.modified, fitted(picture, cacheEdge, true));

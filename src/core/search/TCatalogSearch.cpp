@@ -182,7 +182,9 @@ TStatus TCatalogSearch::checkQuery(const TSearchQuery& query) {
 }
 
 void TCatalogSearch::appendListConditions(const TSearchQuery& query, QStringList& where, QVariantList& values) {
-  if (query.dbMode == TSearchQuery::DBMode::NoKeywords) where << QStringLiteral("D.ExtraBoolean1 = 0");
+  if (query.dbMode == TSearchQuery::DBMode::NoKeywords)
+    where << (query.hideAssignedInstantly ? QStringLiteral("D.KeywordAssigned = 0")
+                                          : QStringLiteral("D.ExtraBoolean1 = 0"));
   query.typeFilter.appendSql(where, values);
   query.filter.appendSql(where, values);
 }

@@ -17,6 +17,9 @@ struct TSearchQuery {
   enum class DBMode { AllFiles = 0, Search = 1, NoKeywords = 2 };
 
   DBMode dbMode = DBMode::Search;
+  // NoKeywords by the live flag (files lose their place as soon as they get
+  // a keyword) instead of the list's snapshot.
+  bool hideAssignedInstantly = false;
   Method method = Method::AnyKeywords;
   QList<qint64> keywords;  // distinct KeywordIDs, groups already expanded
   QList<qint64> excluded;  // files carrying any of these are left out

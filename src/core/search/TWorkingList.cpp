@@ -9,6 +9,7 @@
 #include "platform/TVolumes.h"
 #include "search/TFileTypeFilter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -224,13 +225,19 @@ TStatus TWorkingList::move(qint64 key, bool up) {
   return TStatus::ok();
 }
 
-int TWorkingList::cleanMissing(const TVolumes& volumes) {
+int TWorkingList::cleanMissing(const TVolumes& volumes,
+                               const std::function<bool(const QString& folder)>& diskAbsent) {
   int removed = 0;
   for (const TWorkingEntry& e : entries()) {
     if (e.StorageMethod == 1 || !e.Path.startsWith(u'/') || QFileInfo::exists(e.Path + e.Filename)) continue;
-    // A missing folder may be a drive or share that is not there now.
-    if (!QFileInfo(e.Path).isDir()) continue;
-    const TVolumeInfo volume = volumes.volumeOf(e.Path);
+    // A missing folder may be a drive or share that is not there now; one
+    // whose disk is there was deleted, and the folder above it tells where.
+    QString folder = e.Path;
+    if (!QFileInfo(folder).isDir()) {
+      if (!diskAbsent || diskAbsent(folder)) continue;
+      while (!QFileInfo(folder).isDir() && folder != u"/") folder = QFileInfo(QDir::cleanPath(folder)).path();
+    }
+    const TVolumeInfo volume = volumes.volumeOf(folder);
     if (!volume.readable || volume.removable || volume.optical || volume.network) continue;
     if (remove(e.KeyID)) ++removed;
   }

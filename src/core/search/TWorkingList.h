@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TFormatRegistry;
@@ -81,9 +82,12 @@ public:
 
   // Removes the entries whose files are gone, but only where the folder is
   // there on a fixed, local volume: a file on an unmounted share, a removed
-  // card or a network volume keeps its entry. Stored files are skipped.
-  // Returns how many entries were removed.
-  int cleanMissing(const TVolumes& volumes);
+  // card or a network volume keeps its entry. A folder that is gone too goes
+  // when diskAbsent says its disk is there and the nearest folder above it
+  // is on such a volume (it was deleted); without diskAbsent it stays.
+  // Stored files are skipped. Returns how many entries were removed.
+  int cleanMissing(const TVolumes& volumes,
+                   const std::function<bool(const QString& folder)>& diskAbsent = {});
 
   // A favorites line "BLOB#" FileID "/" name (the prefix in any case) as an
   // entry: from the open catalog when it has that file under that name, else

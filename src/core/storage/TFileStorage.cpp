@@ -264,9 +264,11 @@ namespace {
 
 // A new file written from the stored bytes: created exclusively beside its
 // final name, synced, read back, and renamed into place without replacing
-// anything. finalName comes back as the name it got.
-TStatus writeStoredCopy(TSqlDatabase& db, qint64 fileID, const QString& finalName,
+// anything. It keeps the modification time the entry recorded (the file's
+// when it was stored), when there is one.
+TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& finalName,
                         const std::function<TStatus(TFileStorage::Step)>& fault) {
+  TSqlDatabase& db = data.db();
   const QString folder = folderOf(finalName);
   QByteArray pattern = QFile::encodeName(folder + u'.' + QFileInfo(finalName).fileName() + QStringLiteral(".XXXXXX"));
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -285,13 +287,22 @@ TStatus writeStoredCopy(TSqlDatabase& db, qint64 fileID, const QString& finalNam
   TBlobStream::TContentCheck stored;
   TStatus status = TBlobStream::readTo(
       db, fileID,
-      [&](const char* data, qint64 size) {
-        if (writeAll(fd, data, size)) return true;
+      [&](const char* bytes, qint64 size) {
+        if (writeAll(fd, bytes, size)) return true;
         error = errno;
         return false;
       },
       stored);
   if (status) status = fault(TFileStorage::Step::ExtractWritten);
+  if (const auto entry = data.fileEntry(fileID); status && entry && entry->FileDate.isValid()) {
+    const qint64 ms = entry->FileDate.toMSecsSinceEpoch();
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000}};
+    if (::futimens(fd, times) != 0) {
+      error = errno;
+      status = TStatus::ioError(QString());
+    }
+  }
   if (status && ::fsync(fd) != 0) {
     error = errno;
     status = TStatus::ioError(QString());
@@ -315,13 +326,17 @@ TStatus writeStoredCopy(TSqlDatabase& db, qint64 fileID, const QString& finalNam
 
 }  // namespace
 
+void TFileStorage::attach(TdmCatalogData& data) {
+  data.setStoredContentWriter([&data](qint64 fileID) { return TFileStorage(data).extract(fileID, {}); });
+}
+
 TStatus TFileStorage::saveBlobToFile(qint64 fileID, const QString& fileName) {
   if (getblobsize(fileID) < 0)
     return report(TStatus::notFound(tr("The file, %1, does not appear to be stored in the database!")
                                         .arg(mData.fileIDToFullName(fileID))));
   if (QFileInfo::exists(fileName))
     return report(TStatus::exists(tr("The file, %1, already exists.").arg(fileName)));
-  const TStatus status = writeStoredCopy(mData.db(), fileID, fileName, [this](Step step) { return fault(step); });
+  const TStatus status = writeStoredCopy(mData, fileID, fileName, [this](Step step) { return fault(step); });
   if (!status)
     return report(TStatus(status).withContext(savingFailed(fileName)));
   return status;
@@ -368,8 +383,9 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   if (pathID < 0) return report(TStatus::failed(failure));
 
   const qint64 size = getblobsize(fileID);
-  TStatus status =
-      alreadyThere ? TStatus::ok() : writeStoredCopy(db, fileID, target, [this](Step step) { return fault(step); });
+  TStatus status = alreadyThere
+                       ? TStatus::ok()
+                       : writeStoredCopy(mData, fileID, target, [this](Step step) { return fault(step); });
   if (!status)
     return report(TStatus(status).withContext(savingFailed(target)));
   status = fault(Step::ExtractRenamed);

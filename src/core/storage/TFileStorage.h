@@ -76,6 +76,11 @@ public:
   TBatchResult convertFiles(const QList<qint64>& fileIDs, int newMethod, const QString& targetFolder,
                             bool pauseOnError);
 
+  // Makes the data module write a stored file back to its folder through
+  // extract() when its entry is removed (streamed; an original still there
+  // with the same bytes is taken as the written-back file).
+  static void attach(TdmCatalogData& data);
+
   // The single steps.
   TStatus store(qint64 fileID);
   TStatus extract(qint64 fileID, const QString& targetFolder = {});

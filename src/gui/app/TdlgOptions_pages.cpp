@@ -137,6 +137,8 @@ void TdlgOptions::buildDatabasePages() {
                 &TSettings::createCheckSumOnInsert);
   mBinder.check(second, tr("Check for duplicates when inserting a new file"), "CheckCheckSumOnInsert",
                 &TSettings::checkCheckSumOnInsert);
+  mBinder.check(second, tr("Files given keywords leave the unassigned files list at once"),
+                "HideAssignedInstantly", &TSettings::hideAssignedInstantly);
   mBinder.check(second, tr("Show a default thumbnail for files that are missing/unavailable"),
                 "EvenShowUnavailableThumbs", &TSettings::evenShowUnavailableThumbs, true);
   mThumbStorage = new QComboBox;

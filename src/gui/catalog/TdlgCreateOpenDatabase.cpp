@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,15 +62,21 @@ TdlgCreateOpenDatabase::TdlgCreateOpenDatabase(TdmCatalogData& catalog, bool sho
 }
 
 void TdlgCreateOpenDatabase::browseLocation() {
+  const QString typed = mLocation->text().trimmed();
   const QString folder = mChooseFolder(
-      this, tr("Please select or create a folder where you would like your new database to be located"), mLocation->text());
+      this, tr("Please select or create a folder where you would like your new database to be located"),
+      typed.isEmpty() ? QDir::homePath() : typed);
   if (!folder.isEmpty()) mLocation->setText(folder);
 }
 
 void TdlgCreateOpenDatabase::accept() {
   if (mBrowse->isChecked()) {
-    const QString folder = mChooseFolder(this, tr("Please select the folder where the desired database is located"),
-                                         mData.dbRecord().directory);
+    // Without a catalog open the chooser starts in the user's home, never in
+    // the program's own folder.
+    const QString current = mData.dbRecord().directory;
+    const QString folder =
+        mChooseFolder(this, tr("Please select the folder where the desired database is located"),
+                      current.isEmpty() ? QDir::homePath() : current);
     if (folder.isEmpty()) return;
     mDirectory = TCatalogFile::normalizeDirectory(folder);
     QDialog::accept();
@@ -83,7 +90,13 @@ void TdlgCreateOpenDatabase::accept() {
   // Typed blanks around the location are dropped, and the field then shows
   // the folder that is created.
   const QString location = mLocation->text().trimmed();
-  if (location.isEmpty()) return;
+  if (location.isEmpty()) {
+    mData.prompter().information(
+        tr("Please enter the folder where the new database is to be created, or choose one with the button "
+           "beside "
+           "it."));
+    return;
+  }
   mLocation->setText(location);
   if (!mData.createDatabase(location, name, mExamples->isChecked())) return;
   mDirectory = mData.dbRecord().directory;

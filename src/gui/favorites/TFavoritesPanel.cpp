@@ -6,6 +6,7 @@
 #include "favorites/TFavoritesFile.h"
 #include "filelist/TFileListView.h"
 #include "fileops/TFileDrag.h"
+#include "intake/TMountTable.h"
 #include "platform/TVolumes.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
@@ -375,7 +376,11 @@ void TFavoritesPanel::clearAll() {
 }
 
 void TFavoritesPanel::updateList() {
-  if (mList.cleanMissing(TVolumes::system()) > 0) lists().recordChange();
+  const TMountTable mounts = TMountTable::system();
+  const auto diskAbsent = [&mounts](const QString& folder) {
+    return mounts.absenceOf(folder).kind != TMountTable::Absence::Present;
+  };
+  if (mList.cleanMissing(TVolumes::system(), diskAbsent) > 0) lists().recordChange();
   refresh();
 }
 

@@ -317,10 +317,12 @@ void TFileCommands::renameSelection() {
     return;
   }
   // The dialog for each selected file in turn, until one is not answered OK;
-  // its batch page renames them all at once.
-  for (const QString& file : files) {
+  // its batch page renames them all at once, by the names they have by then.
+  QStringList names = files;
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    const QString file = names[i];
     mServices.beginDialog();
-    TdlgRename dialog(mServices.prompter(), file, static_cast<int>(files.size()),
+    TdlgRename dialog(mServices.prompter(), file, static_cast<int>(names.size()),
                       catalog->active() && catalog->fullNameToFileID(file) >= 0, mServices.window);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     mServices.endDialog();
@@ -328,17 +330,17 @@ void TFileCommands::renameSelection() {
     if (file == mHooks.shownFile()) mHooks.releaseShownFile();
     if (dialog.batch()) {
       runFileOperation([&](TFileOperations& operations) {
-        return operations.batchRename(files, dialog.stem(), dialog.start(), dialog.digits());
+        return operations.batchRename(names, dialog.stem(), dialog.start(), dialog.digits());
       });
       return;
     }
     const QString newName = dialog.newName();
     runFileOperation([&](TFileOperations& operations) {
       TFileOperations::TBatchResult result;
-      const TStatus status = operations.renameFile(file, newName);
+      const TStatus status = operations.renameFile(file, newName, &names[i]);
       if (status)
         ++result.done;
-      else if (status.code() != TStatus::Code::Cancelled)
+      else if (status.code() != TStatus::Code::Cancelled && status.code() != TStatus::Code::Exists)
         result.errors.append(
             tr("An error was encountered renaming the file, %1.  Please ensure that you have write "
                "access to the folder")

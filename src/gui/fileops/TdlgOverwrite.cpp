@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 constexpr int kPreviewEdge = 128;
@@ -110,11 +112,16 @@ TdlgOverwrite::TdlgOverwrite(TPrompter& prompter, bool showPreview, QWidget* par
     connect(b, &QPushButton::clicked, this, [this, kind] { finish(kind); });
     return b;
   };
-  button(tr("&Yes"), "btnYes", TOverwriteAnswer::Kind::Overwrite)->setDefault(true);
-  mAll = button(tr("&All"), "btnAll", TOverwriteAnswer::Kind::OverwriteAll);
-  button(tr("No to All"), "btnNoToAll", TOverwriteAnswer::Kind::SkipAll);
-  button(tr("&Cancel"), "btnCancel", TOverwriteAnswer::Kind::Cancel);
-  button(tr("&No"), "btnNo", TOverwriteAnswer::Kind::Skip);
+  // The safe answer is the default: Enter keeps the file that is there.
+  for (auto [text, name, kind] : {std::tuple{tr("&Yes"), "btnYes", TOverwriteAnswer::Kind::Overwrite},
+                                  std::tuple{tr("&All"), "btnAll", TOverwriteAnswer::Kind::OverwriteAll},
+                                  std::tuple{tr("No to All"), "btnNoToAll", TOverwriteAnswer::Kind::SkipAll},
+                                  std::tuple{tr("&Cancel"), "btnCancel", TOverwriteAnswer::Kind::Cancel}}) {
+    QPushButton* made = button(text, name, kind);
+    made->setAutoDefault(false);
+    if (kind == TOverwriteAnswer::Kind::OverwriteAll) mAll = made;
+  }
+  button(tr("&No"), "btnNo", TOverwriteAnswer::Kind::Skip)->setDefault(true);
   layout->addWidget(buttons);
 }
 

@@ -446,7 +446,10 @@ void TFoldersPage::applyThumbnailSettings() {
     }
   };
   const int limit = std::clamp(mSettings.diskCacheMaxCount, 0, int(TThumbDiskCache::kNoLimit));
-  if (mThumbLoader && mThumbDiskCache && mThumbDiskCache->options().limit == limit &&
+  const TdmCatalogData* catalog = activeCatalog();
+  const bool sealed = catalog && catalog->dbRecord().encrypted;
+  if (mThumbLoader && mThumbDiskCache && mThumbsSealed == sealed &&
+      mThumbDiskCache->options().limit == limit &&
       mThumbDiskCache->options().jpeg == mSettings.jpegThumbnails) {
     TThumbnailLoader::TOptions options = mThumbLoader->options();
     options.highQuality = mSettings.thumbQualityHigh;
@@ -461,14 +464,17 @@ void TFoldersPage::applyThumbnailSettings() {
   }
   options.highQuality = mSettings.thumbQualityHigh;
   options.permanentFolder = TAppFolders::userData() + QStringLiteral("Thumbs/");
+  options.shareWithDesktop = !sealed;
+  mThumbsSealed = sealed;
   TThumbDiskCache::TOptions cacheOptions;
   cacheOptions.limit = limit;
   cacheOptions.jpeg = mSettings.jpegThumbnails;
   cacheOptions.box = QSize(kCachedEdge, kCachedEdge);
   mThumbDiskCache = std::make_unique<TThumbDiskCache>(cacheOptions);
   // Without a folder of its own the disk cache stays off; it never borrows a
-  // folder others write to.
-  mThumbDiskCache->setDirectory(TAppFolders::cache() + QStringLiteral("thumbnails/"));
+  // folder others write to. A sealed catalog's names and pictures stay off
+  // the disk.
+  if (!sealed) mThumbDiskCache->setDirectory(TAppFolders::cache() + QStringLiteral("thumbnails/"));
   mThumbLoader = std::make_unique<TThumbnailLoader>(mThumbDiskCache.get());
   mThumbLoader->setOptions(options);
   connect(mThumbLoader.get(), &TThumbnailLoader::thumbnailReady, mFolderFiles,

@@ -127,6 +127,10 @@ class TFoldersPage final : public QObject {
 
   // The open catalog; null until one is attached or while it is closed.
   TdmCatalogData* activeCatalog() const;
+  // The thumbnail loader and its caches as the settings and the catalog
+  // say: a sealed catalog's pictures are cached in memory only, and never
+  // in the desktop's shared cache.
+  void applyThumbnailSettings();
 
   TFolderListModel* folderFiles() const { return mFolderFiles; }
   TFolderHistory& folderHistory() { return *mFolderHistory; }
@@ -150,7 +154,6 @@ class TFoldersPage final : public QObject {
   // The folder list's thumbnails: the disk cache and the worker threads
   // (made again when their settings change), the cells' requests, idle
   // pre-caching and the preload of the next picture in the browse direction.
-  void applyThumbnailSettings();
   void requestFolderThumb(const TWorkingEntry& entry, const QString& file, bool visible,
                           bool ownPicture = true);
   void preCacheFolderThumbs();
@@ -169,6 +172,7 @@ class TFoldersPage final : public QObject {
   std::unique_ptr<TDimensionCache> mDimensionCache;
   // The loader's workers use the cache: it goes first.
   std::unique_ptr<TThumbDiskCache> mThumbDiskCache;
+  bool mThumbsSealed = false;  // the loader was made for a sealed catalog
   std::unique_ptr<TThumbnailLoader> mThumbLoader;
   int mLastShownRow = -1;
   QComboBox* mPlaces = nullptr;

@@ -273,7 +273,7 @@ QList<qint64> TSearchPanel::selectedIds(const TKeywordTreeView* tree) const {
 void TSearchPanel::catalogOpened() {
   mSearchRun = false;
   mPositions.fill(-1);
-  mShownMode = -1;
+  setShownMode(-1);
   mLastSearch = {};
   refreshKeywords();
   reloadList();
@@ -369,8 +369,15 @@ QList<qint64> TSearchPanel::selectedFileIDs() const {
   return ids;
 }
 
+void TSearchPanel::setShownMode(int mode) {
+  mShownMode = mode;
+  // While the unassigned files are shown, a keyword assignment takes a file
+  // off the list at once when "HideAssignedInstantly" says so.
+  mCatalog.setUnassignedViewInstant(mode == static_cast<int>(TSearchQuery::DBMode::NoKeywords));
+}
+
 void TSearchPanel::restorePosition(TSearchQuery::DBMode mode) {
-  mShownMode = static_cast<int>(mode);
+  setShownMode(static_cast<int>(mode));
   const qint64 wanted = mPositions[static_cast<size_t>(mode)];
   int row = -1;
   if (wanted > 0) {
@@ -467,12 +474,12 @@ void TSearchPanel::showCatalogList(TSearchQuery::DBMode mode, bool switched) {
     mModel.setRows({}, false);
     setListModel(&mModel);
     mCount->clear();
-    mShownMode = static_cast<int>(mode);
+    setShownMode(static_cast<int>(mode));
     return;
   }
   TSearchQuery query;
   query.dbMode = mode;
-  query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
+  query.filter = mFilterDialog ? mFilterDialog->applied() : TDBFilter{};
   const int type = mFileFilter->currentIndex();
   query.typeFilter.code =
       type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;
@@ -543,7 +550,7 @@ void TSearchPanel::reloadList() {
     mModel.setRows({}, false);
     setListModel(&mModel);
     mCount->clear();
-    mShownMode = static_cast<int>(mode);
+    setShownMode(static_cast<int>(mode));
     return;
   }
   TSearchQuery query = mode == TSearchQuery::DBMode::Search ? mLastSearch : TSearchQuery{};
@@ -553,7 +560,7 @@ void TSearchPanel::reloadList() {
 
 void TSearchPanel::run(const TSearchQuery& base) {
   TSearchQuery query = base;
-  query.filter = mFilterDialog ? mFilterDialog->filter() : TDBFilter{};
+  query.filter = mFilterDialog ? mFilterDialog->applied() : TDBFilter{};
   const int type = mFileFilter->currentIndex();
   query.typeFilter.code =
       type >= 0 && type < mTypeEntries.size() ? mTypeEntries[type].code : TFileTypeFilter::kAllFiles;

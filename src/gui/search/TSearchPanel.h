@@ -141,6 +141,7 @@ class TSearchPanel : public QWidget {
   void refreshUnassigned(bool rebuild);
   void setListModel(QAbstractItemModel* model);
   // Goes back to the row the mode's list was left at, else to the first.
+  void setShownMode(int mode);
   void restorePosition(TSearchQuery::DBMode mode);
   // A click on a column header: the catalog list sorts through the
   // catalog, the search results in memory.

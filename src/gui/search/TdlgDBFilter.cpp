@@ -38,6 +38,8 @@ TdlgDBFilter::TdlgDBFilter(TPrompter& prompter, QWidget* parent) : QDialog(paren
   mMaxUnit = unitBox(this);
   for (QDateEdit* date : {mAfter, mBefore}) date->setCalendarPopup(true);
   for (QSpinBox* spin : {mMin, mMax}) spin->setRange(0, 2000000000);
+  mUseMin->setObjectName(QStringLiteral("chkMinSize"));
+  mUseMax->setObjectName(QStringLiteral("chkMaxSize"));
   mMin->setObjectName(QStringLiteral("spnMinSize"));
   mMax->setObjectName(QStringLiteral("spnMaxSize"));
   mStorage = new QComboBox(this);
@@ -70,6 +72,7 @@ TdlgDBFilter::TdlgDBFilter(TPrompter& prompter, QWidget* parent) : QDialog(paren
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(clearButton, &QPushButton::clicked, this, [this] {
     clear();
+    mApplied = filter();
     QDialog::done(Accepted);
   });
 
@@ -85,6 +88,7 @@ TdlgDBFilter::TdlgDBFilter(TPrompter& prompter, QWidget* parent) : QDialog(paren
   connect(mUseAfter, &QCheckBox::toggled, this, &TdlgDBFilter::relabel);
   connect(mUseMin, &QCheckBox::toggled, this, &TdlgDBFilter::relabel);
   clear();
+  mApplied = filter();
 }
 
 void TdlgDBFilter::relabel() {
@@ -107,6 +111,26 @@ void TdlgDBFilter::clear() {
   relabel();
 }
 
+void TdlgDBFilter::showFilter(const TDBFilter& filter) {
+  const std::initializer_list<QWidget*> values{mAfter, mBefore, mMin, mMax, mMinUnit, mMaxUnit, mExt};
+  for (QWidget* w : values) w->blockSignals(true);
+  mAfter->setDate(filter.after);
+  mBefore->setDate(filter.before);
+  mMin->setValue(static_cast<int>(filter.minSize));
+  mMinUnit->setCurrentIndex(static_cast<int>(filter.minUnit));
+  mMax->setValue(static_cast<int>(filter.maxSize));
+  mMaxUnit->setCurrentIndex(static_cast<int>(filter.maxUnit));
+  mExt->setText(filter.extension);
+  for (QWidget* w : values) w->blockSignals(false);
+  mUseAfter->setChecked(filter.useAfter);
+  mUseBefore->setChecked(filter.useBefore);
+  mUseMin->setChecked(filter.useMinSize);
+  mUseMax->setChecked(filter.useMaxSize);
+  mUseExt->setChecked(filter.useExtension);
+  mStorage->setCurrentIndex(filter.storageItem);
+  relabel();
+}
+
 TDBFilter TdlgDBFilter::filter() const {
   TDBFilter filter;
   filter.useAfter = mUseAfter->isChecked();
@@ -126,10 +150,14 @@ TDBFilter TdlgDBFilter::filter() const {
 }
 
 void TdlgDBFilter::done(int result) {
-  if (result == Accepted)
+  if (result == Accepted) {
     if (const TStatus status = filter().validate(); !status) {
       mPrompter.warning(status.message());
       return;
     }
+    mApplied = filter();
+  } else {
+    showFilter(mApplied);
+  }
   QDialog::done(result);
 }

@@ -18,6 +18,10 @@ class TdlgDBFilter : public QDialog {
  public:
   TdlgDBFilter(TPrompter& prompter, QWidget* parent = nullptr);
 
+  // The filter last accepted (OK or Clear): what the lists use. Cancel
+  // puts the controls back to it.
+  const TDBFilter& applied() const { return mApplied; }
+  // What the controls show now.
   TDBFilter filter() const;
   // Back to the defaults (after = a year ago, before = today); the extension stays.
   void clear();
@@ -26,6 +30,7 @@ class TdlgDBFilter : public QDialog {
 
  private:
   void relabel();
+  void showFilter(const TDBFilter& filter);
 
   TPrompter& mPrompter;
   QCheckBox* mUseAfter;
@@ -41,4 +46,5 @@ class TdlgDBFilter : public QDialog {
   QComboBox* mStorage;
   QCheckBox* mUseExt;
   QLineEdit* mExt;
+  TDBFilter mApplied;
 };

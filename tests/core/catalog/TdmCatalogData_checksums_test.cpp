@@ -60,7 +60,7 @@ TEST_F(Duplicates, IdenticalFilesInTwoFoldersFormOneGroup) {
   ASSERT_EQ(dialogs.duplicates.size(), 1);
   EXPECT_EQ(dialogs.duplicates[0].first, first);
   EXPECT_TRUE(dialogs.duplicates[0].lowerLine.contains(QStringLiteral("Resembles this file")));
-  EXPECT_TRUE(dialogs.duplicates[0].deleteChecked);
+  EXPECT_FALSE(dialogs.duplicates[0].deleteChecked) << "deleting is not ticked in advance";
   EXPECT_FALSE(data().fileEntry(a).has_value());
   EXPECT_TRUE(data().fileEntry(b).has_value());
   EXPECT_FALSE(QFileInfo::exists(first));

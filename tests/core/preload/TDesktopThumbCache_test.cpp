@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -37,6 +39,42 @@ TEST_F(DesktopThumbCacheTest, NamesFollowTheMd5OfTheFileUri) {
                 QStringLiteral(".png"));
   EXPECT_EQ(TDesktopThumbCache::flavourFor(64), TFlavour::Normal);
   EXPECT_EQ(TDesktopThumbCache::flavourFor(160), TFlavour::Large);
+}
+
+// The desktop's own tools find and accept what this program writes: the
+// same escaping of the name, the texts in chunks they read, and a marker
+// for a picture that could not be thumbnailed.
+TEST_F(DesktopThumbCacheTest, TheDesktopsToolsAcceptTheThumbnails) {
+  EXPECT_EQ(TDesktopThumbCache::uriOf(QStringLiteral("/p/[a] b#%;~'.jpg")),
+            QByteArrayLiteral("file:///p/%5Ba%5D%20b%23%25%3B~'.jpg"));
+  if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty()) GTEST_SKIP() << "gio is not installed";
+  const QString name = dir.file(QStringLiteral("Été [1] #2 %3 with a rather long name for a long URI.png"));
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(name, "PNG"));
+  const QDateTime modified = QFileInfo(name).lastModified();
+  ASSERT_TRUE(TDesktopThumbCache::write(name, modified, picture, TFlavour::Normal));
+  ASSERT_TRUE(TDesktopThumbCache::write(name, modified, picture, TFlavour::Large));
+  QProcess gio;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.file(QStringLiteral("xdg-cache")));
+  gio.setProcessEnvironment(environment);
+  gio.start(QStringLiteral("gio"),
+            {QStringLiteral("info"), QStringLiteral("-a"), QStringLiteral("thumbnail::"), name});
+  ASSERT_TRUE(gio.waitForFinished(30000));
+  const QString said = QString::fromUtf8(gio.readAllStandardOutput());
+  EXPECT_TRUE(said.contains(QStringLiteral("thumbnail::path: ") +
+                            TDesktopThumbCache::thumbnailPath(name, TFlavour::Normal)) ||
+              said.contains(QStringLiteral("thumbnail::path: ") +
+                            TDesktopThumbCache::thumbnailPath(name, TFlavour::Large)))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("thumbnail::is-valid: TRUE"))) << said.toStdString();
+
+  ASSERT_TRUE(TDesktopThumbCache::writeFailure(name, modified));
+  const QImage marker(TDesktopThumbCache::failurePath(name));
+  EXPECT_EQ(marker.text(QStringLiteral("Thumb::URI")), QString::fromLatin1(TDesktopThumbCache::uriOf(name)));
+  EXPECT_TRUE(TDesktopThumbCache::failurePath(name).startsWith(
+      dir.file(QStringLiteral("xdg-cache/thumbnails/fail/"))));
 }
 
 TEST_F(DesktopThumbCacheTest, WrittenThumbnailIsPrivateCarriesUriAndTimeAndIsReadBack) {

@@ -178,6 +178,13 @@ TEST(WorkingList, CleaningKeepsEntriesOnVolumesThatAreNotThere) {
   EXPECT_EQ(list.cleanMissing(volumes), 1);
   EXPECT_EQ(listed(list), (QStringList{dir.file("here/kept.jpg"), dir.file("card/gone.jpg"), dir.file("unmounted/gone.jpg"),
                                        "(Current Database)blob.jpg"}));
+  // A folder deleted from a disk that is there goes; one whose disk is
+  // absent stays.
+  list.add(file(dir.file(QStringLiteral("deleted/below")), QStringLiteral("gone.jpg")));
+  EXPECT_EQ(list.cleanMissing(volumes, [&](const QString& folder) { return folder.contains(u"unmounted"); }),
+            1);
+  EXPECT_EQ(listed(list), (QStringList{dir.file("here/kept.jpg"), dir.file("card/gone.jpg"),
+                                       dir.file("unmounted/gone.jpg"), "(Current Database)blob.jpg"}));
 }
 
 class WorkingListStored : public CatalogFixture {};

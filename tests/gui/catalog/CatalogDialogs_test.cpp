@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -59,6 +60,27 @@ TEST_F(CatalogDialogs, CreateOpenOffersTheDefaultAndCreatesIt) {
   browse.browseButton()->setChecked(true);
   browse.accept();
   EXPECT_EQ(browse.directory(), home.file(QStringLiteral("other/")));
+}
+
+// An empty Location is named, not ignored; without a catalog open the
+// folder chooser starts in the user's home.
+TEST_F(CatalogDialogs, CreateOpenSaysWhatIsMissingAndBrowsesFromHome) {
+  TdlgCreateOpenDatabase dialog(data, true);
+  dialog.locationEdit()->clear();
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(prompter.messages().value(0).contains(QStringLiteral("Please enter the folder")))
+      << prompter.messages().join(u'\n').toStdString();
+
+  QString start;
+  TdlgCreateOpenDatabase browse(data, true);
+  browse.setFolderChooser([&](QWidget*, const QString&, const QString& from) {
+    start = from;
+    return QString();
+  });
+  browse.browseButton()->setChecked(true);
+  browse.accept();
+  EXPECT_EQ(start, QDir::homePath());
 }
 
 TEST_F(CatalogDialogs, InfoShowsCountsAndPreviewReadsAnotherCatalog) {

@@ -174,6 +174,49 @@ TEST(SearchPanel, AllFilesModeAndTheFilterDialog) {
   ASSERT_TRUE(checked);
   w.waitForSearch();
   EXPECT_TRUE(w.names().isEmpty());
+
+  // Cancel keeps the filter that was applied, and the dialog shows it
+  // again next time.
+  checked = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = w.window.findChild<TdlgDBFilter*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>(QStringLiteral("spnMinSize"))->setValue(3);
+    dialog->findChild<QCheckBox*>(QStringLiteral("chkMaxSize"))->setChecked(false);
+    checked = true;
+    dialog->reject();
+  });
+  w.child<QPushButton>("btnDBFilter")->click();
+  ASSERT_TRUE(checked);
+  w.waitForSearch();
+  EXPECT_TRUE(w.names().isEmpty()) << "still at most 0 KB";
+  auto* dialog = w.window.findChild<TdlgDBFilter*>();
+  EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("spnMinSize"))->value(), 0);
+  EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMaxSize"))->isChecked());
+}
+
+// With "HideAssignedInstantly", a file shown among the unassigned files
+// leaves that list as soon as it gets a keyword; shown elsewhere, the list's
+// snapshot is left alone.
+TEST(SearchPanel, AssignedFilesLeaveTheUnassignedListAtOnceWhenSet) {
+  SearchWindow w;
+  w.store.writeBool({}, QStringLiteral("HideAssignedInstantly"), true);
+  TCatalogKeywords keywords(w.catalog);
+  const qint64 sun = keywords.keywordToKeywordID(QStringLiteral("Sun"));
+  const auto snapshot = [&](const QString& file) {
+    return w.catalog.db()
+        .queryValue(QStringLiteral("SELECT ExtraBoolean1 FROM vkl_file WHERE FileID = ?"),
+                    w.catalog.fullNameToFileID(file))
+        .toInt();
+  };
+  w.search([&] { w.child<QComboBox>("cmbDBMode")->setCurrentIndex(0); });
+  ASSERT_TRUE(keywords.assignKeywordsToFiles({w.catalog.fullNameToFileID(w.c)}, {sun}));
+  EXPECT_EQ(snapshot(w.c), 0) << "not shown in the unassigned list";
+
+  w.search([&] { w.child<QComboBox>("cmbDBMode")->setCurrentIndex(2); });
+  ASSERT_TRUE(w.names().contains(QStringLiteral("a.png")));
+  ASSERT_TRUE(keywords.assignKeywordsToFiles({w.catalog.fullNameToFileID(w.a)}, {sun}));
+  EXPECT_EQ(snapshot(w.a), 1);
 }
 
 // A click on a column header sorts the search results in memory, a second
