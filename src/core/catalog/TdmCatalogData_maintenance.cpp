@@ -287,9 +287,10 @@ bool TdmCatalogData::clearDatabase() {
   const QString second = tr("This is your final warning, your entire database will be cleared.  This action "
                             "cannot be reversed.") +
                          QStringLiteral("\n\n") + tr("Are you sure you want to continue?");
-  const int okCancel = TPrompt::Ok | TPrompt::Cancel;
-  if (mPrompter.confirm(first, okCancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes ||
-      mPrompter.confirm(second, okCancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes)
+  // Yes/No with No as the default: only a typed or clicked Yes clears.
+  const int yesNo = TPrompt::Yes | TPrompt::No;
+  if (mPrompter.confirm(first, yesNo, {}, {}, TModalResult::No) != TModalResult::Yes ||
+      mPrompter.confirm(second, yesNo, {}, {}, TModalResult::No) != TModalResult::Yes)
     return false;
 
   // A file kept only inside the catalog would be lost with it: each goes back

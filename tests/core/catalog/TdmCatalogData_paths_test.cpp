@@ -235,15 +235,15 @@ TEST_F(PathRecords, ClearingTheCatalogKeepsStoredFilesAndIsAllOrNothing) {
   const qint64 whole = rows();
 
   // Cancel at the final warning changes nothing.
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Cancel);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::No);
   EXPECT_FALSE(data().clearDatabase());
   EXPECT_EQ(rows(), whole);
   EXPECT_FALSE(QFileInfo::exists(a));
 
   // b's name is taken on disk, so its stored bytes cannot go back: no clear.
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Ok);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
   EXPECT_FALSE(data().clearDatabase());
   EXPECT_TRUE(prompter.shown().last().contains(QStringLiteral("was not cleared")))
       << prompter.shown().last().toStdString();
@@ -255,14 +255,14 @@ TEST_F(PathRecords, ClearingTheCatalogKeepsStoredFilesAndIsAllOrNothing) {
   ASSERT_TRUE(QFile::remove(b));
   ASSERT_TRUE(data().db().exec(QStringLiteral(
       "CREATE TEMP TRIGGER hold BEFORE DELETE ON main.vkl_path BEGIN SELECT RAISE(ABORT, 'held'); END")));
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Ok);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
   EXPECT_FALSE(data().clearDatabase());
   EXPECT_EQ(rows(), whole);
   ASSERT_TRUE(data().db().exec(QStringLiteral("DROP TRIGGER temp.hold")));
 
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Ok);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
   EXPECT_TRUE(data().clearDatabase());
   EXPECT_EQ(rows() + count("SELECT count(*) FROM vkl_file_blob") + count("SELECT count(*) FROM vkl_link"), 0);
   EXPECT_EQ(TestFiles::read(b), QByteArray("bytes of b"));

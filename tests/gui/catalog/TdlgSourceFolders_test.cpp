@@ -100,12 +100,12 @@ TEST_F(SourceFoldersFixture, DriveNameAndClearingTheWholeCatalog) {
   EXPECT_TRUE(dialog.list()->topLevelItem(0)->text(1).startsWith(QStringLiteral("Summer"))) << "shown at once";
 
   // Clear Database asks twice; the files on disk stay.
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Cancel);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::No);
   EXPECT_FALSE(dialog.clearDatabase());
   EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
-  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Ok)
-      .expect(QStringLiteral("final warning"), TPrompter::Reply::Ok);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
   EXPECT_TRUE(dialog.clearDatabase());
   EXPECT_EQ(dialog.list()->topLevelItemCount(), 0);
   EXPECT_TRUE(QFileInfo::exists(tree + "/one/a.png"));
