@@ -67,7 +67,7 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mRelocate = new QPushButton(tr("Re&locate..."), this);
   mRemove = new QPushButton(tr("&Remove"), this);
   mDriveName = new QPushButton(tr("&Edit Drive Name"), this);
-  mClear = new QPushButton(tr("&Clear Database"), this);
+  mClear = new QPushButton(tr("Clear &Database"), this);
   mRename->setToolTip(tr("Renames the folder on disk and in the database"));
   mRelocate->setToolTip(tr("Points the database at the place the folder was moved to"));
   mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
