@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,3 +163,92 @@ TEST(CliCatalog, SharingIsReadFromTheSettings) {
 }
 
 }  // namespace
+
+// Clearing asks first (only --yes answers without a terminal), gives files
+// stored inside the catalog back to their folders, and refuses when one
+// cannot go back.
+TEST(CliCatalog, ClearKeepsStoredFilesAndNeedsAnAnswer) {
+  TTestDir home;
+  const QString cat = home.file(QStringLiteral("c"));
+  ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Test"}).exitCode, 0);
+  const QString photo = home.file(QStringLiteral("pics/a.jpg"));
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(photo, "JPEG"));
+  const QByteArray original = TestFiles::read(photo);
+  const QStringList base{QStringLiteral("--catalog"), cat};
+  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics"))}).exitCode, 0);
+  ASSERT_EQ(runCli(base + QStringList{"store", photo, "--rename-original"}).exitCode, 0);
+  ASSERT_FALSE(QFile::exists(photo));
+  const auto files = [&] { return json(runCli(base + QStringList{"--json", "catalog", "info"})).value(QStringLiteral("Files")).toInt(); };
+  ASSERT_EQ(files(), 1);
+
+  CliResult r = runCli(base + QStringList{"catalog", "clear"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("nothing cleared"))) << r.err.toStdString();
+  EXPECT_EQ(files(), 1);
+
+  TestFiles::write(photo, "another file");
+  r = runCli(base + QStringList{"--yes", "catalog", "clear"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("was not cleared"))) << r.err.toStdString();
+  EXPECT_EQ(files(), 1);
+  EXPECT_EQ(TestFiles::read(photo), QByteArray("another file"));
+
+  ASSERT_TRUE(QFile::remove(photo));
+  r = runCli(base + QStringList{"--yes", "catalog", "clear"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Cleared the catalog"))) << r.out.toStdString();
+  const QJsonObject info = json(runCli(base + QStringList{"--json", "catalog", "info"}));
+  EXPECT_EQ(info.value(QStringLiteral("Files")).toInt(), 0);
+  EXPECT_EQ(info.value(QStringLiteral("SourceFolders")).toInt(), 0);
+  EXPECT_EQ(TestFiles::read(photo), original);
+}
+
+// A clear killed at any moment leaves the catalog whole: everything or nothing.
+TEST(CliCatalog, KilledClearLeavesTheCatalogWhole) {
+  constexpr int kRows = 200000;
+  int cleared = 0;
+  int kept = 0;
+  for (const int delayMs : {50, 400, 800, 1200, 1600, 2000, 3000}) {
+    TTestDir home;
+    const QString cat = home.file(QStringLiteral("c"));
+    ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Big", "--examples"}).exitCode, 0);
+    {
+      TSqlDatabase db;
+      ASSERT_TRUE(db.open(cat + QStringLiteral("/vkl_file.dat")).isOk());
+      ASSERT_TRUE(db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "INSERT INTO vkl_file (Filename, PathID) SELECT 'f' || i || '.jpg', "
+                                         "(SELECT min(PathID) FROM vkl_path) FROM n")
+                              .arg(kRows))
+                      .isOk());
+      ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO vkl_link (FileID, KeywordID) SELECT f.FileID, k.KeywordID "
+                                         "FROM vkl_file f, vkl_keyw k WHERE f.FileID % 7 = 0"))
+                      .isOk());
+    }
+    QProcess process;
+    process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"), {"--catalog", cat, "--yes", "catalog", "clear"});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    process.kill();
+    process.waitForFinished();
+
+    SCOPED_TRACE(delayMs);
+    EXPECT_EQ(runCli({"--catalog", cat, "catalog", "check"}).exitCode, 0);
+    const QJsonObject info = json(runCli({"--catalog", cat, "--json", "catalog", "info"}));
+    const int files = info.value(QStringLiteral("Files")).toInt();
+    if (files == 0) {
+      ++cleared;
+      EXPECT_EQ(info.value(QStringLiteral("Keywords")).toInt(), 0);
+      EXPECT_EQ(info.value(QStringLiteral("SourceFolders")).toInt(), 0);
+    } else {
+      ++kept;
+      EXPECT_EQ(files, kRows + 5);
+      EXPECT_EQ(info.value(QStringLiteral("Keywords")).toInt(), 5);
+      EXPECT_EQ(info.value(QStringLiteral("SourceFolders")).toInt(), 1);
+    }
+  }
+  // Shown with the result: how many runs the kill came before and after the commit.
+  std::printf("kills before the commit: %d, after: %d\n", kept, cleared);
+}

@@ -1,4 +1,4 @@
-// tallyframe-cli catalog create|info|check|optimise|repair|password|backup
+// tallyframe-cli catalog create|info|check|optimise|repair|password|backup|clear
 #include "TCliCommand.h"
 #include "TCliPassword.h"
 #include "TCliProgress.h"
@@ -235,7 +235,24 @@ int runBackup(TCliContext& context, const TCliArguments& arguments) {
   return kExitDone;
 }
 
-const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair, back up or password-protect a catalog"));
+int runClear(TCliContext& context, const TCliArguments&) {
+  TFileSettingsStore settings;
+  TdmCatalogData data(settings, context.prompter, context.progress);
+  const QString dir = catalogDirectory(context, settings);
+  if (!openCatalog(context, data, dir)) return kExitFailed;
+  if (!data.dbEditingCheck(QStringLiteral("a clear")) || !data.clearDatabase()) {
+    context.error(QStringLiteral("nothing cleared in %1").arg(dir));
+    return kExitFailed;
+  }
+  if (context.json)
+    context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Directory"), data.dbRecord().directory},
+                                                {QStringLiteral("Cleared"), true}}));
+  else if (!context.quiet)
+    context.out << "Cleared the catalog in " << data.dbRecord().directory << '\n';
+  return kExitDone;
+}
+
+const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair, back up, password-protect or clear a catalog"));
 const TCliCommand kCreate({QStringLiteral("catalog create"), QStringLiteral("create a catalog in DIR"),
                            QStringLiteral("DIR --name NAME [--examples]"), 0, 1,
                            {{{QStringLiteral("name")}, QStringLiteral("NAME"), QStringLiteral("the catalog's name")},
@@ -276,5 +293,13 @@ const TCliCommand kBackup(
                     "data folder. The old backup is replaced only once the new one is complete.\n"),
      runBackup});
 
+
+const TCliCommand kClear(
+    {QStringLiteral("catalog clear"),
+     QStringLiteral("remove every file, folder and keyword record from the catalog"), {}, 0, 0, {},
+     QStringLiteral("Asks twice at a terminal; without one, only --yes answers. Files stored inside\n"
+                    "the catalog are written back to their folders first; when one cannot be (its\n"
+                    "name is taken), nothing is cleared. Files on disk are never touched.\n"),
+     runClear});
 
 }  // namespace

@@ -168,6 +168,11 @@ public:
   bool optimiseDatabase(bool ask);
   void deleteBackUpFiles();
   bool emptyTheTable(const QString& table);
+  // "Clear Database": after two questions, every file, folder and keyword
+  // record goes in one transaction. Files stored inside the catalog are
+  // written back to their folders first; when one cannot be, nothing is
+  // cleared. False when not cleared (refused, cancelled or failed).
+  bool clearDatabase();
   void refreshPathFieldCache();
   void refreshGroupFieldCache();
   void resetDatabaseSettings();
@@ -230,7 +235,10 @@ public:
   // The folder of a PathID, expanded, with a trailing "/"; empty when unknown.
   QString pathIDToFolder(qint64 pathID);
   QList<TSourceFolder> sourceFolders();
-  TStatus setDriveDisplayName(qint64 pathID, const QString& displayName);
+  // With sameVolume, every folder recorded on this folder's volume takes the
+  // name, unless that volume is unknown ("*Untitled*", kUnknownVolume or no
+  // name at all): those folders share nothing but the lack of a name.
+  TStatus setDriveDisplayName(qint64 pathID, const QString& displayName, bool sameVolume = false);
   qint64 checkInsertPath(qint64 pathID, QString& fullName, bool offerMove);
   int updateFileOrPathReference(qint64 fileID, const QString& newName, const QString& newFolder);
   int updateFullNameReference(qint64 fileID, const QString& newFullName, bool resetStorage);
@@ -412,6 +420,9 @@ private:
   // their content, so each file is read once however many collide.
   QString catalogedDuplicateOf(qint64 fileID, const QString& fullName, qint32 checksum);
   TStatus returnToNormalStorage(qint64 fileID);
+  // Puts the entry's stored content back on disk and makes the entry a plain
+  // linked file, in that order.
+  TStatus putStoredFileBack(const TFileEntry& entry);
   TStatus deleteFileRows(qint64 fileID);
   bool deleteFirstDuplicate(const QString& first, const QString& second);
 

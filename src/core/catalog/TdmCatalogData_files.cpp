@@ -459,6 +459,25 @@ TStatus TdmCatalogData::returnToNormalStorage(qint64 fileID) {
   return TStatus::invalid(tr("Unknown storage method %1.").arg(entry->StorageMethod));
 }
 
+TStatus TdmCatalogData::putStoredFileBack(const TFileEntry& entry) {
+  if (entry.StorageMethod == 0) return TStatus::ok();
+  TStatus status = returnToNormalStorage(entry.FileID);
+  if (!status) return status;
+  const QString restoredName = entry.StorageMethod == 2
+                                   ? QFileInfo(entry.Filename).completeBaseName() + entry.OriginalExtension
+                                   : entry.Filename;
+  TSqlTransaction tx(mDb);
+  status = tx.status();
+  if (status)
+    status =
+        mDb.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0, Filename = ? WHERE FileID = ?"),
+                    restoredName, entry.FileID);
+  if (status)
+    status = mDb.execute(QStringLiteral("DELETE FROM vkl_file_blob WHERE FileID = ?"), entry.FileID);
+  if (status) status = tx.commit();
+  return status;
+}
+
 TStatus TdmCatalogData::deleteFileRows(qint64 fileID) {
   return TCatalogSql::runTogether(mDb,
                                   {"DELETE FROM vkl_link WHERE FileID = ?", "DELETE FROM vkl_file_blob WHERE FileID = ?",
@@ -475,22 +494,7 @@ bool TdmCatalogData::removeFileRecord_FileID(qint64 fileID) {
   // Content kept in the catalog goes back to disk first, and the entry then
   // says so (a plain linked file) before it is deleted: if the deletion
   // fails, the entry is still right and a later removal can finish the job.
-  TStatus status;
-  if (entry->StorageMethod != 0) {
-    status = returnToNormalStorage(fileID);
-    if (status) {
-      const QString restoredName = entry->StorageMethod == 2
-                                       ? QFileInfo(entry->Filename).completeBaseName() + entry->OriginalExtension
-                                       : entry->Filename;
-      TSqlTransaction tx(mDb);
-      status = tx.status();
-      if (status)
-        status = mDb.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0, Filename = ? WHERE FileID = ?"),
-                             restoredName, fileID);
-      if (status) status = mDb.execute(QStringLiteral("DELETE FROM vkl_file_blob WHERE FileID = ?"), fileID);
-      if (status) status = tx.commit();
-    }
-  }
+  TStatus status = putStoredFileBack(*entry);
   if (status) {
     TSqlTransaction tx(mDb);
     status = tx.status();

@@ -4,9 +4,10 @@
 #include "TCatalogFile.h"
 #include "TCatalogSalvage.h"
 #include "TCatalogSchema.h"
+#include "TCatalogSql.h"
 #include "TdmCatalogData.h"
-#include "common/TPrompter.h"
 #include "common/TProgress.h"
+#include "common/TPrompter.h"
 #include "common/TSqlDatabase.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,68 @@ bool TdmCatalogData::emptyTheTable(const QString& table) {
     return false;
   }
   mChanged = true;
+  return true;
+}
+
+bool TdmCatalogData::clearDatabase() {
+  if (!mActive) return false;
+  const QString first =
+      tr("WARNING:  This action will delete the entire contents of your database, including:") +
+      QStringLiteral("\n\n") +
+      tr("- Any Files which you have stored within your database (though not files which are only linked by "
+         "your "
+         "database") +
+      u'\n' + tr("- All Keywords and Descriptions for your files") + QStringLiteral("\n\n") +
+      tr("Also if you have given images a false extension, they will not be renamed to their original "
+         "filenames") +
+      QStringLiteral("\n\n\n") +
+      tr("If you want to maintain your keyword list and your database stored files and rename false "
+         "extension images "
+         "to their original names, select each directory in turn and use the 'Remove' function!") +
+      QStringLiteral("\n\n") + tr("Are you sure you want to continue?");
+  const QString second = tr("This is your final warning, your entire database will be cleared.  This action "
+                            "cannot be reversed.") +
+                         QStringLiteral("\n\n") + tr("Are you sure you want to continue?");
+  // Yes/No with No as the default: only a typed or clicked Yes clears.
+  const int yesNo = TPrompt::Yes | TPrompt::No;
+  if (mPrompter.confirm(first, yesNo, {}, {}, TModalResult::No) != TModalResult::Yes ||
+      mPrompter.confirm(second, yesNo, {}, {}, TModalResult::No) != TModalResult::Yes)
+    return false;
+
+  // A file kept only inside the catalog would be lost with it: each goes back
+  // to its folder first, and one that cannot stops the clear.
+  QList<qint64> stored;
+  {
+    TSqlStatement stmt =
+        mDb.prepare(QStringLiteral("SELECT FileID FROM vkl_file WHERE StorageMethod = 1 ORDER BY FileID"));
+    while (stmt.next()) stored.append(stmt.int64(0));
+  }
+  for (const qint64 fileID : stored) {
+    const std::optional<TFileEntry> entry = fileEntry(fileID);
+    const TStatus status = entry ? putStoredFileBack(*entry) : TStatus::notFound(QString::number(fileID));
+    if (!status) {
+      mPrompter.warning(
+          tr("A file stored in your database could not be written back to its folder, so the database "
+             "was not cleared.") +
+          QStringLiteral("\n\n") + status.message());
+      return false;
+    }
+  }
+
+  const TStatus status = TCatalogSql::runTogether(
+      mDb, {"DELETE FROM vkl_dfkw", "DELETE FROM vkl_link", "DELETE FROM vkl_kygp", "DELETE FROM vkl_keyw",
+            "DELETE FROM vkl_file_attachment", "DELETE FROM vkl_file_thumb", "DELETE FROM vkl_file_blob",
+            "DELETE FROM vkl_file", "DELETE FROM vkl_path"});
+  mChanged = true;
+  pathsChanged();
+  emit keywordListsStale();
+  emit linkViewsStale();
+  emit filesRefreshRequested(true);
+  if (!status) {
+    mPrompter.warning(tr("Table could not be cleared.  The database may be in use on another system.") +
+                      QStringLiteral("\n\n") + status.message());
+    return false;
+  }
   return true;
 }
 

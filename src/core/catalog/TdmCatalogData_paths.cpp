@@ -184,9 +184,20 @@ QList<TdmCatalogData::TSourceFolder> TdmCatalogData::sourceFolders() {
   return folders;
 }
 
-TStatus TdmCatalogData::setDriveDisplayName(qint64 pathID, const QString& displayName) {
+TStatus TdmCatalogData::setDriveDisplayName(qint64 pathID, const QString& displayName, bool sameVolume) {
+  const QString name = displayName.left(TCatalogSchema::kDriveDisplayNameSize);
+  const QString volume =
+      mDb.queryValue(QStringLiteral("SELECT VolumeName FROM vkl_path WHERE PathID = ?"), pathID).toString();
+  const QString bare = volume.trimmed();
+  const bool known =
+      !bare.isEmpty() && bare != u"*Untitled*" && bare.compare(kUnknownVolume, Qt::CaseInsensitive) != 0;
   const TStatus named =
-      mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"), displayName, pathID);
+      sameVolume && known
+          ? mDb.execute(QStringLiteral(
+                            "UPDATE vkl_path SET DriveDisplayName = ? WHERE VolumeName = ? COLLATE UNOCASE"),
+                        name, volume)
+          : mDb.execute(QStringLiteral("UPDATE vkl_path SET DriveDisplayName = ? WHERE PathID = ?"), name,
+                        pathID);
   if (named) pathsChanged();
   return named;
 }

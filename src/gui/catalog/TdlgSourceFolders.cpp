@@ -4,7 +4,9 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -64,10 +66,14 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mRename = new QPushButton(tr("Re&name..."), this);
   mRelocate = new QPushButton(tr("Re&locate..."), this);
   mRemove = new QPushButton(tr("&Remove"), this);
+  mDriveName = new QPushButton(tr("&Edit Drive Name"), this);
+  mClear = new QPushButton(tr("Clear &Database"), this);
   mRename->setToolTip(tr("Renames the folder on disk and in the database"));
   mRelocate->setToolTip(tr("Points the database at the place the folder was moved to"));
   mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
-  for (QPushButton* button : {mRename, mRelocate, mRemove}) {
+  mDriveName->setToolTip(tr("The name the folder's drive is shown with"));
+  mClear->setToolTip(tr("Removes every file, folder and keyword from the database; files on disk are not touched"));
+  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mClear}) {
     // Return closes the dialog; changes need their own button.
     button->setAutoDefault(false);
     row->addWidget(button);
@@ -96,6 +102,8 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   connect(mRename, &QPushButton::clicked, this, &TdlgSourceFolders::renameSelected);
   connect(mRelocate, &QPushButton::clicked, this, &TdlgSourceFolders::relocateSelected);
   connect(mRemove, &QPushButton::clicked, this, &TdlgSourceFolders::removeSelected);
+  connect(mDriveName, &QPushButton::clicked, this, &TdlgSourceFolders::editDriveName);
+  connect(mClear, &QPushButton::clicked, this, &TdlgSourceFolders::clearDatabase);
   connect(apply, &QPushButton::clicked, this, &TdlgSourceFolders::applyWildcard);
   connect(clear, &QPushButton::clicked, this, &TdlgSourceFolders::clearWildcard);
   connect(mList, &QTreeWidget::itemSelectionChanged, this, &TdlgSourceFolders::updateButtons);
@@ -105,6 +113,22 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
     bool ok = false;
     const QString text = QInputDialog::getText(this, caption, label, QLineEdit::Normal, value, &ok);
     return ok ? text : QString();
+  };
+  mAskDriveName = [this](const QString& folder, const QString& current) {
+    QDialog ask(this);
+    ask.setWindowTitle(tr("Drive Name"));
+    auto* form = new QFormLayout(&ask);
+    auto* name = new QLineEdit(current, &ask);
+    name->setMaxLength(30);
+    auto* sameVolume = new QCheckBox(tr("Rename all Source Folders of the same volume name"), &ask);
+    form->addRow(new QLabel(tr("What name would you like to use to refer to the drive, %1?").arg(folder), &ask));
+    form->addRow(name);
+    form->addRow(sameVolume);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+    form->addRow(box);
+    connect(box, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    return ask.exec() == QDialog::Accepted ? DriveName{name->text(), sameVolume->isChecked()} : DriveName{};
   };
   reload();
   resize(860, 460);
@@ -177,7 +201,8 @@ QString TdlgSourceFolders::selectedFolder() const {
 void TdlgSourceFolders::updateButtons() {
   const bool chosen = selectedPathID() >= 0;
   const bool editable = !mCatalog.dbRecord().readOnly;
-  for (QPushButton* button : {mRename, mRelocate, mRemove}) button->setEnabled(chosen && editable);
+  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName}) button->setEnabled(chosen && editable);
+  mClear->setEnabled(editable && mList->topLevelItemCount() > 0);
 }
 
 bool TdlgSourceFolders::renameSelected() {
@@ -230,6 +255,28 @@ bool TdlgSourceFolders::removeSelected() {
                                       .arg(folder)) != TModalResult::Yes)
     return false;
   const bool done = mCatalog.deleteSourceDirectory(selectedPathID(), true, true);
+  reload();
+  return done;
+}
+
+bool TdlgSourceFolders::editDriveName() {
+  const qint64 pathID = selectedPathID();
+  if (pathID < 0 || !mCatalog.dbEditingCheck(tr("renaming of a drive"))) return false;
+  QString current;
+  for (const TdmCatalogData::TSourceFolder& folder : mCatalog.sourceFolders())
+    if (folder.PathID == pathID) current = folder.DriveDisplayName;
+  const DriveName answer = mAskDriveName(selectedFolder(), current);
+  const QString name = answer.name.trimmed().left(30);
+  if (name.isEmpty() || name == current) return false;
+  const bool done = mCatalog.setDriveDisplayName(pathID, name, answer.sameVolume).isOk();
+  if (!done) mCatalog.prompter().warning(tr("Error encountered while renaming the drive of this system."));
+  reload();
+  return done;
+}
+
+bool TdlgSourceFolders::clearDatabase() {
+  if (!mCatalog.dbEditingCheck(tr("clearing of your database"))) return false;
+  const bool done = mCatalog.clearDatabase();
   reload();
   return done;
 }

@@ -209,3 +209,98 @@ TEST_F(PathRecords, RemovingAFolderGivesStoredContentBackOnce) {
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file") + count("SELECT count(*) FROM vkl_file_blob"), 0);
   EXPECT_TRUE(data().pathIDToPath(pathID).isEmpty());
 }
+
+// Clearing the catalog: a file kept only inside it goes back to its folder
+// first (or nothing is cleared), and the tables go together or not at all.
+TEST_F(PathRecords, ClearingTheCatalogKeepsStoredFilesAndIsAllOrNothing) {
+  const QString a = file(QStringLiteral("s/a.jpg"), "bytes of a");
+  const QString b = file(QStringLiteral("s/b.jpg"), "bytes of b");
+  const qint64 idA = insert(a);
+  const qint64 idB = insert(b);
+  const qint64 pathID = data().fileEntry(idA)->PathID;
+  const qint64 keyword = catalogKeywords().insertnewKeyword_ID(QStringLiteral("Beach"), {}, false);
+  ASSERT_TRUE(catalogKeywords().addDefaultKeywordsToPathID(pathID, keyword));
+  for (const auto& [id, bytes] :
+       {std::pair{idA, QByteArray("bytes of a")}, std::pair{idB, QByteArray("bytes of b")}}) {
+    ASSERT_TRUE(
+        data().db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), id));
+    ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_blob (FileID, Blob) VALUES (?, ?)"),
+                                    id, bytes));
+  }
+  ASSERT_TRUE(QFile::remove(a));
+  const auto rows = [this] {
+    return count("SELECT count(*) FROM vkl_file") + count("SELECT count(*) FROM vkl_path") +
+           count("SELECT count(*) FROM vkl_keyw") + count("SELECT count(*) FROM vkl_dfkw");
+  };
+  const qint64 whole = rows();
+
+  // Cancel at the final warning changes nothing.
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::No);
+  EXPECT_FALSE(data().clearDatabase());
+  EXPECT_EQ(rows(), whole);
+  EXPECT_FALSE(QFileInfo::exists(a));
+
+  // b's name is taken on disk, so its stored bytes cannot go back: no clear.
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
+  EXPECT_FALSE(data().clearDatabase());
+  EXPECT_TRUE(prompter.shown().last().contains(QStringLiteral("was not cleared")))
+      << prompter.shown().last().toStdString();
+  EXPECT_EQ(rows(), whole);
+  EXPECT_EQ(TestFiles::read(a), QByteArray("bytes of a"));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file_blob"), 1);
+
+  // A failure in the last table leaves every table as it was.
+  ASSERT_TRUE(QFile::remove(b));
+  ASSERT_TRUE(data().db().exec(QStringLiteral(
+      "CREATE TEMP TRIGGER hold BEFORE DELETE ON main.vkl_path BEGIN SELECT RAISE(ABORT, 'held'); END")));
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
+  EXPECT_FALSE(data().clearDatabase());
+  EXPECT_EQ(rows(), whole);
+  ASSERT_TRUE(data().db().exec(QStringLiteral("DROP TRIGGER temp.hold")));
+
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(data().clearDatabase());
+  EXPECT_EQ(rows() + count("SELECT count(*) FROM vkl_file_blob") + count("SELECT count(*) FROM vkl_link"), 0);
+  EXPECT_EQ(TestFiles::read(b), QByteArray("bytes of b"));
+}
+
+// Renaming the drive of all folders of a volume reaches only folders whose
+// volume is known; unknown volumes share nothing but the lack of a name.
+TEST_F(PathRecords, DriveNameOfTheSameVolumeSkipsUnknownVolumes) {
+  struct Case {
+    const char* volume;
+    bool shared;  // whether the other folder of that volume is renamed too
+  };
+  const Case cases[] = {{"HOLIDAY", true}, {"*Untitled*", false}, {"ERROR", false},
+                        {"error", false},  {"", false},           {" ", false}};
+  for (const Case& c : cases) {
+    const QString volume = QString::fromLatin1(c.volume);
+    const qint64 one = data().insertpath(QStringLiteral("/media/a/Pics"));
+    const qint64 other = data().insertpath(QStringLiteral("/media/b/Pics"));
+    const qint64 elsewhere = data().insertpath(QStringLiteral("/media/c/Pics"));
+    ASSERT_TRUE(
+        data().db().execute(QStringLiteral("UPDATE vkl_path SET VolumeName = ?, DriveDisplayName = 'old' "
+                                           "WHERE PathID IN (?, ?)"),
+                            volume, one, other));
+    ASSERT_TRUE(
+        data().db().execute(QStringLiteral("UPDATE vkl_path SET VolumeName = 'OTHER', DriveDisplayName = "
+                                           "'old' WHERE PathID = ?"),
+                            elsewhere));
+    ASSERT_TRUE(data().setDriveDisplayName(one, QStringLiteral("Summer stick"), true));
+    const auto name = [this](qint64 id) {
+      return data()
+          .db()
+          .queryValue(QStringLiteral("SELECT DriveDisplayName FROM vkl_path WHERE PathID = ?"), id)
+          .toString();
+    };
+    EXPECT_EQ(name(one), QStringLiteral("Summer stick")) << c.volume;
+    EXPECT_EQ(name(other), c.shared ? QStringLiteral("Summer stick") : QStringLiteral("old")) << c.volume;
+    EXPECT_EQ(name(elsewhere), QStringLiteral("old")) << c.volume;
+    for (const qint64 id : {one, other, elsewhere})
+      ASSERT_TRUE(data().deleteSourceDirectory(id, false, true));
+  }
+}

@@ -80,3 +80,34 @@ TEST_F(SourceFoldersFixture, WildcardIsAppliedAndClearedAgain) {
   EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_path WHERE Path LIKE '\\%%' ESCAPE '\\'")).toInt(), 0);
   EXPECT_GE(data().fullNameToFileID(tree + "/one/a.png"), 0);
 }
+
+TEST_F(SourceFoldersFixture, DriveNameAndClearingTheWholeCatalog) {
+  TdlgSourceFolders dialog(data());
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_path SET VolumeName = 'HOLIDAY', DriveDisplayName = ''")));
+  dialog.reload();
+  const auto driveNames = [this] {
+    QStringList names;
+    for (const auto& folder : data().sourceFolders()) names << folder.DriveDisplayName;
+    return names;
+  };
+  ASSERT_TRUE(dialog.selectFolder(tree + "/one"));
+  dialog.setDriveNamePrompt([](const QString&, const QString&) { return TdlgSourceFolders::DriveName{"Stick", false}; });
+  EXPECT_TRUE(dialog.editDriveName());
+  EXPECT_EQ(driveNames(), (QStringList{"Stick", ""}));
+  dialog.setDriveNamePrompt([](const QString&, const QString&) { return TdlgSourceFolders::DriveName{"Summer", true}; });
+  EXPECT_TRUE(dialog.editDriveName());
+  EXPECT_EQ(driveNames(), (QStringList{"Summer", "Summer"}));
+  EXPECT_TRUE(dialog.list()->topLevelItem(0)->text(1).startsWith(QStringLiteral("Summer"))) << "shown at once";
+
+  // Clear Database asks twice; the files on disk stay.
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::No);
+  EXPECT_FALSE(dialog.clearDatabase());
+  EXPECT_EQ(dialog.list()->topLevelItemCount(), 2);
+  prompter.expect(QStringLiteral("delete the entire contents"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("final warning"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(dialog.clearDatabase());
+  EXPECT_EQ(dialog.list()->topLevelItemCount(), 0);
+  EXPECT_TRUE(QFileInfo::exists(tree + "/one/a.png"));
+  EXPECT_EQ(prompter.pending(), 0);
+}
