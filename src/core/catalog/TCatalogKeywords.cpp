@@ -87,7 +87,8 @@ QString TCatalogKeywords::normalName(const QString& name) { return name.normaliz
 qint64 TCatalogKeywords::keywordToKeywordID(const QString& typed) {
   const QString name = normalName(typed);
   // The column's collation folds case, so the unique index serves the lookup.
-  const QVariant id = mDb.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
+  const QVariant id = TCatalogSql::valueCached(
+      mDb, QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
   return id.isValid() ? id.toLongLong() : -1;
 }
 

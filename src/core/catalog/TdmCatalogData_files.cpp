@@ -525,13 +525,16 @@ QString TdmCatalogData::getDescription(qint64 fileID) {
 
 bool TdmCatalogData::assignDescriptionToFileid(qint64 fileID, const QString& text, bool append) {
   const QString goOn = QStringLiteral("  ") + tr("Do you want to continue processing?");
-  const std::optional<TFileEntry> entry = fileEntry(fileID);
-  if (!entry)
+  // Only the description is read: batches (an import) call this for every entry.
+  const QVariant stored = TCatalogSql::valueCached(
+      mDb, QStringLiteral("SELECT coalesce(Description, '') FROM vkl_file WHERE FileID = ?"), fileID);
+  if (!stored.isValid())
     return mPrompter.confirm(tr("Error!  The file could not be located in the database!") + goOn) == TModalResult::Yes;
   QString description = text;
-  if (!text.isEmpty() && append && !entry->Description.isEmpty()) description = entry->Description + u'\n' + text;
-  const TStatus status =
-      mDb.execute(QStringLiteral("UPDATE vkl_file SET Description = ? WHERE FileID = ?"), description, fileID);
+  if (!text.isEmpty() && append && !stored.toString().isEmpty())
+    description = stored.toString() + u'\n' + text;
+  const TStatus status = TCatalogSql::execCached(
+      mDb, QStringLiteral("UPDATE vkl_file SET Description = ? WHERE FileID = ?"), description, fileID);
   if (!status) {
     const QString message = text.isEmpty()
                                 ? tr("An error was encountered while attempting to remove the description from this file!")

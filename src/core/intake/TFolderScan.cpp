@@ -11,6 +11,7 @@
 #include "catalog/TRecordSettingNames.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
+#include "common/TSqlRunCache.h"
 #include "common/TSqlTransaction.h"
 #include "formats/TFormatRegistry.h"
 #include "platform/TSettingsStore.h"
@@ -58,47 +59,6 @@ ScannedType scannedType(const TFormatRegistry* formats, const QString& fullName)
   t.keptOut = t.type != VKLType::Unsupported && formats->GetDefaultStorageMethod(t.type) < 0 && !t.falseExtension;
   return t;
 }
-
-// The page cache of a run, in KiB. SQLite's default (2 MB) holds only a sliver
-// of a large catalog's indexes, so entries written in file-system order into
-// indexes of other orders (checksums, names) go to disk page by page, over
-// and over.
-constexpr qint64 kScanCacheKiB = 64 * 1024;
-
-// Gives the connection what a run of many writes in one transaction needs
-// while the run lasts, and its own settings back after:
-// - a page cache sized to the run;
-// - temporary storage in memory. A statement that may change several rows
-//   keeps a statement journal (a delete or rename runs the File table's
-//   triggers, a default keyword adds links); once one statement's journal
-//   outgrows a few pages it goes to a temporary file, and every later
-//   statement of that transaction writes its pages there. The run's
-//   statements each touch a handful of pages.
-//   The catalog's own connection holds no temporary tables (a search has a
-//   connection of its own), so switching loses nothing.
-class TRunCache {
-public:
-  explicit TRunCache(TSqlDatabase& db) : mDb(db) {
-    const qint64 pages = db.queryValue(QStringLiteral("PRAGMA cache_size")).toLongLong();
-    const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
-    const qint64 kib = pages < 0 ? -pages : pages * pageSize / 1024;
-    if (kib < kScanCacheKiB && db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kScanCacheKiB))) mCacheSize = pages;
-    const int tempStore = db.queryValue(QStringLiteral("PRAGMA temp_store")).toInt();
-    if (tempStore != kTempStoreMemory && db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"))) mTempStore = tempStore;
-  }
-  ~TRunCache() {
-    if (mCacheSize) (void)mDb.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*mCacheSize));
-    if (mTempStore) (void)mDb.exec(QStringLiteral("PRAGMA temp_store = %1").arg(*mTempStore));
-  }
-  TRunCache(const TRunCache&) = delete;
-  TRunCache& operator=(const TRunCache&) = delete;
-
-private:
-  static constexpr int kTempStoreMemory = 2;
-  TSqlDatabase& mDb;
-  std::optional<qint64> mCacheSize;
-  std::optional<int> mTempStore;
-};
 
 // A catalogued file of the folder being scanned.
 struct Known {
@@ -203,7 +163,7 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   r = {};
   const TVolumeSnapshot runVolumes(mCatalog);
   const TSettingsRunCache::Hold runSettings = mCatalog.holdSettings();
-  const TRunCache runCache(mCatalog.db());
+  const TSqlRunCache runCache(mCatalog.db());
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {

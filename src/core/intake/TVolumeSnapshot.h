@@ -2,6 +2,8 @@
 
 #include "platform/TVolumes.h"
 
+#include <QHash>
+
 #include <sys/types.h>
 
 #include <unordered_map>
@@ -12,7 +14,8 @@ class TdmCatalogData;
 // folder scan, the registration of a tree's folders). Reading the mount table
 // and the disk names costs far more than the folder it is asked for, and
 // every folder of a tree is asked several times; the snapshot answers once
-// per file system, told apart by the device number of the folder.
+// per file system, told apart by the device number of the folder, and once
+// per folder that cannot be reached.
 //
 // While it lives, the catalog asks it instead of its own volumes, and gets
 // its own volumes back when it ends; snapshots nest. A catalog given other
@@ -33,4 +36,5 @@ private:
   TdmCatalogData& mCatalog;
   const TVolumes* mPrevious;  // what the catalog asked before, null for the system's
   mutable std::unordered_map<dev_t, TVolumeInfo> mByDevice;
+  mutable QHash<QString, TVolumeInfo> mByName;  // folders that cannot be reached
 };

@@ -6,7 +6,9 @@
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
+#include "common/TSqlRunCache.h"
 #include "common/TSqlTransaction.h"
+#include "intake/TVolumeSnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,8 +223,11 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   }
   if (!folder.startsWith(u'/') || name.isEmpty()) return tr("Filename could not be extracted");
 
+  // The run's folders and keywords are looked up once each; a refused line
+  // forgets them all (its savepoint may have taken new ones back).
+  qint64& pathID = mRunFolders[folder];
   const QString path = mCatalog.fixpath(folder, true);
-  qint64 pathID = mCatalog.pathToPathID(path);
+  if (pathID <= 0) pathID = mCatalog.pathToPathID(path);
   if (pathID < 0) pathID = mCatalog.insertpath(path);
   if (pathID < 0) return tr("Error inserting path into database: %1").arg(path);
   qint64 fileID = mCatalog.locateByFilenamePathID(name, pathID);
@@ -255,7 +260,8 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
       case TFieldKind::Keyword:
       case TFieldKind::Plain: {
         if (value.isEmpty()) break;
-        const qint64 keywordID = keywords.keywordToKeywordID_CanCreate(value, groups.value(value));
+        qint64& keywordID = mRunKeywords[value];
+        if (keywordID <= 0) keywordID = keywords.keywordToKeywordID_CanCreate(value, groups.value(value));
         if (keywordID < 0 || !keywords.assignKeywordIDToFileID(fileID, keywordID))
           return tr("Error inserting keyword: %1").arg(fields[i]);
         break;
@@ -298,11 +304,15 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
   const QHash<QString, QString> groups = readGroupFile(file);
   TSqlDatabase& db = mCatalog.db();
   TProgress& progress = mCatalog.progress();
+  // Each line's savepoint journals the pages it changes: in memory, not in a file.
+  const TSqlRunCache runCache(db);
   TSqlTransaction transaction(db);
   if (!transaction.status()) {
     report.status = transaction.status();
     return report;
   }
+  // Every line asks for its folder's volume: the mount table is read once.
+  const TVolumeSnapshot volumes(mCatalog);
   TEntryFields::TReader reader(f, options.delimiter);
   const QString title = tr("Importing entries");
   qint64 records = 0;
@@ -323,6 +333,8 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
       if (!error.isEmpty()) {
         line.rollback();
         mCatalog.forgetPathCache();
+        mRunFolders.clear();
+        mRunKeywords.clear();
       } else {
         ++(added ? report.added : report.merged);
       }
@@ -337,6 +349,8 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
     }
   }
   progress.hide();
+  mRunFolders.clear();
+  mRunKeywords.clear();
   if (const TStatus committed = transaction.commit(); !committed) {
     report.status = committed;
     report.added = report.merged = 0;

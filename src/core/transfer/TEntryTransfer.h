@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QCoreApplication>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -76,4 +77,7 @@ class TEntryTransfer {
                      const TImportOptions& options, bool& added);
 
   TdmCatalogData& mCatalog;
+  // During importEntries: folder -> PathID, keyword -> KeywordID.
+  QHash<QString, qint64> mRunFolders;
+  QHash<QString, qint64> mRunKeywords;
 };
