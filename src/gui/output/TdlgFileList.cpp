@@ -1,5 +1,7 @@
 #include "TdlgFileList.h"
 
+#include "TNamedWidgets.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -12,15 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-}  // namespace
+using TNamedWidgets::named;
 
 TdlgFileList::TdlgFileList(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgFileList"));

@@ -1,5 +1,7 @@
 #include "TdlgPrintImage.h"
 
+#include "TNamedWidgets.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -12,13 +14,9 @@
 #include <QSpinBox>
 #include <QTextDocument>
 
-namespace {
+using TNamedWidgets::named;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
+namespace {
 
 // The largest font (from 100 points down to 7) at which text fits the band.
 QFont fittingFont(QPainter& painter, const QString& text, const QRect& band, bool wrap) {

@@ -1,5 +1,7 @@
 #include "TdlgThumbSheets.h"
 
+#include "TNamedWidgets.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -13,23 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QSpinBox* spin(int low, int high, int value, const char* name) {
-  auto* box = new QSpinBox;
-  box->setRange(low, high);
-  box->setValue(value);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
-}
-
-template <typename T>
-T* named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-}  // namespace
+using TNamedWidgets::named;
+using TNamedWidgets::spin;
 
 TdlgThumbSheets::TdlgThumbSheets(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgThumbSheets"));
