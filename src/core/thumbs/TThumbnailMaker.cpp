@@ -83,7 +83,13 @@ QImage makeOther(const QString& fileName, const QSize& box, QString* error) {
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
   const QSize size = reader.size();
-  if (size.isValid()) {
+  // Palette and one-bit pictures lose their colours when the reader scales
+  // them (a red picture comes back as a black and white dither): those are
+  // read whole and scaled here in full colour.
+  const QImage::Format format = reader.imageFormat();
+  const bool palette =
+      format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+  if (size.isValid() && !palette) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     reader.setScaledSize(fitted(size, turned ? box.transposed() : box));
   }
@@ -93,8 +99,11 @@ QImage makeOther(const QString& fileName, const QSize& box, QString* error) {
     return {};
   }
   // A reader that ignores the scaled size gives the full picture.
-  if (image.width() > box.width() || image.height() > box.height())
+  if (image.width() > box.width() || image.height() > box.height()) {
+    if (image.depth() <= 8)
+      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
   return image;
 }
 

@@ -1,6 +1,7 @@
 #include "TdlgOverwrite.h"
 
 #include "common/TPrompter.h"
+#include "thumbs/TThumbnailMaker.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -35,18 +36,15 @@ QString details(const QString& fullName) {
                  QLocale().toString(info.lastModified(), QLocale::ShortFormat);
   const QImageReader reader(fullName);
   if (reader.canRead() && reader.size().isValid())
-    text += u'\n' + QObject::tr("Dimensions: ") + QStringLiteral("%1 x %2").arg(reader.size().width()).arg(reader.size().height());
+    text += u'\n' + QObject::tr("Dimensions: ") +
+            QStringLiteral("%1 x %2").arg(reader.size().width()).arg(reader.size().height());
   return text;
 }
 
 void preview(QLabel* label, const QString& fullName, bool show) {
   label->setVisible(show);
   if (!show) return;
-  QImageReader reader(fullName);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid()) reader.setScaledSize(size.scaled(kPreviewEdge, kPreviewEdge, Qt::KeepAspectRatio));
-  const QImage image = reader.read();
+  const QImage image = TThumbnailMaker::make(fullName, QSize(kPreviewEdge, kPreviewEdge));
   if (image.isNull()) {
     label->setPixmap({});
     label->setText(QObject::tr("Preview Not Available"));
@@ -125,7 +123,9 @@ TdlgOverwrite::TdlgOverwrite(TPrompter& prompter, bool showPreview, QWidget* par
   layout->addWidget(buttons);
 }
 
-bool TdlgOverwrite::showPreview() const { return mPreview->isChecked(); }
+bool TdlgOverwrite::showPreview() const {
+  return mPreview->isChecked();
+}
 
 void TdlgOverwrite::fill(const TOverwriteQuestion& question) {
   mQuestion = question;
@@ -139,8 +139,8 @@ void TdlgOverwrite::fill(const TOverwriteQuestion& question) {
   mSource->setText(shorten(question.source));
   mSource->setToolTip(question.source);
   mSourceDetails->setText(details(question.source));
-  const auto [base, extension] = splitName(QFileInfo(question.suggested.isEmpty() ? question.existing
-                                                                                  : question.suggested).fileName());
+  const auto [base, extension] =
+      splitName(QFileInfo(question.suggested.isEmpty() ? question.existing : question.suggested).fileName());
   mSuggestedBase = base;
   mName->setText(base);
   mExtension->setText(extension);
@@ -172,8 +172,10 @@ bool TdlgOverwrite::acceptName() {
   }
   const QString original = splitName(QFileInfo(mQuestion.existing).fileName()).second;
   if (mExtension->text() != original &&
-      mPrompter.confirm(tr("Are you sure you want to change the file extension.  This will make it unusable by %1 and "
-                           "other programs").arg(QStringLiteral("Tallyframe"))) != TModalResult::Yes)
+      mPrompter.confirm(
+          tr("Are you sure you want to change the file extension.  This will make it unusable by %1 and "
+             "other programs")
+              .arg(QStringLiteral("Tallyframe"))) != TModalResult::Yes)
     return false;
   const QString folder = mQuestion.existing.left(mQuestion.existing.lastIndexOf(u'/') + 1);
   const QString full = folder + name + (mExtension->text().isEmpty() ? QString() : u'.' + mExtension->text());
@@ -191,7 +193,8 @@ void TdlgOverwrite::finish(TOverwriteAnswer::Kind kind) {
   mAnswer = {kind, {}};
   if ((kind == Kind::Overwrite || kind == Kind::OverwriteAll) && mRename->isChecked()) {
     if (!acceptName()) return;
-    if (!mAnswer.newName.isEmpty()) mAnswer.kind = kind == Kind::OverwriteAll ? Kind::RenameAll : Kind::Rename;
+    if (!mAnswer.newName.isEmpty())
+      mAnswer.kind = kind == Kind::OverwriteAll ? Kind::RenameAll : Kind::Rename;
   }
   if (kind == Kind::Cancel) {
     reject();

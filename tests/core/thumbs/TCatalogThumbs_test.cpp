@@ -15,7 +15,7 @@ namespace {
 const char kWallpaper[] = "/usr/share/backgrounds/gnome/adwaita-l.webp";
 
 class CatalogThumbsTest : public RecordsFixture {
-protected:
+ protected:
   void SetUp() override {
     RecordsFixture::SetUp();
     TFormatRecord images;
@@ -67,7 +67,11 @@ TEST_F(CatalogThumbsTest, BuildsFittingThumbnailsFromRealPictures) {
     EXPECT_TRUE(near(thumb.pixelColor(130, 40), Qt::blue)) << thumb.pixelColor(130, 40).name().toStdString();
     ASSERT_TRUE(thumbs().getDBThumb(webp, thumb));
     EXPECT_TRUE(thumb.width() == 160 || thumb.height() == 120) << thumb.width() << "x" << thumb.height();
-    const QByteArray stored = data().db().queryValue(QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"), jpeg).toByteArray();
+    const QByteArray stored =
+        data()
+            .db()
+            .queryValue(QStringLiteral("SELECT Thumb FROM vkl_file_thumb WHERE FileID = ?"), jpeg)
+            .toByteArray();
     EXPECT_EQ(stored.startsWith("\xFF\xD8"), jpegThumbs);
     EXPECT_EQ(stored.startsWith("BM"), !jpegThumbs);
   }
@@ -82,7 +86,8 @@ TEST_F(CatalogThumbsTest, BuildsFittingThumbnailsFromRealPictures) {
 TEST_F(CatalogThumbsTest, BulkRunSkipsExistingReportsFailuresAndCommitsPerBatch) {
   const qint64 first = insert(halfAndHalf(QStringLiteral("a/one.jpg")));
   (void)insert(halfAndHalf(QStringLiteral("b/two.jpg")));
-  const qint64 broken = insert(file(QStringLiteral("b/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 15)));
+  const qint64 broken =
+      insert(file(QStringLiteral("b/broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 15)));
   ASSERT_TRUE(thumbs().createDBThumb(first, false));
 
   // Only the folder asked for, and only entries without a thumbnail.
@@ -101,7 +106,8 @@ TEST_F(CatalogThumbsTest, BulkRunSkipsExistingReportsFailuresAndCommitsPerBatch)
 }
 
 TEST_F(CatalogThumbsTest, FollowsTheThumbnailSettingAndTheRightDisc) {
-  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")),
+                         TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
   const qint64 fixed = insert(halfAndHalf(QStringLiteral("disk/a.jpg")));
   const qint64 onCd = insert(halfAndHalf(QStringLiteral("cd/b.jpg")));
 
@@ -115,7 +121,8 @@ TEST_F(CatalogThumbsTest, FollowsTheThumbnailSettingAndTheRightDisc) {
   EXPECT_FALSE(thumbs().hasThumb(onCd));
 
   // Another disc with the same path: nothing is read from it.
-  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("OTHER")));
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")),
+                         TFakeVolumes::removable(QString(), QStringLiteral("OTHER")));
   EXPECT_TRUE(thumbs().createDBThumb(onCd, false));
   EXPECT_FALSE(thumbs().hasThumb(onCd));
   options.evenShowUnavailableThumbs = false;
@@ -127,7 +134,8 @@ TEST_F(CatalogThumbsTest, FollowsTheThumbnailSettingAndTheRightDisc) {
 
 TEST_F(CatalogThumbsTest, InsertionFollowsTheSettingAndTheCategorysStorage) {
   TInsertionFollowUp::attach(data());
-  volumes.volumes.insert(home.file(QStringLiteral("cd/")), TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
+  volumes.volumes.insert(home.file(QStringLiteral("cd/")),
+                         TFakeVolumes::removable(QString(), QStringLiteral("HOLIDAY")));
   settings.writeInt(QString(), QStringLiteral("DBThumbSetting"), 1);
   const qint64 fixed = insert(halfAndHalf(QStringLiteral("disk/a.jpg")));
   const qint64 onCd = insert(halfAndHalf(QStringLiteral("cd/b.jpg")));
@@ -194,11 +202,22 @@ TEST(ThumbnailMaker, ScaledDecodingKeepsProportionsAndRefusesNonsense) {
     const QImage thumb = TThumbnailMaker::make(dir.file(QString::fromLatin1(name)), QSize(160, 160));
     EXPECT_EQ(thumb.size(), QSize(16, 160)) << name;
   }
+  // Palette and one-bit pictures keep their colours when scaled down.
+  for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+    QImage red(400, 300, format);
+    red.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    red.fill(0);
+    ASSERT_TRUE(red.save(dir.file(QStringLiteral("red.png")), "PNG"));
+    const QImage thumb = TThumbnailMaker::make(dir.file(QStringLiteral("red.png")), QSize(160, 160));
+    ASSERT_EQ(thumb.size(), QSize(160, 120)) << format;
+    EXPECT_EQ(thumb.pixelColor(80, 60), QColor(Qt::red)) << format;
+  }
   // A small picture is not blown up.
   QImage small(40, 30, QImage::Format_RGB32);
   small.fill(Qt::white);
   ASSERT_TRUE(small.save(dir.file(QStringLiteral("small.jpg")), "JPEG"));
-  EXPECT_EQ(TThumbnailMaker::make(dir.file(QStringLiteral("small.jpg")), QSize(160, 160)).size(), QSize(40, 30));
+  EXPECT_EQ(TThumbnailMaker::make(dir.file(QStringLiteral("small.jpg")), QSize(160, 160)).size(),
+            QSize(40, 30));
   TestFiles::write(dir.file(QStringLiteral("text.png")), "not a picture");
   QString error;
   EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("text.png")), QSize(160, 160), &error).isNull());
