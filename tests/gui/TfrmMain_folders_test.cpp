@@ -534,3 +534,26 @@ TEST(TfrmMainFolders, TheSelectionLineCountsClickedThumbnails) {
   EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 2 of 3"));
 }
 
+
+// The Folders tab opens on the folder of the last session (or the one set in
+// Options), and the folder shown at the end is the next start's.
+TEST(TfrmMainFolders, StartsOnTheSavedFolderAndKeepsTheLastOne) {
+  QString start;
+  AttachedWindow w([&w, &start](TdmCatalogData&) {
+    start = QDir::cleanPath(w.dir.file(QStringLiteral("start")));
+    ASSERT_TRUE(QDir().mkpath(start));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(start + QStringLiteral("/first.png")));
+    w.store.writeString({}, QStringLiteral("LastDir"), start);
+  });
+  settle();
+  EXPECT_EQ(QDir::cleanPath(w.window.foldersPage().currentDirectory()), start);
+  EXPECT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 1);
+
+  const QString other = QFileInfo(w.picture(QStringLiteral("other.png"))).absolutePath();
+  w.window.foldersPage().selectFolderInTree(other);
+  settle();
+  w.window.foldersPage().collectFolderSettings();
+  EXPECT_EQ(QDir::cleanPath(w.window.settings().lastDir), QDir::cleanPath(other));
+}

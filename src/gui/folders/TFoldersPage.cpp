@@ -311,10 +311,26 @@ void TFoldersPage::applyFolderSettings() {
   setFileDisplayMode(mode);
   applyFolderViewSettings();
   setSortedColumn();
+  openStartFolder();
+}
+
+void TFoldersPage::openStartFolder() {
+  // The last session's folder, or the one chosen in Options: an archive
+  // opens as a folder, a folder that is gone leaves the tree as it is.
+  const QString start = mSettings.lastDir.size() > 1 && mSettings.lastDir.endsWith(u'/')
+                            ? mSettings.lastDir.chopped(1)
+                            : mSettings.lastDir;
+  if (start.isEmpty()) return;
+  const QFileInfo info(start);
+  if (info.isDir())
+    selectFolderInTree(start);
+  else if (info.isFile() && mSettings.zipSupport && TFolderFileList::isArchive(start))
+    setDirectory(start, true);
 }
 
 void TFoldersPage::collectFolderSettings() {
   mSettings.fileDisplayMode = mFileDisplayMode;
+  if (mSettings.saveLastDirectory && !mCurrentDirectory.isEmpty()) mSettings.lastDir = mCurrentDirectory;
   getSortedColumn();
   if (mHooks.stored && mHooks.stored()) {
     if (const TStatus saved = mFolderHistory->save(TAppFolders::userData()); !saved)

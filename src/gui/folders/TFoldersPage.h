@@ -146,6 +146,8 @@ class TFoldersPage final : public QObject {
   TArchiveCommands& archive() { return *mArchive; }
 
  private:
+  // Shows the start folder of the settings ("LastDir") when it is there.
+  void openStartFolder();
   void getSortedColumn();
   void setSortedColumn();
   void updateVisitedButtons();
