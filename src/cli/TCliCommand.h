@@ -39,6 +39,11 @@ struct TCliOption {
   QStringList names;
   QString valueName;
   QString help;
+
+  // An option of one name, as the command tables write it.
+  static TCliOption named(const char* name, const char* valueName, const char* help) {
+    return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
+  }
 };
 
 // The parsed arguments of one command: its options and the words that are

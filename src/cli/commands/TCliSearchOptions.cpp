@@ -13,10 +13,6 @@ bool parseSize(const QString& text, qint64& value) {
   return ok && value >= 0;
 }
 
-TCliOption option(const char* name, const char* valueName, const char* help) {
-  return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
-}
-
 // Keyword IDs for names: a keyword by its name, else a group with all its keywords.
 bool resolve(TCatalogKeywords& keywords, const QList<TCatalogKeywords::TKeywordRow>& rows,
              const QStringList& names, QList<qint64>& ids, QString& error) {
@@ -42,21 +38,23 @@ bool resolve(TCatalogKeywords& keywords, const QList<TCatalogKeywords::TKeywordR
 namespace TCliSearchOptions {
 
 QList<TCliOption> options() {
-  return {option("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
-          option("all", "K,...", "files with all of these keywords"),
-          option("exclude", "K,...", "leave out files with any of these keywords"),
-          option("no-keywords", "", "the files that have no keywords"),
-          option("text", "T", "search for the text T"),
-          option("field", "F", "where: filename (default), description, custom or content"),
-          option("match-case", "", "text and content compare letter case exactly"),
-          option("after", "D", "only files dated on or after D (YYYY-MM-DD)"),
-          option("before", "D", "only files dated on or before D, that whole day included"),
-          option("min-size", "N", "only files of at least N bytes"),
-          option("max-size", "N", "only files of at most N bytes"),
-          option("storage", "S",
-                 "only files linked, stored or under a false extension (linked|stored|false-ext)"),
-          option("ext", ".JPG", "only files with this extension"),
-          option("type", "T", "only files of this type: image, video, sound, common, text, custom or other")};
+  return {
+      TCliOption::named("any", "K,...", "files with any of these keywords, ranked by how many they carry"),
+      TCliOption::named("all", "K,...", "files with all of these keywords"),
+      TCliOption::named("exclude", "K,...", "leave out files with any of these keywords"),
+      TCliOption::named("no-keywords", "", "the files that have no keywords"),
+      TCliOption::named("text", "T", "search for the text T"),
+      TCliOption::named("field", "F", "where: filename (default), description, custom or content"),
+      TCliOption::named("match-case", "", "text and content compare letter case exactly"),
+      TCliOption::named("after", "D", "only files dated on or after D (YYYY-MM-DD)"),
+      TCliOption::named("before", "D", "only files dated on or before D, that whole day included"),
+      TCliOption::named("min-size", "N", "only files of at least N bytes"),
+      TCliOption::named("max-size", "N", "only files of at most N bytes"),
+      TCliOption::named("storage", "S",
+                        "only files linked, stored or under a false extension (linked|stored|false-ext)"),
+      TCliOption::named("ext", ".JPG", "only files with this extension"),
+      TCliOption::named("type", "T",
+                        "only files of this type: image, video, sound, common, text, custom or other")};
 }
 
 QString parse(const TCliArguments& arguments, TArguments& parsed) {

@@ -125,10 +125,6 @@ int importEntries(TCliContext& context, const TCliArguments& arguments) {
   return report.errors.isEmpty() && !cancelled ? kExitDone : kExitSomeFailed;
 }
 
-TCliOption option(const char* name, const char* valueName, const char* help) {
-  return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
-}
-
 const TCliCommand kEntries(QStringLiteral("entries"),
                            QStringLiteral("export catalog entries to delimited text, or import them"));
 const TCliCommand kExport(
@@ -137,11 +133,13 @@ const TCliCommand kExport(
      QStringLiteral("FILE [--delimiter C] [--search TEXT [--field F]] [--no-groups] [--keywords]"),
      1,
      1,
-     {option("delimiter", "C", "the field delimiter (T: tab); default: the DelimitCharacter setting"),
-      option("search", "TEXT", "only the entries a text search for TEXT finds"),
-      option("field", "F", "where --search looks: filename (default), description, custom or content"),
-      option("no-groups", "", "do not write the keyword groups' file FILE.kgr"),
-      option("keywords", "", "write the keyword list instead: keyword, delimiter, group")},
+     {TCliOption::named("delimiter", "C",
+                        "the field delimiter (T: tab); default: the DelimitCharacter setting"),
+      TCliOption::named("search", "TEXT", "only the entries a text search for TEXT finds"),
+      TCliOption::named("field", "F",
+                        "where --search looks: filename (default), description, custom or content"),
+      TCliOption::named("no-groups", "", "do not write the keyword groups' file FILE.kgr"),
+      TCliOption::named("keywords", "", "write the keyword list instead: keyword, delimiter, group")},
      QStringLiteral("One line per entry: the full name, \"Description: \" and the description, the\n"
                     "keywords, and \"Field: name=value\" per custom field. A field holding the\n"
                     "delimiter, a quote or a line break is written in double quotes. The keyword\n"
@@ -154,11 +152,13 @@ const TCliCommand kImport(
          "FILE [--delimiter C] [--keep-missing] [--append-description] [--keywords [--no-groups]]"),
      1,
      1,
-     {option("delimiter", "C", "the field delimiter (T: tab); default: the DelimitCharacter setting"),
-      option("keep-missing", "", "also import entries whose file or folder cannot be found"),
-      option("append-description", "", "add descriptions to the existing ones instead of replacing them"),
-      option("keywords", "", "read a keyword list (keyword, delimiter, group) instead of entries"),
-      option("no-groups", "", "with --keywords: each whole line is one keyword")},
+     {TCliOption::named("delimiter", "C",
+                        "the field delimiter (T: tab); default: the DelimitCharacter setting"),
+      TCliOption::named("keep-missing", "", "also import entries whose file or folder cannot be found"),
+      TCliOption::named("append-description", "",
+                        "add descriptions to the existing ones instead of replacing them"),
+      TCliOption::named("keywords", "", "read a keyword list (keyword, delimiter, group) instead of entries"),
+      TCliOption::named("no-groups", "", "with --keywords: each whole line is one keyword")},
      QStringLiteral("The import is one transaction; the keywords' groups come from FILE.kgr (else\n"
                     "FILE.cat). A line that cannot be taken is refused as a whole and reported on\n"
                     "stderr as \"Line #N: why\".\n"

@@ -308,15 +308,11 @@ int exportList(TCliContext& context, const TCliArguments& arguments) {
   return kExitDone;
 }
 
-TCliOption option(const char* name, const char* valueName, const char* help) {
-  return {{QString::fromLatin1(name)}, QString::fromLatin1(valueName), QString::fromLatin1(help)};
-}
-
 // The sources every export takes, and the search options.
 QList<TCliOption> withSources(QList<TCliOption> options) {
-  options << option("folder", "F", "the files of folder F, as the Folders tab lists them")
-          << option("favorites", "NAME", "the files of a favorites list (a name or a file's path)")
-          << option("overwrite", "", "replace files of the same name without asking");
+  options << TCliOption::named("folder", "F", "the files of folder F, as the Folders tab lists them")
+          << TCliOption::named("favorites", "NAME", "the files of a favorites list (a name or a file's path)")
+          << TCliOption::named("overwrite", "", "replace files of the same name without asking");
   return options + TCliSearchOptions::options();
 }
 
@@ -334,17 +330,19 @@ const TCliCommand kExportWeb(
          "DEST [--layout grid|column|frames] [--columns N] [--rows N] [--pages] [--slideshow] [--size N] "
          "[--image-size N] [--local] [sources]"),
      1, 1,
-     withSources({option("layout", "L",
-                         "grid of thumbnails (default), a column with descriptions, or frames"),
-                  option("columns", "N", "thumbnails across a page, 1-20 (default 5; grid only)"),
-                  option("rows", "N", "rows of thumbnails on a page, 1-999 (default 5)"),
-                  option("pages", "", "a page for each picture"),
-                  option("slideshow", "", "a slideshow page (no script: the browser's own animation)"),
-                  option("size", "N", "thumbnails fit in N x N pixels, 20-900 (default 100)"),
-                  option("image-size", "N", "copies of pictures larger than N x N become JPEGs of that size"),
-                  option("local", "", "an index of the files where they are, instead of copies"),
-                  option("all-types", "", "take files that are not pictures too"),
-                  option("heading", "T", "the pages' heading (default: what the list is)")}),
+     withSources({TCliOption::named("layout", "L",
+                                    "grid of thumbnails (default), a column with descriptions, or frames"),
+                  TCliOption::named("columns", "N", "thumbnails across a page, 1-20 (default 5; grid only)"),
+                  TCliOption::named("rows", "N", "rows of thumbnails on a page, 1-999 (default 5)"),
+                  TCliOption::named("pages", "", "a page for each picture"),
+                  TCliOption::named("slideshow", "",
+                                    "a slideshow page (no script: the browser's own animation)"),
+                  TCliOption::named("size", "N", "thumbnails fit in N x N pixels, 20-900 (default 100)"),
+                  TCliOption::named("image-size", "N",
+                                    "copies of pictures larger than N x N become JPEGs of that size"),
+                  TCliOption::named("local", "", "an index of the files where they are, instead of copies"),
+                  TCliOption::named("all-types", "", "take files that are not pictures too"),
+                  TCliOption::named("heading", "T", "the pages' heading (default: what the list is)")}),
      QStringLiteral("Writes the pages, thumbnails and copies of the pictures into DEST (made when\n"
                     "missing), with links relative to it; with --local only the pages and\n"
                     "thumbnails, linking the files where they are. Prints the main page.\n") +
@@ -353,15 +351,15 @@ const TCliCommand kExportWeb(
 const TCliCommand kExportSheets(
     {QStringLiteral("export sheets"), QStringLiteral("save thumbnail sheets as numbered JPEGs or a PDF"),
      QStringLiteral("DEST [--columns N --rows N] [--pdf] [--width W --height H] [sources]"), 1, 1,
-     withSources({option("columns", "N", "thumbnails across a sheet, 1-20 (default 6)"),
-                  option("rows", "N", "rows of thumbnails on a sheet, 1-20 (default 4)"),
-                  option("pdf", "", "one PDF file (A4) instead of JPEG pictures"),
-                  option("width", "W", "JPEG sheets' width in pixels, 200-7200 (default 1024)"),
-                  option("height", "H", "JPEG sheets' height in pixels, 200-7200 (default 768)"),
-                  option("quality", "Q", "JPEG quality, 1-100 (default 75)"),
-                  option("caption", "P", "file names at the top (default), bottom or none"),
-                  option("all-types", "", "take files that are not pictures too"),
-                  option("heading", "T", "the sheets' heading (default: what the list is)")}),
+     withSources({TCliOption::named("columns", "N", "thumbnails across a sheet, 1-20 (default 6)"),
+                  TCliOption::named("rows", "N", "rows of thumbnails on a sheet, 1-20 (default 4)"),
+                  TCliOption::named("pdf", "", "one PDF file (A4) instead of JPEG pictures"),
+                  TCliOption::named("width", "W", "JPEG sheets' width in pixels, 200-7200 (default 1024)"),
+                  TCliOption::named("height", "H", "JPEG sheets' height in pixels, 200-7200 (default 768)"),
+                  TCliOption::named("quality", "Q", "JPEG quality, 1-100 (default 75)"),
+                  TCliOption::named("caption", "P", "file names at the top (default), bottom or none"),
+                  TCliOption::named("all-types", "", "take files that are not pictures too"),
+                  TCliOption::named("heading", "T", "the sheets' heading (default: what the list is)")}),
      QStringLiteral("Writes DEST/Thumbs.jpg, Thumbs_2.jpg, ... (or DEST/Thumbs.pdf) and prints\n"
                     "each file written. Exits 1 when a picture could not be read or a sheet\n"
                     "was kept.\n") +
@@ -374,12 +372,14 @@ const TCliCommand kExportList(
          "FILE [--columns C,...] [--format csv|tsv|txt|html] [--delimiter C] [--no-header] [sources]"),
      1, 1,
      withSources(
-         {option("columns", "C,...",
-                 "the fields, in order: Filename, Description, FileSize, VKLFileType, TypeName, FileDate, "
-                 "Attributes, StorageMethod, Dimensions (default all)"),
-          option("format", "F", "csv, tsv, txt (\"#\"-separated) or html (default from FILE's extension)"),
-          option("delimiter", "C", "the separator of text formats"),
-          option("no-header", "", "no line of field titles")}),
+         {TCliOption::named(
+              "columns", "C,...",
+              "the fields, in order: Filename, Description, FileSize, VKLFileType, TypeName, FileDate, "
+              "Attributes, StorageMethod, Dimensions (default all)"),
+          TCliOption::named("format", "F",
+                            "csv, tsv, txt (\"#\"-separated) or html (default from FILE's extension)"),
+          TCliOption::named("delimiter", "C", "the separator of text formats"),
+          TCliOption::named("no-header", "", "no line of field titles")}),
      QStringLiteral("One line per file; fields holding the separator, a quote or a line break are\n"
                     "quoted (RFC 4180). FILE \"-\" prints the list.\n") +
          kSourcesHelp,
