@@ -1,9 +1,7 @@
 // tallyframe-cli metadata write|read
 #include "TCliCommand.h"
-#include "catalog/TCatalogKeywords.h"
 #include "commands/TCliSession.h"
-#include "common/TSqlTransaction.h"
-#include "transfer/TMetadataSidecar.h"
+#include "transfer/TMetadataExchange.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -60,27 +58,24 @@ int writeMetadata(TCliContext& context, const TCliArguments& arguments) {
   QList<QPair<qint64, QString>> files;
   int done = 0, skipped = 0, failed = 0;
   if (!entries(context, data, arguments, files, failed)) return kExitFailed;
-  TCatalogKeywords keywords(data);
+  const bool inside = arguments.isSet(QStringLiteral("into-file"));
   for (const auto& [id, file] : files) {
     if (!QFileInfo(file).isFile()) {
       if (context.verbose) context.err << "skipped (not on disk): " << file << '\n';
       ++skipped;
       continue;
     }
-    TMetadataSidecar metadata;
-    for (const auto& row : keywords.fileKeywords(id)) {
-      metadata.keywords << row.KeywordName;
-      metadata.groups << row.KeywordGroup;
-    }
-    metadata.description = data.getDescription(id);
-    if (const TStatus status = TMetadataSidecar::write(file, metadata); !status) {
+    const TMetadataExchange metadata = TMetadataExchange::ofEntry(data, id);
+    const TStatus status =
+        inside ? TMetadataExchange::writeInto(file, metadata) : TMetadataExchange::write(file, metadata);
+    if (!status) {
       context.error(status.message());
       ++failed;
     } else {
       ++done;
     }
   }
-  return report(context, "Sidecar files written", done, skipped, failed);
+  return report(context, inside ? "Files written" : "Sidecar files written", done, skipped, failed);
 }
 
 int readMetadata(TCliContext& context, const TCliArguments& arguments) {
@@ -90,10 +85,12 @@ int readMetadata(TCliContext& context, const TCliArguments& arguments) {
   QList<QPair<qint64, QString>> files;
   int done = 0, skipped = 0, failed = 0;
   if (!entries(context, data, arguments, files, failed)) return kExitFailed;
-  TCatalogKeywords keywords(data);
+  const bool inside = arguments.isSet(QStringLiteral("from-file"));
   for (const auto& [id, file] : files) {
-    TMetadataSidecar metadata;
-    if (const TStatus status = TMetadataSidecar::read(file, metadata); !status) {
+    TMetadataExchange metadata;
+    if (const TStatus status =
+            inside ? TMetadataExchange::readInside(file, metadata) : TMetadataExchange::read(file, metadata);
+        !status) {
       if (status.code() == TStatus::Code::NotFound) {
         ++skipped;
         if (context.verbose || !arguments.isSet(QStringLiteral("all")))
@@ -104,50 +101,52 @@ int readMetadata(TCliContext& context, const TCliArguments& arguments) {
       }
       continue;
     }
-    // One file's keywords and description together, or none of them.
-    TSqlTransaction transaction(data.db());
-    bool ok = transaction.status().isOk();
-    for (qsizetype i = 0; ok && i < metadata.keywords.size(); ++i) {
-      const qint64 keyword = keywords.keywordToKeywordID_CanCreate(metadata.keywords[i], metadata.groups[i]);
-      ok = keyword > 0 && keywords.assignKeywordIDToFileID(id, keyword);
-    }
-    if (ok && !metadata.description.isEmpty())
-      ok = data.assignDescriptionToFileid(id, metadata.description, false);
-    if (ok && transaction.commit()) {
+    // One file's keywords, description and rating together, or none of them.
+    if (TMetadataExchange::toEntry(data, id, metadata)) {
       ++done;
     } else {
-      transaction.rollback();
       context.error(QStringLiteral("the metadata of %1 could not be stored in the catalog").arg(file));
       ++failed;
     }
   }
-  return report(context, "Sidecar files read", done, skipped, failed);
+  return report(context, inside ? "Files read" : "Sidecar files read", done, skipped, failed);
 }
 
-const TCliCommand kMetadata(QStringLiteral("metadata"),
-                            QStringLiteral("exchange keywords and descriptions with XMP sidecar files"));
+const TCliCommand kMetadata(
+    QStringLiteral("metadata"),
+    QStringLiteral("exchange keywords, descriptions and ratings with XMP sidecars or the files"));
 const TCliCommand kWrite(
     {QStringLiteral("metadata write"),
-     QStringLiteral("write entries' keywords and descriptions to sidecar files"),
-     QStringLiteral("FILE...|--all"),
+     QStringLiteral("write entries' keywords, descriptions and ratings to sidecar files (or into the files)"),
+     QStringLiteral("FILE...|--all [--into-file]"),
      0,
      -1,
-     {{{QStringLiteral("all")}, {}, QStringLiteral("every catalogued file on disk")}},
+     {{{QStringLiteral("all")}, {}, QStringLiteral("every catalogued file on disk")},
+      {{QStringLiteral("into-file")},
+       {},
+       QStringLiteral("write into the JPEG, TIFF, PNG or WebP file itself")}},
      QStringLiteral("Writes NAME.EXT.xmp beside each file: dc:subject (keywords), lr:hierarchicalSubject\n"
-                    "(\"Group|Keyword\"), dc:description; other properties of an existing sidecar are\n"
-                    "kept. The pictures themselves are not changed.\n"
+                    "(\"Group|Keyword\"), dc:description, xmp:Rating (the custom field \"Rating\", 0-5);\n"
+                    "other properties of an existing sidecar are kept. The pictures are not changed.\n"
+                    "With --into-file the same names go into the picture itself, with the keywords also\n"
+                    "as IPTC Keywords and the description as IPTC Caption and EXIF ImageDescription;\n"
+                    "the pixel data and every other field are kept, and the new file is renamed over\n"
+                    "the old one only once it is complete.\n"
                     "Exit status: 0 all written, 1 some failed, 2 none written.\n"),
      writeMetadata});
 const TCliCommand kRead(
     {QStringLiteral("metadata read"),
-     QStringLiteral("take keywords and descriptions from sidecar files"),
-     QStringLiteral("FILE...|--all"),
+     QStringLiteral("take keywords, descriptions and ratings from sidecar files (or from the files)"),
+     QStringLiteral("FILE...|--all [--from-file]"),
      0,
      -1,
-     {{{QStringLiteral("all")}, {}, QStringLiteral("every catalogued file that has a sidecar")}},
+     {{{QStringLiteral("all")}, {}, QStringLiteral("every catalogued file that has a sidecar")},
+      {{QStringLiteral("from-file")}, {}, QStringLiteral("read the JPEG, TIFF, PNG or WebP file itself")}},
      QStringLiteral("Reads NAME.EXT.xmp (or NAME.xmp) of catalogued files: keywords are added (in the\n"
-                    "group lr:hierarchicalSubject names, created when missing) and a description\n"
-                    "replaces the entry's.\n"
+                    "group lr:hierarchicalSubject names, created when missing), a description\n"
+                    "replaces the entry's and xmp:Rating sets the custom field \"Rating\".\n"
+                    "With --from-file the picture's own XMP is read, and its IPTC Keywords, IPTC\n"
+                    "Caption and EXIF ImageDescription where the XMP lacks them.\n"
                     "Exit status: 0 all read, 1 some failed, 2 none read.\n"),
      readMetadata});
 
