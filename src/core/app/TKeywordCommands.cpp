@@ -4,6 +4,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "search/TCatalogSearch.h"
+#include "transfer/TMetadataExchange.h"
 
 #include <QSet>
 
@@ -120,7 +121,10 @@ bool TKeywordCommands::addKeywords(const TKeywordTree& tree, const TKeywordPicks
   // A file the user would not have catalogued stops the command before anything is assigned.
   for (TFileRecord& file : files)
     if (file.FileID < 0 && !mCatalog.confirminsertfile(file, true)) return false;
-  return TCatalogKeywords(mCatalog).assignKeywordsToFiles(fileIDsOf(files), keywords);
+  const QList<qint64> fileIDs = fileIDsOf(files);
+  if (!TCatalogKeywords(mCatalog).assignKeywordsToFiles(fileIDs, keywords)) return false;
+  TMetadataExchange::writeAfterKeywordChange(mCatalog, fileIDs);
+  return true;
 }
 
 bool TKeywordCommands::removeKeywords(const TKeywordTree& tree, const TKeywordPicks& picks,
@@ -133,7 +137,9 @@ bool TKeywordCommands::removeKeywords(const TKeywordTree& tree, const TKeywordPi
   }
   const QList<qint64> fileIDs = fileIDsOf(files);
   if (fileIDs.isEmpty()) return false;
-  return TCatalogKeywords(mCatalog).removeMultipleKeywords(keywords, fileIDs);
+  if (!TCatalogKeywords(mCatalog).removeMultipleKeywords(keywords, fileIDs)) return false;
+  TMetadataExchange::writeAfterKeywordChange(mCatalog, fileIDs);
+  return true;
 }
 
 bool TKeywordCommands::regroup(const TKeywordTree& tree, const TKeywordPicks& picks, qint64 groupID) {

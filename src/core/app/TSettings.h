@@ -27,6 +27,7 @@ struct TSettings {
   bool cacheAllSearchRec = false;
   bool dbSearchOnly = false;
   bool hideAssignedInstantly = false;
+  bool writeMetadataToFiles = false;
   bool confirmDBLoad = false;
   QString noCacheSortColumn;
   std::optional<bool> noCacheSortAscending;  // none: no sorting

@@ -2,6 +2,7 @@
 
 #include "catalog/TRecordSettingNames.h"
 #include "platform/TAppFolders.h"
+#include "transfer/TMetadataExchange.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ std::vector<TSettingEntry> buildEntries() {
       flag("CacheAllSearchRec", &S::cacheAllSearchRec, true, P::Advanced),
       flag("DBSearchOnly", &S::dbSearchOnly, false, P::Advanced),
       flag("HideAssignedInstantly", &S::hideAssignedInstantly, false, P::Main),
+      flag(TMetadataExchange::kWriteSetting, &S::writeMetadataToFiles, false, P::Main),
       flag("ConfirmDBLoad", &S::confirmDBLoad, false).readOnly(),
       text("NoCacheSortColumn", &S::noCacheSortColumn, "", P::Main),
       direction("NoCacheSortAscending", &S::noCacheSortAscending),

@@ -2,6 +2,7 @@
 
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TPrompter.h"
 #include "common/TRegularFile.h"
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
@@ -173,14 +174,20 @@ std::unique_ptr<Exiv2::Image> openPicture(const QString& file, QByteArray& conte
   }
   content = reader.readAll();
   const auto* bytes = reinterpret_cast<const Exiv2::byte*>(content.constData());
+  int type = Exiv2::ImageType::none;
   try {
-    if (!carriesMetadata(Exiv2::ImageFactory::getType(bytes, static_cast<long>(content.size())))) {
-      status = TStatus::invalid(
-          TMetadataExchange::tr(
-              "%1 is not a JPEG, TIFF, PNG or WebP picture: its metadata stay in sidecar files.")
-              .arg(file));
-      return nullptr;
-    }
+    type = Exiv2::ImageFactory::getType(bytes, static_cast<long>(content.size()));
+  } catch (const std::exception&) {
+    // Not a picture exiv2 knows.
+  }
+  if (!carriesMetadata(type)) {
+    status = TStatus::invalid(
+        TMetadataExchange::tr(
+            "%1 is not a JPEG, TIFF, PNG or WebP picture: its metadata stay in sidecar files.")
+            .arg(file));
+    return nullptr;
+  }
+  try {
     auto image = Exiv2::ImageFactory::open(bytes, static_cast<long>(content.size()));
     image->readMetadata();
     return std::unique_ptr<Exiv2::Image>(image.release());
@@ -300,4 +307,23 @@ TStatus TMetadataExchange::toEntry(TdmCatalogData& catalog, qint64 fileID,
   if (ok && transaction.commit()) return TStatus::ok();
   transaction.rollback();
   return TStatus::failed(tr("The metadata could not be stored in the catalog."));
+}
+
+bool TMetadataExchange::writeAfterKeywordChange(TdmCatalogData& catalog, const QList<qint64>& fileIDs) {
+  if (!catalog.settings().readBool(QString(), QString::fromLatin1(kWriteSetting), false)) return true;
+  QStringList failed;
+  for (const qint64 id : fileIDs) {
+    const std::optional<TdmCatalogData::TFileEntry> entry = catalog.fileEntry(id);
+    // Content stored in the catalog has no file to write.
+    if (!entry || entry->StorageMethod == 1 || !QFileInfo(entry->fullName()).isFile()) continue;
+    const QString file = entry->fullName();
+    const TMetadataExchange metadata = ofEntry(catalog, id);
+    TStatus status = writeInto(file, metadata);
+    if (status.code() == TStatus::Code::Invalid) status = write(file, metadata);
+    if (!status) failed << status.message();
+  }
+  if (failed.isEmpty()) return true;
+  catalog.prompter().warning(tr("The keywords could not be written to these files:") + u'\n' +
+                             failed.join(u'\n'));
+  return false;
 }

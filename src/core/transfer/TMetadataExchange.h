@@ -54,5 +54,13 @@ class TMetadataExchange {
   static TStatus toEntry(TdmCatalogData& catalog, qint64 fileID, const TMetadataExchange& metadata);
   static QString ratingField() { return QStringLiteral("Rating"); }
 
+  // The setting that has keyword changes in the window written to the files.
+  static constexpr char kWriteSetting[] = "WriteMetadataToFiles";
+  // After the keywords of these entries changed, when that setting is on:
+  // each file on disk gets its entry's metadata, inside the picture where
+  // its format carries them, else in its sidecar. One warning names the
+  // files that could not be written. False when any could not.
+  static bool writeAfterKeywordChange(TdmCatalogData& catalog, const QList<qint64>& fileIDs);
+
   bool isEmpty() const { return keywords.isEmpty() && description.isEmpty() && rating < 0; }
 };

@@ -2,6 +2,8 @@
 // setting each control edits.
 #include "TdlgOptions.h"
 
+#include "transfer/TMetadataExchange.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -139,6 +141,8 @@ void TdlgOptions::buildDatabasePages() {
                 &TSettings::checkCheckSumOnInsert);
   mBinder.check(second, tr("Files given keywords leave the unassigned files list at once"),
                 "HideAssignedInstantly", &TSettings::hideAssignedInstantly);
+  mBinder.check(second, tr("Write metadata to files when keywords change"), TMetadataExchange::kWriteSetting,
+                &TSettings::writeMetadataToFiles);
   mBinder.check(second, tr("Show a default thumbnail for files that are missing/unavailable"),
                 "EvenShowUnavailableThumbs", &TSettings::evenShowUnavailableThumbs, true);
   mThumbStorage = new QComboBox;

@@ -2,7 +2,9 @@
 
 #include "app/TKeywordCommands.h"
 #include "catalog/TKeywordTreeModel.h"
+#include "transfer/TMetadataExchange.h"
 
+#include <QImage>
 #include <QMimeData>
 
 using TPick = TKeywordTreeModel::TPick;
@@ -232,4 +234,34 @@ TEST_F(KeywordCommands, TheModelSortsWithoutCaseAndCarriesIdsInItsMimeType) {
   EXPECT_EQ(TKeywordCommands::keywordListText(model.tree()),
             QStringLiteral("Keywords\n\n+--Other\n        +--Zoo\n+--People\n        +--Ann\n+--Places\n"
                            "        +--Beach\n        +--sea\n"));
+}
+
+// With "WriteMetadataToFiles" on, adding and removing keywords in the window
+// writes them into a picture whose format carries them and into the sidecar
+// of any other file; with it off the files are left alone.
+TEST_F(KeywordCommands, KeywordChangesReachTheFilesWhenTheSettingSaysSo) {
+  const QByteArray jpeg = TestFiles::read(QStringLiteral("/usr/share/wallpapers/Autumn/contents/images/1280x800.jpg"));
+  catalogueTextFiles();
+  QList<TFileRecord> pictures(2);
+  pictures[0].FileID = insert(file(QStringLiteral("p/leaves.jpg"), jpeg));
+  pictures[1].FileID = insert(file(QStringLiteral("p/notes.txt")));
+  const QString photo = home.file(QStringLiteral("p/leaves.jpg"));
+  const QString sidecar = home.file(QStringLiteral("p/notes.txt.xmp"));
+  const auto subjects = [&](const QString& name) {
+    TMetadataExchange metadata;
+    (void)(name == photo ? TMetadataExchange::readInside(name, metadata) : TMetadataExchange::read(name, metadata));
+    return metadata.keywords;
+  };
+  TKeywordCommands commands(data());
+  ASSERT_TRUE(commands.addKeywords(tree(), {{ann, false}}, pictures));
+  EXPECT_EQ(TestFiles::read(photo), jpeg);
+  EXPECT_FALSE(QFile::exists(sidecar));
+
+  setting(TMetadataExchange::kWriteSetting, true);
+  ASSERT_TRUE(commands.addKeywords(tree(), {{beach, false}}, pictures));
+  EXPECT_EQ(subjects(photo), (QStringList{"Ann", "Beach"}));
+  EXPECT_EQ(subjects(home.file(QStringLiteral("p/notes.txt"))), (QStringList{"Ann", "Beach"}));
+  ASSERT_TRUE(commands.removeKeywords(tree(), {{ann, false}}, pictures));
+  EXPECT_EQ(subjects(photo), QStringList{"Beach"});
+  EXPECT_EQ(QImage::fromData(TestFiles::read(photo)), QImage::fromData(jpeg));
 }
