@@ -114,6 +114,22 @@ TEST(CliEntries, ExportImportRoundTrip) {
     const QList<TEntry> imported = readEntries(home, target);
     EXPECT_EQ(imported, expected) << describe(imported) << "---\n" << describe(expected);
   }
+  // "-" is standard output and standard input: the same lines, without the
+  // groups' file (so the keywords come back without groups).
+  const CliResult exported = runCli({"--catalog", source, "entries", "export", "-", "--delimiter", "#"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+  EXPECT_EQ(exported.out.toUtf8(), TestFiles::read(home.file(QStringLiteral("export #.csv"))));
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("-"))));
+  const QString piped = home.file(QStringLiteral("piped/"));
+  makeCatalog(home, piped);
+  const CliResult imported =
+      runCli({"--catalog", piped, "entries", "import", "-", "--delimiter", "#"}, exported.out.toUtf8());
+  ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+  QList<TEntry> ungrouped = expected;
+  for (TEntry& entry : ungrouped)
+    for (QString& keyword : entry.keywords) keyword = keyword.left(keyword.lastIndexOf(u'/') + 1);
+  EXPECT_EQ(readEntries(home, piped), ungrouped);
+
   // A line without such fields is written as it always was.
   const QString plain = home.file(QStringLiteral("plain.csv"));
   ASSERT_EQ(runCli({"--catalog", source, "entries", "export", plain, "--delimiter", "#", "--search", "Łódź"})

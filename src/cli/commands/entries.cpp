@@ -6,8 +6,11 @@
 #include "transfer/TEntryFields.h"
 #include "transfer/TEntryTransfer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +59,37 @@ bool searchOption(TCliContext& context, TCliSession& session, const TCliArgument
   return true;
 }
 
+// "entries export -": the lines go to standard output, what is said to stderr.
+int exportToStdout(TCliContext& context, TEntryTransfer& transfer, const TCliArguments& arguments,
+                   QChar delimiter, const std::optional<QList<qint64>>& fileIDs) {
+  if (context.json) {
+    context.error(QStringLiteral("--json cannot be used with -: standard output carries the entries"));
+    return kExitFailed;
+  }
+  context.out.flush();
+  QFile out;
+  if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+    context.error(QStringLiteral("standard output cannot be written: ") + out.errorString());
+    return kExitFailed;
+  }
+  if (arguments.isSet(QStringLiteral("keywords"))) {
+    const TStatus status = transfer.exportKeywords(out, delimiter);
+    if (!status || !out.flush()) {
+      context.error(status ? out.errorString() : status.message());
+      return kExitFailed;
+    }
+    return kExitDone;
+  }
+  const TEntryTransfer::TExportResult result = transfer.exportEntries(out, delimiter, fileIDs);
+  if (!result.status || !out.flush()) {
+    context.error(result.status ? out.errorString() : result.status.message());
+    return kExitFailed;
+  }
+  if (context.verbose)
+    context.err << "Exported " << result.entries << " entries (" << result.bytes << " bytes)\n";
+  return kExitDone;
+}
+
 int exportEntries(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
   if (!session.open()) return kExitFailed;
@@ -64,8 +98,9 @@ int exportEntries(TCliContext& context, const TCliArguments& arguments) {
   if (!delimiterOption(context, session, arguments, delimiter) ||
       !searchOption(context, session, arguments, fileIDs))
     return kExitFailed;
-  const QString file = TCliSession::absolute(arguments.at(0));
   TEntryTransfer transfer(session.data());
+  if (arguments.at(0) == u"-") return exportToStdout(context, transfer, arguments, delimiter, fileIDs);
+  const QString file = TCliSession::absolute(arguments.at(0));
   if (arguments.isSet(QStringLiteral("keywords"))) {
     if (const TStatus status = transfer.exportKeywords(file, delimiter); !status) {
       context.error(status.message());
@@ -98,11 +133,18 @@ int importEntries(TCliContext& context, const TCliArguments& arguments) {
   options.skipMissing = !arguments.isSet(QStringLiteral("keep-missing"));
   options.appendDescription = arguments.isSet(QStringLiteral("append-description"));
   options.keywordGroups = !arguments.isSet(QStringLiteral("no-groups"));
-  const QString file = TCliSession::absolute(arguments.at(0));
+  const bool fromStdin = arguments.at(0) == u"-";
+  const QString file = fromStdin ? QStringLiteral("-") : TCliSession::absolute(arguments.at(0));
   TEntryTransfer transfer(session.data());
   const bool keywords = arguments.isSet(QStringLiteral("keywords"));
+  QFile in;
+  if (fromStdin && !in.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+    context.error(QStringLiteral("standard input cannot be read: ") + in.errorString());
+    return kExitFailed;
+  }
   const TEntryTransfer::TImportReport report =
-      keywords ? transfer.importKeywords(file, options) : transfer.importEntries(file, options);
+      fromStdin ? (keywords ? transfer.importKeywords(in, options) : transfer.importEntries(in, options))
+                : (keywords ? transfer.importKeywords(file, options) : transfer.importEntries(file, options));
   const bool cancelled = report.status.code() == TStatus::Code::Cancelled;
   if (!report.status && !cancelled) {
     context.error(report.status.message());
@@ -143,7 +185,8 @@ const TCliCommand kExport(
      QStringLiteral("One line per entry: the full name, \"Description: \" and the description, the\n"
                     "keywords, and \"Field: name=value\" per custom field. A field holding the\n"
                     "delimiter, a quote or a line break is written in double quotes. The keyword\n"
-                    "groups go to FILE.kgr. FILE is replaced only once it is completely written.\n"),
+                    "groups go to FILE.kgr. FILE is replaced only once it is completely written.\n"
+                    "FILE - writes to standard output (without the groups' file).\n"),
      exportEntries});
 const TCliCommand kImport(
     {QStringLiteral("entries import"),
@@ -161,7 +204,7 @@ const TCliCommand kImport(
       TCliOption::named("no-groups", "", "with --keywords: each whole line is one keyword")},
      QStringLiteral("The import is one transaction; the keywords' groups come from FILE.kgr (else\n"
                     "FILE.cat). A line that cannot be taken is refused as a whole and reported on\n"
-                    "stderr as \"Line #N: why\".\n"
+                    "stderr as \"Line #N: why\". FILE - reads standard input (no groups' file).\n"
                     "Exit status: 0 every line taken, 1 some lines refused or stopped, 2 failed\n"
                     "(nothing imported).\n"),
      importEntries});

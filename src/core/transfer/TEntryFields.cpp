@@ -109,8 +109,10 @@ QStringList split(QStringView record, QChar delimiter, bool* complete) {
 }
 
 bool TReader::readLine(QString& line) {
-  if (mDevice.atEnd()) return false;
+  // Every line read has at least its line break, so nothing read is the end;
+  // atEnd() would stop a pipe early, before its writer sent anything.
   QByteArray bytes = mDevice.readLine();
+  if (bytes.isEmpty()) return false;
   ++mLinesRead;
   if (bytes.endsWith('\n')) bytes.chop(1);
   if (bytes.endsWith('\r')) bytes.chop(1);

@@ -66,15 +66,10 @@ qint64 countLines(const QString& file) {
 
 }  // namespace
 
-TEntryTransfer::TExportResult TEntryTransfer::exportEntries(const QString& file, QChar delimiter,
-                                                            bool groupFile,
-                                                            const std::optional<QList<qint64>>& fileIDs) {
-  TExportResult result;
+bool TEntryTransfer::writeEntries(QIODevice& out, QChar delimiter,
+                                  const std::optional<QList<qint64>>& fileIDs, TExportResult& result) {
   TSqlDatabase& db = mCatalog.db();
   TProgress& progress = mCatalog.progress();
-  const QString writeError =
-      tr("Error encountered writing your export file to disk.  Ensure you have enough free "
-         "space and have write-access to this device.");
   std::optional<QSet<qint64>> wanted;
   if (fileIDs) wanted = QSet<qint64>(fileIDs->begin(), fileIDs->end());
   const qint64 total =
@@ -88,51 +83,71 @@ TEntryTransfer::TExportResult TEntryTransfer::exportEntries(const QString& file,
                                    &status);
   if (!status) {
     result.status = status;
-    return result;
+    return false;
   }
   bool linkRow = links.next();
   bool cancelled = false;
   bool writeFailed = false;
-  TStatus readStatus;
   const QString title = tr("Exporting entries");
-  const TStatus written = TSafeFile::write(file, [&](QIODevice& out) {
-    readStatus = mCatalog.forEachFileEntry([&](const TdmCatalogData::TFileEntry& entry, const QString&) {
-      if (wanted && !wanted->contains(entry.FileID)) return true;
-      QStringList fields{entry.fullName()};
-      if (!entry.Description.isEmpty()) fields << kDescription + entry.Description;
-      while (linkRow && links.int64(0) < entry.FileID) linkRow = links.next();
-      for (; linkRow && links.int64(0) == entry.FileID; linkRow = links.next())
-        if (const QString name = links.text(1); !name.isEmpty()) fields << keywordField(name);
-      for (const QString& line : customFieldLines(entry.CustomFields)) fields << kField + line;
-      const QByteArray bytes = (TEntryFields::join(fields, delimiter) + QStringLiteral("\r\n")).toUtf8();
-      if (out.write(bytes) != bytes.size()) {
-        writeFailed = true;
-        return false;
-      }
-      ++result.entries;
-      if (result.entries % 256 == 1 &&
-          !progress.update(title, tr("Exporting Database entry: %1").arg(entry.Filename), result.entries,
-                           total)) {
-        cancelled = true;
-        return false;
-      }
-      return true;
-    });
-    return readStatus.isOk() && !writeFailed && !cancelled && links.status().isOk();
-  });
+  const TStatus read =
+      mCatalog.forEachFileEntry([&](const TdmCatalogData::TFileEntry& entry, const QString&) {
+        if (wanted && !wanted->contains(entry.FileID)) return true;
+        QStringList fields{entry.fullName()};
+        if (!entry.Description.isEmpty()) fields << kDescription + entry.Description;
+        while (linkRow && links.int64(0) < entry.FileID) linkRow = links.next();
+        for (; linkRow && links.int64(0) == entry.FileID; linkRow = links.next())
+          if (const QString name = links.text(1); !name.isEmpty()) fields << keywordField(name);
+        for (const QString& line : customFieldLines(entry.CustomFields)) fields << kField + line;
+        const QByteArray bytes = (TEntryFields::join(fields, delimiter) + QStringLiteral("\r\n")).toUtf8();
+        if (out.write(bytes) != bytes.size()) {
+          writeFailed = true;
+          return false;
+        }
+        result.bytes += bytes.size();
+        ++result.entries;
+        if (result.entries % 256 == 1 &&
+            !progress.update(title, tr("Exporting Database entry: %1").arg(entry.Filename), result.entries,
+                             total)) {
+          cancelled = true;
+          return false;
+        }
+        return true;
+      });
   progress.hide();
-  if (cancelled) {
-    result.status = TStatus::cancelled(tr("The export was cancelled: %1 was not written.").arg(file));
-  } else if (!readStatus) {
-    result.status = readStatus;
-  } else if (!links.status()) {
+  if (cancelled)
+    result.status = TStatus::cancelled(tr("The export was cancelled."));
+  else if (!read)
+    result.status = read;
+  else if (!links.status())
     result.status = links.status();
-  } else if (!written) {
-    result.status = TStatus::ioError(writeError + QStringLiteral("\n") + written.message());
-  } else if (groupFile) {
+  return result.status.isOk() && !writeFailed;
+}
+
+TEntryTransfer::TExportResult TEntryTransfer::exportEntries(const QString& file, QChar delimiter,
+                                                            bool groupFile,
+                                                            const std::optional<QList<qint64>>& fileIDs) {
+  TExportResult result;
+  const TStatus written =
+      TSafeFile::write(file, [&](QIODevice& out) { return writeEntries(out, delimiter, fileIDs, result); });
+  if (result.status.code() == TStatus::Code::Cancelled) {
+    result.status = TStatus::cancelled(tr("The export was cancelled: %1 was not written.").arg(file));
+  } else if (result.status && !written) {
+    result.status = TStatus::ioError(
+        tr("Error encountered writing your export file to disk.  Ensure you have enough free "
+           "space and have write-access to this device.") +
+        QStringLiteral("\n") + written.message());
+  } else if (result.status && groupFile) {
     result.status = writeGroupFile(file);
   }
-  if (result.status) result.bytes = QFileInfo(file).size();
+  if (!result.status) result.entries = result.bytes = 0;
+  return result;
+}
+
+TEntryTransfer::TExportResult TEntryTransfer::exportEntries(QIODevice& out, QChar delimiter,
+                                                            const std::optional<QList<qint64>>& fileIDs) {
+  TExportResult result;
+  if (!writeEntries(out, delimiter, fileIDs, result) && result.status)
+    result.status = TStatus::ioError(tr("The entries could not be written: %1").arg(out.errorString()));
   return result;
 }
 
@@ -148,20 +163,31 @@ TStatus TEntryTransfer::writeGroupFile(const QString& file) {
   return status;
 }
 
-TStatus TEntryTransfer::exportKeywords(const QString& file, QChar delimiter) {
+QByteArray TEntryTransfer::keywordList(QChar delimiter) {
   QString text;
   for (const TCatalogKeywords::TKeywordRow& row : TCatalogKeywords(mCatalog).keywords()) {
     QStringList fields{row.KeywordName};
     if (!row.KeywordGroup.isEmpty()) fields << row.KeywordGroup;
     text += TEntryFields::join(fields, delimiter) + QStringLiteral("\r\n");
   }
-  const TStatus status = TSafeFile::write(file, text.toUtf8());
+  return text.toUtf8();
+}
+
+TStatus TEntryTransfer::exportKeywords(const QString& file, QChar delimiter) {
+  const TStatus status = TSafeFile::write(file, keywordList(delimiter));
   if (!status)
     return TStatus::ioError(
         tr("Error encountered writing your export file to disk.  Ensure you have enough free "
            "space and have write-access to this device.") +
         QStringLiteral("\n") + status.message());
   return status;
+}
+
+TStatus TEntryTransfer::exportKeywords(QIODevice& out, QChar delimiter) {
+  const QByteArray list = keywordList(delimiter);
+  if (out.write(list) != list.size())
+    return TStatus::ioError(tr("The keywords could not be written: %1").arg(out.errorString()));
+  return TStatus::ok();
 }
 
 QString TEntryTransfer::backupFile() const {
@@ -290,18 +316,34 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
 
 TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
                                                             const TImportOptions& options) {
-  TImportReport report;
   if (!mCatalog.dbEditingCheck(tr("importing"))) {
+    TImportReport report;
     report.status = TStatus::readOnly(tr("The catalog cannot be changed."));
     return report;
   }
   const qint64 lines = countLines(file);
   QFile f(file);
   if (lines < 0 || !f.open(QIODevice::ReadOnly)) {
+    TImportReport report;
     report.status = TStatus::ioError(tr("Error encountered loading this file.") + u' ' + f.errorString());
     return report;
   }
-  const QHash<QString, QString> groups = readGroupFile(file);
+  return importStream(f, readGroupFile(file), lines, options);
+}
+
+TEntryTransfer::TImportReport TEntryTransfer::importEntries(QIODevice& in, const TImportOptions& options) {
+  if (!mCatalog.dbEditingCheck(tr("importing"))) {
+    TImportReport report;
+    report.status = TStatus::readOnly(tr("The catalog cannot be changed."));
+    return report;
+  }
+  return importStream(in, {}, TProgress::kNoBar, options);
+}
+
+TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
+                                                           const QHash<QString, QString>& groups,
+                                                           qint64 lines, const TImportOptions& options) {
+  TImportReport report;
   TSqlDatabase& db = mCatalog.db();
   TProgress& progress = mCatalog.progress();
   // Each line's savepoint journals the pages it changes: in memory, not in a file.
@@ -313,7 +355,7 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
   }
   // Every line asks for its folder's volume: the mount table is read once.
   const TVolumeSnapshot volumes(mCatalog);
-  TEntryFields::TReader reader(f, options.delimiter);
+  TEntryFields::TReader reader(in, options.delimiter);
   const QString title = tr("Importing entries");
   qint64 records = 0;
   while (reader.next()) {
@@ -363,14 +405,19 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(const QString& file,
 
 TEntryTransfer::TImportReport TEntryTransfer::importKeywords(const QString& file,
                                                              const TImportOptions& options) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    TImportReport report;
+    report.status = TStatus::ioError(tr("Error encountered loading this file.") + u' ' + f.errorString());
+    return report;
+  }
+  return importKeywords(f, options);
+}
+
+TEntryTransfer::TImportReport TEntryTransfer::importKeywords(QIODevice& f, const TImportOptions& options) {
   TImportReport report;
   if (!mCatalog.dbEditingCheck(tr("importing"))) {
     report.status = TStatus::readOnly(tr("The catalog cannot be changed."));
-    return report;
-  }
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    report.status = TStatus::ioError(tr("Error encountered loading this file.") + u' ' + f.errorString());
     return report;
   }
   TCatalogKeywords keywords(mCatalog);

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QCoreApplication>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,8 +41,12 @@ class TEntryTransfer {
   // groupFile the ".kgr" file beside it.
   TExportResult exportEntries(const QString& file, QChar delimiter, bool groupFile,
                               const std::optional<QList<qint64>>& fileIDs = std::nullopt);
+  // The same lines to a stream (standard output), without a group file.
+  TExportResult exportEntries(QIODevice& out, QChar delimiter,
+                              const std::optional<QList<qint64>>& fileIDs = std::nullopt);
   // One line per keyword: its name, and the delimiter and its group when it has one.
   TStatus exportKeywords(const QString& file, QChar delimiter);
+  TStatus exportKeywords(QIODevice& out, QChar delimiter);
 
   // The backup: every entry of the catalog, whatever any list shows, to
   // backupFile() with its ".kgr" file.
@@ -63,12 +68,22 @@ class TEntryTransfer {
   // Reads an entry file in one transaction; its ".kgr" (else ".cat") file
   // gives the keywords' groups.
   TImportReport importEntries(const QString& file, const TImportOptions& options);
+  // From a stream (standard input): no group file, no line count.
+  TImportReport importEntries(QIODevice& in, const TImportOptions& options);
   TImportReport importKeywords(const QString& file, const TImportOptions& options);
+  TImportReport importKeywords(QIODevice& in, const TImportOptions& options);
 
   // "name.kgr" beside "name.csv".
   static QString groupFileName(const QString& file, const QString& extension = QStringLiteral("kgr"));
 
  private:
+  // Writes the entry lines; false when it stopped (result.status says why
+  // unless the stream failed).
+  bool writeEntries(QIODevice& out, QChar delimiter, const std::optional<QList<qint64>>& fileIDs,
+                    TExportResult& result);
+  QByteArray keywordList(QChar delimiter);
+  TImportReport importStream(QIODevice& in, const QHash<QString, QString>& groups, qint64 lines,
+                             const TImportOptions& options);
   TStatus writeGroupFile(const QString& file);
   // keyword -> group from a definition file; empty when there is none.
   QHash<QString, QString> readGroupFile(const QString& importFile);
