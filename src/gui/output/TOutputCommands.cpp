@@ -110,8 +110,8 @@ QList<TOutputItem> TOutputCommands::files(bool selectedOnly, bool extract) const
   return TOutputFiles::items(listed, mServices.catalog(), *mServices.formats, extract);
 }
 
-QString TOutputCommands::checkedSaveName(const QString& given, const QString& extension) const {
-  TPrompter& prompter = mServices.prompter();
+QString TOutputCommands::checkedSaveName(TPrompter& prompter, const QString& given,
+                                         const QString& extension) {
   QString name = given.trimmed();
   if (name.endsWith(u'.')) name.chop(1);
   if (name.isEmpty()) return {};
@@ -126,7 +126,10 @@ QString TOutputCommands::checkedSaveName(const QString& given, const QString& ex
       return {};
     name = folder + name;
   }
-  if (!QDir().mkpath(QFileInfo(name).absolutePath())) return {};
+  if (!QDir().mkpath(QFileInfo(name).absolutePath())) {
+    prompter.warning(tr("The folder %1 cannot be made.").arg(QFileInfo(name).absolutePath()));
+    return {};
+  }
   if (QFileInfo::exists(name) &&
       prompter.confirm(
           tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(name),
@@ -311,7 +314,7 @@ void TOutputCommands::fileList() {
     if (!mHooks.runDialog(*mFileList)) return;
     if (mFileList->check && !mFileList->check()) continue;
     if (mFileList->toPrinter()) break;
-    path = checkedSaveName(mFileList->fileName(), QStringLiteral(".txt"));
+    path = checkedSaveName(mServices.prompter(), mFileList->fileName(), QStringLiteral(".txt"));
     if (!path.isEmpty()) break;
     mFileList->nameEdit->clear();
   }

@@ -40,6 +40,10 @@ class TOutputCommands : public QObject {
   void printFiles();
   void fileList();
 
+  // The save-name check: a name with a folder and an extension, whose file
+  // may be written; empty when the user said no.
+  static QString checkedSaveName(TPrompter& prompter, const QString& name, const QString& extension);
+
   // The dialogs, once made.
   TdlgHTMLWizard* webDialog() const { return mWeb; }
   TdlgThumbSheets* sheetsDialog() const { return mSheets; }
@@ -51,9 +55,6 @@ class TOutputCommands : public QObject {
   QList<TOutputItem> files(bool selectedOnly, bool extract) const;
   bool haveFiles() const;
   bool haveSelection() const;
-  // The save-name check: a name with a folder and an extension, whose file
-  // may be written; empty when the user said no.
-  QString checkedSaveName(const QString& name, const QString& extension) const;
 
   TMainServices mServices;
   THooks mHooks;

@@ -1,17 +1,21 @@
 #include "TTransferCommands.h"
 
+#include "TDlgImport.h"
+#include "TdlgExport.h"
 #include "TdlgFileInfo.h"
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
+#include "output/TOutputCommands.h"
 #include "transfer/TEntryFields.h"
 #include "transfer/TEntryTransfer.h"
 #include "viewer/TDisplayDispatch.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -79,19 +83,35 @@ void TTransferCommands::exportEntries() {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return;
   mServices.beginDialog();
-  const QString file = chooseFile(true);
-  if (!file.isEmpty()) {
-    const TEntryTransfer::TExportResult result =
-        TEntryTransfer(*catalog).exportEntries(file, delimiter(), true);
-    if (result.status.code() == TStatus::Code::Cancelled)
-      mServices.prompter().information(result.status.message());
-    else if (!result.status)
-      mServices.prompter().warning(result.status.message());
-    else if (result.entries > 0)
-      mServices.prompter().information(tr("Your database has been succesfully exported!") +
-                                       QStringLiteral("\n\n") + tr("Location: %1").arg(file) + u'\n' +
-                                       tr("Entries: %1").arg(result.entries) + u'\n' +
-                                       tr("Size: %1").arg(TDisplayDispatch::sizeText(result.bytes, 2)));
+  TPrompter& prompter = mServices.prompter();
+  prompter.beginCommand();
+  TdlgExport dialog(mServices.settings->delimitCharacter, prompter,
+                    {[this](const QString&) { return chooseFile(true); },
+                     [&prompter](const QString& name, const QString& extension) {
+                       return TOutputCommands::checkedSaveName(prompter, name, extension);
+                     }},
+                    mServices.window);
+  if (dialog.exec() == QDialog::Accepted) {
+    mServices.settings->delimitCharacter = dialog.delimiter();
+    const QString file = dialog.fileName();
+    TEntryTransfer transfer(*catalog);
+    if (dialog.keywordList()) {
+      if (const TStatus status = transfer.exportKeywords(file, delimiter()); !status)
+        prompter.warning(status.message());
+      else
+        mServices.statusText(tr("Keywords exported to %1").arg(file));
+    } else {
+      const TEntryTransfer::TExportResult result =
+          transfer.exportEntries(file, delimiter(), dialog.groupFile());
+      if (result.status.code() == TStatus::Code::Cancelled)
+        prompter.information(result.status.message());
+      else if (!result.status)
+        prompter.warning(result.status.message());
+      else if (result.entries > 0)
+        prompter.information(tr("Your database has been succesfully exported!") + QStringLiteral("\n\n") +
+                             tr("Location: %1").arg(file) + u'\n' + tr("Entries: %1").arg(result.entries) +
+                             u'\n' + tr("Size: %1").arg(TDisplayDispatch::sizeText(result.bytes, 2)));
+    }
   }
   mServices.endDialog();
 }
@@ -100,23 +120,45 @@ void TTransferCommands::importEntries() {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return;
   mServices.beginDialog();
-  const QString file = chooseFile(false);
-  const QString shown = TEntryFields::delimiterText(delimiter());
-  if (!file.isEmpty() && catalog->dbEditingCheck(tr("importing")) &&
-      mServices.prompter().confirm(
-          tr("You have identified the character '%1' as your field delimiter.  This means "
-             "that Tallyframe expects to find items separated by a '%2' within a record.  "
-             "Are you ready to proceed?")
-              .arg(shown, shown),
-          TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes) {
-    runImport(*catalog, file);
+  mServices.prompter().beginCommand();
+  TDlgImport dialog(
+      mServices.settings->delimitCharacter, mServices.prompter(),
+      {[this] { return chooseFile(false); }, [catalog] { return catalog->dbEditingCheck(tr("importing")); }},
+      mServices.window);
+  if (dialog.exec() == QDialog::Accepted) {
+    mServices.settings->delimitCharacter = dialog.delimiter();
+    TEntryTransfer::TImportOptions options;
+    options.delimiter = delimiter();
+    options.skipMissing = dialog.chkfileexists->isChecked();
+    options.appendDescription = dialog.chkAppendDescription->isChecked();
+    options.keywordGroups = dialog.chkKeywordImpGroups->isChecked();
+    if (dialog.keywordList()) {
+      runKeywordImport(*catalog, dialog.fileName(), options);
+    } else {
+      mServices.requestNote(kImportNote, 0);
+      runImport(*catalog, dialog.fileName(), options);
+    }
   }
   mServices.endDialog();
 }
 
-void TTransferCommands::runImport(TdmCatalogData& catalog, const QString& file) {
-  TEntryTransfer::TImportOptions options;
-  options.delimiter = delimiter();
+void TTransferCommands::runKeywordImport(TdmCatalogData& catalog, const QString& file,
+                                         const TEntryTransfer::TImportOptions& options) {
+  const TEntryTransfer::TImportReport report = TEntryTransfer(catalog).importKeywords(file, options);
+  if (!report.status)
+    mServices.prompter().warning(report.status.message());
+  else if (report.errors.isEmpty())
+    mServices.prompter().information(
+        tr("Importation has completed!") + QStringLiteral("\n\n") +
+        tr("New keywords: %1, keywords already there: %2").arg(report.added).arg(report.merged));
+  else
+    mServices.prompter().information(tr("Importation has completed, but some lines were refused:") +
+                                         QStringLiteral("\n\n") + report.errors.join(u'\n'),
+                                     tr("Error List"));
+}
+
+void TTransferCommands::runImport(TdmCatalogData& catalog, const QString& file,
+                                  const TEntryTransfer::TImportOptions& options) {
   const TEntryTransfer::TImportReport report = TEntryTransfer(catalog).importEntries(file, options);
   const bool cancelled = report.status.code() == TStatus::Code::Cancelled;
   if (!report.status && !cancelled) {
@@ -139,8 +181,12 @@ void TTransferCommands::autoImport(const QString& file) {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return;
   mServices.beginDialog();
-  // The import itself checks that the catalog may be changed.
-  runImport(*catalog, file);
+  // The import itself checks that the catalog may be changed. The dialog's
+  // defaults: files and folders that cannot be found are skipped,
+  // descriptions replaced.
+  TEntryTransfer::TImportOptions options;
+  options.delimiter = delimiter();
+  runImport(*catalog, file, options);
   mServices.endDialog();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TMainServices.h"
+#include "transfer/TEntryTransfer.h"
 
 #include <QObject>
 #include <QString>
@@ -12,9 +13,10 @@ class TdmCatalogData;
 
 // "File Information..." (Alt+Enter, File menu) on the context's current
 // file, and the Database menu's "Import and Export..." items: "Import
-// Database Entries...", "Export Database Entries..." and "Backup Database to
-// File" (also the start switches "/IMPORT:FILE" and "/BACKUP"). The export
-// and the backup write every entry of the catalog.
+// Database Entries..." (TDlgImport: entries or a keyword list), "Export
+// Database Entries..." (TdlgExport: entries or the keyword list) and "Backup
+// Database to File" (also the start switches "/IMPORT:FILE" and "/BACKUP").
+// The export and the backup write every entry of the catalog.
 //
 // GUI thread only; commands do nothing without a catalog, and tell the user
 // what really happened (nothing written after a cancel or a failure).
@@ -37,9 +39,14 @@ class TTransferCommands final : public QObject {
   void autoImport(const QString& file);
 
  private:
+  // The advisory note shown before an entry import.
+  static constexpr int kImportNote = 17;
+
   QString chooseFile(bool save);
   QChar delimiter() const;
-  void runImport(TdmCatalogData& catalog, const QString& file);
+  void runImport(TdmCatalogData& catalog, const QString& file, const TEntryTransfer::TImportOptions& options);
+  void runKeywordImport(TdmCatalogData& catalog, const QString& file,
+                        const TEntryTransfer::TImportOptions& options);
 
   TMainServices mServices;
   THooks mHooks;

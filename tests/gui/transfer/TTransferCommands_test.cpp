@@ -1,14 +1,21 @@
 #include "StandalonePage.h"
 
 #include "catalog/TCatalogKeywords.h"
+#include "transfer/TDlgImport.h"
 #include "transfer/TTransferCommands.h"
+#include "transfer/TdlgExport.h"
 #include "transfer/TdlgFileInfo.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -34,18 +41,31 @@ struct TransferPage : StandalonePage {
     EXPECT_TRUE(context.setCurrentRow(0));
   }
 
-  // Runs "File Information..." and works in the dialog while it is open.
-  void withDialog(const std::function<void(TdlgFileInfo&)>& work) {
+  // Runs a command and works in its dialog while it is open.
+  template <typename Dialog>
+  void inDialog(const char* command, const std::function<void(Dialog&)>& work) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = qobject_cast<TdlgFileInfo*>(QApplication::activeModalWidget());
+      auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
       if (!dialog) return;
       seen = true;
       work(*dialog);
       if (dialog->isVisible()) dialog->reject();
     });
-    EXPECT_TRUE(commands.run(QStringLiteral("actFileInfo")));
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(commands.run(QString::fromLatin1(command)));
+    EXPECT_TRUE(seen) << command;
+  }
+  void withDialog(const std::function<void(TdlgFileInfo&)>& work) { inDialog("actFileInfo", work); }
+  void exportTo(const QString& name, const char* delimiter = "#", bool keywords = false) {
+    inDialog<TdlgExport>("mkExportDB", [&](TdlgExport& dialog) {
+      (keywords ? dialog.rdbExpKeywords : dialog.rdbExportDB)->setChecked(true);
+      (keywords ? dialog.edtKwdFileName : dialog.edtDBFilename)->setText(name);
+      dialog.edtDelimit->setEditText(QString::fromLatin1(delimiter));
+      ok(dialog);
+    });
+  }
+  static void ok(QDialog& dialog) {
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   }
 };
 
@@ -78,38 +98,127 @@ TEST(TTransferCommands, FileInformationEditsTheCurrentEntry) {
   EXPECT_EQ(page.dialogsOpen, 0);
 }
 
-// Export and import report what really happened; the backup writes every
-// entry without a question.
-TEST(TTransferCommands, ExportImportAndBackupTellWhatHappened) {
+// The export dialog: the chosen option enables its own controls, "Tab" is
+// shown as "T" and separates fields with tabs, a missing name keeps the
+// dialog open, and what happened is reported (never a success after a
+// failure). The keyword list goes out with its groups.
+TEST(TTransferCommands, ExportThroughItsDialog) {
   TransferPage page;
   ASSERT_TRUE(page.catalog.assignDescriptionToFileid(page.fileID, QStringLiteral("Quay"), false));
-  page.chosen = page.dir.file(QStringLiteral("entries.csv"));
-  EXPECT_TRUE(page.commands.run(QStringLiteral("mkExportDB")));
-  ASSERT_FALSE(page.prompter.messages().isEmpty()) << page.prompter.shown().join(u'|').toStdString();
+  TCatalogKeywords keywords(page.catalog);
+  ASSERT_TRUE(keywords.assignKeywordIDToFileID(
+      page.fileID, keywords.keywordToKeywordID_CanCreate(QStringLiteral("Pier"), QStringLiteral("Places"))));
+  page.chosen = page.dir.file(QStringLiteral("picked.csv"));
+  page.inDialog<TdlgExport>("mkExportDB", [&](TdlgExport& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Export Database Entries"));
+    EXPECT_TRUE(dialog.rdbExportDB->isChecked());
+    EXPECT_TRUE(dialog.chkGroupFile->isChecked());
+    EXPECT_FALSE(dialog.edtKwdFileName->isEnabled());
+    EXPECT_EQ(dialog.edtDelimit->currentText(), QStringLiteral("#"));
+    dialog.rdbExpKeywords->setChecked(true);
+    EXPECT_TRUE(dialog.edtKwdFileName->isEnabled());
+    EXPECT_FALSE(dialog.chkGroupFile->isEnabled());
+    EXPECT_FALSE(dialog.btnDBFilename->isEnabled());
+    dialog.rdbExportDB->setChecked(true);
+    dialog.btnDBFilename->click();
+    EXPECT_EQ(dialog.edtDBFilename->text(), page.chosen);
+    dialog.edtDBFilename->clear();
+    TransferPage::ok(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(page.prompter.messages().last(), QStringLiteral("You have not specified a file name!"));
+    dialog.edtDelimit->textActivated(QStringLiteral("Tab"));
+    EXPECT_EQ(dialog.edtDelimit->currentText(), QStringLiteral("T"));
+    dialog.edtDBFilename->setText(page.dir.file(QStringLiteral("entries")));
+    TransferPage::ok(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  EXPECT_EQ(page.settings.delimitCharacter, QStringLiteral("T"));
   EXPECT_TRUE(page.prompter.messages().last().startsWith(
       QStringLiteral("Your database has been succesfully exported!")));
+  EXPECT_EQ(TestFiles::read(page.dir.file(QStringLiteral("entries.csv"))),
+            (page.file + QStringLiteral("\tDescription: Quay\tPier\r\n")).toUtf8());
+  EXPECT_EQ(TestFiles::read(page.dir.file(QStringLiteral("entries.kgr"))),
+            QByteArray("[Groups]\r\nPier=Places\r\n"));
 
-  EXPECT_EQ(TestFiles::read(page.chosen), (page.file + QStringLiteral("#Description: Quay\r\n")).toUtf8());
+  page.exportTo(page.dir.file(QStringLiteral("keywords.txt")), "|", true);
+  EXPECT_EQ(TestFiles::read(page.dir.file(QStringLiteral("keywords.txt"))), QByteArray("Pier|Places\r\n"));
 
-  // A file that cannot be written: the reason, never a success.
-  page.chosen = page.file + QStringLiteral("/cannot.csv");
-  EXPECT_TRUE(page.commands.run(QStringLiteral("mkExportDB")));
-  EXPECT_TRUE(page.prompter.messages().last().startsWith(
-      QStringLiteral("Error encountered writing your export file")));
+  // A name that cannot be written: the reason, never a success.
+  page.exportTo(page.file + QStringLiteral("/cannot.csv"));
+  EXPECT_EQ(page.prompter.messages().last(), QStringLiteral("The folder %1 cannot be made.").arg(page.file));
+}
 
-  TestFiles::write(page.dir.file(QStringLiteral("in.csv")),
-                   (page.file + QStringLiteral("#Pier\r\nxy\r\n")).toUtf8());
+// The import dialog: entries with the chosen options after the delimiter is
+// confirmed (Cancel stays in the dialog), and a keyword list with groups;
+// each reports what happened.
+TEST(TTransferCommands, ImportThroughItsDialog) {
+  TransferPage page;
+  ASSERT_TRUE(page.catalog.assignDescriptionToFileid(page.fileID, QStringLiteral("Quay"), false));
+  TestFiles::write(
+      page.dir.file(QStringLiteral("in.csv")),
+      (page.file + QStringLiteral(",Description: at dusk,Pier\r\n/nowhere/x.jpg,Sea\r\nxy\r\n")).toUtf8());
   page.chosen = page.dir.file(QStringLiteral("in.csv"));
-  page.prompter.expect(QStringLiteral("as your field delimiter"), TPrompter::Reply::Ok);
-  EXPECT_TRUE(page.commands.run(QStringLiteral("mkImportDB")));
+  page.inDialog<TDlgImport>("mkImportDB", [&](TDlgImport& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Import Database Entries"));
+    EXPECT_TRUE(dialog.chkfileexists->isChecked());
+    EXPECT_FALSE(dialog.chkAppendDescription->isChecked());
+    EXPECT_FALSE(dialog.chkKeywordImpGroups->isEnabled());
+    EXPECT_TRUE(dialog.edtImport->isReadOnly());
+    TransferPage::ok(dialog);
+    EXPECT_EQ(page.prompter.messages().last(),
+              QStringLiteral("You have not specified a file name to import from!"));
+    dialog.btnImpBrowse->click();
+    EXPECT_EQ(dialog.edtImport->text(), page.chosen);
+    dialog.chardelim->setEditText(QStringLiteral(","));
+    EXPECT_EQ(dialog.lblKeywordImpGroups->text(), QStringLiteral("Example: Keyword1,Group1"));
+    dialog.chkAppendDescription->setChecked(true);
+    page.prompter.expect(QStringLiteral("the character ',' as your field delimiter"),
+                         TPrompter::Reply::Cancel);
+    TransferPage::ok(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    page.prompter.expect(QStringLiteral("the character ',' as your field delimiter"), TPrompter::Reply::Ok);
+    TransferPage::ok(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+  });
+  EXPECT_EQ(page.settings.delimitCharacter, QStringLiteral(","));
   EXPECT_EQ(
       page.prompter.messages().last(),
       QStringLiteral("Importing of files has been completed.  The following errors were encountered during "
-                     "processing\n\nLine #2: Invalid Line"));
+                     "processing\n\nLine #2: Folder cannot be located: /nowhere/\nLine #3: Invalid Line"));
+  EXPECT_EQ(page.catalog.getDescription(page.fileID), QStringLiteral("Quay\nat dusk"));
   ASSERT_EQ(TCatalogKeywords(page.catalog).fileKeywords(page.fileID).size(), 1);
   EXPECT_EQ(TCatalogKeywords(page.catalog).fileKeywords(page.fileID).first().KeywordName,
             QStringLiteral("Pier"));
 
+  TestFiles::write(page.dir.file(QStringLiteral("keywords.txt")), "Oak,Trees\r\nElm\r\n");
+  page.chosen = page.dir.file(QStringLiteral("keywords.txt"));
+  page.inDialog<TDlgImport>("mkImportDB", [&](TDlgImport& dialog) {
+    EXPECT_EQ(dialog.chardelim->currentText(), QStringLiteral(","));
+    dialog.rdbKeywordImp->setChecked(true);
+    EXPECT_FALSE(dialog.edtImport->isEnabled());
+    EXPECT_TRUE(dialog.chkKeywordImpGroups->isEnabled());
+    dialog.chkKeywordImpGroups->setChecked(false);
+    EXPECT_FALSE(dialog.chardelim->isEnabled());
+    dialog.chkKeywordImpGroups->setChecked(true);
+    EXPECT_TRUE(dialog.chardelim->isEnabled());
+    dialog.btnKeywordImp->click();
+    page.prompter.expect(QStringLiteral("as your field delimiter"), TPrompter::Reply::Ok);
+    TransferPage::ok(dialog);
+  });
+  EXPECT_TRUE(page.prompter.messages().last().startsWith(QStringLiteral("Importation has completed!")));
+  TCatalogKeywords keywords(page.catalog);
+  const qint64 oak = keywords.keywordToKeywordID(QStringLiteral("Oak"));
+  ASSERT_GT(oak, 0);
+  EXPECT_GT(keywords.keywordToKeywordID(QStringLiteral("Elm")), 0);
+  bool grouped = false;
+  for (const auto& row : keywords.keywords())
+    grouped = grouped || (row.KeywordID == oak && row.KeywordGroup == QStringLiteral("Trees"));
+  EXPECT_TRUE(grouped);
+}
+
+// The backup writes every entry without a question.
+TEST(TTransferCommands, BackupWritesWithoutAQuestion) {
+  TransferPage page;
   EXPECT_TRUE(page.commands.run(QStringLiteral("mkBackUpDB")));
   EXPECT_TRUE(page.status.startsWith(QStringLiteral("Backed up 1 entries to "))) << page.status.toStdString();
 }
