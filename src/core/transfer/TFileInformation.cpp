@@ -11,12 +11,23 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 
 #include <exiv2/exiv2.hpp>
 
 namespace {
+
+TFileInformation::TAttributes attributesOf(const QFileInfo& disk) {
+  TFileInformation::TAttributes attributes;
+  if (!disk.isFile()) return attributes;
+  attributes.available = true;
+  if (!(disk.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+    attributes.readOnly = Qt::Checked;
+  if (disk.fileName().startsWith(u'.')) attributes.hidden = Qt::Checked;
+  return attributes;
+}
 
 void add(TFileInformation::TRows& rows, const QString& name, const QString& value) {
   if (!value.trimmed().isEmpty()) rows.append({name, value.trimmed()});
@@ -239,6 +250,7 @@ TFileInformation TFileInformation::read(const QString& fullName, TdmCatalogData*
       add(info.general, tr("File Date"), QLocale().toString(disk.lastModified(), QLocale::ShortFormat));
     add(info.general, tr("Folder"), disk.absolutePath() + u'/');
   }
+  if (storage != 1) info.attributes = attributesOf(disk);
   TDesktopFileType types;
   if (disk.exists()) add(info.general, tr("Windows File Type"), types.GetWindowsTypeString(fullName));
   if (type != VKLType::Unsupported) add(info.general, tr("Q8 File Type"), GetVKLTypeName(type));
@@ -275,4 +287,56 @@ TFileInformation TFileInformation::read(const QString& fullName, TdmCatalogData*
     if (TMusicTag::read(fullName, tag)) info.music = tag;
   }
   return info;
+}
+
+TFileInformation TFileInformation::readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog) {
+  TFileInformation info;
+  info.selection = files;
+  qint64 total = 0;
+  int onDisk = 0, readOnly = 0, hidden = 0;
+  QSet<QString> folders;
+  QStringList unavailable;
+  for (const TListedFile& file : files) {
+    const QFileInfo disk(file.fullName);
+    folders.insert(disk.absolutePath() + u'/');
+    if (file.stored()) {
+      if (const auto entry = catalog ? catalog->fileEntry(file.fileID) : std::nullopt)
+        total += entry->FileSize;
+      continue;
+    }
+    const TAttributes attributes = attributesOf(disk);
+    if (!attributes.available) {
+      unavailable << file.name;
+      continue;
+    }
+    total += disk.size();
+    ++onDisk;
+    readOnly += attributes.readOnly == Qt::Checked;
+    hidden += attributes.hidden == Qt::Checked;
+  }
+  add(info.general, tr("Total File Size"),
+      TDisplayDispatch::sizeText(total, 1) + QStringLiteral(" (") + TDisplayDispatch::sizeText(total, 4) +
+          u')');
+  if (folders.size() == 1)
+    add(info.general, tr("Folder"), tr("All files in %1").arg(*folders.begin()));
+  else
+    add(info.general, tr("Folders"), tr("These files are in %1 folders").arg(folders.size()));
+  add(info.general, tr("Unavailable Files"), unavailable.join(QStringLiteral(", ")));
+  const auto state = [onDisk](int count) {
+    return count == 0 ? Qt::Unchecked : count == onDisk ? Qt::Checked : Qt::PartiallyChecked;
+  };
+  info.attributes = {onDisk > 0, state(readOnly), state(hidden)};
+  if (catalog && catalog->active()) info.customFields = catalog->getCurrentFields(-1, true);
+  return info;
+}
+
+TStatus TFileInformation::setReadOnly(const QString& fullName, bool readOnly) {
+  const QFile::Permissions writable =
+      QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+  QFile::Permissions permissions = QFile::permissions(fullName);
+  permissions = readOnly ? permissions & ~writable : permissions | QFile::WriteOwner | QFile::WriteUser;
+  if (!QFile::setPermissions(fullName, permissions))
+    return TStatus::ioError(
+        tr("An error was encountered altering the attributes for the file, %1").arg(fullName));
+  return TStatus::ok();
 }

@@ -2,6 +2,7 @@
 
 #include "catalog/TdmCatalogData.h"
 #include "media/TMusicTag.h"
+#include "search/TListedFile.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -36,9 +37,30 @@ class TFileInformation {
   TdmCatalogData::TFieldGrid customFields;
   QStringList keywords;  // "name" or "group/name"
 
+  // The attribute boxes. Linux files have "Read-only" (nobody may write the
+  // file) and "Hidden" (a name beginning with "."), not "System" or
+  // "Archive". Over several files a box is checked when every file on disk
+  // has the attribute, partly checked when only some have it.
+  struct TAttributes {
+    bool available = false;  // some file is on disk
+    Qt::CheckState readOnly = Qt::Unchecked;
+    Qt::CheckState hidden = Qt::Unchecked;
+  };
+  TAttributes attributes;
+  // Several files: their list entries, in list order.
+  QList<TListedFile> selection;
+
   // catalog may be null (no catalog open); formats may be null.
   static TFileInformation read(const QString& fullName, TdmCatalogData* catalog,
                                const TFormatRegistry* formats);
+  // Several files: "Total File Size", "Folder" or "Folders", "Unavailable
+  // Files" (the names of files not on disk, stored content aside), the
+  // combined attributes and the catalog's custom-field names.
+  static TFileInformation readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog);
+  // Ticks "Read-only" (every write permission removed) or clears it (the
+  // owner may write again).
+  static TStatus setReadOnly(const QString& fullName, bool readOnly);
+
   // The camera rows of a picture (EXIF 2.x meanings, and "GPS Latitude",
   // "GPS Longitude", "GPS Altitude" in degrees and metres).
   static TRows cameraRows(const QString& fullName);

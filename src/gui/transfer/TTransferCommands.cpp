@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <memory>
+
 TTransferCommands::TTransferCommands(const TMainServices& services, QMenu* fileMenu, QMenu* databaseMenu,
                                      THooks hooks, QObject* parent)
     : QObject(parent), mServices(services), mHooks(std::move(hooks)) {
@@ -72,10 +74,16 @@ void TTransferCommands::showFileInformation() {
   const QString file = mServices.context->currentFile().fullName;
   if (file.isEmpty()) return;
   mServices.beginDialog();
-  TdlgFileInfo dialog(file, catalog, mServices.formats, mServices.prompter(), mServices.window);
-  dialog.setCurrentPage(mLastPage);
-  dialog.exec();
-  mLastPage = dialog.currentPage();
+  mServices.prompter().beginCommand();
+  const QList<TListedFile> selected = mServices.context->selectedFiles(false);
+  std::unique_ptr<TdlgFileInfo> dialog =
+      selected.size() > 1
+          ? std::make_unique<TdlgFileInfo>(selected, catalog, mServices.prompter(), mServices.window)
+          : std::make_unique<TdlgFileInfo>(file, catalog, mServices.formats, mServices.prompter(),
+                                           mServices.window);
+  dialog->setCurrentPage(mLastPage);
+  dialog->exec();
+  mLastPage = dialog->currentPage();
   mServices.endDialog();
 }
 

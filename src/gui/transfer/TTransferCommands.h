@@ -12,11 +12,10 @@ class QMenu;
 class TdmCatalogData;
 
 // "File Information..." (Alt+Enter, File menu) on the context's current
-// file, and the Database menu's "Import and Export..." items: "Import
-// Database Entries..." (TDlgImport: entries or a keyword list), "Export
-// Database Entries..." (TdlgExport: entries or the keyword list) and "Backup
-// Database to File" (also the start switches "/IMPORT:FILE" and "/BACKUP").
-// The export and the backup write every entry of the catalog.
+// file (or its selected files when there are several), and the Database menu's "Import and Export..." items:
+// "Import Database Entries..." (TDlgImport: entries or a keyword list), "Export Database Entries..."
+// (TdlgExport: entries or the keyword list) and "Backup Database to File" (also the start switches
+// "/IMPORT:FILE" and "/BACKUP"). The export and the backup write every entry of the catalog.
 //
 // GUI thread only; commands do nothing without a catalog, and tell the user
 // what really happened (nothing written after a cancel or a failure).

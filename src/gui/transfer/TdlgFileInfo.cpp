@@ -1,10 +1,16 @@
 #include "TdlgFileInfo.h"
 
+#include "app/TKeywordCommands.h"
+#include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,23 +19,33 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, const TFormatRegistry* formats,
                            TPrompter& prompter, QWidget* parent)
-    : QDialog(parent),
-      mInfo(TFileInformation::read(fullName, catalog, formats)),
-      mCatalog(catalog),
-      mPrompter(prompter) {
+    : TdlgFileInfo(TFileInformation::read(fullName, catalog, formats), catalog, prompter, parent) {}
+
+TdlgFileInfo::TdlgFileInfo(const QList<TListedFile>& files, TdmCatalogData* catalog, TPrompter& prompter,
+                           QWidget* parent)
+    : TdlgFileInfo(TFileInformation::readSeveral(files, catalog), catalog, prompter, parent) {}
+
+TdlgFileInfo::TdlgFileInfo(TFileInformation info, TdmCatalogData* catalog, TPrompter& prompter,
+                           QWidget* parent)
+    : QDialog(parent), mInfo(std::move(info)), mCatalog(catalog), mPrompter(prompter) {
   setObjectName(QStringLiteral("dlgFileInfo"));
   setWindowTitle(tr("File Information"));
   resize(560, 480);
   auto* layout = new QVBoxLayout(this);
-  auto* name = new QLabel(fullName, this);
+  auto* name =
+      new QLabel(several() ? tr("%1 Selected Files").arg(mInfo.selection.size()) : mInfo.fullName, this);
   name->setObjectName(QStringLiteral("lblFileName"));
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(name);
@@ -37,8 +53,35 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
   mPages->setObjectName(QStringLiteral("pgcFileInfo"));
   layout->addWidget(mPages);
 
-  mPages->addTab(rowTable(mInfo.general, "grdFileInfo"), tr(" File Information "));
+  auto* general = new QWidget(mPages);
+  auto* generalLayout = new QVBoxLayout(general);
+  generalLayout->addWidget(rowTable(mInfo.general, "grdFileInfo"));
+  auto* boxes = new QHBoxLayout;
+  const auto box = [&](const QString& text, const char* objectName, Qt::CheckState state, bool enabled) {
+    auto* check = new QCheckBox(text, general);
+    check->setObjectName(QString::fromLatin1(objectName));
+    check->setTristate(state == Qt::PartiallyChecked);
+    check->setCheckState(state);
+    check->setEnabled(enabled);
+    boxes->addWidget(check);
+    return check;
+  };
+  // Only the write permission can be changed: hiding means renaming, and
+  // Linux files have no system or archive mark.
+  mReadOnly = box(tr("Read-only"), "chkReadOnly", mInfo.attributes.readOnly, mInfo.attributes.available);
+  box(tr("Hidden"), "chkHidden", mInfo.attributes.hidden, false);
+  box(tr("System"), "chkSystem", Qt::Unchecked, false);
+  box(tr("Archive"), "chkArchive", Qt::Unchecked, false);
+  boxes->addStretch();
+  generalLayout->addLayout(boxes);
+  connect(mReadOnly, &QCheckBox::stateChanged, this, [this] { mAttributesChanged = true; });
+  mPages->addTab(general, tr(" File Information "));
 
+  const bool anyEntry = mInfo.fileID >= 0 || std::any_of(mInfo.selection.begin(), mInfo.selection.end(),
+                                                         [](const TListedFile& f) { return f.fileID >= 0; });
+  // A single file without an entry may get one at its first edit.
+  const bool offered = !several() && mInfo.fileID < 0 && mCatalog && mCatalog->active();
+  const bool editable = (anyEntry || offered) && mCatalog && !mCatalog->dbRecord().readOnly;
   auto* database = new QWidget(mPages);
   auto* databaseLayout = new QVBoxLayout(database);
   auto* keywords = new QListWidget(database);
@@ -49,11 +92,13 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
   databaseLayout->addWidget(new QLabel(tr("Description:"), database));
   mDescription = new QPlainTextEdit(mInfo.description, database);
   mDescription->setObjectName(QStringLiteral("memDescription"));
-  const bool editable = mInfo.fileID >= 0 && !mCatalog->dbRecord().readOnly;
   mDescription->setReadOnly(!editable);
-  mDescription->setEnabled(mInfo.fileID >= 0);
+  mDescription->setEnabled(anyEntry || offered);
   databaseLayout->addWidget(mDescription);
-  connect(mDescription, &QPlainTextEdit::textChanged, this, [this] { mDescriptionChanged = true; });
+  connect(mDescription, &QPlainTextEdit::textChanged, this, [this] {
+    mDescriptionChanged = true;
+    firstEdit();
+  });
   mPages->addTab(database, tr(" Database "));
 
   if (!mInfo.camera.isEmpty()) {
@@ -83,7 +128,10 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
     mFields->setItem(row, 1, new QTableWidgetItem(value));
   }
   mFields->setEnabled(editable);
-  connect(mFields, &QTableWidget::itemChanged, this, [this] { mFieldsChanged = true; });
+  connect(mFields, &QTableWidget::itemChanged, this, [this] {
+    mFieldsChanged = true;
+    firstEdit();
+  });
   customLayout->addWidget(mFields);
   auto* fieldButtons = new QHBoxLayout;
   auto* addButton = new QPushButton(tr("Add New Field..."), custom);
@@ -99,11 +147,46 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
   mPages->addTab(custom, tr("Custom Fields"));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  auto* copy = buttons->addButton(tr("Copy"), QDialogButtonBox::ActionRole);
+  copy->setObjectName(QStringLiteral("btnCopy"));
+  copy->setToolTip(tr("Copy the displayed information to the clipboard"));
+  auto* print = buttons->addButton(tr("Print..."), QDialogButtonBox::ActionRole);
+  print->setObjectName(QStringLiteral("btnPrint"));
+  print->setToolTip(tr("Print the displayed information"));
+  connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(pageText()); });
+  connect(print, &QPushButton::clicked, this, [this] {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(tr("Print the displayed information"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    QTextDocument document;
+    document.setPlainText(pageText());
+    printer.setDocName(tr("File Information"));
+    document.print(&printer);
+  });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     if (save()) accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
+}
+
+void TdlgFileInfo::firstEdit() {
+  if (several() || mInfo.fileID >= 0 || mInsertionAsked || !mCatalog) return;
+  mInsertionAsked = true;
+  TFileRecord record;
+  mCatalog->setFileRecordByFileName(record, mInfo.fullName, true);
+  if (record.FileID < 0) (void)mCatalog->confirminsertfile(record, false);
+  if (record.FileID >= 0) {
+    mInfo.fileID = record.FileID;
+    return;
+  }
+  // Refused: nothing can be kept for a file the catalog does not hold.
+  const QSignalBlocker quiet(mDescription);
+  mDescription->clear();
+  mDescription->setEnabled(false);
+  mFields->setEnabled(false);
+  mDescriptionChanged = mFieldsChanged = false;
 }
 
 QTableWidget* TdlgFileInfo::rowTable(const TFileInformation::TRows& rows, const char* name) {
@@ -158,6 +241,11 @@ void TdlgFileInfo::buildMusicPage() {
   form->addRow(tr("Year:"), mYear);
   form->addRow(tr("Comment:"), mComment);
   form->addRow(tr("Genre:"), mGenre);
+  auto* addKeywords = new QPushButton(tr("Add as Keywords.."), page);
+  addKeywords->setObjectName(QStringLiteral("btnAddAsKeywords"));
+  addKeywords->setEnabled(mInfo.fileID >= 0 && mCatalog && !mCatalog->dbRecord().readOnly);
+  connect(addKeywords, &QPushButton::clicked, this, &TdlgFileInfo::addAsKeywords);
+  form->addRow(QString(), addKeywords);
   if (!mInfo.music) form->addRow(new QLabel(tr("Error encountered while reading MP3 tags!"), page));
   mPages->addTab(page, tr("Music Fields"));
 }
@@ -211,7 +299,103 @@ void TdlgFileInfo::removeField() {
   mFieldsChanged = true;
 }
 
+void TdlgFileInfo::addAsKeywords() {
+  if (mInfo.fileID < 0 || !mCatalog->dbEditingCheck(tr("changes to the keywords"))) return;
+  TCatalogKeywords keywords(*mCatalog);
+  const TMusicTag tag = shownTag();
+  bool ok = true;
+  for (const auto& [value, group] : {std::pair{tag.artist, tr("Artist")},
+                                     {tag.genre, tr("Genre")},
+                                     {tag.album, tr("Album")},
+                                     {tag.year > 0 ? QString::number(tag.year) : QString(), tr("Year")}}) {
+    if (value.isEmpty()) continue;
+    const qint64 keyword = keywords.keywordToKeywordID_CanCreate(value, group);
+    ok = ok && keyword > 0 && keywords.assignKeywordIDToFileID(mInfo.fileID, keyword);
+  }
+  if (!ok) mPrompter.warning(tr("An error was encountered adding your MP3 tags as keywords!"));
+}
+
+bool TdlgFileInfo::saveAttributes() {
+  if (!mAttributesChanged || mReadOnly->checkState() == Qt::PartiallyChecked) return true;
+  const bool readOnly = mReadOnly->checkState() == Qt::Checked;
+  QStringList files;
+  if (several()) {
+    for (const TListedFile& file : mInfo.selection)
+      if (!file.stored() && QFileInfo(file.fullName).isFile()) files << file.fullName;
+  } else {
+    files << mInfo.fullName;
+  }
+  for (const QString& file : files)
+    if (const TStatus status = TFileInformation::setReadOnly(file, readOnly); !status)
+      if (mPrompter.confirm(status.message(), TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
+        return false;
+  return true;
+}
+
+bool TdlgFileInfo::saveSeveral() {
+  QList<qint64> entries;
+  for (const TListedFile& file : mInfo.selection)
+    if (file.fileID >= 0) entries << file.fileID;
+  if (entries.isEmpty() || !mCatalog) return true;
+  if (mFieldsChanged &&
+      mPrompter.confirm(tr("You have multiple files selected.  If you modify the custom fields, all existing "
+                           "fields will be cleared and replaced with those specified here.  Are you sure you "
+                           "want to continue?")) != TModalResult::Yes)
+    mFieldsChanged = false;
+  if (!mDescriptionChanged && !mFieldsChanged) return true;
+  if (mDescriptionChanged && !mCatalog->dbEditingCheck(tr("changes to the description"))) return false;
+  if (mFieldsChanged && !mCatalog->dbEditingCheck(tr("changes to the custom fields"))) return false;
+  TdmCatalogData::TFieldGrid grid;
+  for (int row = 0; row < mFields->rowCount(); ++row)
+    grid.append(
+        {mFields->item(row, 0)->text(), mFields->item(row, 1) ? mFields->item(row, 1)->text() : QString()});
+  for (const qint64 id : entries) {
+    if (mDescriptionChanged && !mCatalog->assignDescriptionToFileid(id, mDescription->toPlainText(), false))
+      return false;
+    if (mFieldsChanged && !mCatalog->assignFieldsToFileID(id, grid)) return false;
+  }
+  (void)mCatalog->saveDatabase();
+  mCatalog->updateDatabase(true, false);
+  return true;
+}
+
+QString TdlgFileInfo::pageText() const {
+  QStringList lines;
+  const QWidget* page = mPages->currentWidget();
+  if (page->findChild<QPlainTextEdit*>(QStringLiteral("memDescription"))) {
+    QString keywords;
+    if (mCatalog && mInfo.fileID >= 0) {
+      TCatalogKeywords catalogKeywords(*mCatalog);
+      keywords = TKeywordCommands::keywordListText(catalogKeywords.keywordTree(
+          catalogKeywords.fileKeywords(mInfo.fileID), mCatalog->dbRecord().useGroups));
+    }
+    return mDescription->toPlainText() + QStringLiteral("\n\n") + tr("Keywords") + u'\n' + keywords;
+  }
+  if (mArtist && page == mArtist->parentWidget()) {
+    const TMusicTag tag = shownTag();
+    for (const auto& [name, value] : {std::pair{tr("Artist"), tag.artist},
+                                      {tr("Title"), tag.title},
+                                      {tr("Album"), tag.album},
+                                      {tr("Genre"), tag.genre},
+                                      {tr("Year"), tag.year > 0 ? QString::number(tag.year) : QString()},
+                                      {tr("Comment"), tag.comment}})
+      if (!value.isEmpty()) lines << name + QStringLiteral(": ") + value;
+    return lines.join(u'\n') + u'\n';
+  }
+  if (const auto* grid = page->findChild<QTableWidget*>()) {
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      const QTableWidgetItem* name = grid->item(row, 0);
+      const QTableWidgetItem* value = grid->item(row, 1);
+      if (name && value && !value->text().isEmpty())
+        lines << name->text() + QStringLiteral(": ") + value->text();
+    }
+  }
+  return lines.join(u'\n') + u'\n';
+}
+
 bool TdlgFileInfo::save() {
+  if (!saveAttributes()) return false;
+  if (several()) return saveSeveral();
   if (mMusicChanged) {
     if (const TStatus status = TMusicTag::write(mInfo.fullName, shownTag()); !status) {
       mPrompter.warning(status.message());

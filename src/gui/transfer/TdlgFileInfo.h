@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -14,9 +15,13 @@ class TPrompter;
 class TdmCatalogData;
 
 // "File Information": one file on disk, its catalog entry, its camera
-// fields and its music tag. The description and the custom fields of a
-// catalogued file and the tag of a music file are edited here and written on
-// OK (the tag into a copy renamed over the file); Cancel keeps everything.
+// fields and its music tag; or, for several selected files, their total
+// size, folders and unavailable files. The attributes ("Read-only"), the
+// description and the custom fields (of every selected entry) and the tag of
+// a music file are edited here and written on OK (the tag into a copy
+// renamed over the file); Cancel keeps everything. A single file without an
+// entry is offered for insertion at its first edit. Copy and Print take the
+// page shown as plain text.
 //
 // Made for one use; GUI thread. catalog may be null.
 class TdlgFileInfo final : public QDialog {
@@ -24,14 +29,26 @@ class TdlgFileInfo final : public QDialog {
  public:
   TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, const TFormatRegistry* formats,
                TPrompter& prompter, QWidget* parent = nullptr);
+  // Several files of a list, in list order.
+  TdlgFileInfo(const QList<TListedFile>& files, TdmCatalogData* catalog, TPrompter& prompter,
+               QWidget* parent = nullptr);
 
   // The page shown last, for the next opening.
   int currentPage() const;
   void setCurrentPage(int page);
   // Writes what was changed; false (after telling why) when something could not be.
   bool save();
+  // The page shown, as Copy and Print give it.
+  QString pageText() const;
 
  private:
+  TdlgFileInfo(TFileInformation info, TdmCatalogData* catalog, TPrompter& prompter, QWidget* parent);
+  bool several() const { return !mInfo.selection.isEmpty(); }
+  // The first edit of a single file without an entry: the insertion question.
+  void firstEdit();
+  void addAsKeywords();
+  bool saveAttributes();
+  bool saveSeveral();
   QTableWidget* rowTable(const TFileInformation::TRows& rows, const char* name);
   void buildMusicPage();
   void addField();
@@ -51,7 +68,10 @@ class TdlgFileInfo final : public QDialog {
   QSpinBox* mYear = nullptr;
   QLineEdit* mComment = nullptr;
   QComboBox* mGenre = nullptr;
+  QCheckBox* mReadOnly = nullptr;
   bool mDescriptionChanged = false;
   bool mFieldsChanged = false;
   bool mMusicChanged = false;
+  bool mAttributesChanged = false;
+  bool mInsertionAsked = false;
 };

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -221,4 +223,79 @@ TEST(TTransferCommands, BackupWritesWithoutAQuestion) {
   TransferPage page;
   EXPECT_TRUE(page.commands.run(QStringLiteral("mkBackUpDB")));
   EXPECT_TRUE(page.status.startsWith(QStringLiteral("Backed up 1 entries to "))) << page.status.toStdString();
+}
+
+// Several selected files: their count, total size, one folder and the file
+// that is gone; "Read-only" greyed while only some have it, then set on
+// every file on disk; the description goes to every entry, and custom
+// fields only after the question. Copy gives the shown page as text.
+TEST(TTransferCommands, FileInformationForSeveralFiles) {
+  TransferPage page;
+  const QString second = page.catalogued(QStringLiteral("b.png"));
+  const QString loose = page.picture(QStringLiteral("c.png"));
+  ASSERT_TRUE(QFile::setPermissions(second, QFile::ReadOwner | QFile::ReadUser));
+  const qint64 secondID = page.catalog.fullNameToFileID(second);
+  QListView* list = page.addListPage(
+      {TListedFile{page.fileID, page.file, QStringLiteral("harbour.png"), 0, -1},
+       TListedFile{secondID, second, QStringLiteral("b.png"), 0, -1},
+       TListedFile{-1, loose, QStringLiteral("c.png"), 0, -1},
+       TListedFile{-1, page.dir.file(QStringLiteral("pics/gone.png")), QStringLiteral("gone.png"), 0, -1}});
+  page.context.setPage(1);
+  ASSERT_TRUE(page.context.setCurrentRow(0));
+  StandalonePage::choose(list, {0, 1, 2, 3});
+  page.withDialog([&](TdlgFileInfo& dialog) {
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblFileName"))->text(),
+              QStringLiteral("4 Selected Files"));
+    auto* grid = dialog.findChild<QTableWidget*>(QStringLiteral("grdFileInfo"));
+    QStringList rows;
+    for (int row = 0; row < grid->rowCount(); ++row) rows << grid->item(row, 0)->text();
+    EXPECT_EQ(rows, (QStringList{"Total File Size", "Folder", "Unavailable Files"}));
+    EXPECT_EQ(grid->item(1, 1)->text(),
+              QStringLiteral("All files in %1").arg(page.dir.file(QStringLiteral("pics/"))));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("gone.png"));
+    auto* readOnly = dialog.findChild<QCheckBox*>(QStringLiteral("chkReadOnly"));
+    EXPECT_EQ(readOnly->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("chkHidden"))->isEnabled());
+    dialog.findChild<QPushButton*>(QStringLiteral("btnCopy"))->click();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\nUnavailable Files: gone.png\n")))
+        << QApplication::clipboard()->text().toStdString();
+    readOnly->setCheckState(Qt::Checked);
+    dialog.findChild<QPlainTextEdit*>(QStringLiteral("memDescription"))->setPlainText(QStringLiteral("Pier"));
+    dialog.findChild<QTableWidget*>(QStringLiteral("grdCustomFields"))
+        ->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Sopot")));
+    page.prompter.expect(QStringLiteral("You have multiple files selected."), TPrompter::Reply::No);
+    TransferPage::ok(dialog);
+  });
+  for (const QString& file : {page.file, second, loose})
+    EXPECT_FALSE(QFile::permissions(file) & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther))
+        << file.toStdString();
+  EXPECT_EQ(page.catalog.getDescription(page.fileID), QStringLiteral("Pier"));
+  EXPECT_EQ(page.catalog.getDescription(secondID), QStringLiteral("Pier"));
+  EXPECT_TRUE(page.catalog.fileEntry(page.fileID)->CustomFields.isEmpty());
+}
+
+// A single file without an entry is offered for insertion at its first
+// edit: a refusal empties and disables the description, an agreement keeps
+// it for the new entry.
+TEST(TTransferCommands, FileInformationOffersAFileWithoutAnEntry) {
+  TransferPage page;
+  const QString loose = page.picture(QStringLiteral("loose.png"));
+  page.addListPage({TListedFile{-1, loose, QStringLiteral("loose.png"), 0, -1}});
+  page.context.setPage(1);
+  ASSERT_TRUE(page.context.setCurrentRow(0));
+  for (const bool agree : {false, true}) {
+    page.prompter.expect(QStringLiteral("is not referenced by your database"),
+                         agree ? TPrompter::Reply::Yes : TPrompter::Reply::No);
+    page.withDialog([&](TdlgFileInfo& dialog) {
+      auto* description = dialog.findChild<QPlainTextEdit*>(QStringLiteral("memDescription"));
+      EXPECT_TRUE(description->isEnabled());
+      description->setPlainText(QStringLiteral("Loose"));
+      EXPECT_EQ(description->isEnabled(), agree);
+      EXPECT_EQ(description->toPlainText(), agree ? QStringLiteral("Loose") : QString());
+      TransferPage::ok(dialog);
+    });
+    const qint64 id = page.catalog.fullNameToFileID(loose);
+    EXPECT_EQ(id >= 0, agree);
+    EXPECT_EQ(page.catalog.getDescription(id), agree ? QStringLiteral("Loose") : QString());
+  }
 }
