@@ -240,7 +240,8 @@ TEST_F(KeywordCommands, TheModelSortsWithoutCaseAndCarriesIdsInItsMimeType) {
 // writes them into a picture whose format carries them and into the sidecar
 // of any other file; with it off the files are left alone.
 TEST_F(KeywordCommands, KeywordChangesReachTheFilesWhenTheSettingSaysSo) {
-  const QByteArray jpeg = TestFiles::read(QStringLiteral("/usr/share/wallpapers/Autumn/contents/images/1280x800.jpg"));
+  const QByteArray jpeg =
+      TestFiles::read(QStringLiteral("/usr/share/wallpapers/Autumn/contents/images/1280x800.jpg"));
   catalogueTextFiles();
   QList<TFileRecord> pictures(2);
   pictures[0].FileID = insert(file(QStringLiteral("p/leaves.jpg"), jpeg));
@@ -249,7 +250,8 @@ TEST_F(KeywordCommands, KeywordChangesReachTheFilesWhenTheSettingSaysSo) {
   const QString sidecar = home.file(QStringLiteral("p/notes.txt.xmp"));
   const auto subjects = [&](const QString& name) {
     TMetadataExchange metadata;
-    (void)(name == photo ? TMetadataExchange::readInside(name, metadata) : TMetadataExchange::read(name, metadata));
+    (void)(name == photo ? TMetadataExchange::readInside(name, metadata)
+                         : TMetadataExchange::read(name, metadata));
     return metadata.keywords;
   };
   TKeywordCommands commands(data());
