@@ -56,3 +56,104 @@ TEST(TImageEffects, ColourEnhancementStretchesEachChannel) {
   EXPECT_GE(qRed(enhanced.pixel(190, 0)), 252);
   EXPECT_TRUE(TImageEffects::enhanceColours(filled(QSize(5, 5), qRgb(1, 2, 3))).isNull());
 }
+
+// The colour dialog's adjustments: nothing at zero, each one in its direction.
+TEST(TImageEffects, ColourAdjustmentsAndEffects) {
+  const QImage picture = filled(QSize(4, 4), qRgb(100, 150, 50));
+  EXPECT_TRUE(TImageEffects::TColourAdjust{}.isIdentity());
+  EXPECT_EQ(TImageEffects::adjustColours(picture, {}), picture);
+  struct Case {
+    const char* name;
+    TImageEffects::TColourAdjust adjust;
+    QRgb expected;
+  };
+  const Case cases[] = {
+      {"brighter", {.brightness = 20}, qRgb(151, 201, 101)},
+      {"grey", {.saturation = -100}, qRgb(124, 124, 124)},
+      {"more red", {.red = 30}, qRgb(130, 150, 50)},
+      {"more contrast", {.contrast = 100}, qRgb(0, 255, 0)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TImageEffects::adjustColours(picture, c.adjust).pixel(1, 1), c.expected) << c.name;
+  EXPECT_GT(qRed(TImageEffects::adjustColours(picture, {.gamma = 2}).pixel(0, 0)), 100);
+
+  // Every effect gives a picture of the same size; a flat picture stays flat under blur.
+  for (int e = 0; e <= static_cast<int>(TImageEffects::TEffect::Pixelate); ++e)
+    EXPECT_EQ(TImageEffects::applyEffect(picture, static_cast<TImageEffects::TEffect>(e), 5).size(),
+              picture.size())
+        << e;
+  EXPECT_EQ(TImageEffects::applyEffect(picture, TImageEffects::TEffect::Blur, 3), picture);
+  const QRgb sepia = TImageEffects::applyEffect(picture, TImageEffects::TEffect::Sepia, 1).pixel(0, 0);
+  EXPECT_TRUE(qRed(sepia) > qGreen(sepia) && qGreen(sepia) > qBlue(sepia));
+}
+
+// A textured border, merging, the clipboard's paste and cut, and the canvas.
+TEST(TImageEffects, BordersMergesPastesAndCanvas) {
+  const QImage picture = filled(QSize(4, 2), qRgb(0, 0, 200));
+  QImage texture = filled(QSize(2, 2), qRgb(255, 0, 0));
+  texture.setPixel(1, 0, qRgb(0, 255, 0));
+  const QImage framed = TImageEffects::addBorder(picture, 2, texture);
+  ASSERT_EQ(framed.size(), QSize(8, 6));
+  EXPECT_EQ(framed.pixel(0, 0), qRgb(255, 0, 0));  // tiled from the top-left corner
+  EXPECT_EQ(framed.pixel(1, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(framed.pixel(3, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(framed.pixel(2, 2), qRgb(0, 0, 200));
+  EXPECT_TRUE(TImageEffects::addBorder(picture, 2, QImage()).isNull());
+
+  const QImage white = filled(QSize(4, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(TImageEffects::merge(picture, white, 0).pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(TImageEffects::merge(picture, white, 100).pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_NEAR(qRed(TImageEffects::merge(picture, white, 50).pixel(0, 0)), 128, 2);
+
+  const QImage pasted =
+      TImageEffects::pasteInto(picture, filled(QSize(1, 1), qRgb(9, 9, 9)), QRect(1, 0, 2, 2));
+  EXPECT_EQ(pasted.pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(pasted.pixel(2, 1), qRgb(9, 9, 9));
+  EXPECT_TRUE(TImageEffects::pasteInto(picture, QImage(), QRect(0, 0, 2, 2)).isNull());
+  const QImage cut = TImageEffects::erase(picture, QRect(3, 1, 5, 5), Qt::white);
+  EXPECT_EQ(cut.pixel(3, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(cut.pixel(2, 1), qRgb(0, 0, 200));
+
+  // The canvas grows and shrinks at the right and bottom edges.
+  const QImage grown = TImageEffects::resizeCanvas(picture, QSize(5, 3), Qt::white);
+  EXPECT_EQ(grown.pixel(3, 1), qRgb(0, 0, 200));
+  EXPECT_EQ(grown.pixel(4, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(TImageEffects::resizeCanvas(picture, QSize(1, 1), Qt::white).pixel(0, 0), qRgb(0, 0, 200));
+}
+
+// The colour depths: one bit, at most 16 or 256 colours, true colour.
+TEST(TImageEffects, ColourDepthReduction) {
+  QImage gradient(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) gradient.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+  EXPECT_EQ(TImageEffects::depthOf(gradient), TImageEffects::TColourDepth::TrueColour);
+
+  const QImage mono = TImageEffects::reduceColours(gradient, TImageEffects::TColourDepth::Monochrome);
+  EXPECT_EQ(mono.depth(), 1);
+  EXPECT_EQ(TImageEffects::depthOf(mono), TImageEffects::TColourDepth::Monochrome);
+
+  for (const auto depth : {TImageEffects::TColourDepth::Colours16, TImageEffects::TColourDepth::Colours256}) {
+    const QImage reduced = TImageEffects::reduceColours(gradient, depth);
+    const int limit = depth == TImageEffects::TColourDepth::Colours16 ? 16 : 256;
+    ASSERT_EQ(reduced.format(), QImage::Format_Indexed8);
+    EXPECT_LE(reduced.colorCount(), limit);
+    EXPECT_EQ(TImageEffects::depthOf(reduced), depth);
+    // Each pixel stays near its colour: the palette follows the picture.
+    int worst = 0;
+    for (int y = 0; y < 64; y += 7)
+      for (int x = 0; x < 64; x += 7) {
+        const QRgb a = gradient.pixel(x, y), b = reduced.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LT(worst, limit == 16 ? 80 : 30);
+  }
+  // A picture with few colours keeps them exactly.
+  QImage two = filled(QSize(3, 3), qRgb(12, 34, 56));
+  two.setPixel(1, 1, qRgb(200, 100, 0));
+  const QImage kept = TImageEffects::reduceColours(two, TImageEffects::TColourDepth::Colours16);
+  EXPECT_EQ(kept.pixel(1, 1), qRgb(200, 100, 0));
+  EXPECT_EQ(kept.pixel(0, 0), qRgb(12, 34, 56));
+  EXPECT_EQ(TImageEffects::reduceColours(kept, TImageEffects::TColourDepth::TrueColour).format(),
+            QImage::Format_RGB32);
+}
