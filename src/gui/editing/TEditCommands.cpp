@@ -97,8 +97,8 @@ TEditCommands::TEditCommands(const TMainServices& services, TViewerPage& viewer,
   // The copy command's words follow the selection; paste follows the clipboard.
   const auto follow = [this] {
     mServices.commands->action(QStringLiteral("actImageCopy"))
-        ->setText(mViewer.view()->selection().isEmpty() ? tr("Copy Image to C&lipboard")
-                                                        : tr("Copy Image Se&lection"));
+        ->setText(mViewer.view()->selection().isEmpty() ? tr("Copy &Image to Clipboard")
+                                                        : tr("Copy &Image Selection"));
     mServices.commands->updateStates();
   };
   QObject::connect(mViewer.view(), &TPictureView::selectionChanged, mServices.commands, follow);
@@ -214,28 +214,28 @@ void TEditCommands::buildCommands() {
   add(
       "actSaveImageAs", tr("Save &As..."), {}, "document-save-as", [this] { (void)saveAs(); }, editable);
   add(
-      "mkEditColours", tr("Adjust C&olours..."), {}, {}, [this] { colourDialog(false); }, editable);
+      "mkEditColours", tr("Ad&just Colours..."), {}, {}, [this] { colourDialog(false); }, editable);
   add(
       "mkImageEffects", tr("Image E&ffects..."), {}, {}, [this] { colourDialog(true); }, editable);
   add(
-      "actInsertText", tr("Insert &Text into Image..."), {}, {}, [this] { insertOverlay(); }, editable);
+      "actInsertText", tr("Insert Te&xt into Image..."), {}, {}, [this] { insertOverlay(); }, editable);
   add(
       "mkMergeImage", tr("&Merge Image..."), {}, {}, [this] { mergeImage(); }, editable);
   add(
       "mkAttributes", tr("Image A&ttributes..."), {}, {}, [this] { imageAttributes(); }, editable);
   const auto selected = [this] { return canEdit() && !mViewer.view()->selection().isEmpty(); };
   add(
-      "actImageCut", tr("Cu&t Image Selection"), {}, "edit-cut", [this] { cutSelection(); }, selected);
+      "actImageCut", tr("Cut Image Selecti&on"), {}, "edit-cut", [this] { cutSelection(); }, selected);
   add(
-      "actImageCopy", tr("Copy Image to C&lipboard"), {}, "edit-copy", [this] { copyPicture(); }, editable);
+      "actImageCopy", tr("Copy &Image to Clipboard"), {}, "edit-copy", [this] { copyPicture(); }, editable);
   add(
       "actImagePaste", tr("&Paste Image to Selection"), QKeySequence(Qt::CTRL | Qt::Key_V), "edit-paste",
       [this] { pasteIntoSelection(); }, [selected] { return selected() && !clipboardPicture().isNull(); });
   add(
-      "actImagePasteAsNew", tr("Paste as Ne&w Image"), {}, {}, [this] { newPicture(true); },
+      "actImagePasteAsNew", tr("Paste as New Ima&ge"), {}, {}, [this] { newPicture(true); },
       [] { return !clipboardPicture().isNull(); });
   add(
-      "actNewImage", tr("New &Image File..."), {}, "document-new", [this] { newPicture(false); },
+      "actNewImage", tr("Ne&w Image File..."), {}, "document-new", [this] { newPicture(false); },
       [] { return true; });
 }
 

@@ -1,5 +1,6 @@
 #include "editing/TEditCommands.h"
 
+#include "FileDialogAnswer.h"
 #include "StandalonePage.h"
 #include "TestFiles.h"
 #include "search/TListedFile.h"
@@ -202,7 +203,7 @@ void answerSaveAs(const QString& name) {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please choose a filename"));
-    if (!name.isEmpty()) dialog->selectFile(name);
+    typeFileName(dialog, name);
     static_cast<QDialog*>(dialog)->accept();
   });
 }
@@ -291,10 +292,10 @@ TEST_F(EditCommandsTest, ClipboardAndNewPictures) {
   ASSERT_TRUE(h.context.setCurrentRow(0));
   ASSERT_TRUE(shows(first));
   QAction* copy = h.commands.action(QStringLiteral("actImageCopy"));
-  EXPECT_EQ(copy->text(), QStringLiteral("Copy Image to C&lipboard"));
+  EXPECT_EQ(copy->text(), QStringLiteral("Copy &Image to Clipboard"));
   EXPECT_FALSE(h.commands.action(QStringLiteral("actImageCut"))->isEnabled());
   viewer->view()->select(QRect(0, 0, 4, 10));  // inside the red edge
-  EXPECT_EQ(copy->text(), QStringLiteral("Copy Image Se&lection"));
+  EXPECT_EQ(copy->text(), QStringLiteral("Copy &Image Selection"));
   ASSERT_TRUE(run("actImageCopy"));
   const QImage clip = QGuiApplication::clipboard()->image();
   ASSERT_EQ(clip.size(), QSize(4, 10));
