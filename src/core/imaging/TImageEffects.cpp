@@ -207,6 +207,23 @@ QImage crop(const QImage& image, const QRect& rect) {
   return inside.isEmpty() ? QImage() : rgb(image.copy(inside));
 }
 
+QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture) {
+  const QRect inside = rect.intersected(QRect(QPoint(0, 0), picture));
+  if (inside.isEmpty() || ratio <= 0) return inside;
+  const bool wide = inside.width() >= inside.height();
+  const double shape = wide ? ratio : 1 / ratio;  // width over height
+  // The longer side stays; the other follows, and both shrink to fit.
+  double width = inside.width(), height = inside.height();
+  if (wide)
+    height = width / shape;
+  else
+    width = height * shape;
+  const double room =
+      std::min({1.0, (picture.width() - inside.x()) / width, (picture.height() - inside.y()) / height});
+  return QRect(inside.x(), inside.y(), std::max(1, static_cast<int>(width * room)),
+               std::max(1, static_cast<int>(height * room)));
+}
+
 QImage rotate(const QImage& image, double degrees, const QColor& background) {
   const QTransform turn = QTransform().rotate(degrees);
   const QRect bounds = turn.mapRect(QRectF(image.rect())).toAlignedRect();

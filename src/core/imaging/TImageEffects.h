@@ -24,6 +24,10 @@ QImage addBorder(const QImage& image, int width, const QColor& colour);
 QImage addBorder(const QImage& image, int width, const QImage& texture);
 // The part inside rect, clipped to the picture; null when nothing is left.
 QImage crop(const QImage& image, const QRect& rect);
+// rect reshaped to a width to height ratio (given as longer over shorter
+// side; the longer side follows rect's longer side), its top-left corner
+// kept, clipped to picture.
+QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture);
 // Turned by any angle clockwise, smoothly; the corners the turn uncovers
 // take the background colour.
 QImage rotate(const QImage& image, double degrees, const QColor& background);

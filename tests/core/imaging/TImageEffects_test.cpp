@@ -157,3 +157,14 @@ TEST(TImageEffects, ColourDepthReduction) {
   EXPECT_EQ(TImageEffects::reduceColours(kept, TImageEffects::TColourDepth::TrueColour).format(),
             QImage::Format_RGB32);
 }
+
+// A selection snapped to a photo ratio keeps its corner and its longer
+// side's direction, and stays inside the picture.
+TEST(TImageEffects, SelectionsSnapToARatio) {
+  const QSize picture(400, 300);
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(10, 10, 150, 40), 1.5, picture), QRect(10, 10, 150, 100));
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(10, 10, 40, 150), 1.5, picture), QRect(10, 10, 100, 150));
+  // Too tall for the room below: both sides shrink to fit.
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(0, 200, 300, 10), 1.5, picture), QRect(0, 200, 150, 100));
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(380, 0, 100, 10), 1.25, picture), QRect(380, 0, 20, 16));
+}
