@@ -1,6 +1,7 @@
 #include "TEditCommands.h"
 
 #include "TdlgColourEffects.h"
+#include "TdlgCrop.h"
 #include "TdlgImageAttributes.h"
 #include "TdlgImageBorder.h"
 #include "TdlgImageResize.h"
@@ -172,13 +173,7 @@ void TEditCommands::buildCommands() {
       [this] { transform(tr("Flip Image"), TTransform::verticalFlip()); }, editable);
   add(
       "actCropImage", tr("&Crop Image"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "transform-crop",
-      [this] {
-        const QRect selection = mViewer.view()->selection();
-        pixelEdit(tr("Image Crop"),
-                  [selection](const QImage& image) { return TImageEffects::crop(image, selection); });
-        mViewer.view()->clearSelection();
-      },
-      [this] { return canEdit() && !mViewer.view()->selection().isEmpty(); });
+      [this] { crop(); }, editable);
   add(
       "mkGreyScale", tr("&Grey Scale"), {}, {},
       [this] { pixelEdit(tr("Grey Scale"), TImageEffects::greyScale); }, editable);
@@ -271,39 +266,71 @@ bool TEditCommands::beginEdit() {
   mShownFile = mViewer.currentFile();
   mTarget = mServices.context->currentFile().fullName;
   mPicture = full.image.convertToFormat(QImage::Format_RGB32);
-  // The same picture at its own size: a selection made on it stays.
-  const QRect selection = shown.reduced ? QRect() : mViewer.view()->selection();
+  // The selection made on the picture shown stays, on the same part of it.
+  QRect selection = mViewer.view()->selection();
+  if (shown.reduced && !selection.isEmpty()) {
+    const double sx = double(mPicture.width()) / shown.image.width();
+    const double sy = double(mPicture.height()) / shown.image.height();
+    selection =
+        QRectF(selection.x() * sx, selection.y() * sy, selection.width() * sx, selection.height() * sy)
+            .toAlignedRect();
+  }
   mViewer.showEditedPicture(mPicture);
   mViewer.view()->select(selection);
   return true;
 }
 
+bool TEditCommands::losslessEdit(const QString& caption,
+                                 const std::function<TImageTransform::TResult(const QByteArray&)>& step) {
+  if (!mServices.settings->losslessSupport || !TImageTransform::isJpegName(mTarget) || mNewDocument ||
+      (mChanged && !lossless()))
+    return false;
+  const auto cursor = busy();
+  QByteArray base = mLossless;
+  if (base.isEmpty() && !TPictureSaver(mServices.catalog()).read(mTarget, base)) return false;
+  const TImageTransform::TResult result = step(base);
+  const QImage changed = result.ok() ? QImage::fromData(result.bytes, "JPEG") : QImage();
+  if (changed.isNull()) return false;
+  pushStep(caption, {mPicture, mLossless});
+  mLossless = result.bytes;
+  mPicture = changed.convertToFormat(QImage::Format_RGB32);
+  mViewer.showEditedPicture(mPicture);
+  setChanged(true);
+  return true;
+}
+
 void TEditCommands::transform(const QString& caption, const TTransform& transform) {
   if (!beginEdit()) return;
+  // A size the coded blocks do not fit turns the pixels instead.
+  if (losslessEdit(caption, [&transform](const QByteArray& base) {
+        return TImageTransform::jpeg(base, transform, true, 0);
+      }))
+    return;
   const auto cursor = busy();
-  const TEditHistory::TState before{mPicture, mLossless};
-  const TSettings& settings = *mServices.settings;
-  if (settings.losslessSupport && TImageTransform::isJpegName(mTarget) && (!mChanged || lossless())) {
-    QByteArray base = mLossless;
-    if (base.isEmpty() && !TPictureSaver(mServices.catalog()).read(mTarget, base)) base.clear();
-    // A size the coded blocks do not fit turns the pixels instead.
-    const TImageTransform::TResult result =
-        base.isEmpty() ? TImageTransform::TResult{} : TImageTransform::jpeg(base, transform, true, 0);
-    const QImage turned = result.ok() ? QImage::fromData(result.bytes, "JPEG") : QImage();
-    if (!turned.isNull()) {
-      pushStep(caption, before);
-      mLossless = result.bytes;
-      mPicture = turned.convertToFormat(QImage::Format_RGB32);
-      mViewer.showEditedPicture(mPicture);
-      setChanged(true);
-      return;
-    }
-  }
-  pushStep(caption, before);
+  pushStep(caption, {mPicture, mLossless});
   mPicture = TImageTransform::apply(mPicture, transform);
   mLossless.clear();
   mViewer.showEditedPicture(mPicture);
   setChanged(true);
+}
+
+void TEditCommands::crop() {
+  // The selection is read once the picture is at its own size.
+  if (!beginEdit()) return;
+  QRect area = mViewer.view()->selection();
+  if (area.isEmpty()) {
+    TdlgCrop dialog(mServices.window, mPicture, mServices.settings->defCropRatio);
+    if (!runDialog(dialog)) return;
+    mServices.settings->defCropRatio = dialog.ratio();
+    area = dialog.kept();
+    if (area == mPicture.rect()) return;
+  }
+  mViewer.view()->clearSelection();
+  // An area whose top-left corner lies on the coded blocks is cut without loss.
+  if (losslessEdit(tr("Image Crop"),
+                   [&area](const QByteArray& base) { return TImageTransform::jpegCrop(base, area); }))
+    return;
+  pixelEdit(tr("Image Crop"), [&area](const QImage& image) { return TImageEffects::crop(image, area); });
 }
 
 void TEditCommands::pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit) {
@@ -427,8 +454,9 @@ void TEditCommands::copyPicture() {
 }
 
 void TEditCommands::cutSelection() {
+  if (!beginEdit()) return;
   const QRect selection = mViewer.view()->selection();
-  if (selection.isEmpty() || !beginEdit()) return;
+  if (selection.isEmpty()) return;
   QGuiApplication::clipboard()->setImage(TImageEffects::crop(mPicture, selection));
   pixelEdit(tr("Image Cut"),
             [&](const QImage& image) { return TImageEffects::erase(image, selection, Qt::white); });
@@ -436,6 +464,7 @@ void TEditCommands::cutSelection() {
 }
 
 void TEditCommands::pasteIntoSelection() {
+  if (!beginEdit()) return;
   const QRect selection = mViewer.view()->selection();
   const QImage clip = clipboardPicture();
   if (selection.isEmpty() || clip.isNull()) return;
@@ -550,8 +579,7 @@ void TEditCommands::resizePicture() {
 }
 
 void TEditCommands::removeRedEye() {
-  const QRect selection = mViewer.view()->selection();
-  if (selection.isEmpty()) {
+  if (mViewer.view()->selection().isEmpty()) {
     mServices.prompter().information(
         tr("Draw a rectangle around the eyes on the picture, then choose Remove Red Eye again."),
         tr("Remove Red Eye"));
@@ -560,7 +588,7 @@ void TEditCommands::removeRedEye() {
   if (!beginEdit()) return;
   const auto cursor = busy();
   // The picture as shown, with any unsaved edits: the file on disk may be older.
-  const QImage corrected = TRedEye::correct(mPicture, selection);
+  const QImage corrected = TRedEye::correct(mPicture, mViewer.view()->selection());
   if (corrected.isNull()) {
     mServices.prompter().information(
         tr("No red eyes were found inside the selection; the picture is unchanged."), tr("Remove Red Eye"));

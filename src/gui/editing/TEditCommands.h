@@ -68,6 +68,13 @@ class TEditCommands final {
   // cannot be.
   bool beginEdit();
   void transform(const QString& caption, const TImageTransform::TTransform& transform);
+  // A step made on the JPEG's coded blocks (the file's, or those of the
+  // lossless steps before it) while no pixel edit came between; false when
+  // it cannot be made so (the caller changes the pixels instead).
+  bool losslessEdit(const QString& caption,
+                    const std::function<TImageTransform::TResult(const QByteArray&)>& step);
+  // Crops to the selection, or to the area the crop dialog gives.
+  void crop();
   // A pixel edit: the picture is replaced and any lossless file dropped.
   void pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit);
   // A dialog of the editor, inside the window's dialog bracket; true on OK.

@@ -411,6 +411,47 @@ TEST_F(EditCommandsTest, ColourEffectsOverlayMergeAndAttributeDialogs) {
   EXPECT_NE(edits->picture().format(), QImage::Format_Indexed8);
 }
 
+// A crop whose corner lies on the JPEG's blocks is lossless and undone
+// whole; another is a pixel edit; without a selection the crop dialog asks
+// the pixels to remove from each side.
+TEST_F(EditCommandsTest, CropsAreLosslessOnTheBlocksAndAskWithoutASelection) {
+  h.settings.defCropRatio = -1;  // no ratio
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  viewer->view()->select(QRect(16, 16, 30, 20));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_TRUE(edits->lossless());
+  EXPECT_EQ(edits->picture().size(), QSize(30, 20));
+  ASSERT_TRUE(run("actUndo"));
+  EXPECT_FALSE(edits->changed());
+
+  viewer->view()->select(QRect(3, 5, 20, 20));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_FALSE(edits->lossless());
+  EXPECT_EQ(edits->picture().size(), QSize(20, 20));
+  EXPECT_TRUE(reddish(edits->picture().pixel(2, 2)));
+  ASSERT_TRUE(run("actUndo"));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropLeft"))->setValue(16);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropRight"))->setValue(8);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropBottom"))->setValue(8);
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(40, 40));
+  EXPECT_TRUE(edits->lossless());
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(QImage(first).size(), QSize(40, 40));
+
+  // A ratio moves the right and bottom edges and is remembered.
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QComboBox*>(QStringLiteral("cmbCropRatio"))->setCurrentIndex(1);  // 4 x 6
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(40, 26));
+  EXPECT_EQ(h.settings.defCropRatio, 0);
+}
+
 // The resize dialog's pixels and percents follow each other; the same size
 // is no edit. A free turn in the rotate dialog grows the picture.
 TEST_F(EditCommandsTest, ResizeAndRotateDialogs) {
@@ -458,10 +499,15 @@ TEST_F(EditCommandsTest, AReducedPictureIsEditedAtItsOwnSize) {
   ASSERT_TRUE(h.context.setCurrentRow(2));
   ASSERT_TRUE(shows(large));
   ASSERT_TRUE(viewer->shownPicture().reduced);
+  // A selection of the reduced picture's right half keeps the same half of the picture itself.
+  const QSize shown = viewer->shownPicture().image.size();
+  viewer->view()->select(QRect(shown.width() / 2, 0, shown.width() / 2, shown.height()));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(1200, 1600));
   ASSERT_TRUE(run("actRotateLeft"));
-  EXPECT_EQ(edits->picture().size(), QSize(1600, 2400));
+  EXPECT_EQ(edits->picture().size(), QSize(1600, 1200));
   ASSERT_TRUE(run("actSaveImage"));
-  EXPECT_EQ(QImage(large).size(), QSize(1600, 2400));
+  EXPECT_EQ(QImage(large).size(), QSize(1600, 1200));
 }
 
 }  // namespace
