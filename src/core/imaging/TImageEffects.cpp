@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace TImageEffects {
@@ -170,6 +172,128 @@ QImage indexed(const QImage& image, const QList<QRgb>& palette) {
   return result;
 }
 
+// work(first, end) over count lines, the lines shared among the processor's cores.
+void inParallel(int count, const std::function<void(int, int)>& work) {
+  const int parts = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+  if (parts == 1 || count < 64) return work(0, count);
+  std::vector<std::thread> threads;
+  for (int part = 1; part < parts; ++part)
+    threads.emplace_back(work, count * part / parts, count * (part + 1) / parts);
+  work(0, count / parts);
+  for (std::thread& thread : threads) thread.join();
+}
+
+// The Lanczos window of three lobes.
+double lanczos3(double x) {
+  if (x == 0) return 1;
+  if (x <= -3 || x >= 3) return 0;
+  const double px = M_PI * x;
+  return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+// Where each of count new pixels along a side of from pixels takes its
+// value: the first source pixel and the Lanczos-3 weights (the filter widened
+// by the reduction, so every source pixel counts).
+struct TTaps {
+  int first;
+  std::vector<float> weights;
+};
+std::vector<TTaps> lanczosTaps(int from, int count) {
+  const double scale = double(from) / count;
+  const double stretch = std::max(1.0, scale);
+  std::vector<TTaps> taps(count);
+  for (int i = 0; i < count; ++i) {
+    const double centre = (i + 0.5) * scale - 0.5;
+    const int first = std::max(0, static_cast<int>(std::ceil(centre - 3 * stretch)));
+    const int last = std::min(from - 1, static_cast<int>(std::floor(centre + 3 * stretch)));
+    double total = 0;
+    for (int j = first; j <= last; ++j) total += lanczos3((j - centre) / stretch);
+    taps[i].first = first;
+    for (int j = first; j <= last; ++j)
+      taps[i].weights.push_back(static_cast<float>(lanczos3((j - centre) / stretch) / total));
+  }
+  return taps;
+}
+
+QImage lanczosRows(const QImage& source, int width) {
+  QImage result(width, source.height(), QImage::Format_RGB32);
+  if (result.isNull()) return {};
+  const std::vector<TTaps> taps = lanczosTaps(source.width(), width);
+  inParallel(source.height(), [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+      for (int i = 0; i < width; ++i) {
+        float r = 0, g = 0, b = 0;
+        const QRgb* p = in + taps[i].first;
+        for (const float w : taps[i].weights) {
+          r += w * qRed(*p);
+          g += w * qGreen(*p);
+          b += w * qBlue(*p);
+          ++p;
+        }
+        out[i] = qRgb(clamp255(r), clamp255(g), clamp255(b));
+      }
+    }
+  });
+  return result;
+}
+
+QImage lanczosColumns(const QImage& source, int height) {
+  QImage result(source.width(), height, QImage::Format_RGB32);
+  if (result.isNull()) return {};
+  const std::vector<TTaps> taps = lanczosTaps(source.height(), height);
+  inParallel(height, [&](int first, int end) {
+    std::vector<float> sums(static_cast<size_t>(source.width()) * 3);
+    for (int i = first; i < end; ++i) {
+      std::fill(sums.begin(), sums.end(), 0.0f);
+      int y = taps[i].first;
+      for (const float w : taps[i].weights) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y++));
+        for (int x = 0; x < source.width(); ++x) {
+          sums[x * 3] += w * qRed(in[x]);
+          sums[x * 3 + 1] += w * qGreen(in[x]);
+          sums[x * 3 + 2] += w * qBlue(in[x]);
+        }
+      }
+      auto* out = reinterpret_cast<QRgb*>(result.scanLine(i));
+      for (int x = 0; x < source.width(); ++x)
+        out[x] = qRgb(clamp255(sums[x * 3]), clamp255(sums[x * 3 + 1]), clamp255(sums[x * 3 + 2]));
+    }
+  });
+  return result;
+}
+
+// Each block of block x block pixels averaged into one (partial blocks at
+// the right and bottom edges average what they hold).
+QImage shrinkBlocks(const QImage& source, int block) {
+  const int width = (source.width() + block - 1) / block, height = (source.height() + block - 1) / block;
+  QImage result(width, height, QImage::Format_RGB32);
+  if (result.isNull()) return {};
+  std::vector<quint32> sums(static_cast<size_t>(width) * 4);
+  for (int by = 0; by < height; ++by) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int rows = std::min(block, source.height() - by * block);
+    for (int y = by * block; y < by * block + rows; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+      for (int x = 0; x < source.width(); ++x) {
+        quint32* sum = &sums[static_cast<size_t>(x / block) * 4];
+        sum[0] += qRed(in[x]);
+        sum[1] += qGreen(in[x]);
+        sum[2] += qBlue(in[x]);
+        ++sum[3];
+      }
+    }
+    auto* out = reinterpret_cast<QRgb*>(result.scanLine(by));
+    for (int bx = 0; bx < width; ++bx) {
+      const quint32* sum = &sums[static_cast<size_t>(bx) * 4];
+      out[bx] = qRgb((sum[0] + sum[3] / 2) / sum[3], (sum[1] + sum[3] / 2) / sum[3],
+                     (sum[2] + sum[3] / 2) / sum[3]);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 QImage greyScale(const QImage& image) {
@@ -239,9 +363,19 @@ QImage rotate(const QImage& image, double degrees, const QColor& background) {
 }
 
 QImage resize(const QImage& image, const QSize& size, bool highQuality) {
-  if (size.isEmpty()) return {};
-  return rgb(image).scaled(size, Qt::IgnoreAspectRatio,
-                           highQuality ? Qt::SmoothTransformation : Qt::FastTransformation);
+  if (size.isEmpty() || image.isNull()) return {};
+  if (!highQuality) return rgb(image).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QImage source = rgb(image);
+  // A reduction by two or more averages whole blocks first, leaving the
+  // filter a reduction of less than two.
+  const double scale =
+      std::min(double(source.width()) / size.width(), double(source.height()) / size.height());
+  const int block = scale >= 2 ? static_cast<int>(scale / 2) + 1 : 1;
+  if (block > 1) source = shrinkBlocks(source, block);
+  if (source.isNull()) return {};
+  // Down the columns first while the rows are long: fewer rows to filter across.
+  const QImage down = lanczosColumns(source, size.height());
+  return down.isNull() ? QImage() : lanczosRows(down, size.width());
 }
 
 QImage sharpen(const QImage& image) {

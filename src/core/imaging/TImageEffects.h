@@ -31,7 +31,8 @@ QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture);
 // Turned by any angle clockwise, smoothly; the corners the turn uncovers
 // take the background colour.
 QImage rotate(const QImage& image, double degrees, const QColor& background);
-// Smooth resampling when highQuality, else the nearest pixels.
+// Lanczos-3 resampling when highQuality (a reduction by two or more
+// averages blocks first), else the nearest pixels.
 QImage resize(const QImage& image, const QSize& size, bool highQuality);
 // A soft blur (1 2 1 / 2 4 2 / 1 2 1, / 16) followed by the sharpening
 // kernel (0 -1 0 / -1 5 -1 / 0 -1 0); edge pixels repeat outwards.

@@ -168,3 +168,20 @@ TEST(TImageEffects, SelectionsSnapToARatio) {
   EXPECT_EQ(TImageEffects::snapToRatio(QRect(0, 200, 300, 10), 1.5, picture), QRect(0, 200, 150, 100));
   EXPECT_EQ(TImageEffects::snapToRatio(QRect(380, 0, 100, 10), 1.25, picture), QRect(380, 0, 20, 16));
 }
+
+// Lanczos resampling keeps a flat picture flat, a large reduction keeps the
+// average colour of each side, and an enlargement keeps an edge sharp.
+TEST(TImageEffects, LanczosResampling) {
+  EXPECT_EQ(TImageEffects::resize(filled(QSize(37, 23), qRgb(10, 120, 240)), QSize(11, 40), true),
+            filled(QSize(11, 40), qRgb(10, 120, 240)));
+  QImage halves(400, 100, QImage::Format_RGB32);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x) halves.setPixel(x, y, x < 200 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  const QImage small = TImageEffects::resize(halves, QSize(40, 10), true);  // blocks of 6, then the filter
+  ASSERT_EQ(small.size(), QSize(40, 10));
+  EXPECT_EQ(small.pixel(5, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(small.pixel(35, 5), qRgb(255, 255, 255));
+  const QImage large = TImageEffects::resize(halves.copy(190, 0, 20, 4), QSize(80, 16), true);
+  EXPECT_LE(qRed(large.pixel(30, 8)), 5);
+  EXPECT_GE(qRed(large.pixel(50, 8)), 250);
+}
