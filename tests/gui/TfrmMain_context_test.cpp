@@ -325,6 +325,7 @@ TEST(TfrmMainContext, KeysReachTheirCommandsByFocus) {
   const Case cases[] = {
       {"edtSearchText", Qt::Key_J, Qt::NoModifier, ""},
       {"edtSearchText", Qt::Key_Space, Qt::NoModifier, ""},
+      {"edtSearchText", Qt::Key_V, Qt::ControlModifier, ""},  // pastes text, not a picture
       {"edtSearchText", Qt::Key_Return, Qt::NoModifier, "actSearch"},
       {"grdFolderFiles", Qt::Key_Return, Qt::NoModifier, "actOpenFile"},
       {"grdFolderFiles", Qt::Key_Space, Qt::NoModifier, "actFullScreen"},
