@@ -78,10 +78,15 @@ QByteArray writerFor(const QString& fileName) {
   return {};
 }
 
+// Whether the clipboard offers a picture (without fetching it).
+bool clipboardHasPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
+}
+
 // A picture on the clipboard, or null.
 QImage clipboardPicture() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+  return clipboardHasPicture() ? QGuiApplication::clipboard()->image() : QImage();
 }
 
 }  // namespace
@@ -225,10 +230,10 @@ void TEditCommands::buildCommands() {
       "actImageCopy", tr("Copy &Image to Clipboard"), {}, "edit-copy", [this] { copyPicture(); }, editable);
   add(
       "actImagePaste", tr("&Paste Image to Selection"), QKeySequence(Qt::CTRL | Qt::Key_V), "edit-paste",
-      [this] { pasteIntoSelection(); }, [selected] { return selected() && !clipboardPicture().isNull(); });
+      [this] { pasteIntoSelection(); }, [selected] { return selected() && clipboardHasPicture(); });
   add(
       "actImagePasteAsNew", tr("Paste as New Ima&ge"), {}, {}, [this] { newPicture(true); },
-      [] { return !clipboardPicture().isNull(); });
+      [] { return clipboardHasPicture(); });
   add(
       "actNewImage", tr("Ne&w Image File..."), {}, "document-new", [this] { newPicture(false); },
       [] { return true; });
