@@ -194,7 +194,7 @@ void TEditCommands::buildCommands() {
   add(
       "actAddBorder", tr("Add an Image &Border..."), {}, {}, [this] { addBorder(); }, editable);
   add(
-      "actRotateFlip", tr("Rotate &and Flip Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {},
+      "actRotateFlip", tr("Rotate and Flip Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {},
       [this] { rotateAndFlip(); }, editable);
   add(
       "actResizeImage", tr("Resi&ze Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
@@ -223,16 +223,18 @@ void TEditCommands::buildCommands() {
       "mkMergeImage", tr("&Merge Image..."), {}, {}, [this] { mergeImage(); }, editable);
   add(
       "mkAttributes", tr("Image A&ttributes..."), {}, {}, [this] { imageAttributes(); }, editable);
+  // The menu's letters are all taken: the two pastes (Ctrl+V for the first)
+  // and Rotate and Flip (Ctrl+Shift+F) go without one.
   const auto selected = [this] { return canEdit() && !mViewer.view()->selection().isEmpty(); };
   add(
       "actImageCut", tr("Cut Image Selecti&on"), {}, "edit-cut", [this] { cutSelection(); }, selected);
   add(
       "actImageCopy", tr("Copy &Image to Clipboard"), {}, "edit-copy", [this] { copyPicture(); }, editable);
   add(
-      "actImagePaste", tr("&Paste Image to Selection"), QKeySequence(Qt::CTRL | Qt::Key_V), "edit-paste",
+      "actImagePaste", tr("Paste Image to Selection"), QKeySequence(Qt::CTRL | Qt::Key_V), "edit-paste",
       [this] { pasteIntoSelection(); }, [selected] { return selected() && clipboardHasPicture(); });
   add(
-      "actImagePasteAsNew", tr("Paste as New Ima&ge"), {}, {}, [this] { newPicture(true); },
+      "actImagePasteAsNew", tr("Paste as New Image"), {}, {}, [this] { newPicture(true); },
       [] { return clipboardHasPicture(); });
   add(
       "actNewImage", tr("Ne&w Image File..."), {}, "document-new", [this] { newPicture(false); },
