@@ -1,7 +1,8 @@
 // The picture edits beside the tools a user would otherwise run, file to
 // file, one run each (scripts/bench-imaging times them):
 //   bench_imaging rotate IN.jpg OUT.jpg     a lossless quarter turn
-//   bench_imaging resize IN.jpg OUT.jpg W   decode, resample to W pixels wide, encode at 85
+//   bench_imaging resize IN.jpg OUT.jpg W   decode (reduced where it still covers W), resample
+//                                           to W pixels wide (Lanczos-3), encode at 85
 #include "common/TSafeFile.h"
 #include "imaging/TImageEffects.h"
 #include "imaging/TImageTransform.h"
@@ -31,10 +32,13 @@ int main(int argc, char* argv[]) {
     }
     output = result.bytes;
   } else {
-    const TDecodedPicture picture = TPictureDecoder::decode(args[2], {}, TPictureDecoder::TSize::Full);
-    if (!picture.ok()) return 1;
     const int width = args.value(4, QStringLiteral("1920")).toInt();
-    const QSize size(width, qMax(1, picture.image.height() * width / picture.image.width()));
+    // Decoded at the smallest of 1/1, 1/2, 1/4, 1/8 that still covers the
+    // width, as the other tool loads a JPEG it shrinks.
+    const TDecodedPicture picture =
+        TPictureDecoder::decode(args[2], QSize(width, 1), TPictureDecoder::TSize::Fast);
+    if (!picture.ok()) return 1;
+    const QSize size(width, qMax(1, picture.fullSize.height() * width / picture.fullSize.width()));
     output = TImageTransform::encodeJpeg(TImageEffects::resize(picture.image, size, true), 85, {}).bytes;
   }
   return TSafeFile::write(args[3], output) ? 0 : 1;

@@ -2,6 +2,7 @@
 // window follows the list the user sees, whichever tab, list or selection
 // was there before.
 #include "AttachedWindow.h"
+#include "FileDialogAnswer.h"
 
 #include "app/TKeyMap.h"
 #include "catalog/TCatalogKeywords.h"
@@ -13,18 +14,23 @@
 #include "search/TSearchPanel.h"
 #include "storage/TFileStorage.h"
 #include "storage/TdlgStorageMethod.h"
+#include "viewer/TPictureView.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -136,7 +142,8 @@ TEST(TfrmMainContext, ATabChangeMovesViewerKeywordsAndStatusTogether) {
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
   settle();
   EXPECT_TRUE(w.window.currentFile().isEmpty()) << "an empty favorites list shows nothing";
-  EXPECT_TRUE(w.child<QLabel>("lblFileName")->text().trimmed().isEmpty()) << "nor names the file shown before";
+  EXPECT_TRUE(w.child<QLabel>("lblFileName")->text().trimmed().isEmpty())
+      << "nor names the file shown before";
   EXPECT_TRUE(w.window.selectedFileRecords().isEmpty());
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 0 of 0"));
 }
@@ -318,6 +325,7 @@ TEST(TfrmMainContext, KeysReachTheirCommandsByFocus) {
   const Case cases[] = {
       {"edtSearchText", Qt::Key_J, Qt::NoModifier, ""},
       {"edtSearchText", Qt::Key_Space, Qt::NoModifier, ""},
+      {"edtSearchText", Qt::Key_V, Qt::ControlModifier, ""},  // pastes text, not a picture
       {"edtSearchText", Qt::Key_Return, Qt::NoModifier, "actSearch"},
       {"grdFolderFiles", Qt::Key_Return, Qt::NoModifier, "actOpenFile"},
       {"grdFolderFiles", Qt::Key_Space, Qt::NoModifier, "actFullScreen"},
@@ -369,6 +377,59 @@ TEST(TfrmMainContext, StorageMethodConvertsEveryChosenFile) {
   w.child<QAction>("actStorageMethod")->trigger();
   settle();
   EXPECT_EQ(w.value("SELECT COUNT(*) FROM vkl_file WHERE StorageMethod = 1").toInt(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The Image menu of the real window edits the file the list shows: the
+// label follows the edited size and depth, the copy takes the selection on
+// screen, Save As writes another file and the list's next file is shown
+// without a question.
+TEST(TfrmMainContext, ImageMenuEditsTheShownFileAndSavesItAsAnother) {
+  ContextWindow w;
+  w.pick(w.folderGrid(), QStringLiteral("b.png"));
+  QMenu* image = nullptr;
+  for (QAction* menu : w.window.menuBar()->actions())
+    if (menu->objectName() == QStringLiteral("mnuImage")) image = menu->menu();
+  ASSERT_NE(image, nullptr);
+  QStringList ids;
+  for (QAction* action : image->actions()) ids << action->objectName();
+  for (const char* id :
+       {"actSaveImageAs", "actImageCopy", "actImagePaste", "actImagePasteAsNew", "actNewImage",
+        "mkEditColours", "mkImageEffects", "actInsertText", "mkMergeImage", "mkAttributes"})
+    EXPECT_TRUE(ids.contains(QString::fromLatin1(id))) << id;
+
+  whenModal([](QWidget* dialog) {
+    dialog->findChild<QSpinBox*>(QStringLiteral("edtAttrWidth"))->setValue(30);
+    dialog->findChild<QComboBox*>(QStringLiteral("cmbColorDepth"))->setCurrentIndex(2);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  // As the menu runs them: each checks that it can act first.
+  const auto run = [&w](const char* id) { return w.window.commands().run(QString::fromLatin1(id)); };
+  ASSERT_TRUE(run("mkAttributes"));
+  settle();
+  EXPECT_TRUE(w.child<QLabel>("lblFileName")->text().contains(QStringLiteral("30x8x8xbit")))
+      << w.child<QLabel>("lblFileName")->text().toStdString();
+
+  w.window.findChild<TPictureView*>(QStringLiteral("pnlViewer"))->select(QRect(0, 0, 5, 3));
+  ASSERT_TRUE(run("actImageCopy"));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(5, 3));
+
+  const QString copy = w.dir.file(QStringLiteral("pics/b-wide.png"));
+  whenModal([copy](QWidget* dialog) {
+    typeFileName(static_cast<QFileDialog*>(dialog), copy);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(run("actSaveImageAs"));
+  settle();
+  EXPECT_EQ(QImage(copy).size(), QSize(30, 8));
+  EXPECT_EQ(QImage(w.files[1]).size(), QSize(8, 8));
+  EXPECT_FALSE(run("actSaveImage"));
+  w.pick(w.folderGrid(), QStringLiteral("c.png"));
+  EXPECT_EQ(w.window.shownPicture().image.size(), QSize(8, 8));
+  EXPECT_EQ(w.prompter.pending(), 0);
 }
 
 }  // namespace

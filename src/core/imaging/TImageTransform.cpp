@@ -237,6 +237,46 @@ TResult jpeg(const QByteArray& file, const TTransform& transform, bool allowLoss
   return result;
 }
 
+TResult jpegCrop(const QByteArray& file, const QRect& rect) {
+  const std::unique_ptr<Exiv2::Image> metadata = metadataOf(file);
+  if (exifOrientation(metadata.get()) != 1)
+    return failure(tr("The picture is stored turned; it cannot be cut without loss."));
+  TTjHandle handle(tjInitTransform());
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  if (!handle || tjDecompressHeader3(handle, data(file), static_cast<unsigned long>(file.size()), &width,
+                                     &height, &subsampling, &colourspace) != 0)
+    return failure(tr("The picture could not be read: %1").arg(QString::fromUtf8(tjGetErrorStr2(handle))));
+  const QRect inside = rect.intersected(QRect(0, 0, width, height));
+  if (inside.isEmpty()) return failure(tr("The area to keep lies outside the picture."));
+  if (inside.x() % tjMCUWidth[subsampling] != 0 || inside.y() % tjMCUHeight[subsampling] != 0)
+    return failure(tr("The area's left and top edges do not lie on the picture's %1 x %2 pixel blocks.")
+                       .arg(tjMCUWidth[subsampling])
+                       .arg(tjMCUHeight[subsampling]));
+  tjtransform request{};
+  request.op = TJXOP_NONE;
+  request.options = TJXOPT_CROP;
+  request.r = {inside.x(), inside.y(), inside.width(), inside.height()};
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  const int rc = tjTransform(handle, data(file), static_cast<unsigned long>(file.size()), 1, &out, &outSize,
+                             &request, 0);
+  TTjBuffer owned(out);
+  if (rc != 0 || outSize == 0) return failure(QString::fromUtf8(tjGetErrorStr2(handle)));
+  TResult result;
+  result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
+  result.lossless = true;
+  result.size = inside.size();
+  if (metadata) {
+    try {
+      result.bytes = withMetadata(result.bytes, *metadata, false, result.size);
+    } catch (const std::exception& error) {
+      return failure(
+          tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+  }
+  return result;
+}
+
 TResult encoded(const QByteArray& file, const QByteArray& format, const TTransform& transform, int quality) {
   QByteArray input = file;
   QBuffer in(&input);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -51,6 +52,12 @@ struct TResult {
 // the picture's size allows it exactly; otherwise quality (1..100) is used
 // to encode it again, and a quality of 0 makes that a failure.
 TResult jpeg(const QByteArray& file, const TTransform& transform, bool allowLossless, int quality);
+
+// The part rect of a JPEG cut without decoding it (a crop keeps the coded
+// blocks as they are). Refused unless the picture is stored upright and
+// rect's left and top edges lie on the boundaries of its coded blocks (8
+// or 16 pixels); the caller then crops the pixels.
+TResult jpegCrop(const QByteArray& file, const QRect& rect);
 
 // Any other picture file the image readers and writers know (format: its
 // lower-case suffix), decoded upright, turned and encoded again in its own

@@ -1,14 +1,23 @@
 #include "TEditCommands.h"
 
+#include "TdlgColourEffects.h"
+#include "TdlgCrop.h"
+#include "TdlgImageAttributes.h"
 #include "TdlgImageBorder.h"
 #include "TdlgImageResize.h"
+#include "TdlgInsertOverlay.h"
 #include "TdlgJpegQuality.h"
+#include "TdlgMergeImage.h"
 #include "TdlgRotateFlip.h"
 #include "app/TCommandTable.h"
+#include "app/TFolderKinds.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
+#include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
+#include "common/TSafeFile.h"
 #include "imaging/TImageEffects.h"
+#include "imaging/TImageOverlay.h"
 #include "imaging/TPictureSaver.h"
 #include "imaging/TRedEye.h"
 #include "viewer/TPictureView.h"
@@ -16,10 +25,15 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QScopeGuard>
 #include <QStatusBar>
 
@@ -33,6 +47,48 @@ auto busy() {
   return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 }
 
+// The formats Save As offers, in its list's order, with the image writers'
+// name of each; those no writer here can make are left out.
+struct TSaveFormat {
+  const char* name;
+  const char* suffix;
+  const char* writer;
+};
+constexpr TSaveFormat kSaveFormats[] = {
+    {"Compuserve GIF", "gif", "gif"},
+    {"JPEG Image", "jpg", "jpeg"},
+    {"JPEG Image", "jpeg", "jpeg"},
+    {"Paintbrush", "pcx", "pcx"},
+    {"Portable Network Graphics", "png", "png"},
+    {"Targa Image", "tga", "tga"},
+    {"Targa Image", "targa", "tga"},
+    {"TIFF Image", "tif", "tiff"},
+    {"TIFF Image", "tiff", "tiff"},
+    {"Windows Bitmap", "bmp", "bmp"},
+    {"WebP Image", "webp", "webp"},
+};
+
+// The writer for a file name's extension; empty when none can write it.
+QByteArray writerFor(const QString& fileName) {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  for (const TSaveFormat& format : kSaveFormats)
+    if (suffix == QLatin1String(format.suffix) &&
+        QImageWriter::supportedImageFormats().contains(QByteArray(format.writer)))
+      return format.writer;
+  return {};
+}
+
+// Whether the clipboard offers a picture (without fetching it).
+bool clipboardHasPicture() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasImage();
+}
+
+// A picture on the clipboard, or null.
+QImage clipboardPicture() {
+  return clipboardHasPicture() ? QGuiApplication::clipboard()->image() : QImage();
+}
+
 }  // namespace
 
 TEditCommands::TEditCommands(const TMainServices& services, TViewerPage& viewer, THooks hooks)
@@ -44,6 +100,16 @@ TEditCommands::TEditCommands(const TMainServices& services, TViewerPage& viewer,
   }
   buildCommands();
   mViewer.setLeaveCheck([this] { leaveFile(); });
+  // The copy command's words follow the selection; paste follows the clipboard.
+  const auto follow = [this] {
+    mServices.commands->action(QStringLiteral("actImageCopy"))
+        ->setText(mViewer.view()->selection().isEmpty() ? tr("Copy &Image to Clipboard")
+                                                        : tr("Copy &Image Selection"));
+    mServices.commands->updateStates();
+  };
+  QObject::connect(mViewer.view(), &TPictureView::selectionChanged, mServices.commands, follow);
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, mServices.commands, follow);
+  follow();
 }
 
 TEditCommands::~TEditCommands() {
@@ -69,7 +135,20 @@ QStringList TEditCommands::menuIds() {
           QStringLiteral("actAddBorder"),
           QStringLiteral("actRedeye"),
           QString(),
-          QStringLiteral("actSaveImage")};
+          QStringLiteral("mkEditColours"),
+          QStringLiteral("mkImageEffects"),
+          QStringLiteral("actInsertText"),
+          QStringLiteral("mkMergeImage"),
+          QStringLiteral("mkAttributes"),
+          QString(),
+          QStringLiteral("actImageCut"),
+          QStringLiteral("actImageCopy"),
+          QStringLiteral("actImagePaste"),
+          QStringLiteral("actImagePasteAsNew"),
+          QStringLiteral("actNewImage"),
+          QString(),
+          QStringLiteral("actSaveImage"),
+          QStringLiteral("actSaveImageAs")};
 }
 
 void TEditCommands::buildCommands() {
@@ -99,13 +178,7 @@ void TEditCommands::buildCommands() {
       [this] { transform(tr("Flip Image"), TTransform::verticalFlip()); }, editable);
   add(
       "actCropImage", tr("&Crop Image"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), "transform-crop",
-      [this] {
-        const QRect selection = mViewer.view()->selection();
-        pixelEdit(tr("Image Crop"),
-                  [selection](const QImage& image) { return TImageEffects::crop(image, selection); });
-        mViewer.view()->clearSelection();
-      },
-      [this] { return canEdit() && !mViewer.view()->selection().isEmpty(); });
+      [this] { crop(); }, editable);
   add(
       "mkGreyScale", tr("&Grey Scale"), {}, {},
       [this] { pixelEdit(tr("Grey Scale"), TImageEffects::greyScale); }, editable);
@@ -121,7 +194,7 @@ void TEditCommands::buildCommands() {
   add(
       "actAddBorder", tr("Add an Image &Border..."), {}, {}, [this] { addBorder(); }, editable);
   add(
-      "actRotateFlip", tr("Rotate &and Flip Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {},
+      "actRotateFlip", tr("Rotate and Flip Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), {},
       [this] { rotateAndFlip(); }, editable);
   add(
       "actResizeImage", tr("Resi&ze Image..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
@@ -138,10 +211,47 @@ void TEditCommands::buildCommands() {
   add(
       "actSaveImage", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), "document-save",
       [this] { (void)save(); }, [this] { return mChanged; });
+  add(
+      "actSaveImageAs", tr("Save &As..."), {}, "document-save-as", [this] { (void)saveAs(); }, editable);
+  add(
+      "mkEditColours", tr("Ad&just Colours..."), {}, {}, [this] { colourDialog(false); }, editable);
+  add(
+      "mkImageEffects", tr("Image E&ffects..."), {}, {}, [this] { colourDialog(true); }, editable);
+  add(
+      "actInsertText", tr("Insert Te&xt into Image..."), {}, {}, [this] { insertOverlay(); }, editable);
+  add(
+      "mkMergeImage", tr("&Merge Image..."), {}, {}, [this] { mergeImage(); }, editable);
+  add(
+      "mkAttributes", tr("Image A&ttributes..."), {}, {}, [this] { imageAttributes(); }, editable);
+  // The menu's letters are all taken: the two pastes (Ctrl+V for the first)
+  // and Rotate and Flip (Ctrl+Shift+F) go without one.
+  const auto selected = [this] { return canEdit() && !mViewer.view()->selection().isEmpty(); };
+  add(
+      "actImageCut", tr("Cut Image Selecti&on"), {}, "edit-cut", [this] { cutSelection(); }, selected);
+  add(
+      "actImageCopy", tr("Copy &Image to Clipboard"), {}, "edit-copy", [this] { copyPicture(); }, editable);
+  add(
+      "actImagePaste", tr("Paste Image to Selection"), QKeySequence(Qt::CTRL | Qt::Key_V), "edit-paste",
+      [this] { pasteIntoSelection(); }, [selected] { return selected() && clipboardHasPicture(); });
+  add(
+      "actImagePasteAsNew", tr("Paste as New Image"), {}, {}, [this] { newPicture(true); },
+      [] { return clipboardHasPicture(); });
+  add(
+      "actNewImage", tr("Ne&w Image File..."), {}, "document-new", [this] { newPicture(false); },
+      [] { return true; });
 }
 
 bool TEditCommands::canEdit() const {
-  return mViewer.shownPicture().ok() && !mViewer.fileLoading() && mServices.context->currentFile().valid();
+  if (!mViewer.shownPicture().ok() || mViewer.fileLoading()) return false;
+  // A new picture has no entry in the list.
+  return (mNewDocument && mViewer.currentFile() == mShownFile) || mServices.context->currentFile().valid();
+}
+
+bool TEditCommands::runDialog(QDialog& dialog) {
+  mServices.beginDialog();
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  mServices.endDialog();
+  return accepted;
 }
 
 bool TEditCommands::beginEdit() {
@@ -163,36 +273,71 @@ bool TEditCommands::beginEdit() {
   mShownFile = mViewer.currentFile();
   mTarget = mServices.context->currentFile().fullName;
   mPicture = full.image.convertToFormat(QImage::Format_RGB32);
+  // The selection made on the picture shown stays, on the same part of it.
+  QRect selection = mViewer.view()->selection();
+  if (shown.reduced && !selection.isEmpty()) {
+    const double sx = double(mPicture.width()) / shown.image.width();
+    const double sy = double(mPicture.height()) / shown.image.height();
+    selection =
+        QRectF(selection.x() * sx, selection.y() * sy, selection.width() * sx, selection.height() * sy)
+            .toAlignedRect();
+  }
   mViewer.showEditedPicture(mPicture);
+  mViewer.view()->select(selection);
+  return true;
+}
+
+bool TEditCommands::losslessEdit(const QString& caption,
+                                 const std::function<TImageTransform::TResult(const QByteArray&)>& step) {
+  if (!mServices.settings->losslessSupport || !TImageTransform::isJpegName(mTarget) || mNewDocument ||
+      (mChanged && !lossless()))
+    return false;
+  const auto cursor = busy();
+  QByteArray base = mLossless;
+  if (base.isEmpty() && !TPictureSaver(mServices.catalog()).read(mTarget, base)) return false;
+  const TImageTransform::TResult result = step(base);
+  const QImage changed = result.ok() ? QImage::fromData(result.bytes, "JPEG") : QImage();
+  if (changed.isNull()) return false;
+  pushStep(caption, {mPicture, mLossless});
+  mLossless = result.bytes;
+  mPicture = changed.convertToFormat(QImage::Format_RGB32);
+  mViewer.showEditedPicture(mPicture);
+  setChanged(true);
   return true;
 }
 
 void TEditCommands::transform(const QString& caption, const TTransform& transform) {
   if (!beginEdit()) return;
+  // A size the coded blocks do not fit turns the pixels instead.
+  if (losslessEdit(caption, [&transform](const QByteArray& base) {
+        return TImageTransform::jpeg(base, transform, true, 0);
+      }))
+    return;
   const auto cursor = busy();
-  const TEditHistory::TState before{mPicture, mLossless};
-  const TSettings& settings = *mServices.settings;
-  if (settings.losslessSupport && TImageTransform::isJpegName(mTarget) && (!mChanged || lossless())) {
-    QByteArray base = mLossless;
-    if (base.isEmpty() && !TPictureSaver(mServices.catalog()).read(mTarget, base)) base.clear();
-    // A size the coded blocks do not fit turns the pixels instead.
-    const TImageTransform::TResult result =
-        base.isEmpty() ? TImageTransform::TResult{} : TImageTransform::jpeg(base, transform, true, 0);
-    const QImage turned = result.ok() ? QImage::fromData(result.bytes, "JPEG") : QImage();
-    if (!turned.isNull()) {
-      pushStep(caption, before);
-      mLossless = result.bytes;
-      mPicture = turned.convertToFormat(QImage::Format_RGB32);
-      mViewer.showEditedPicture(mPicture);
-      setChanged(true);
-      return;
-    }
-  }
-  pushStep(caption, before);
+  pushStep(caption, {mPicture, mLossless});
   mPicture = TImageTransform::apply(mPicture, transform);
   mLossless.clear();
   mViewer.showEditedPicture(mPicture);
   setChanged(true);
+}
+
+void TEditCommands::crop() {
+  // The selection is read once the picture is at its own size.
+  if (!beginEdit()) return;
+  QRect area = mViewer.view()->selection();
+  if (area.isEmpty()) {
+    TdlgCrop dialog(mServices.window, mPicture, mServices.settings->defCropRatio);
+    if (!runDialog(dialog)) return;
+    mServices.settings->defCropRatio = dialog.ratio();
+    area = dialog.kept();
+    if (area == mPicture.rect()) return;
+  }
+  mViewer.view()->clearSelection();
+  // An area whose top-left corner lies on the coded blocks is cut without loss.
+  if (losslessEdit(tr("Image Crop"),
+                   [&area](const QByteArray& base) { return TImageTransform::jpegCrop(base, area); }))
+    return;
+  pixelEdit(tr("Image Crop"), [&area](const QImage& image) { return TImageEffects::crop(image, area); });
 }
 
 void TEditCommands::pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit) {
@@ -214,15 +359,162 @@ void TEditCommands::pixelEdit(const QString& caption, const std::function<QImage
 
 void TEditCommands::addBorder() {
   if (!beginEdit()) return;
-  mServices.beginDialog();
-  TdlgImageBorder dialog(mServices.window);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  mServices.endDialog();
-  if (!accepted) return;
+  TdlgImageBorder dialog(mServices.window, TFolderKinds::folder(TFolderKind::Program));
+  if (!runDialog(dialog)) return;
   const int width = dialog.borderWidth();
-  const QColor colour = dialog.colour();
+  if (!dialog.textured()) {
+    const QColor colour = dialog.colour();
+    pixelEdit(tr("Add Border"),
+              [&](const QImage& image) { return TImageEffects::addBorder(image, width, colour); });
+    return;
+  }
+  QImageReader reader(dialog.textureFile());
+  const QImage texture = reader.read();
+  if (texture.isNull()) {
+    mServices.prompter().information(
+        tr("An error was encountered while loading the file, %1.  It may be corrupted or no longer available")
+            .arg(dialog.textureFile()));
+    return;
+  }
   pixelEdit(tr("Add Border"),
-            [&](const QImage& image) { return TImageEffects::addBorder(image, width, colour); });
+            [&](const QImage& image) { return TImageEffects::addBorder(image, width, texture); });
+}
+
+void TEditCommands::colourDialog(bool effects) {
+  if (!beginEdit()) return;
+  TdlgColourEffects dialog(mServices.window,
+                           effects ? TdlgColourEffects::TPage::Effects : TdlgColourEffects::TPage::Colours,
+                           mPicture);
+  // Only a dialog that applied something changes the picture.
+  if (!runDialog(dialog) || dialog.unchanged()) return;
+  pixelEdit(effects ? tr("Image Effects") : tr("Color Editing"),
+            [&dialog](const QImage& image) { return dialog.apply(image); });
+}
+
+void TEditCommands::imageAttributes() {
+  if (!beginEdit()) return;
+  const TImageEffects::TColourDepth depth = TImageEffects::depthOf(mPicture);
+  const int ppi = qRound(mPicture.dotsPerMeterX() * 0.0254);
+  TdlgImageAttributes dialog(mServices.window, mPicture.size(), depth, ppi > 0 ? ppi : 96);
+  if (!runDialog(dialog)) return;
+  if (dialog.pictureSize() != mPicture.size()) {
+    const QSize size = dialog.pictureSize();
+    pixelEdit(tr("Image Resize"),
+              [size](const QImage& image) { return TImageEffects::resizeCanvas(image, size, Qt::white); });
+  }
+  if (dialog.depth() != depth) {
+    const TImageEffects::TColourDepth chosen = dialog.depth();
+    const QImage reduced = TImageEffects::reduceColours(mPicture, chosen);
+    if (reduced.isNull())
+      mServices.prompter().warning(tr("An error was encountered setting the image depth for this file"));
+    else
+      pixelEdit(tr("Color Depth"), [&reduced](const QImage&) { return reduced; });
+  }
+  if (dialog.pixelsPerInch() != ppi) {
+    const int dotsPerMeter = qRound(dialog.pixelsPerInch() / 0.0254);
+    mPicture.setDotsPerMeterX(dotsPerMeter);
+    mPicture.setDotsPerMeterY(dotsPerMeter);
+    mLossless.clear();
+    setChanged(true);
+  }
+}
+
+void TEditCommands::insertOverlay() {
+  if (!beginEdit()) return;
+  TdlgInsertOverlay dialog(mServices.window);
+  if (!runDialog(dialog)) return;
+  TImageOverlay::TFacts facts;
+  const QFileInfo file(mTarget);
+  facts.fileName = file.fileName();
+  if (file.isFile()) facts.fileDate = file.lastModified();
+  TdmCatalogData* catalog = mServices.catalog();
+  if (const qint64 id = catalog && catalog->active() ? catalog->fullNameToFileID(mTarget) : -1; id >= 0)
+    facts.description = catalog->getDescription(id);
+  const TImageOverlay::TResult result = TImageOverlay::draw(mPicture, dialog.overlay(), facts);
+  if (result.image.isNull()) {
+    mServices.prompter().information(result.error);
+    return;
+  }
+  pixelEdit(tr("Insert Text"), [&result](const QImage&) { return result.image; });
+}
+
+void TEditCommands::mergeImage() {
+  if (!beginEdit()) return;
+  TdlgMergeImage dialog(mServices.window, mPicture);
+  if (!runDialog(dialog)) return;
+  if (dialog.other().isNull()) {
+    mServices.prompter().information(
+        tr("An error was encountered while loading the file, %1.  It may be corrupted or no longer available")
+            .arg(dialog.fileName()));
+    return;
+  }
+  const int percent = dialog.percent();
+  pixelEdit(tr("Image Merge"),
+            [&](const QImage& image) { return TImageEffects::merge(image, dialog.other(), percent); });
+}
+
+void TEditCommands::copyPicture() {
+  if (!beginEdit()) return;
+  const QRect selection = mViewer.view()->selection();
+  QGuiApplication::clipboard()->setImage(selection.isEmpty() ? mPicture
+                                                             : TImageEffects::crop(mPicture, selection));
+}
+
+void TEditCommands::cutSelection() {
+  if (!beginEdit()) return;
+  const QRect selection = mViewer.view()->selection();
+  if (selection.isEmpty()) return;
+  QGuiApplication::clipboard()->setImage(TImageEffects::crop(mPicture, selection));
+  pixelEdit(tr("Image Cut"),
+            [&](const QImage& image) { return TImageEffects::erase(image, selection, Qt::white); });
+  mViewer.view()->clearSelection();
+}
+
+void TEditCommands::pasteIntoSelection() {
+  if (!beginEdit()) return;
+  const QRect selection = mViewer.view()->selection();
+  const QImage clip = clipboardPicture();
+  if (selection.isEmpty() || clip.isNull()) return;
+  pixelEdit(tr("Image Paste"),
+            [&](const QImage& image) { return TImageEffects::pasteInto(image, clip, selection); });
+  mViewer.view()->clearSelection();
+}
+
+void TEditCommands::newPicture(bool fromClipboard) {
+  QImage picture;
+  if (fromClipboard) {
+    picture = clipboardPicture();
+    if (picture.isNull()) {
+      mServices.prompter().warning(tr("An error was encountered pasting the image from the clipboard!"));
+      return;
+    }
+  } else {
+    TdlgImageAttributes dialog(mServices.window, QSize(50, 50), TImageEffects::TColourDepth::TrueColour, 96);
+    if (!runDialog(dialog)) return;
+    picture = TImageEffects::reduceColours(
+        TImageEffects::resizeCanvas(QImage(1, 1, QImage::Format_RGB32), dialog.pictureSize(), Qt::white),
+        dialog.depth());
+    if (picture.isNull()) {
+      mServices.prompter().warning(tr("An error was encountered setting the image depth for this file"));
+      return;
+    }
+  }
+  leaveFile();
+  // The new picture belongs in the folder of the file shown, else the working folder.
+  const TListedFile current = mServices.context->currentFile();
+  const QString folder = current.valid() && QFileInfo(current.fullName).isFile()
+                             ? QFileInfo(current.fullName).absolutePath()
+                             : TFolderKinds::folder(TFolderKind::Working);
+  mTarget = QDir(folder).filePath(QStringLiteral("NewImage.jpg"));
+  mShownFile = mTarget;
+  mViewer.setCurrentFile(mTarget);
+  mPicture = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_Indexed8 ||
+                     picture.format() == QImage::Format_Mono
+                 ? picture
+                 : picture.convertToFormat(QImage::Format_RGB32);
+  mNewDocument = true;
+  mViewer.showEditedPicture(mPicture);
+  setChanged(true);
 }
 
 void TEditCommands::rotateSelection(int anticlockwise) {
@@ -266,10 +558,8 @@ void TEditCommands::rotateSelection(int anticlockwise) {
 
 void TEditCommands::rotateAndFlip() {
   if (!beginEdit()) return;
-  mServices.beginDialog();
   TdlgRotateFlip dialog(mServices.window);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  mServices.endDialog();
+  const bool accepted = runDialog(dialog);
   if (!accepted) return;
   const int degrees = dialog.degrees();
   // Quarter turns take the same road as the menu's (lossless on a JPEG).
@@ -285,10 +575,8 @@ void TEditCommands::rotateAndFlip() {
 
 void TEditCommands::resizePicture() {
   if (!beginEdit()) return;
-  mServices.beginDialog();
   TdlgImageResize dialog(mServices.window, mPicture.size());
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  mServices.endDialog();
+  const bool accepted = runDialog(dialog);
   // The same size is no edit and no undo step.
   if (!accepted || dialog.unchanged()) return;
   const QSize size = dialog.newSize();
@@ -298,8 +586,7 @@ void TEditCommands::resizePicture() {
 }
 
 void TEditCommands::removeRedEye() {
-  const QRect selection = mViewer.view()->selection();
-  if (selection.isEmpty()) {
+  if (mViewer.view()->selection().isEmpty()) {
     mServices.prompter().information(
         tr("Draw a rectangle around the eyes on the picture, then choose Remove Red Eye again."),
         tr("Remove Red Eye"));
@@ -308,7 +595,7 @@ void TEditCommands::removeRedEye() {
   if (!beginEdit()) return;
   const auto cursor = busy();
   // The picture as shown, with any unsaved edits: the file on disk may be older.
-  const QImage corrected = TRedEye::correct(mPicture, selection);
+  const QImage corrected = TRedEye::correct(mPicture, mViewer.view()->selection());
   if (corrected.isNull()) {
     mServices.prompter().information(
         tr("No red eyes were found inside the selection; the picture is unchanged."), tr("Remove Red Eye"));
@@ -345,54 +632,80 @@ void TEditCommands::show(const TEditHistory::TState& state, int step) {
   mPicture = state.image;
   mLossless = state.lossless;
   mViewer.showEditedPicture(mPicture);
-  // Undone back to the picture of the file: nothing is left to save.
-  setChanged(mStepsFromFile != 0);
+  // Undone back to the picture of the file: nothing is left to save (a
+  // new picture has no file yet).
+  setChanged(mNewDocument || mStepsFromFile != 0);
 }
 
 int TEditCommands::jpegQuality() {
   TSettings& settings = *mServices.settings;
   if (settings.useDefaultJPEGComp) return qBound(1, settings.defaultJPEGQuality, 100);
-  mServices.beginDialog();
   TdlgJpegQuality dialog(mServices.window, settings.defaultJPEGQuality, true);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  mServices.endDialog();
+  const bool accepted = runDialog(dialog);
   if (!accepted) return 0;
   settings.defaultJPEGQuality = dialog.quality();
   if (dialog.useAsDefault()) settings.useDefaultJPEGComp = true;
   return dialog.quality();
 }
 
+bool TEditCommands::firstFrameOnlyAgreed() {
+  const QString suffix = QFileInfo(mTarget).suffix().toLower();
+  const bool gif = suffix == QLatin1String("gif");
+  if (mNewDocument || (!gif && suffix != QLatin1String("tif") && suffix != QLatin1String("tiff")))
+    return true;
+  if (QImageReader(mTarget).imageCount() <= 1) return true;
+  return mServices.prompter().confirm(
+             tr("This file has multiple pages or frames!") + QStringLiteral("\n\n") +
+                 tr("If you re-save it then only the first frame will be kept.  To edit this image you need "
+                    "to "
+                    "use the function, %1.  Are you sure you want to continue?")
+                     .arg(gif ? tr("Image|Edit Animated GIF") : tr("Image|Edit TIFF Pages")),
+             TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) == TModalResult::Yes;
+}
+
+QByteArray TEditCommands::encodeFor(const QString& fileName, const QByteArray& source) {
+  if (TImageTransform::isJpegName(fileName)) {
+    // The lossless file is the picture as it is, coded blocks untouched.
+    if (!mLossless.isEmpty()) return mLossless;
+    const int quality = jpegQuality();
+    if (quality == 0) return {};
+    const auto cursor = busy();
+    const TImageTransform::TResult result = TImageTransform::encodeJpeg(mPicture, quality, source);
+    if (!result.ok()) mServices.prompter().warning(result.error, tr("Save Error"));
+    return result.bytes;
+  }
+  const QByteArray format = writerFor(fileName);
+  if (format.isEmpty()) {
+    mServices.prompter().warning(tr("Pictures cannot be saved as .%1 files here; choose another file type.")
+                                     .arg(QFileInfo(fileName).suffix()),
+                                 tr("Save Error"));
+    return {};
+  }
+  const auto cursor = busy();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (!writer.write(mPicture)) {
+    mServices.prompter().warning(writer.errorString(), tr("Save Error"));
+    return {};
+  }
+  return bytes;
+}
+
 bool TEditCommands::save() {
   if (!mChanged) return true;
+  // A new picture has no file: its name is chosen first.
+  if (mNewDocument) return saveAs();
+  if (!firstFrameOnlyAgreed()) return false;
   TPictureSaver saver(mServices.catalog());
   QByteArray original;
   if (const TStatus read = saver.read(mTarget, original); !read) {
     mServices.prompter().warning(read.message(), tr("Save Error"));
     return false;
   }
-  QByteArray bytes = mLossless;
-  if (bytes.isEmpty()) {
-    const QString suffix = QFileInfo(mTarget).suffix().toLower();
-    if (TImageTransform::isJpegName(mTarget)) {
-      const int quality = jpegQuality();
-      if (quality == 0) return false;
-      const auto cursor = busy();
-      const TImageTransform::TResult result = TImageTransform::encodeJpeg(mPicture, quality, original);
-      if (!result.ok()) {
-        mServices.prompter().warning(result.error, tr("Save Error"));
-        return false;
-      }
-      bytes = result.bytes;
-    } else {
-      QBuffer buffer(&bytes);
-      buffer.open(QIODevice::WriteOnly);
-      QImageWriter writer(&buffer, suffix.toLatin1());
-      if (!writer.write(mPicture)) {
-        mServices.prompter().warning(writer.errorString(), tr("Save Error"));
-        return false;
-      }
-    }
-  }
+  const QByteArray bytes = encodeFor(mTarget, original);
+  if (bytes.isEmpty()) return false;
   const auto cursor = busy();
   if (const TStatus status = saver.replace(mTarget, original, bytes); !status) {
     mServices.prompter().warning(
@@ -412,8 +725,83 @@ bool TEditCommands::save() {
   return true;
 }
 
+bool TEditCommands::saveAs() {
+  if (!mNewDocument && !beginEdit()) return false;
+  if (!firstFrameOnlyAgreed()) return false;
+  QFileDialog dialog(mServices.window, tr("Please choose a filename"));
+  dialog.setObjectName(QStringLiteral("dlgSaveImageAs"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The overwrite question is ours: its safe answer is No.
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  QStringList filters;
+  QString preset;
+  const QString suffix = QFileInfo(mTarget).suffix().toLower();
+  for (const TSaveFormat& format : kSaveFormats) {
+    const QString name = QString::fromLatin1(format.suffix);
+    if (writerFor(QStringLiteral("x.") + name).isEmpty()) continue;
+    filters << QStringLiteral("%1 (*.%2 *.%3)").arg(tr(format.name), name.toUpper(), name);
+    if (name == suffix) preset = filters.last();
+  }
+  dialog.setNameFilters(filters);
+  if (!preset.isEmpty()) dialog.selectNameFilter(preset);
+  const QFileInfo current(mTarget);
+  dialog.setDirectory(current.absolutePath());
+  dialog.selectFile(current.fileName());
+  if (!runDialog(dialog) || dialog.selectedFiles().isEmpty()) return false;
+  QString name = dialog.selectedFiles().constFirst();
+  if (QFileInfo(name).suffix().isEmpty()) {
+    // No extension typed: the one of the file type chosen.
+    const QString filter = dialog.selectedNameFilter();
+    const qsizetype dot = filter.lastIndexOf(QStringLiteral("*."));
+    if (dot >= 0) name += filter.mid(dot + 1).chopped(1);
+  }
+  if (name == mTarget && !mNewDocument) return save();
+  const bool exists = QFileInfo::exists(name);
+  if (exists &&
+      mServices.prompter().confirm(
+          tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(name),
+          TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) != TModalResult::Yes)
+    return false;
+  // The edited file's metadata goes with the picture to its new name.
+  TPictureSaver saver(mServices.catalog());
+  QByteArray source;
+  if (!mNewDocument) (void)saver.read(mTarget, source);
+  // The lossless file is a JPEG: another format encodes the pixels.
+  if (!TImageTransform::isJpegName(name)) mLossless.clear();
+  const QByteArray bytes = encodeFor(name, source);
+  if (bytes.isEmpty()) return false;
+  const auto cursor = busy();
+  QByteArray replaced;
+  TStatus status = exists ? saver.read(name, replaced) : TStatus::ok();
+  // A file replaced keeps its catalog entry in step; a new one is written beside and renamed.
+  if (status) status = exists ? saver.replace(name, replaced, bytes) : TSafeFile::write(name, bytes);
+  if (!status) {
+    mServices.prompter().warning(
+        tr("An error was encountered saving the file, %1.  Please ensure you have sufficient "
+           "disk space and write access to this folder!")
+                .arg(name) +
+            QStringLiteral("\n\n") + status.message(),
+        tr("Save Error"));
+    return false;
+  }
+  // Further saves go to the new file.
+  mTarget = name;
+  mNewDocument = false;
+  mLossless.clear();
+  mStepsFromFile = 0;
+  setChanged(false);
+  if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(name);
+  mServices.statusText(tr("Saved %1").arg(name));
+  return true;
+}
+
 void TEditCommands::leaveFile() {
-  if (mChanged) {
+  if (mChanged && mNewDocument) {
+    if (mServices.prompter().confirm(
+            tr("The file, %1, has changed.  Do you want to save it?").arg(QFileInfo(mTarget).fileName()),
+            TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No) == TModalResult::Yes)
+      (void)saveAs();
+  } else if (mChanged) {
     const TModalResult answer = mServices.prompter().confirm(
         tr("The following file has changed:") + QStringLiteral("\n") + mTarget + QStringLiteral("\n\n") +
             tr("Do you want to save your changes?"),
@@ -430,6 +818,7 @@ void TEditCommands::discard() {
   mShownFile.clear();
   mTarget.clear();
   mStepsFromFile = 0;
+  mNewDocument = false;
   setChanged(false);
 }
 

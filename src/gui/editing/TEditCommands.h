@@ -10,15 +10,20 @@
 
 #include <functional>
 
+class QDialog;
 class QLabel;
 class TViewerPage;
 
 // The Image menu's edits of the picture shown in the viewer: quarter turns
 // and flips (lossless on a JPEG while nothing else has changed it), crop to
-// the selection, grey scale, negative, sharpen, colour enhancement, a
-// border and red-eye removal inside the selection; undo and redo; and
-// saving, which asks the JPEG quality and writes through TPictureSaver
-// (beside and renamed, or into the catalog), the thumbnails following.
+// the selection, grey scale, negative, sharpen, colour enhancement, the
+// colour and effects dialogs, plain and textured borders, text and picture
+// overlays, merging, the attributes (canvas, colour depth, resolution),
+// red-eye removal inside the selection and the clipboard; a new blank
+// picture or one pasted from the clipboard; undo and redo; and saving,
+// which asks the JPEG quality and writes through TPictureSaver (beside and
+// renamed, or into the catalog), the thumbnails following. Save As writes
+// the format the name's extension says, asking before it replaces a file.
 //
 // An edit starts from the full-size picture: a picture shown reduced for
 // speed is decoded again at its own size first, so a save never writes the
@@ -26,7 +31,8 @@ class TViewerPage;
 // edit is made; before the viewer shows another file it asks whether to
 // save the changes (with nobody to answer, they are discarded and the file
 // stays as it was). The status bar shows "Modified" while there are
-// unsaved changes.
+// unsaved changes. A new picture ("NewImage.jpg" in the current folder)
+// has no file until Save As gives it one.
 //
 // GUI thread only.
 class TEditCommands final {
@@ -45,6 +51,10 @@ class TEditCommands final {
   static QStringList menuIds();
 
   bool changed() const { return mChanged; }
+  // The picture is a new one, not yet saved to a file.
+  bool newDocument() const { return mNewDocument; }
+  // The file the edits are saved to.
+  const QString& target() const { return mTarget; }
   const QImage& picture() const { return mPicture; }
   // Whether the picture now is the lossless result of turns of the file.
   bool lossless() const { return !mLossless.isEmpty(); }
@@ -58,9 +68,27 @@ class TEditCommands final {
   // cannot be.
   bool beginEdit();
   void transform(const QString& caption, const TImageTransform::TTransform& transform);
+  // A step made on the JPEG's coded blocks (the file's, or those of the
+  // lossless steps before it) while no pixel edit came between; false when
+  // it cannot be made so (the caller changes the pixels instead).
+  bool losslessEdit(const QString& caption,
+                    const std::function<TImageTransform::TResult(const QByteArray&)>& step);
+  // Crops to the selection, or to the area the crop dialog gives.
+  void crop();
   // A pixel edit: the picture is replaced and any lossless file dropped.
   void pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit);
+  // A dialog of the editor, inside the window's dialog bracket; true on OK.
+  bool runDialog(QDialog& dialog);
   void addBorder();
+  void colourDialog(bool effects);
+  void imageAttributes();
+  void insertOverlay();
+  void mergeImage();
+  void copyPicture();
+  void cutSelection();
+  void pasteIntoSelection();
+  // A new picture: blank (its size asked) or the clipboard's.
+  void newPicture(bool fromClipboard);
   void resizePicture();
   void rotateAndFlip();
   // A quarter turn of the shown picture; with several files chosen, the
@@ -74,6 +102,14 @@ class TEditCommands final {
   // A state from the history; step: -1 undone, 1 redone.
   void show(const TEditHistory::TState& state, int step);
   bool save();
+  // Saves under a name the user chooses; false when cancelled or failed.
+  bool saveAs();
+  // The picture encoded for a file of that name (the format its extension
+  // names); empty when the user cancelled or it failed (the user is told).
+  QByteArray encodeFor(const QString& fileName, const QByteArray& source);
+  // A file of several frames or pages keeps only the first when saved: the
+  // user says whether to go on.
+  bool firstFrameOnlyAgreed();
   // The quality of a JPEG about to be written; 0 when the user cancelled.
   int jpegQuality();
   void setChanged(bool changed);
@@ -90,6 +126,7 @@ class TEditCommands final {
   QByteArray mLossless;
   TEditHistory mHistory;
   bool mChanged = false;
+  bool mNewDocument = false;
   // Undo steps between the picture of the file and the one shown.
   static constexpr int kFileUnreachable = 1 << 20;
   int mStepsFromFile = 0;

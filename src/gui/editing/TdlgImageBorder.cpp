@@ -1,12 +1,19 @@
 #include "TdlgImageBorder.h"
 
-#include <QColorDialog>
+#include "TColourButton.h"
+
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
-TdlgImageBorder::TdlgImageBorder(QWidget* parent) : QDialog(parent) {
+TdlgImageBorder::TdlgImageBorder(QWidget* parent, const QString& programFolder) : QDialog(parent) {
   setObjectName(QStringLiteral("dlgImageBorder"));
   setWindowTitle(tr("Add Image Border"));
   auto* form = new QFormLayout(this);
@@ -15,26 +22,50 @@ TdlgImageBorder::TdlgImageBorder(QWidget* parent) : QDialog(parent) {
   mWidth->setRange(1, 1000);
   mWidth->setValue(10);
   form->addRow(tr("Border Width (pixels):"), mWidth);
-  mColourButton = new QPushButton(this);
-  mColourButton->setObjectName(QStringLiteral("btnBorderColor"));
-  connect(mColourButton, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(mColour, this, tr("Border Color:"));
-    if (chosen.isValid()) mColour = chosen;
-    showColour();
+  mSolid = new QRadioButton(tr("Add a border of a solid color"), this);
+  mSolid->setObjectName(QStringLiteral("rbSolidBorder"));
+  mSolid->setChecked(true);
+  form->addRow(mSolid);
+  mColour = new TColourButton(Qt::black, tr("Border Color:"), this);
+  mColour->setObjectName(QStringLiteral("btnBorderColor"));
+  form->addRow(tr("Border Color:"), mColour);
+  mTexture = new QRadioButton(tr("Add a textured border"), this);
+  mTexture->setObjectName(QStringLiteral("rbTexturedBorder"));
+  form->addRow(mTexture);
+  auto* fileRow = new QHBoxLayout;
+  mTextureFile = new QLineEdit(this);
+  mTextureFile->setObjectName(QStringLiteral("edtTextureFile"));
+  const QString preset = QDir(programFolder).filePath(QStringLiteral("htmlbg.jpg"));
+  if (!programFolder.isEmpty() && QFileInfo(preset).isFile()) mTextureFile->setText(preset);
+  fileRow->addWidget(mTextureFile);
+  auto* open = new QPushButton(tr("Open..."), this);
+  connect(open, &QPushButton::clicked, this, [this] {
+    const QString chosen = QFileDialog::getOpenFileName(this, tr("Filename:"), mTextureFile->text());
+    if (!chosen.isEmpty()) {
+      mTextureFile->setText(chosen);
+      mTexture->setChecked(true);
+    }
   });
-  form->addRow(tr("Border Color:"), mColourButton);
+  fileRow->addWidget(open);
+  form->addRow(tr("Filename:"), fileRow);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   form->addRow(buttons);
-  showColour();
 }
 
 int TdlgImageBorder::borderWidth() const {
   return mWidth->value();
 }
 
-void TdlgImageBorder::showColour() {
-  mColourButton->setText(mColour.name());
-  mColourButton->setStyleSheet(QStringLiteral("background-color: %1").arg(mColour.name()));
+QColor TdlgImageBorder::colour() const {
+  return mColour->colour();
+}
+
+bool TdlgImageBorder::textured() const {
+  return mTexture->isChecked();
+}
+
+QString TdlgImageBorder::textureFile() const {
+  return mTextureFile->text();
 }

@@ -2,21 +2,29 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QImage>
 
-class QPushButton;
+class QLineEdit;
+class QRadioButton;
 class QSpinBox;
+class TColourButton;
 
-// "Add Image Border": the width of a plain border and its colour.
+// "Add Image Border": the width, and a solid colour or a texture picture
+// tiled from the top-left corner.
 class TdlgImageBorder final : public QDialog {
   Q_OBJECT
  public:
-  explicit TdlgImageBorder(QWidget* parent);
+  // programFolder: where a "htmlbg.jpg" to preset as the texture may be.
+  TdlgImageBorder(QWidget* parent, const QString& programFolder);
   int borderWidth() const;
-  QColor colour() const { return mColour; }
+  QColor colour() const;
+  bool textured() const;
+  QString textureFile() const;
 
  private:
-  void showColour();
   QSpinBox* mWidth;
-  QPushButton* mColourButton;
-  QColor mColour = Qt::black;
+  QRadioButton* mSolid;
+  QRadioButton* mTexture;
+  TColourButton* mColour;
+  QLineEdit* mTextureFile;
 };

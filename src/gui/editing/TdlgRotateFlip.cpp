@@ -1,11 +1,11 @@
 #include "TdlgRotateFlip.h"
 
+#include "TColourButton.h"
+
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -29,13 +29,8 @@ TdlgRotateFlip::TdlgRotateFlip(QWidget* parent) : QDialog(parent) {
   auto* row = new QHBoxLayout(mBackgroundRow);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(new QLabel(tr("Background color:"), mBackgroundRow));
-  mBackgroundButton = new QPushButton(mBackgroundRow);
-  connect(mBackgroundButton, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(mBackground, this, tr("Background color:"));
-    if (chosen.isValid()) mBackground = chosen;
-    showBackground();
-  });
-  row->addWidget(mBackgroundButton);
+  mBackground = new TColourButton(Qt::white, tr("Background color:"), mBackgroundRow);
+  row->addWidget(mBackground);
   layout->addWidget(mBackgroundRow);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -45,7 +40,6 @@ TdlgRotateFlip::TdlgRotateFlip(QWidget* parent) : QDialog(parent) {
   connect(mDegrees, &QSpinBox::valueChanged, this,
           [this](int value) { mBackgroundRow->setVisible(value % 90 != 0); });
   mBackgroundRow->setVisible(false);
-  showBackground();
 }
 
 int TdlgRotateFlip::degrees() const {
@@ -60,7 +54,6 @@ bool TdlgRotateFlip::flipVertically() const {
   return mVertical->isChecked();
 }
 
-void TdlgRotateFlip::showBackground() {
-  mBackgroundButton->setText(mBackground.name());
-  mBackgroundButton->setStyleSheet(QStringLiteral("background-color: %1").arg(mBackground.name()));
+QColor TdlgRotateFlip::background() const {
+  return mBackground->colour();
 }

@@ -4,8 +4,8 @@
 #include <QDialog>
 
 class QCheckBox;
-class QPushButton;
 class QSpinBox;
+class TColourButton;
 
 // "Rotate and Flip Image": a turn in degrees clockwise, flips, and the
 // background of the corners a turn by an angle other than a quarter uncovers.
@@ -16,14 +16,12 @@ class TdlgRotateFlip final : public QDialog {
   int degrees() const;
   bool flipHorizontally() const;
   bool flipVertically() const;
-  QColor background() const { return mBackground; }
+  QColor background() const;
 
  private:
-  void showBackground();
   QSpinBox* mDegrees;
   QCheckBox* mHorizontal;
   QCheckBox* mVertical;
-  QPushButton* mBackgroundButton;
+  TColourButton* mBackground;
   QWidget* mBackgroundRow;
-  QColor mBackground = Qt::white;
 };

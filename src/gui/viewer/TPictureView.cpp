@@ -46,14 +46,17 @@ double TPictureView::fitZoom(const QSize& picture, const QSize& pane, bool stret
 
 void TPictureView::setImage(const QImage& image) {
   // Kept in the form the screen draws: every paint would convert it otherwise.
-  const QImage::Format drawn = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  const QImage::Format drawn =
+      image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
   mImage = image.format() == drawn ? image : image.convertToFormat(drawn);
   mMessage.clear();
   mReduced = {};
   mSelection = {};
   mSettling = false;
-  if (mFitting) refit();
-  else updateScrollBars();
+  if (mFitting)
+    refit();
+  else
+    updateScrollBars();
   viewport()->update();
 }
 
@@ -95,6 +98,12 @@ void TPictureView::setQuality(int quality) {
 void TPictureView::setFilterEnabled(bool on) {
   mFilterOn = on;
   viewport()->update();
+}
+
+void TPictureView::select(const QRect& rect) {
+  mSelection = rect.intersected(mImage.rect());
+  viewport()->update();
+  emit selectionChanged(mSelection);
 }
 
 void TPictureView::clearSelection() {
@@ -149,7 +158,8 @@ QPointF TPictureView::origin() const {
   const QSize drawn = drawnSize();
   const QSize pane = viewport()->size();
   // A picture smaller than the pane is centred; a larger one follows the bars.
-  const double x = drawn.width() < pane.width() ? (pane.width() - drawn.width()) / 2.0 : -horizontalScrollBar()->value();
+  const double x =
+      drawn.width() < pane.width() ? (pane.width() - drawn.width()) / 2.0 : -horizontalScrollBar()->value();
   const double y =
       drawn.height() < pane.height() ? (pane.height() - drawn.height()) / 2.0 : -verticalScrollBar()->value();
   return {x, y};
@@ -190,7 +200,8 @@ void TPictureView::paintEvent(QPaintEvent* event) {
     if (mMessage.isEmpty()) return;
     // drawText never reads markup: a file name is shown as it is.
     painter.setPen(palette().color(QPalette::BrightText));
-    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, mMessage);
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     mMessage);
     return;
   }
   const QRectF target(origin(), QSizeF(drawnSize()));
@@ -218,8 +229,10 @@ void TPictureView::paintEvent(QPaintEvent* event) {
 
 void TPictureView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  if (mFitting) refit();
-  else updateScrollBars();
+  if (mFitting)
+    refit();
+  else
+    updateScrollBars();
 }
 
 void TPictureView::wheelEvent(QWheelEvent* event) {

@@ -15,7 +15,7 @@
 // reduced scale) is the owner's to work out.
 class TPictureView : public QAbstractScrollArea {
   Q_OBJECT
-public:
+ public:
   explicit TPictureView(QWidget* parent = nullptr);
 
   // The zoom at which a picture of that size is drawn in a pane of that size
@@ -51,13 +51,15 @@ public:
 
   // The selected part of the picture, in the picture's own pixels; empty when none.
   QRect selection() const { return mSelection; }
+  // Selects rect (clipped to the picture), as a drag over it would.
+  void select(const QRect& rect);
   void clearSelection();
 
   // Hides the pointer over the pane until the mouse has clearly moved.
   void hidePointerUntilMoved();
   bool pointerHidden() const { return mPointerHidden; }
 
-signals:
+ signals:
   // Any change of the zoom: fit, command, wheel.
   void zoomChanged(double percent);
   void selectionChanged(const QRect& selection);
@@ -65,7 +67,7 @@ signals:
   // The pointer entered or left the top or the bottom band of the pane.
   void pointerBandsChanged(bool top, bool bottom);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -75,7 +77,7 @@ protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
-private:
+ private:
   enum class Drag { None, Pan, Select };
   void applyZoom(double percent, bool fromFit, const QPointF& anchor);
   void refit();

@@ -383,6 +383,8 @@ void TViewerPage::showEditedPicture(const QImage& image) {
   mShownPicture.scale = 1;
   mShownPicture.reduced = false;
   fitShownPicture();
+  // The label's size and depth describe the picture as edited.
+  updateViewerLabel(false);
 }
 
 void TViewerPage::forgetStoredCopy(const QString& fullName) {

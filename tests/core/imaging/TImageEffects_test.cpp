@@ -56,3 +56,132 @@ TEST(TImageEffects, ColourEnhancementStretchesEachChannel) {
   EXPECT_GE(qRed(enhanced.pixel(190, 0)), 252);
   EXPECT_TRUE(TImageEffects::enhanceColours(filled(QSize(5, 5), qRgb(1, 2, 3))).isNull());
 }
+
+// The colour dialog's adjustments: nothing at zero, each one in its direction.
+TEST(TImageEffects, ColourAdjustmentsAndEffects) {
+  const QImage picture = filled(QSize(4, 4), qRgb(100, 150, 50));
+  EXPECT_TRUE(TImageEffects::TColourAdjust{}.isIdentity());
+  EXPECT_EQ(TImageEffects::adjustColours(picture, {}), picture);
+  struct Case {
+    const char* name;
+    TImageEffects::TColourAdjust adjust;
+    QRgb expected;
+  };
+  const Case cases[] = {
+      {"brighter", {.brightness = 20}, qRgb(151, 201, 101)},
+      {"grey", {.saturation = -100}, qRgb(124, 124, 124)},
+      {"more red", {.red = 30}, qRgb(130, 150, 50)},
+      {"more contrast", {.contrast = 100}, qRgb(0, 255, 0)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TImageEffects::adjustColours(picture, c.adjust).pixel(1, 1), c.expected) << c.name;
+  EXPECT_GT(qRed(TImageEffects::adjustColours(picture, {.gamma = 2}).pixel(0, 0)), 100);
+
+  // Every effect gives a picture of the same size; a flat picture stays flat under blur.
+  for (int e = 0; e <= static_cast<int>(TImageEffects::TEffect::Pixelate); ++e)
+    EXPECT_EQ(TImageEffects::applyEffect(picture, static_cast<TImageEffects::TEffect>(e), 5).size(),
+              picture.size())
+        << e;
+  EXPECT_EQ(TImageEffects::applyEffect(picture, TImageEffects::TEffect::Blur, 3), picture);
+  const QRgb sepia = TImageEffects::applyEffect(picture, TImageEffects::TEffect::Sepia, 1).pixel(0, 0);
+  EXPECT_TRUE(qRed(sepia) > qGreen(sepia) && qGreen(sepia) > qBlue(sepia));
+}
+
+// A textured border, merging, the clipboard's paste and cut, and the canvas.
+TEST(TImageEffects, BordersMergesPastesAndCanvas) {
+  const QImage picture = filled(QSize(4, 2), qRgb(0, 0, 200));
+  QImage texture = filled(QSize(2, 2), qRgb(255, 0, 0));
+  texture.setPixel(1, 0, qRgb(0, 255, 0));
+  const QImage framed = TImageEffects::addBorder(picture, 2, texture);
+  ASSERT_EQ(framed.size(), QSize(8, 6));
+  EXPECT_EQ(framed.pixel(0, 0), qRgb(255, 0, 0));  // tiled from the top-left corner
+  EXPECT_EQ(framed.pixel(1, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(framed.pixel(3, 0), qRgb(0, 255, 0));
+  EXPECT_EQ(framed.pixel(2, 2), qRgb(0, 0, 200));
+  EXPECT_TRUE(TImageEffects::addBorder(picture, 2, QImage()).isNull());
+
+  const QImage white = filled(QSize(4, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(TImageEffects::merge(picture, white, 0).pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(TImageEffects::merge(picture, white, 100).pixel(0, 0), qRgb(255, 255, 255));
+  EXPECT_NEAR(qRed(TImageEffects::merge(picture, white, 50).pixel(0, 0)), 128, 2);
+
+  const QImage pasted =
+      TImageEffects::pasteInto(picture, filled(QSize(1, 1), qRgb(9, 9, 9)), QRect(1, 0, 2, 2));
+  EXPECT_EQ(pasted.pixel(0, 0), qRgb(0, 0, 200));
+  EXPECT_EQ(pasted.pixel(2, 1), qRgb(9, 9, 9));
+  EXPECT_TRUE(TImageEffects::pasteInto(picture, QImage(), QRect(0, 0, 2, 2)).isNull());
+  const QImage cut = TImageEffects::erase(picture, QRect(3, 1, 5, 5), Qt::white);
+  EXPECT_EQ(cut.pixel(3, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(cut.pixel(2, 1), qRgb(0, 0, 200));
+
+  // The canvas grows and shrinks at the right and bottom edges.
+  const QImage grown = TImageEffects::resizeCanvas(picture, QSize(5, 3), Qt::white);
+  EXPECT_EQ(grown.pixel(3, 1), qRgb(0, 0, 200));
+  EXPECT_EQ(grown.pixel(4, 2), qRgb(255, 255, 255));
+  EXPECT_EQ(TImageEffects::resizeCanvas(picture, QSize(1, 1), Qt::white).pixel(0, 0), qRgb(0, 0, 200));
+}
+
+// The colour depths: one bit, at most 16 or 256 colours, true colour.
+TEST(TImageEffects, ColourDepthReduction) {
+  QImage gradient(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) gradient.setPixel(x, y, qRgb(x * 4, y * 4, (x + y) * 2));
+  EXPECT_EQ(TImageEffects::depthOf(gradient), TImageEffects::TColourDepth::TrueColour);
+
+  const QImage mono = TImageEffects::reduceColours(gradient, TImageEffects::TColourDepth::Monochrome);
+  EXPECT_EQ(mono.depth(), 1);
+  EXPECT_EQ(TImageEffects::depthOf(mono), TImageEffects::TColourDepth::Monochrome);
+
+  for (const auto depth : {TImageEffects::TColourDepth::Colours16, TImageEffects::TColourDepth::Colours256}) {
+    const QImage reduced = TImageEffects::reduceColours(gradient, depth);
+    const int limit = depth == TImageEffects::TColourDepth::Colours16 ? 16 : 256;
+    ASSERT_EQ(reduced.format(), QImage::Format_Indexed8);
+    EXPECT_LE(reduced.colorCount(), limit);
+    EXPECT_EQ(TImageEffects::depthOf(reduced), depth);
+    // Each pixel stays near its colour: the palette follows the picture.
+    int worst = 0;
+    for (int y = 0; y < 64; y += 7)
+      for (int x = 0; x < 64; x += 7) {
+        const QRgb a = gradient.pixel(x, y), b = reduced.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LT(worst, limit == 16 ? 80 : 30);
+  }
+  // A picture with few colours keeps them exactly.
+  QImage two = filled(QSize(3, 3), qRgb(12, 34, 56));
+  two.setPixel(1, 1, qRgb(200, 100, 0));
+  const QImage kept = TImageEffects::reduceColours(two, TImageEffects::TColourDepth::Colours16);
+  EXPECT_EQ(kept.pixel(1, 1), qRgb(200, 100, 0));
+  EXPECT_EQ(kept.pixel(0, 0), qRgb(12, 34, 56));
+  EXPECT_EQ(TImageEffects::reduceColours(kept, TImageEffects::TColourDepth::TrueColour).format(),
+            QImage::Format_RGB32);
+}
+
+// A selection snapped to a photo ratio keeps its corner and its longer
+// side's direction, and stays inside the picture.
+TEST(TImageEffects, SelectionsSnapToARatio) {
+  const QSize picture(400, 300);
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(10, 10, 150, 40), 1.5, picture), QRect(10, 10, 150, 100));
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(10, 10, 40, 150), 1.5, picture), QRect(10, 10, 100, 150));
+  // Too tall for the room below: both sides shrink to fit.
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(0, 200, 300, 10), 1.5, picture), QRect(0, 200, 150, 100));
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(380, 0, 100, 10), 1.25, picture), QRect(380, 0, 20, 16));
+}
+
+// Lanczos resampling keeps a flat picture flat, a large reduction keeps the
+// average colour of each side, and an enlargement keeps an edge sharp.
+TEST(TImageEffects, LanczosResampling) {
+  EXPECT_EQ(TImageEffects::resize(filled(QSize(37, 23), qRgb(10, 120, 240)), QSize(11, 40), true),
+            filled(QSize(11, 40), qRgb(10, 120, 240)));
+  QImage halves(400, 100, QImage::Format_RGB32);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x) halves.setPixel(x, y, x < 200 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+  const QImage small = TImageEffects::resize(halves, QSize(40, 10), true);  // blocks of 6, then the filter
+  ASSERT_EQ(small.size(), QSize(40, 10));
+  EXPECT_EQ(small.pixel(5, 5), qRgb(0, 0, 0));
+  EXPECT_EQ(small.pixel(35, 5), qRgb(255, 255, 255));
+  const QImage large = TImageEffects::resize(halves.copy(190, 0, 20, 4), QSize(80, 16), true);
+  EXPECT_LE(qRed(large.pixel(30, 8)), 5);
+  EXPECT_GE(qRed(large.pixel(50, 8)), 250);
+}

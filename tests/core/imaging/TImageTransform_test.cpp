@@ -221,3 +221,39 @@ TEST(TImageTransform, OtherFormatsAreEncodedAgainInTheirFormat) {
             TImageTransform::apply(image, TTransform::rotateClockwise(270)));
   EXPECT_FALSE(TImageTransform::encoded("not a picture", "png", TTransform::horizontalFlip(), 0).ok());
 }
+
+// A crop on the coded blocks keeps their pixels exactly and the metadata;
+// an edge off the blocks or a picture stored turned is refused.
+TEST(TImageTransform, LosslessCropsKeepTheBlocksOrAreRefused) {
+  const QImage stored = pattern(64, 48);
+  const QByteArray camera = cameraPicture(stored, 1);
+  const TImageTransform::TResult cut = TImageTransform::jpegCrop(camera, QRect(16, 8, 30, 37));
+  ASSERT_TRUE(cut.ok()) << cut.error.toStdString();
+  EXPECT_TRUE(cut.lossless);
+  EXPECT_EQ(cut.size, QSize(30, 37));
+  EXPECT_LE(difference(decode(cut.bytes), decode(camera).copy(16, 8, 30, 37)), 0.01);
+  const auto after = metadata(cut.bytes);
+  EXPECT_EQ(after->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Tallycam");
+  EXPECT_EQ(after->exifData().findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"))->toLong(), 30);
+  EXPECT_EQ(Exiv2::ExifThumbC(after->exifData()).copy().size_, 0);
+  // Clipped to the picture.
+  EXPECT_EQ(TImageTransform::jpegCrop(camera, QRect(32, 40, 100, 100)).size, QSize(32, 8));
+
+  struct Case {
+    const char* name;
+    QByteArray file;
+    QRect rect;
+  };
+  const Case refused[] = {
+      {"left edge off the blocks", camera, QRect(3, 8, 20, 20)},
+      {"top edge off 4:2:0 blocks", encode(stored, TJSAMP_420), QRect(16, 8, 20, 20)},
+      {"outside", camera, QRect(100, 100, 5, 5)},
+      {"stored turned", cameraPicture(stored, 6), QRect(0, 0, 16, 16)},
+      {"not a picture", QByteArray("nothing"), QRect(0, 0, 8, 8)},
+  };
+  for (const Case& c : refused) {
+    const TImageTransform::TResult result = TImageTransform::jpegCrop(c.file, c.rect);
+    EXPECT_FALSE(result.ok()) << c.name;
+    EXPECT_FALSE(result.error.isEmpty()) << c.name;
+  }
+}

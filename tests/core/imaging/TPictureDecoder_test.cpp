@@ -21,8 +21,12 @@ QImage halves(int width, int height) {
   return image;
 }
 
-bool reddish(QRgb pixel) { return qRed(pixel) > 180 && qBlue(pixel) < 80; }
-bool bluish(QRgb pixel) { return qBlue(pixel) > 180 && qRed(pixel) < 80; }
+bool reddish(QRgb pixel) {
+  return qRed(pixel) > 180 && qBlue(pixel) < 80;
+}
+bool bluish(QRgb pixel) {
+  return qBlue(pixel) > 180 && qRed(pixel) < 80;
+}
 
 // Encodes a picture as HEIC (or AVIF) with the HEIF library.
 bool writeHeif(const QImage& source, const QString& path, heif_compression_format compression) {
@@ -30,11 +34,12 @@ bool writeHeif(const QImage& source, const QString& path, heif_compression_forma
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   heif_image* image = nullptr;
-  bool done = heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok &&
-              heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
-                      .code == heif_error_Ok &&
-              heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code ==
-                  heif_error_Ok;
+  bool done =
+      heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok &&
+      heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image)
+              .code == heif_error_Ok &&
+      heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code ==
+          heif_error_Ok;
   if (done) {
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
@@ -54,9 +59,9 @@ bool writeHeif(const QImage& source, const QString& path, heif_compression_forma
 // with that one entry, put after the start marker.
 QByteArray withOrientation(const QByteArray& jpeg, quint8 orientation) {
   QByteArray tiff("MM\0*\0\0\0\x08", 8);
-  tiff += QByteArray("\0\x01", 2);                                            // one entry
+  tiff += QByteArray("\0\x01", 2);  // one entry
   tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01\0", 9) + char(orientation) + QByteArray(2, '\0');
-  tiff += QByteArray(4, '\0');                                                // no next IFD
+  tiff += QByteArray(4, '\0');  // no next IFD
   const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
   const int length = static_cast<int>(payload.size()) + 2;
   QByteArray segment("\xFF\xE1", 2);
@@ -131,7 +136,7 @@ QByteArray dng(int width, int height, int orientation) {
 }
 
 class PictureDecoderTest : public ::testing::Test {
-protected:
+ protected:
   TTestDir dir;
   QString saved(const QImage& image, const QString& name, const char* format) {
     const QString path = dir.file(name);
@@ -152,13 +157,14 @@ TEST_F(PictureDecoderTest, JpegScaleIsTheSmallestThatStillCoversTheTarget) {
     QSize picture, target;
     int scale;
   } cases[] = {
-      {{6000, 4000}, {750, 500}, 8},  {{6000, 4000}, {751, 500}, 4}, {{6000, 4000}, {1600, 900}, 2},
-      {{6000, 4000}, {3001, 10}, 1},  {{6000, 4000}, {8000, 8000}, 1}, {{7, 7}, {1, 1}, 8},
+      {{6000, 4000}, {750, 500}, 8}, {{6000, 4000}, {751, 500}, 4},   {{6000, 4000}, {1600, 900}, 2},
+      {{6000, 4000}, {3001, 10}, 1}, {{6000, 4000}, {8000, 8000}, 1}, {{7, 7}, {1, 1}, 8},
       {{1601, 1200}, {201, 150}, 8},  // 1601 / 8 rounds up to 201
   };
   for (const auto& c : cases)
     EXPECT_EQ(TPictureDecoder::jpegScaleFor(c.picture, c.target), c.scale)
-        << c.picture.width() << "x" << c.picture.height() << " -> " << c.target.width() << "x" << c.target.height();
+        << c.picture.width() << "x" << c.picture.height() << " -> " << c.target.width() << "x"
+        << c.target.height();
 }
 
 TEST_F(PictureDecoderTest, LargeJpegDecodesFastAtAQuarterAndInFullOnRequest) {

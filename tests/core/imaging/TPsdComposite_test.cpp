@@ -40,7 +40,9 @@ QByteArray file(int channels, int width, int height, int depth, int mode, int co
   return bytes + rows;
 }
 
-QByteArray plane(int width, int height, char value) { return QByteArray(width * height, value); }
+QByteArray plane(int width, int height, char value) {
+  return QByteArray(width * height, value);
+}
 
 TEST(PsdCompositeTest, ReadsTheMergedPictureOfGreyAndRgbFiles) {
   const struct {
@@ -57,7 +59,8 @@ TEST(PsdCompositeTest, ReadsTheMergedPictureOfGreyAndRgbFiles) {
                              plane(5, 3, char(255))};
     planes.resize(c.channels);
     QString error;
-    const QImage image = TPsdComposite::read(file(c.channels, 5, 3, 8, c.mode, c.compression, planes), &error);
+    const QImage image =
+        TPsdComposite::read(file(c.channels, 5, 3, 8, c.mode, c.compression, planes), &error);
     ASSERT_FALSE(image.isNull()) << c.name << ": " << qPrintable(error);
     EXPECT_EQ(image.size(), QSize(5, 3)) << c.name;
     EXPECT_EQ(image.pixel(4, 2), c.expected) << c.name;
@@ -76,7 +79,8 @@ TEST(PsdCompositeTest, RefusesWhatItCannotShowWithAReason) {
       {"cut short", good.left(good.size() - 5)},
       {"zip-compressed", file(3, 4, 4, 8, 3, 2, rgb)},
       {"huge claimed size", file(3, 300000, 300000, 8, 3, 0, rgb)},
-      {"packed run past the row", [] {
+      {"packed run past the row",
+       [] {
          QByteArray bytes = file(1, 4, 1, 8, 1, 1, {plane(4, 1, 9)});
          bytes[bytes.size() - 2] = char(-9);  // a run of 10 into a row of 4
          return bytes;

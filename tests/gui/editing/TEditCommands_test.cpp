@@ -1,5 +1,6 @@
 #include "editing/TEditCommands.h"
 
+#include "FileDialogAnswer.h"
 #include "StandalonePage.h"
 #include "TestFiles.h"
 #include "search/TListedFile.h"
@@ -8,9 +9,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -95,6 +103,16 @@ class EditCommandsTest : public ::testing::Test {
                            5000);
   }
   bool run(const char* id) { return h.commands.run(QString::fromLatin1(id)); }
+  // Adds a file to the list and shows it.
+  bool showAdded(const QString& path) {
+    auto* item = new QStandardItem(QFileInfo(path).fileName());
+    item->setData(QFileInfo(path).fileName(), TListedFile::NameRole);
+    item->setData(path, TListedFile::FullNameRole);
+    item->setData(qint64{-1}, TListedFile::FileIDRole);
+    item->setData(0, TListedFile::StorageMethodRole);
+    model.appendRow(item);
+    return h.context.setCurrentRow(model.rowCount() - 1) && shows(path);
+  }
   QString mark() const { return h.window.findChild<QLabel*>(QStringLiteral("lblEditStatus"))->text(); }
 };
 
@@ -179,6 +197,261 @@ void answerDialog(const std::function<void(QDialog&)>& fill) {
   });
 }
 
+// Answers the next Save As with a file name (empty: the one offered).
+void answerSaveAs(const QString& name) {
+  QTimer::singleShot(0, [name] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Please choose a filename"));
+    typeFileName(dialog, name);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+}
+
+// A TIFF of two grey 4 x 4 pages, as a scanner makes them.
+QByteArray twoPageTiff() {
+  QByteArray bytes("II*\0", 4);
+  const auto put = [&bytes](quint32 value, int size) {
+    for (int i = 0; i < size; ++i) bytes.append(char(value >> (8 * i)));
+  };
+  put(8, 4);
+  for (int page = 0; page < 2; ++page) {
+    const quint32 ifd = bytes.size(), pixels = ifd + 2 + 8 * 12 + 4, next = page == 0 ? pixels + 16 : 0;
+    put(8, 2);
+    const quint32 entries[8][3] = {{256, 3, 4}, {257, 3, 4},      {258, 3, 8}, {259, 3, 1},
+                                   {262, 3, 1}, {273, 4, pixels}, {278, 3, 4}, {279, 4, 16}};
+    for (const auto& e : entries) {
+      put(e[0], 2);
+      put(e[1], 2);
+      put(1, 4);
+      put(e[2], 4);
+    }
+    put(next, 4);
+    bytes.append(QByteArray(16, char(page == 0 ? 60 : 200)));
+  }
+  return bytes;
+}
+
+// Save As writes the format the name says and leaves the old file; it asks
+// before it replaces a file (No keeps it), and refuses a type it cannot write.
+TEST_F(EditCommandsTest, SaveAsWritesTheNamedFormatAndAsksBeforeReplacing) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  const QByteArray original = TestFiles::read(first);
+  ASSERT_TRUE(run("mkNegative"));
+  const QString copy = h.dir.file(QStringLiteral("pics/copy.png"));
+  answerSaveAs(copy);
+  ASSERT_TRUE(run("actSaveImageAs"));
+  EXPECT_EQ(QImageReader(copy).format(), QByteArray("png"));
+  EXPECT_EQ(QImage(copy).size(), QSize(64, 48));
+  EXPECT_EQ(TestFiles::read(first), original);
+  EXPECT_EQ(edits->target(), copy);
+  EXPECT_FALSE(edits->changed());
+
+  ASSERT_TRUE(run("mkGreyScale"));
+  const QByteArray secondBefore = TestFiles::read(second);
+  answerSaveAs(second);
+  h.prompter.expect(QStringLiteral("Are you sure you want to overwrite it?"), TPrompter::Reply::No);
+  ASSERT_TRUE(run("actSaveImageAs"));
+  EXPECT_EQ(TestFiles::read(second), secondBefore);
+  EXPECT_TRUE(edits->changed());
+  answerSaveAs(second);
+  h.prompter.expect(QStringLiteral("Are you sure you want to overwrite it?"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(run("actSaveImageAs"));
+  EXPECT_EQ(QImage(second).size(), QSize(64, 48));
+  EXPECT_EQ(h.catalog.fileEntry(h.catalog.fullNameToFileID(second))->FileSize, QFileInfo(second).size());
+  EXPECT_TRUE(thumbnailsChanged.contains(second));
+
+  ASSERT_TRUE(run("mkNegative"));
+  answerSaveAs(h.dir.file(QStringLiteral("pics/copy.pcx")));
+  ASSERT_TRUE(run("actSaveImageAs"));
+  EXPECT_FALSE(QFileInfo::exists(h.dir.file(QStringLiteral("pics/copy.pcx"))));
+  EXPECT_TRUE(h.prompter.messages().last().contains(QStringLiteral("cannot be saved as .pcx")));
+  EXPECT_TRUE(edits->changed());
+}
+
+// Saving a file of several pages warns that only the first is kept; No
+// leaves the file as it was and the picture changed.
+TEST_F(EditCommandsTest, SavingAFileOfSeveralPagesAsksFirst) {
+  const QString scan = h.dir.file(QStringLiteral("pics/scan.tif"));
+  TestFiles::write(scan, twoPageTiff());
+  ASSERT_EQ(QImageReader(scan).imageCount(), 2);
+  ASSERT_TRUE(showAdded(scan));
+  ASSERT_TRUE(run("mkNegative"));
+  h.prompter.expect(QStringLiteral("This file has multiple pages or frames!"), TPrompter::Reply::No);
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(TestFiles::read(scan), twoPageTiff());
+  EXPECT_TRUE(edits->changed());
+  EXPECT_TRUE(h.prompter.shown().last().contains(QStringLiteral("Image|Edit TIFF Pages")));
+}
+
+// Copy and cut take the selection; paste stretches the clipboard into one;
+// "Paste as New Image" and a new blank picture become "NewImage.jpg",
+// which Save writes through Save As, asking before it replaces a file.
+TEST_F(EditCommandsTest, ClipboardAndNewPictures) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  QAction* copy = h.commands.action(QStringLiteral("actImageCopy"));
+  EXPECT_EQ(copy->text(), QStringLiteral("Copy &Image to Clipboard"));
+  EXPECT_FALSE(h.commands.action(QStringLiteral("actImageCut"))->isEnabled());
+  viewer->view()->select(QRect(0, 0, 4, 10));  // inside the red edge
+  EXPECT_EQ(copy->text(), QStringLiteral("Copy &Image Selection"));
+  ASSERT_TRUE(run("actImageCopy"));
+  const QImage clip = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(clip.size(), QSize(4, 10));
+  EXPECT_TRUE(reddish(clip.pixel(1, 1)));
+
+  viewer->view()->select(QRect(40, 20, 8, 8));
+  ASSERT_TRUE(h.commands.action(QStringLiteral("actImagePaste"))->isEnabled());
+  ASSERT_TRUE(run("actImagePaste"));
+  EXPECT_TRUE(reddish(edits->picture().pixel(44, 24)));
+  EXPECT_TRUE(viewer->view()->selection().isEmpty());
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Image Paste"));
+  viewer->view()->select(QRect(0, 0, 4, 4));
+  ASSERT_TRUE(run("actImageCut"));
+  EXPECT_EQ(edits->picture().pixel(1, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4, 4));
+
+  // A new picture from the clipboard: the changed file is asked about first.
+  h.prompter.expect(QStringLiteral("Do you want to save your changes?"), TPrompter::Reply::No);
+  ASSERT_TRUE(run("actImagePasteAsNew"));
+  EXPECT_TRUE(edits->newDocument());
+  EXPECT_EQ(edits->target(), h.dir.file(QStringLiteral("pics/NewImage.jpg")));
+  EXPECT_EQ(edits->picture().size(), QSize(4, 4));
+  EXPECT_TRUE(edits->changed());
+
+  // Save offers Save As; an existing NewImage.jpg is replaced only on Yes.
+  const QString newImage = h.dir.file(QStringLiteral("pics/NewImage.jpg"));
+  TestFiles::write(newImage, QByteArray("someone's file"));
+  answerSaveAs({});
+  h.prompter.expect(QStringLiteral("Are you sure you want to overwrite it?"), TPrompter::Reply::No);
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(TestFiles::read(newImage), QByteArray("someone's file"));
+  EXPECT_TRUE(edits->newDocument());
+
+  // A blank picture of the size asked; leaving the unsaved new picture asks in its own words.
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtAttrWidth"))->setValue(30);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtAttrHeight"))->setValue(20);
+  });
+  h.prompter.expect(QStringLiteral("The file, NewImage.jpg, has changed.  Do you want to save it?"),
+                    TPrompter::Reply::No);
+  ASSERT_TRUE(run("actNewImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(30, 20));
+  EXPECT_EQ(edits->picture().pixel(10, 10), qRgb(255, 255, 255));
+  QFile::remove(newImage);
+  answerSaveAs({});
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(QImage(newImage).size(), QSize(30, 20));
+  EXPECT_FALSE(edits->newDocument());
+  EXPECT_FALSE(edits->changed());
+}
+
+// The colour, effects, attributes, text, merge and textured border dialogs
+// each make one undoable edit; a colour dialog left at its start makes none.
+TEST_F(EditCommandsTest, ColourEffectsOverlayMergeAndAttributeDialogs) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  const QRgb before = viewer->shownPicture().image.pixel(40, 20);
+  answerDialog([](QDialog&) {});
+  ASSERT_TRUE(run("mkEditColours"));
+  EXPECT_FALSE(edits->changed());
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSlider*>(QStringLiteral("sldBrightness"))->setValue(40);
+    EXPECT_NE(dialog.findChild<QLabel*>(QStringLiteral("lblPreview"))->pixmap().toImage().pixel(30, 30), 0u);
+  });
+  ASSERT_TRUE(run("mkEditColours"));
+  EXPECT_GT(qGreen(edits->picture().pixel(40, 20)), qGreen(before) + 50);
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Color Editing"));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QComboBox*>(QStringLiteral("cmbEffect"))->setCurrentIndex(3);  // sepia
+  });
+  ASSERT_TRUE(run("mkImageEffects"));
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Image Effects"));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QLineEdit*>(QStringLiteral("edtInsertText"))->setText(QStringLiteral("%FILENAME%"));
+    dialog.findChild<QCheckBox*>(QStringLiteral("chkSolidBackground"))->setChecked(true);
+  });
+  const QImage beforeText = edits->picture();
+  ASSERT_TRUE(run("actInsertText"));
+  EXPECT_NE(edits->picture(), beforeText);
+
+  const QString white = h.dir.file(QStringLiteral("white.png"));
+  QImage whiteImage(8, 8, QImage::Format_RGB32);
+  whiteImage.fill(Qt::white);
+  ASSERT_TRUE(whiteImage.save(white));
+  answerDialog([white](QDialog& dialog) {
+    dialog.findChild<QLineEdit*>(QStringLiteral("edtMergeFile"))->setText(white);
+    dialog.findChild<QSlider*>(QStringLiteral("sldMerge"))->setValue(0);  // all of the white one
+  });
+  ASSERT_TRUE(run("mkMergeImage"));
+  EXPECT_EQ(edits->picture().pixel(5, 5), qRgb(255, 255, 255));
+
+  answerDialog([white](QDialog& dialog) {
+    dialog.findChild<QRadioButton*>(QStringLiteral("rbTexturedBorder"))->setChecked(true);
+    dialog.findChild<QLineEdit*>(QStringLiteral("edtTextureFile"))->setText(white);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtBorderWidth"))->setValue(3);
+  });
+  ASSERT_TRUE(run("actAddBorder"));
+  EXPECT_EQ(edits->picture().size(), QSize(70, 54));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QComboBox*>(QStringLiteral("cmbColorDepth"))->setCurrentIndex(2);  // 256 colours
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtAttrWidth"))->setValue(60);
+  });
+  ASSERT_TRUE(run("mkAttributes"));
+  EXPECT_EQ(edits->picture().size(), QSize(60, 54));
+  EXPECT_EQ(edits->picture().format(), QImage::Format_Indexed8);
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Color Depth"));
+  ASSERT_TRUE(run("actUndo"));
+  EXPECT_EQ(edits->picture().size(), QSize(60, 54));
+  EXPECT_NE(edits->picture().format(), QImage::Format_Indexed8);
+}
+
+// A crop whose corner lies on the JPEG's blocks is lossless and undone
+// whole; another is a pixel edit; without a selection the crop dialog asks
+// the pixels to remove from each side.
+TEST_F(EditCommandsTest, CropsAreLosslessOnTheBlocksAndAskWithoutASelection) {
+  h.settings.defCropRatio = -1;  // no ratio
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  viewer->view()->select(QRect(16, 16, 30, 20));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_TRUE(edits->lossless());
+  EXPECT_EQ(edits->picture().size(), QSize(30, 20));
+  ASSERT_TRUE(run("actUndo"));
+  EXPECT_FALSE(edits->changed());
+
+  viewer->view()->select(QRect(3, 5, 20, 20));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_FALSE(edits->lossless());
+  EXPECT_EQ(edits->picture().size(), QSize(20, 20));
+  EXPECT_TRUE(reddish(edits->picture().pixel(2, 2)));
+  ASSERT_TRUE(run("actUndo"));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropLeft"))->setValue(16);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropRight"))->setValue(8);
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtCropBottom"))->setValue(8);
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(40, 40));
+  EXPECT_TRUE(edits->lossless());
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(QImage(first).size(), QSize(40, 40));
+
+  // A ratio moves the right and bottom edges and is remembered.
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QComboBox*>(QStringLiteral("cmbCropRatio"))->setCurrentIndex(1);  // 4 x 6
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(40, 26));
+  EXPECT_EQ(h.settings.defCropRatio, 0);
+}
+
 // The resize dialog's pixels and percents follow each other; the same size
 // is no edit. A free turn in the rotate dialog grows the picture.
 TEST_F(EditCommandsTest, ResizeAndRotateDialogs) {
@@ -226,10 +499,15 @@ TEST_F(EditCommandsTest, AReducedPictureIsEditedAtItsOwnSize) {
   ASSERT_TRUE(h.context.setCurrentRow(2));
   ASSERT_TRUE(shows(large));
   ASSERT_TRUE(viewer->shownPicture().reduced);
+  // A selection of the reduced picture's right half keeps the same half of the picture itself.
+  const QSize shown = viewer->shownPicture().image.size();
+  viewer->view()->select(QRect(shown.width() / 2, 0, shown.width() / 2, shown.height()));
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(1200, 1600));
   ASSERT_TRUE(run("actRotateLeft"));
-  EXPECT_EQ(edits->picture().size(), QSize(1600, 2400));
+  EXPECT_EQ(edits->picture().size(), QSize(1600, 1200));
   ASSERT_TRUE(run("actSaveImage"));
-  EXPECT_EQ(QImage(large).size(), QSize(1600, 2400));
+  EXPECT_EQ(QImage(large).size(), QSize(1600, 1200));
 }
 
 }  // namespace
