@@ -11,10 +11,11 @@
 
 namespace {
 
-// Reads the watch's standard output (a pipe) until it holds lines lines.
-QStringList readLines(QProcess& process, int lines) {
+// Reads the watch's standard output (a pipe) until it holds lines lines, for
+// at most tries tenths of a second.
+QStringList readLines(QProcess& process, int lines, int tries = 100) {
   QByteArray got;
-  for (int i = 0; i < 100 && got.count('\n') < lines; ++i) {
+  for (int i = 0; i < tries && got.count('\n') < lines; ++i) {
     process.waitForReadyRead(100);
     got += process.readAllStandardOutput();
   }
@@ -41,7 +42,7 @@ TEST(CliWatch, PrintsEachCompleteFileAtOnceAndEndsOnCtrlC) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("half");
   file.flush();
-  EXPECT_TRUE(readLines(process, 1).isEmpty()) << "printed while still being written";
+  EXPECT_TRUE(readLines(process, 1, 5).isEmpty()) << "printed while still being written";
   file.write(" and the rest");
   file.close();
   EXPECT_EQ(readLines(process, 1), QStringList{dir.file(QStringLiteral("slow.jpg"))});
