@@ -18,6 +18,7 @@
 #include "filelist/TFileListView.h"
 #include "folders/TThumbnailCommands.h"
 #include "intake/TFolderFileList.h"
+#include "intake/TAcquireCommands.h"
 #include "intake/TIntakeCommands.h"
 #include "intake/TWatchCommands.h"
 #include "keywords/TKeywordPanel.h"
@@ -334,6 +335,10 @@ void TfrmMain::buildMenus() {
   watch.showFile = [this](const QString& fullName) { directShow(fullName, true, false); };
   mWatchCommands = new TWatchCommands(mServices, std::move(watch), this);
   mWatchCommands->build(file);
+  TAcquireCommands::THooks acquire;
+  acquire.showFile = [this](const QString& fullName) { directShow(fullName, true, false); };
+  acquire.workingFolder = [this] { return mFoldersPage->currentDirectory(); };
+  (new TAcquireCommands(mServices, std::move(acquire), this))->build(file);
   file->addSeparator();
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
