@@ -6,6 +6,7 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -29,33 +30,6 @@ struct TDevice {
     sane_close(handle);
   }
 };
-
-// The picture of one frame of raw lines, or a null image when the format is not one we read.
-QImage toImage(const SANE_Parameters& p, const QByteArray& data, int lines) {
-  const int width = p.pixels_per_line;
-  const bool colour = p.format == SANE_FRAME_RGB;
-  QImage image(width, lines, colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-  if (image.isNull()) return {};
-  for (int y = 0; y < lines; ++y) {
-    const auto* in = reinterpret_cast<const uchar*>(data.constData()) + qint64(y) * p.bytes_per_line;
-    uchar* out = image.scanLine(y);
-    const int samples = width * (colour ? 3 : 1);
-    for (int s = 0; s < samples; ++s) {
-      switch (p.depth) {
-        case 1:  // line art: a set bit is black
-          out[s] = (in[s / 8] & (0x80 >> (s % 8))) ? 0 : 255;
-          break;
-        case 8:
-          out[s] = in[s];
-          break;
-        default:  // 16 bits, in the machine's byte order: the high byte
-          out[s] = static_cast<uchar>(reinterpret_cast<const quint16*>(in)[s] >> 8);
-          break;
-      }
-    }
-  }
-  return image;
-}
 
 }  // namespace
 
@@ -98,15 +72,16 @@ TStatus TSaneScanner::scan(const QString& name, QImage& image) {
   SANE_Parameters p{};
   if (const SANE_Status got = sane_get_parameters(open.handle, &p); got != SANE_STATUS_GOOD)
     return TStatus::failed(tr("The scanner %1 gave no picture size: %2").arg(device, saneText(got)));
-  if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame)
-    return TStatus::failed(
-        tr("The scanner %1 sends its colours one at a time, which is not supported.").arg(device));
-  const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
-  const qint64 needed = (qint64(p.pixels_per_line) * channels * p.depth + 7) / 8;
-  if ((p.depth != 1 && p.depth != 8 && p.depth != 16) || p.pixels_per_line <= 0 ||
-      p.bytes_per_line < needed || (p.lines > 0 && qint64(p.lines) * p.bytes_per_line > kMaxBytes))
-    return TStatus::corrupt(tr("The scanner %1 described a picture that cannot be read.").arg(device));
-
+  const TFrame frame{p.format == SANE_FRAME_GRAY  ? 0
+                     : p.format == SANE_FRAME_RGB ? 1
+                                                  : 2,
+                     p.last_frame == SANE_TRUE,
+                     p.bytes_per_line,
+                     p.pixels_per_line,
+                     p.lines,
+                     p.depth};
+  if (const TStatus readable = checkFrame(frame); !readable)
+    return readable.withContext(tr("The scanner %1").arg(device));
   QByteArray data;
   SANE_Byte buffer[64 * 1024];
   for (;;) {
@@ -120,11 +95,48 @@ TStatus TSaneScanner::scan(const QString& name, QImage& image) {
       return TStatus::corrupt(tr("The scanner %1 sent more than a picture's worth of data.").arg(device));
     data.append(reinterpret_cast<const char*>(buffer), length);
   }
+  return frameToImage(frame, data, image);
+}
+
+TStatus TSaneScanner::checkFrame(const TFrame& frame) {
+  if ((frame.format != 0 && frame.format != 1) || !frame.lastFrame)
+    return TStatus::failed(tr("it sends its colours one at a time, which is not supported."));
+  const qint64 channels = frame.format == 1 ? 3 : 1;
+  const qint64 needed = (qint64(frame.pixelsPerLine) * channels * frame.depth + 7) / 8;
+  if ((frame.depth != 1 && frame.depth != 8 && frame.depth != 16) || frame.pixelsPerLine <= 0 ||
+      frame.bytesPerLine < needed ||
+      (frame.lines > 0 && qint64(frame.lines) * frame.bytesPerLine > kMaxBytes))
+    return TStatus::corrupt(tr("it described a picture that cannot be read."));
+  return TStatus::ok();
+}
+
+TStatus TSaneScanner::frameToImage(const TFrame& frame, const QByteArray& data, QImage& image) {
+  image = {};
+  if (const TStatus readable = checkFrame(frame); !readable) return readable;
   // A hand scanner does not know its length beforehand: the lines are what came.
-  const qint64 lines = p.lines > 0 ? std::min<qint64>(p.lines, data.size() / p.bytes_per_line)
-                                   : data.size() / p.bytes_per_line;
-  if (lines <= 0) return TStatus::failed(tr("The scanner %1 sent an empty picture.").arg(device));
-  image = toImage(p, data, static_cast<int>(lines));
-  if (image.isNull()) return TStatus::failed(tr("The picture from %1 is too large to hold.").arg(device));
+  qint64 lines = data.size() / frame.bytesPerLine;
+  if (frame.lines > 0) lines = std::min<qint64>(frame.lines, lines);
+  if (lines <= 0) return TStatus::failed(tr("the picture is empty."));
+  const bool colour = frame.format == 1;
+  QImage made(frame.pixelsPerLine, static_cast<int>(lines),
+              colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+  if (made.isNull()) return TStatus::failed(tr("the picture is too large to hold."));
+  const int samples = frame.pixelsPerLine * (colour ? 3 : 1);
+  for (int y = 0; y < made.height(); ++y) {
+    const auto* in = reinterpret_cast<const uchar*>(data.constData()) + qint64(y) * frame.bytesPerLine;
+    uchar* out = made.scanLine(y);
+    for (int s = 0; s < samples; ++s) {
+      if (frame.depth == 1) {
+        out[s] = (in[s / 8] & (0x80 >> (s % 8))) ? 0 : 255;  // line art: a set bit is black
+      } else if (frame.depth == 8) {
+        out[s] = in[s];
+      } else {
+        quint16 sample = 0;  // in the machine's byte order: the high byte is kept
+        std::memcpy(&sample, in + 2 * qint64(s), sizeof sample);
+        out[s] = static_cast<uchar>(sample >> 8);
+      }
+    }
+  }
+  image = std::move(made);
   return TStatus::ok();
 }

@@ -25,6 +25,21 @@ class TSaneScanner {
   // Scans one picture from the device (the first found when name is empty).
   TStatus scan(const QString& name, QImage& image);
 
+  // What a device says of the frame it sends (SANE's parameters).
+  struct TFrame {
+    int format = 0;  // 0 grey, 1 RGB; other formats (one colour a frame) are not read
+    bool lastFrame = true;
+    int bytesPerLine = 0;
+    int pixelsPerLine = 0;
+    int lines = -1;  // -1: not known beforehand
+    int depth = 8;   // 1, 8 or 16 bits a sample
+  };
+  // Whether a frame can be read at all, before its bytes are.
+  static TStatus checkFrame(const TFrame& frame);
+  // The picture of a frame's bytes: whole lines only, as many as came (at
+  // most the lines announced).
+  static TStatus frameToImage(const TFrame& frame, const QByteArray& data, QImage& image);
+
  private:
   TStatus mStatus;
   bool mStarted = false;
