@@ -78,7 +78,7 @@ void TIntakeCommands::build(QMenu* menu, QToolBar* toolbar) {
   menu->addAction(commands.add(std::move(remove)));
   menu->addSeparator();
   menu->addAction(
-      commands.add(command("actCheckDuplicates", tr("Check for D&uplicate Files..."), "edit-find", [this] {
+      commands.add(command("actCheckDuplicates", tr("Chec&k for Duplicate Files..."), "edit-find", [this] {
         // The tip on what the check looks at comes first.
         mHooks.showNote(39, 0);
         mHooks.runCommand([this] { return mServices.catalog()->findDuplicateFiles(); });
