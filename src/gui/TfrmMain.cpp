@@ -18,7 +18,9 @@
 #include "filelist/TFileListView.h"
 #include "folders/TThumbnailCommands.h"
 #include "intake/TFolderFileList.h"
+#include "intake/TAcquireCommands.h"
 #include "intake/TIntakeCommands.h"
+#include "intake/TWatchCommands.h"
 #include "keywords/TKeywordPanel.h"
 #include "keywords/TKeywordTreeView.h"
 #include "keywords/TKeywordWindow.h"
@@ -327,6 +329,16 @@ void TfrmMain::buildMenus() {
   TOutputCommands::THooks output;
   output.describe = [this](bool selectedOnly) { return selectionDescription(selectedOnly); };
   mOutputCommands = new TOutputCommands(mServices, file, std::move(output), this);
+  file->addSeparator();
+  TWatchCommands::THooks watch;
+  // The folder is listed again at the file, which the viewer shows.
+  watch.showFile = [this](const QString& fullName) { directShow(fullName, true, false); };
+  mWatchCommands = new TWatchCommands(mServices, std::move(watch), this);
+  mWatchCommands->build(file);
+  TAcquireCommands::THooks acquire;
+  acquire.showFile = [this](const QString& fullName) { directShow(fullName, true, false); };
+  acquire.workingFolder = [this] { return mFoldersPage->currentDirectory(); };
+  (new TAcquireCommands(mServices, std::move(acquire), this))->build(file);
   file->addSeparator();
   QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);

@@ -43,6 +43,7 @@ class QTreeWidget;
 class TFavoritesPanel;
 class TThumbnailCommands;
 class TOutputCommands;
+class TWatchCommands;
 class TdlgSearch;
 class TProgress;
 class TdmTempDB;
@@ -322,6 +323,7 @@ private:
   QMenu* mFileMenu = nullptr;  // the file commands go at its top
   TFileCommands* mFileCommands = nullptr;
   TOutputCommands* mOutputCommands = nullptr;  // web index, sheets, printing, file lists
+  TWatchCommands* mWatchCommands = nullptr;    // "Watch Folder..."
   QMenu* mImageMenu = nullptr;
   std::unique_ptr<TEditCommands> mEditCommands;
   bool mWasMaximized = false;  // when full screen began

@@ -75,7 +75,14 @@ TEST_F(CliRecords, FolderRelocateMovesTheWholeTree) {
   const QString other = at("other/c.jpg", "c");
   ASSERT_EQ(run({"add", pics, other}).exitCode, 0);
 
+  // The files are not at the new place: the question is answered no without a terminal.
   CliResult r = run({"folder", "relocate", pics, "/mnt/archive/pics", "--json"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("could not find the file, a.jpg, in the new folder"))) << r.err.toStdString();
+  EXPECT_EQ(fullNames().size(), 3);
+  EXPECT_TRUE(fullNames().contains(home.file(QStringLiteral("pics/2003/a.jpg"))));
+
+  r = run({"--yes", "folder", "relocate", pics, "/mnt/archive/pics", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_EQ(QDir(QStringLiteral("/mnt/archive")).exists(), false) << "nothing on disk changes";
   QStringList names = fullNames();
@@ -93,6 +100,18 @@ TEST_F(CliRecords, FolderRelocateMovesTheWholeTree) {
   EXPECT_EQ(fullNames(), QStringList{other});
   EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("pics/2003/a.jpg"))));
   EXPECT_EQ(run({"folder", "remove", "/mnt/archive/pics"}).exitCode, 2);
+}
+
+// A tree moved on disk is followed without a question: its files are there.
+TEST_F(CliRecords, FolderRelocateToWhereTheFilesAreAsksNothing) {
+  const QString pics = home.file(QStringLiteral("pics"));
+  at("pics/2003/a.jpg", "a");
+  ASSERT_EQ(run({"add", pics}).exitCode, 0);
+  const QString moved = home.file(QStringLiteral("moved"));
+  ASSERT_TRUE(QDir().rename(pics, moved));
+  const CliResult r = run({"folder", "relocate", pics, moved});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(fullNames(), QStringList{moved + QStringLiteral("/2003/a.jpg")});
 }
 
 TEST_F(CliRecords, DeleteIdenticalTrashesOnlyByteIdenticalCopies) {

@@ -108,20 +108,15 @@ focus "$folders"
 # The first folder in name order, a-beach, is chosen already.
 shot 10-source-folders
 key alt+l
-chooser=$(wait_window '^Select the new location of ')
-focus "$chooser"
+relocate=$(wait_window '^Relocate Source Folders')
+focus "$relocate"
 sleep 0.5
-key ctrl+a
+# From the folder shown to the new location field; its sub-folders follow.
+key Tab
 xdotool type --delay 20 "$pics/beach-2024"
-shot 11-relocate-chooser
-# Return may first take the completion the folder field offers.
-for _ in 1 2 3; do
-  [ -z "$(find_window '^Select the new location of ')" ] && break
-  focus "$chooser"
-  key Return
-  sleep 0.5
-done
-wait_gone '^Select the new location of '
+shot 11-relocate-dialog
+key Return
+wait_gone '^Relocate Source Folders'
 # "Are you sure you want to relocate the folder ...?": Yes.
 box=$(wait_window '^Tallyframe Manager$')
 focus "$box"

@@ -45,10 +45,15 @@ void TCliSession::TRunSettings::writeString(const QString& group, const QString&
   mBase.writeString(group, name, value);
 }
 
-bool TCliSession::open(bool editing) {
+const TFormatRegistry& TCliSession::readFormats() {
   // An unreadable setting falls back to the defaults without asking here.
   (void)mFormats.loadAtStartUp(mSettings, mContext.prompter,
                                TAppFolders::programData() + QStringLiteral("formats.sdl"), true);
+  return mFormats;
+}
+
+bool TCliSession::open(bool editing) {
+  (void)readFormats();
   mData = std::make_unique<TdmCatalogData>(mSettings, mContext.prompter, mContext.progress);
   mData->setFormatRegistry(&mFormats);
   TInsertionFollowUp::attach(*mData);

@@ -30,6 +30,8 @@ public:
   [[nodiscard]] bool open(bool editing = false);
   TdmCatalogData& data() { return *mData; }
   const TFormatRegistry& formats() const { return mFormats; }
+  // Reads the user's format settings (open() does too), for a command that needs no catalog.
+  const TFormatRegistry& readFormats();
 
   // Resolves a file or folder argument to an absolute path.
   static QString absolute(const QString& path);

@@ -49,9 +49,20 @@ int moveFolders(TCliContext& context, const TCliArguments& arguments, bool reloc
   TdmCatalogData& data = session.data();
   const QString from = TCliSession::absolute(arguments.at(0));
   const QString to = TCliSession::absolute(arguments.at(1));
-  if (tree(data, from).isEmpty()) {
+  const QList<TdmCatalogData::TSourceFolder> rows = tree(data, from);
+  if (rows.isEmpty()) {
     context.error(QStringLiteral("no source folder is at or below %1").arg(from));
     return kExitFailed;
+  }
+  if (relocate) {
+    // The files of the first folder should be at its new place; when they are
+    // not, the user says whether NEW is right (without a terminal: no, unless --yes).
+    const auto& first = rows.first();
+    const QString target = to + QLatin1Char('/') + first.folder.mid(data.fixpath(from, true).size());
+    if (!data.checkForDBFileInNewFolder(first.PathID, target, data.isRemovableFolder(target))) {
+      context.error(QStringLiteral("nothing was relocated"));
+      return kExitFailed;
+    }
   }
   // The command names the folders: that is the answer to the core's
   // question for each of them.
@@ -156,7 +167,9 @@ const TCliCommand kFolderRelocate({QStringLiteral("folder relocate"),
                                    QStringLiteral("OLD NEW"), 2, 2, {},
                                    QStringLiteral("For a disk or tree that now lives elsewhere: every source folder at or\n"
                                                   "below OLD gets the prefix NEW (merged with a source folder that is\n"
-                                                  "there already). Nothing on disk changes.\n"),
+                                                  "there already). Nothing on disk changes. When the first\n"
+                                                  "folder's files are not found below NEW, you are asked whether NEW is\n"
+                                                  "right; without a terminal the answer is no unless --yes is given.\n"),
                                    folderRelocate});
 const TCliCommand kFolderRemove(
     {QStringLiteral("folder remove"), QStringLiteral("remove a source folder tree and its entries from the catalog"),

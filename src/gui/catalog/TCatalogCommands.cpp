@@ -14,6 +14,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "intake/TIntakeCommands.h"
+#include "intake/TdlgDefaultKeywords.h"
 #include "storage/TdlgStorageMethod.h"
 #include "thumbs/TdlgDatabaseThumbnails.h"
 
@@ -233,6 +234,10 @@ void TCatalogCommands::showSourceFolders() {
   if (!catalog || !catalog->active()) return;
   mServices.beginDialog();
   TdlgSourceFolders dialog(*catalog, mServices.window);
+  dialog.setKeywordEditor([catalog, &dialog](qint64 pathID) {
+    TdlgDefaultKeywords keywords(*catalog, {pathID}, pathID, &dialog);
+    keywords.exec();
+  });
   dialog.exec();
   mServices.endDialog();
 }

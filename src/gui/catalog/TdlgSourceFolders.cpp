@@ -68,12 +68,16 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mRemove = new QPushButton(tr("&Remove"), this);
   mDriveName = new QPushButton(tr("&Edit Drive Name"), this);
   mClear = new QPushButton(tr("Clear &Database"), this);
+  mInformation = new QPushButton(tr("&Information.."), this);
+  mKeywords = new QPushButton(tr("De&fault Keywds.."), this);
+  mInformation->setObjectName(QStringLiteral("btnInformation"));
+  mKeywords->setObjectName(QStringLiteral("btnDefaultKeywords"));
   mRename->setToolTip(tr("Renames the folder on disk and in the database"));
   mRelocate->setToolTip(tr("Points the database at the place the folder was moved to"));
   mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
   mDriveName->setToolTip(tr("The name the folder's drive is shown with"));
   mClear->setToolTip(tr("Removes every file, folder and keyword from the database; files on disk are not touched"));
-  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mClear}) {
+  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mInformation, mKeywords, mClear}) {
     // Return closes the dialog; changes need their own button.
     button->setAutoDefault(false);
     row->addWidget(button);
@@ -104,6 +108,14 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   connect(mRemove, &QPushButton::clicked, this, &TdlgSourceFolders::removeSelected);
   connect(mDriveName, &QPushButton::clicked, this, &TdlgSourceFolders::editDriveName);
   connect(mClear, &QPushButton::clicked, this, &TdlgSourceFolders::clearDatabase);
+  const auto showInformation = [this] {
+    const QString text = information();
+    if (!text.isEmpty()) mCatalog.prompter().information(text, tr("Information"));
+  };
+  connect(mInformation, &QPushButton::clicked, this, showInformation);
+  connect(mList, &QTreeWidget::itemDoubleClicked, this, showInformation);
+  connect(mKeywords, &QPushButton::clicked, this, &TdlgSourceFolders::editDefaultKeywords);
+  mAskRelocation = [this](const QString& folder) { return askRelocation(folder); };
   connect(apply, &QPushButton::clicked, this, &TdlgSourceFolders::applyWildcard);
   connect(clear, &QPushButton::clicked, this, &TdlgSourceFolders::clearWildcard);
   connect(mList, &QTreeWidget::itemSelectionChanged, this, &TdlgSourceFolders::updateButtons);
@@ -201,7 +213,9 @@ QString TdlgSourceFolders::selectedFolder() const {
 void TdlgSourceFolders::updateButtons() {
   const bool chosen = selectedPathID() >= 0;
   const bool editable = !mCatalog.dbRecord().readOnly;
-  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName}) button->setEnabled(chosen && editable);
+  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mKeywords})
+    button->setEnabled(chosen && editable);
+  mInformation->setEnabled(chosen);
   mClear->setEnabled(editable && mList->topLevelItemCount() > 0);
 }
 
@@ -235,15 +249,78 @@ bool TdlgSourceFolders::renameSelected() {
 bool TdlgSourceFolders::relocateSelected() {
   const QString folder = selectedFolder();
   if (folder.isEmpty() || !mCatalog.dbEditingCheck(tr("relocation of a source folder"))) return false;
-  const QString start = QFileInfo::exists(folder) ? folder : QFileInfo(folder).path();
-  const QString target = withoutSlash(QDir::cleanPath(mChooseFolder(this, tr("Select the new location of %1").arg(folder), start)));
-  if (target.isEmpty() || target == u"." || target == folder) return false;
+  const Relocation relocation = mAskRelocation(folder);
+  const QString target = withoutSlash(QDir::cleanPath(relocation.target));
+  if (relocation.target.isEmpty() || target == u"." || target == folder) return false;
   const qint64 pathID = selectedPathID();
   if (!mCatalog.checkForDBFileInNewFolder(pathID, target, mCatalog.isRemovableFolder(target))) return false;
-  const QList<qint64> moved = mCatalog.batchRelocate(folder, target);
+  // With its sub-folders every record at or below the folder moves; without, this record alone.
+  const bool moved = relocation.subFolders ? !mCatalog.batchRelocate(folder, target).isEmpty()
+                                           : mCatalog.changeSourceDirectory(pathID, target);
   reload();
   selectFolder(target);
-  return !moved.isEmpty();
+  return moved;
+}
+
+TdlgSourceFolders::Relocation TdlgSourceFolders::askRelocation(const QString& folder) {
+  QDialog ask(this);
+  ask.setWindowTitle(tr("Relocate Source Folders"));
+  auto* grid = new QGridLayout(&ask);
+  grid->addWidget(new QLabel(tr("Change the Source Folder:"), &ask), 0, 0, 1, 2);
+  auto* from = new QLineEdit(folder, &ask);
+  from->setReadOnly(true);
+  grid->addWidget(from, 1, 0, 1, 2);
+  grid->addWidget(new QLabel(tr("To the location:"), &ask), 2, 0, 1, 2);
+  auto* to = new QLineEdit(&ask);
+  to->setObjectName(QStringLiteral("edtNewLocation"));
+  to->setMinimumWidth(360);
+  grid->addWidget(to, 3, 0);
+  auto* browse = new QPushButton(tr("Browse..."), &ask);
+  browse->setAutoDefault(false);
+  grid->addWidget(browse, 3, 1);
+  auto* subFolders = new QCheckBox(tr("Also relocate any sub-folders"), &ask);
+  subFolders->setChecked(true);
+  grid->addWidget(subFolders, 4, 0, 1, 2);
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+  grid->addWidget(box, 5, 0, 1, 2);
+  const QString start = QFileInfo::exists(folder) ? folder : QFileInfo(folder).path();
+  connect(browse, &QPushButton::clicked, &ask, [&] {
+    const QString chosen = mChooseFolder(&ask, tr("Please select the new location of this folder"), start);
+    if (!chosen.isEmpty()) to->setText(chosen);
+  });
+  connect(box, &QDialogButtonBox::accepted, &ask, [&] {
+    if (to->text().trimmed().isEmpty()) {
+      mCatalog.prompter().information(tr("You have not selected a new location!"));
+      return;
+    }
+    ask.accept();
+  });
+  connect(box, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+  if (ask.exec() != QDialog::Accepted) return {};
+  return {to->text().trimmed(), subFolders->isChecked()};
+}
+
+QString TdlgSourceFolders::information() {
+  const qint64 pathID = selectedPathID();
+  if (pathID < 0) return {};
+  for (const TdmCatalogData::TSourceFolder& row : mCatalog.sourceFolders()) {
+    if (row.PathID != pathID) continue;
+    QString text = tr("Source Folder: ") + withoutSlash(row.folder) + u'\n' + tr("Drive Name: ") + row.DriveDisplayName;
+    if (row.VolumeName != row.DriveDisplayName) text += tr(" (Volume Name: ") + row.VolumeName + u')';
+    text += u'\n' + tr("Status: ");
+    // A count that cannot be read leaves the status empty.
+    if (const qint64 files = mCatalog.getFileCountofPathID(pathID); files >= 0)
+      text += tr("Contains %1 file references").arg(files);
+    return text;
+  }
+  return {};
+}
+
+bool TdlgSourceFolders::editDefaultKeywords() {
+  const qint64 pathID = selectedPathID();
+  if (pathID < 0 || !mEditKeywords) return false;
+  mEditKeywords(pathID);
+  return true;
 }
 
 bool TdlgSourceFolders::removeSelected() {

@@ -17,6 +17,7 @@ class TdmCatalogData;
 // the catalog), relocate one that moved, remove one from the catalog (files
 // stored inside the catalog are written back to disk first, files on disk
 // stay untouched), name its drive (alone or with every folder of its volume),
+// show what is known of it, edit its default keywords,
 // apply or clear the wildcard, and clear the whole catalog. Every change asks
 // first.
 // The list follows the catalog's folder records while the dialog is open.
@@ -33,11 +34,22 @@ public:
     bool sameVolume = false;
   };
   using DriveNamePrompt = std::function<DriveName(const QString& folder, const QString& current)>;
+  // Asks where a folder went and whether its sub-folders went with it; the
+  // target is empty when cancelled.
+  struct Relocation {
+    QString target;
+    bool subFolders = true;
+  };
+  using RelocatePrompt = std::function<Relocation(const QString& folder)>;
+  // Edits the default keywords of a source folder.
+  using KeywordEditor = std::function<void(qint64 pathID)>;
 
   explicit TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent = nullptr);
   void setFolderChooser(TFolderChooser chooser) { mChooseFolder = std::move(chooser); }
   void setTextPrompt(TextPrompt prompt) { mAskText = std::move(prompt); }
   void setDriveNamePrompt(DriveNamePrompt prompt) { mAskDriveName = std::move(prompt); }
+  void setRelocatePrompt(RelocatePrompt prompt) { mAskRelocation = std::move(prompt); }
+  void setKeywordEditor(KeywordEditor editor) { mEditKeywords = std::move(editor); }
 
   QTreeWidget* list() const { return mList; }
   // Selects the row of that folder (with or without a trailing "/").
@@ -51,6 +63,9 @@ public:
   bool clearDatabase();
   bool applyWildcard();
   bool clearWildcard();
+  // "Information..": the folder, its drive and volume, and how many files it holds.
+  QString information();
+  bool editDefaultKeywords();
 
 public slots:
   // Reads the folder records again, keeping the selection.
@@ -60,11 +75,15 @@ private:
   qint64 selectedPathID() const;
   QString selectedFolder() const;
   void updateButtons();
+  // "Relocate Source Folders": the new place and whether sub-folders follow.
+  Relocation askRelocation(const QString& folder);
 
   TdmCatalogData& mCatalog;
   TFolderChooser mChooseFolder = chooseFolderWithDialog;
   TextPrompt mAskText;
   DriveNamePrompt mAskDriveName;
+  RelocatePrompt mAskRelocation;
+  KeywordEditor mEditKeywords;
   QTreeWidget* mList = nullptr;
   QLabel* mTotals = nullptr;
   QLineEdit* mWildcard = nullptr;
@@ -73,4 +92,6 @@ private:
   QPushButton* mRemove = nullptr;
   QPushButton* mDriveName = nullptr;
   QPushButton* mClear = nullptr;
+  QPushButton* mInformation = nullptr;
+  QPushButton* mKeywords = nullptr;
 };

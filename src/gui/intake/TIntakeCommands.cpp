@@ -1,9 +1,10 @@
 // The Database menu's commands that bring files into the catalog or take
-// them out: the add-files wizard, "Add Folder to Database", "Add to DB" and
-// "Remove from DB", and the duplicate check.
+// them out: the add-files wizard, "Update Database", "Add Folder to
+// Database", "Add to DB" and "Remove from DB", and the duplicate check.
 #include "TIntakeCommands.h"
 
 #include "app/TCommandTable.h"
+#include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
@@ -12,6 +13,7 @@
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDefaultKeywords.h"
 #include "intake/TdlgDeletion.h"
+#include "intake/TdlgUpdate.h"
 #include "platform/TAppFolders.h"
 
 #include <QAction>
@@ -55,6 +57,10 @@ void TIntakeCommands::build(QMenu* menu, QToolBar* toolbar) {
       }));
   menu->addAction(openWizard);
   toolbar->addAction(openWizard);
+  QAction* update = commands.add(
+      command("actUpdateDatabase", tr("&Update Database..."), "view-refresh", [this] { updateDatabase(); }));
+  menu->addAction(update);
+  toolbar->addAction(update);
   menu->addAction(
       commands.add(command("actAddFolderToDatabase", tr("Add &Folder to Database..."), "", [this, window] {
         const QString folder =
@@ -72,7 +78,7 @@ void TIntakeCommands::build(QMenu* menu, QToolBar* toolbar) {
   menu->addAction(commands.add(std::move(remove)));
   menu->addSeparator();
   menu->addAction(
-      commands.add(command("actCheckDuplicates", tr("Check for D&uplicate Files..."), "edit-find", [this] {
+      commands.add(command("actCheckDuplicates", tr("Chec&k for Duplicate Files..."), "edit-find", [this] {
         // The tip on what the check looks at comes first.
         mHooks.showNote(39, 0);
         mHooks.runCommand([this] { return mServices.catalog()->findDuplicateFiles(); });
@@ -116,6 +122,23 @@ bool TIntakeCommands::addFolderToDatabase(const QString& folder) {
                                   &report);
   });
   if (scanned) mHooks.showScanSummary(report, tr("Add Folder to Database"));
+  return done;
+}
+
+bool TIntakeCommands::updateDatabase(TCatalogUpdate::Automatic automatic) {
+  TdmCatalogData& catalog = *mServices.catalog();
+  if (!catalog.dbEditingCheck(tr("an Update"))) return false;
+  TScanReport report;
+  bool scanned = false;
+  const bool done = mHooks.runCommand([this, &catalog, automatic, &report, &scanned] {
+    TdlgUpdate dialog(catalog, mServices.settings->selectedSourceDirs, mServices.window);
+    if (automatic != TCatalogUpdate::Automatic::None) dialog.startAutomatic(automatic);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    report = dialog.report();
+    scanned = accepted && dialog.choices().scans();
+    return accepted;
+  });
+  if (scanned) mHooks.showScanSummary(report, tr("Update Database"));
   return done;
 }
 

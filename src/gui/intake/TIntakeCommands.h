@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/TMainServices.h"
+#include "intake/TCatalogUpdate.h"
 
 #include <QList>
 #include <QObject>
@@ -15,9 +16,10 @@ class TdlgAddDir;
 struct TScanReport;
 
 // The commands that bring files into the catalog or take them out: the
-// add-files wizard, "Add Folder to Database", "Add to DB" and "Remove from
-// DB" (on the files chosen in the list shown), and the duplicate check; and
-// the default-keyword and format editors the wizard opens.
+// add-files wizard, "Update Database", "Add Folder to Database", "Add to
+// DB" and "Remove from DB" (on the files chosen in the list shown), and the
+// duplicate check; and the default-keyword and format editors the wizard
+// opens.
 //
 // Owns no widgets: its actions belong to the window's command table.
 // GUI thread only. Commands need the services' catalog; they fail as the
@@ -52,6 +54,9 @@ class TIntakeCommands final : public QObject {
   // "Add to DB" / "Remove from DB" for the files chosen in the list shown
   // (its current one when none is chosen).
   bool addCurrentFileToDatabase(bool add);
+  // "Update Database...": the update dialog; with an automatic mode (at
+  // start) it runs at once with the mode's choices.
+  bool updateDatabase(TCatalogUpdate::Automatic automatic = TCatalogUpdate::Automatic::None);
 
  private:
   void setupWizard(TdlgAddDir& wizard);

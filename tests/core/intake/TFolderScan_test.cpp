@@ -5,6 +5,7 @@
 #include "TUnreadableFolder.h"
 
 #include "catalog/TCatalogKeywords.h"
+#include "intake/TCatalogUpdate.h"
 #include "intake/TAddDirProcess.h"
 #include "intake/TFolderScan.h"
 #include "intake/TMountTable.h"
@@ -67,6 +68,69 @@ protected:
 
   TFolderScan scan{data()};
 };
+
+// The update's modes as a table: what is scanned follows the add and remove
+// boxes; with both off nothing is scanned, and the catalog is optimised in
+// every case.
+TEST_F(ScanFixture, UpdateModesScanWhatTheirBoxesSayAndAlwaysOptimise) {
+  using Automatic = TCatalogUpdate::Automatic;
+  const struct {
+    Automatic mode;
+    bool addNew;
+    bool removeVanished;
+    QStringList catalogued;
+  } modes[] = {
+      {Automatic::None, false, false, {"/A.PNG", "/a.png", "/sub/b.png"}},
+      {Automatic::NewFiles, true, false, {"/A.PNG", "/a.png", "/c.png", "/sub/b.png"}},
+      {Automatic::VanishedFiles, false, true, {"/A.PNG", "/sub/b.png"}},
+      {Automatic::Both, true, true, {"/A.PNG", "/c.png", "/sub/b.png"}},
+  };
+  // Adding asks about a file of no supported type: this run has none.
+  ASSERT_TRUE(QFile::remove(tree + QStringLiteral("/notes.zzz")));
+  for (const auto& c : modes) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    const TUpdateChoices choices = TCatalogUpdate::automaticChoices(c.mode);
+    EXPECT_EQ(choices.addNew, c.addNew);
+    EXPECT_EQ(choices.removeVanished, c.removeVanished);
+    EXPECT_TRUE(choices.withoutConfirmation) << "an automatic update asks nothing";
+    EXPECT_EQ(choices.scans(), c.addNew || c.removeVanished);
+
+    // Catalogued as the tree is; then a.png vanishes and c.png is new.
+    QFile::remove(tree + QStringLiteral("/c.png"));
+    TestFiles::write(tree + QStringLiteral("/a.png"), pngBytes());
+    ASSERT_TRUE(data().db().execute(QStringLiteral("DELETE FROM vkl_file")));
+    ASSERT_TRUE(add(tree));
+    ASSERT_TRUE(QFile::remove(tree + QStringLiteral("/a.png")));
+    TestFiles::write(tree + QStringLiteral("/c.png"), pngBytes());
+
+    // Free pages that only an optimisation gives back.
+    ASSERT_TRUE(data().db().execute(QStringLiteral("CREATE TABLE junk AS SELECT zeroblob(200000) AS x")));
+    ASSERT_TRUE(data().db().execute(QStringLiteral("DROP TABLE junk")));
+    ASSERT_GT(count("PRAGMA freelist_count"), 0);
+    TScanReport report;
+    ASSERT_TRUE(TCatalogUpdate::run(data(), scan, choices, QString(), &report))
+        << prompter.messages().join(u'\n').toStdString();
+    EXPECT_EQ(catalogued(), c.catalogued);
+    EXPECT_EQ(report.added, c.addNew ? 1 : 0);
+    EXPECT_EQ(count("PRAGMA freelist_count"), 0) << "the catalog was not optimised";
+  }
+}
+
+TEST(CatalogUpdate, TheIgnoreBoxesCountOnlyWhileVanishedFilesAreRemoved) {
+  TUpdateChoices choices;
+  choices.keepMissingHardDiskFolders = true;
+  choices.keepUnavailableRemovable = false;
+  TScanOptions options = choices.scanOptions();
+  EXPECT_TRUE(options.keepMissingHardDiskFolders);
+  EXPECT_FALSE(options.keepUnavailableRemovable);
+  EXPECT_TRUE(options.confirm);
+  choices.removeVanished = false;
+  choices.withoutConfirmation = true;
+  options = choices.scanOptions();
+  EXPECT_FALSE(options.keepMissingHardDiskFolders);
+  EXPECT_TRUE(options.keepUnavailableRemovable);
+  EXPECT_FALSE(options.confirm);
+}
 
 }  // namespace
 

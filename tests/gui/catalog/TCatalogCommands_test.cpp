@@ -68,7 +68,7 @@ TEST(TCatalogCommands, BuildsTheDatabaseMenuFromTheCommandTable) {
   CatalogCommandsPage page;
   for (const char* id :
        {"actCreateOpenDatabase", "actDatabaseInfo", "actManageDatabases", "actRepairDatabase",
-        "actOptimiseDatabase", "actAddFilesWizard", "actAddFolderToDatabase", "actAddToDB", "actRemoveFromDB",
+        "actOptimiseDatabase", "actAddFilesWizard", "actUpdateDatabase", "actAddFolderToDatabase", "actAddToDB", "actRemoveFromDB",
         "actCheckDuplicates", "actStorageMethod", "actDatabaseThumbnails", "actSourceFolders", "actOptions",
         "actAdvancedOptions"}) {
     QAction* action = page.commands.action(QString::fromLatin1(id));
@@ -76,7 +76,7 @@ TEST(TCatalogCommands, BuildsTheDatabaseMenuFromTheCommandTable) {
     EXPECT_TRUE(page.menu.actions().contains(action)) << id;
   }
   EXPECT_EQ(page.listCommandsMenu, &page.menu) << "the list commands go into the same menu";
-  EXPECT_EQ(page.toolbar.actions().size(), 5);
+  EXPECT_EQ(page.toolbar.actions().size(), 6);
   EXPECT_EQ(page.commands.action(QStringLiteral("actAddToDB"))->shortcut(),
             QKeySequence(Qt::CTRL | Qt::Key_D));
   ASSERT_NE(page.reopenMenu(), nullptr);

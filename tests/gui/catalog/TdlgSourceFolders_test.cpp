@@ -44,7 +44,7 @@ TEST_F(SourceFoldersFixture, RelocateRenameAndRemoveKeepTheFilesOnDisk) {
 
   // The folder was moved outside the program: the catalog is pointed at its new place.
   ASSERT_TRUE(QDir().rename(tree + "/one", tree + "/moved"));
-  dialog.setFolderChooser([&](QWidget*, const QString&, const QString&) { return tree + "/moved"; });
+  dialog.setRelocatePrompt([&](const QString&) { return TdlgSourceFolders::Relocation{tree + "/moved", true}; });
   prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
   ASSERT_TRUE(dialog.selectFolder(tree + "/one"));
   EXPECT_TRUE(dialog.relocateSelected()) << prompter.messages().join(u'\n').toStdString();
@@ -110,4 +110,34 @@ TEST_F(SourceFoldersFixture, DriveNameAndClearingTheWholeCatalog) {
   EXPECT_EQ(dialog.list()->topLevelItemCount(), 0);
   EXPECT_TRUE(QFileInfo::exists(tree + "/one/a.png"));
   EXPECT_EQ(prompter.pending(), 0);
+}
+
+// Relocating without sub-folders moves the one record; "Information.." says
+// what is known of the folder.
+TEST_F(SourceFoldersFixture, RelocatingWithoutSubFoldersAndInformation) {
+  const QString sub = tree + "/one/sub";
+  TestFiles::write(sub + QStringLiteral("/b.png"), pngBytes());
+  const qint64 subID = data().insertpath(sub + u'/');
+  ASSERT_TRUE(data().insertFileIntoDB(sub + QStringLiteral("/b.png"), subID, true, true));
+  TdlgSourceFolders dialog(data());
+  ASSERT_TRUE(dialog.selectFolder(tree + "/one"));
+  const QString information = dialog.information();
+  EXPECT_TRUE(information.startsWith(QStringLiteral("Source Folder: %1/one\nDrive Name: ").arg(tree)))
+      << information.toStdString();
+  EXPECT_TRUE(information.endsWith(QStringLiteral("\nStatus: Contains 1 file references")))
+      << information.toStdString();
+
+  ASSERT_TRUE(QDir().mkpath(tree + "/elsewhere"));
+  ASSERT_TRUE(QFile::copy(tree + "/one/a.png", tree + "/elsewhere/a.png"));
+  dialog.setRelocatePrompt([&](const QString&) {
+    return TdlgSourceFolders::Relocation{tree + "/elsewhere", false};
+  });
+  EXPECT_TRUE(dialog.relocateSelected()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(shownFolders(dialog), (QStringList{tree + "/elsewhere", sub, tree + "/two"}));
+  EXPECT_EQ(stored(data().fullNameToFileID(sub + QStringLiteral("/b.png"))), sub + QStringLiteral("/b.png"));
+
+  // A cancelled question changes nothing.
+  dialog.setRelocatePrompt([](const QString&) { return TdlgSourceFolders::Relocation{}; });
+  ASSERT_TRUE(dialog.selectFolder(tree + "/two"));
+  EXPECT_FALSE(dialog.relocateSelected());
 }

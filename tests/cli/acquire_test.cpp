@@ -1,0 +1,105 @@
+#include "CliCatalog.h"
+#include "CliRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliAcquire : public ::testing::Test {
+ protected:
+  void SetUp() override { makeCatalog(home, catalog); }
+  CliResult run(const QStringList& arguments, const QStringList& environment = {}) {
+    return runCli(QStringList{"--catalog", catalog} + arguments, {}, environment);
+  }
+  // A real JPEG picture of its own colour.
+  QString picture(const QString& path, QRgb colour) {
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    EXPECT_TRUE(image.save(path, "JPEG"));
+    return path;
+  }
+  QJsonObject json(const CliResult& r) { return QJsonDocument::fromJson(r.out.toUtf8()).object(); }
+
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat"));
+};
+
+TEST_F(CliAcquire, CopiesACamerasPicturesAndDeletesThemOnlyWhenAsked) {
+  const QString camera = home.file(QStringLiteral("card"));
+  const QString a = picture(camera + QStringLiteral("/DCIM/100CAM/IMG_0001.JPG"), qRgb(200, 0, 0));
+  const QString b = picture(camera + QStringLiteral("/DCIM/100CAM/IMG_0002.JPG"), qRgb(0, 200, 0));
+  const QString dest = home.file(QStringLiteral("photos"));
+
+  CliResult r = run({"acquire", "--camera", "--from", camera, dest, "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(json(r)[QStringLiteral("Retrieved")].toArray().size(), 2);
+  EXPECT_TRUE(QFile::exists(a) && QFile::exists(b)) << "deleted without --delete-after";
+
+  // Again, into the catalog, deleting from the camera: the names taken get " 2".
+  r = run({"acquire", "--camera", "--from", camera, dest, "--stem", "Trip", "--insert", "--delete-after",
+           "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject report = json(r);
+  EXPECT_EQ(report[QStringLiteral("Retrieved")].toArray(),
+            (QJsonArray{dest + QStringLiteral("/Trip.JPG"), dest + QStringLiteral("/Trip 2.JPG")}));
+  EXPECT_EQ(report[QStringLiteral("Inserted")].toArray(), report[QStringLiteral("Retrieved")].toArray());
+  EXPECT_FALSE(QFile::exists(a) || QFile::exists(b));
+  EXPECT_EQ(QDir(dest).entryList(QDir::Files).size(), 4);
+  EXPECT_EQ(QJsonDocument::fromJson(run({"files", "--json"}).out.toUtf8()).array().size(), 2);
+
+  const struct {
+    QStringList arguments;
+    const char* message;
+  } refused[] = {
+      {{"acquire", "--camera", "--from", dest, dest + QStringLiteral("/")},
+       "the same destination and source folder"},
+      {{"acquire", "--camera", dest}, "gphoto2"},
+      {{"acquire", "--camera", "--from", home.file(QStringLiteral("empty")), dest}, "retrieving images"},
+      {{"acquire", "--scanner", "--delete-after", dest}, "--delete-after is for --camera"},
+      {{"acquire", dest}, "one of --camera and --scanner"},
+  };
+  for (const auto& c : refused) {
+    r = run(c.arguments);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+  }
+}
+
+// Scans through SANE's "test" backend, alone in a private configuration.
+TEST_F(CliAcquire, ScansIntoTheFolderInTheFormatItsNameSays) {
+  const QString config = home.file(QStringLiteral("sane"));
+  TestFiles::write(config + QStringLiteral("/dll.conf"), "test\n");
+  TestFiles::write(config + QStringLiteral("/test.conf"),
+                   "number_of_devices 1\nmode Color\ndepth 8\nresolution 50.0\n"
+                   "geometry_min 0.0\ngeometry_max 200.0\ngeometry_quant 1.0\ntl_x 0.0\ntl_y 0.0\nbr_x "
+                   "80.0\nbr_y 100.0\n");
+  const QStringList sane{QStringLiteral("SANE_CONFIG_DIR=") + config};
+  const QString dest = home.file(QStringLiteral("scans"));
+
+  CliResult r = run({"acquire", "--scanner", "--format", "png", "--insert", dest}, sane);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, dest + QStringLiteral("/Image.png\n"));
+  EXPECT_EQ(QImage(dest + QStringLiteral("/Image.png"), "PNG").size(), QSize(157, 196));
+  EXPECT_TRUE(r.err.contains(QStringLiteral("1 pictures were retrieved, 1 inserted into the catalog")))
+      << r.err.toStdString();
+
+  for (const char* format : {"gif", "pcx"}) {
+    r = run({"acquire", "--scanner", "--format", format, dest}, sane);
+    EXPECT_EQ(r.exitCode, 2) << format;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("cannot be saved as"))) << r.err.toStdString();
+  }
+  EXPECT_EQ(QDir(dest).entryList(QDir::Files), QStringList{QStringLiteral("Image.png")});
+  r = run({"acquire", "--scanner", "--device", "nosuch:0", dest}, sane);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("cannot be opened"))) << r.err.toStdString();
+}
+
+}  // namespace
