@@ -1,11 +1,12 @@
 // File entries: insertion with every automatic step, lookup, removal, and the
 // per-file description, date and custom fields.
+#include "TCatalogKeywords.h"
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
-#include "TCatalogKeywords.h"
 #include "TFileTags.h"
 #include "TRecordSettingNames.h"
 #include "TdmCatalogData.h"
+#include "common/TFolderPrefix.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
@@ -403,7 +404,7 @@ bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList
     return true;
   };
   bool ok = true;
-  if (on(kAddFoldersAsKeywords)) ok &= addAll(record.Path.split(u'/', Qt::SkipEmptyParts), {});
+  if (on(kAddFoldersAsKeywords)) ok &= addAll(folderKeywords(record.Path), {});
   if (on(kAddFilenameAsKeywords)) ok &= addAll(fileNameWords(record.FileName), {});
   if (on(kAddFiledateAsKeyword)) {
     const std::optional<TFileEntry> entry = fileEntry(record.FileID);
@@ -415,6 +416,19 @@ bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList
                            QStringLiteral("Year")});
   if (!iptcKeywords.isEmpty()) ok &= addAll(iptcKeywords, {});
   return ok;
+}
+
+QStringList TdmCatalogData::folderKeywords(const QString& folder) {
+  const QString path = QDir::cleanPath(folder);
+  QString root = QDir::cleanPath(mKeywordRoot);
+  if (mKeywordRoot.isEmpty() || !TFolderPrefix::isAtOrBelow(path, root)) {
+    root = path;
+    QDir up(path);
+    while (up.cdUp() && pathToPathID(fixpath(up.path(), true)) > 0) root = up.path();
+  }
+  // The names from the root's own name down.
+  const QString above = QFileInfo(root).path();
+  return path.mid(above.size()).split(u'/', Qt::SkipEmptyParts);
 }
 
 bool TdmCatalogData::confirminsertfile(TFileRecord& record, bool offerAll) {
