@@ -146,6 +146,17 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
   }
 }
 
+TPrompter::Reply TCliPrompter::showOffer(const TPrompt& prompt, const QString& brief) {
+  if (mInteractive || mOptions.assumeYes) return show(prompt);
+  // Nobody can answer here: one line, once a run; the offer stays due.
+  if (!mOptions.quiet && !mBriefsSaid.contains(brief)) {
+    if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
+    std::fprintf(mOutput, "note: %s Asked at a terminal; --yes turns it on.\n", qPrintable(brief));
+  }
+  mBriefsSaid.append(brief);
+  return Reply::Cancel;
+}
+
 int TCliPrompter::showChoice(const QString&, const QString& text, const QStringList& options,
                              int defaultIndex) {
   if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);

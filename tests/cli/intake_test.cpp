@@ -256,3 +256,27 @@ TEST(CliIntake, FolderKeywordsStartAtTheChosenFolder) {
   EXPECT_FALSE(folders.out.contains(QStringLiteral("/odd/"))) << folders.out.toStdString();
   EXPECT_EQ(folders.out.count(u'\n'), 2) << folders.out.toStdString();
 }
+
+// On a pipe, a one-time offer nobody can answer is one line, once a run, and
+// stays due for a person (or --yes); --quiet silences it.
+TEST(CliIntake, AnOfferNobodyCanAnswerIsOneLineAndStaysDue) {
+  TTestDir home;
+  const QStringList environment{QStringLiteral("XDG_CONFIG_HOME=") + home.file(QStringLiteral("config"))};
+  const QString catalog = createCatalog(home);
+  writePictures(home.file(QStringLiteral("a")), 4, 2);
+  const auto add = [&](const QStringList& arguments) {
+    return runCli(QStringList{QStringLiteral("--catalog"), catalog} + arguments, {}, environment);
+  };
+  const QString offer = QStringLiteral("Do you want to enable this feature now?");
+  CliResult r = add({QStringLiteral("add"), home.file(QStringLiteral("a/album 0")),
+                     home.file(QStringLiteral("a/album 1"))});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err.count(QStringLiteral("Folder names can become keywords")), 1) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(offer)) << r.err.toStdString();
+  r = add({QStringLiteral("--quiet"), QStringLiteral("add"), home.file(QStringLiteral("a/album 2"))});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  r = add({QStringLiteral("--yes"), QStringLiteral("add"), home.file(QStringLiteral("a/album 3"))});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.contains(offer)) << r.err.toStdString();
+}

@@ -219,20 +219,29 @@ void TdmCatalogData::askInsertionHints(bool mp3Files, bool otherFiles) {
   const QString warningGroup = QString::fromLatin1(kWarningGroup);
   if (mp3Files && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
       !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
-    if (mPrompter.confirm(tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
-                             "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
-                             "into your database.  Do you want to enable this feature now?")) == TModalResult::Yes)
-      mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
+    // Asked once; an offer nobody could answer stays due.
+    const TModalResult answer = mPrompter.offer(
+        tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
+           "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
+           "into your database.  Do you want to enable this feature now?"),
+        tr("The tags of MP3 files can become keywords (setting \"AddMP3Tags2DB\", now off)."));
+    if (answer != TModalResult::Cancel)
+      mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
+    if (answer == TModalResult::Yes) mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
   }
   if (otherFiles && mSettings.readBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), true) &&
              !mSettings.readBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
-    if (mPrompter.confirm(tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
-                             "inserting as keywords (e.g. If you were inserting the image, "
-                             "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
-                             "Boxster would be automatically assigned as keywords to the image).") +
-                          QStringLiteral("\n\n") + tr("Do you want to enable this feature now?")) == TModalResult::Yes)
+    const TModalResult answer = mPrompter.offer(
+        tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
+           "inserting as keywords (e.g. If you were inserting the image, "
+           "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
+           "Boxster would be automatically assigned as keywords to the image).") +
+            QStringLiteral("\n\n") + tr("Do you want to enable this feature now?"),
+        tr("Folder names can become keywords of the files added (setting \"AddFoldersAsKeywords\", now "
+           "off)."));
+    if (answer != TModalResult::Cancel)
+      mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
+    if (answer == TModalResult::Yes)
       mSettings.writeBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), true);
   }
 }
