@@ -149,11 +149,12 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
 TPrompter::Reply TCliPrompter::showOffer(const TPrompt& prompt, const QString& brief) {
   if (mInteractive || mOptions.assumeYes) return show(prompt);
   // Nobody can answer here: one line, once a run; the offer stays due.
-  if (!mOptions.quiet && !mBriefsSaid.contains(brief)) {
-    if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);
-    std::fprintf(mOutput, "note: %s Asked at a terminal; --yes turns it on.\n", qPrintable(brief));
+  if (!mBriefsSaid.contains(brief)) {
+    mBriefsSaid.append(brief);
+    if (mOutputIsTerminal && !mOptions.quiet) std::fputs("\r\033[K", mOutput);
+    if (!mOptions.quiet)
+      std::fprintf(mOutput, "note: %s Asked at a terminal; --yes turns it on.\n", qPrintable(brief));
   }
-  mBriefsSaid.append(brief);
   return Reply::Cancel;
 }
 
