@@ -46,6 +46,13 @@ qint64 TBaseSearch::overlap() const {
 }
 
 qint64 TBaseSearch::findFolded(const char* data, qint64 length) const {
+  // Folding keeps ASCII within ASCII: bytes that are all ASCII cannot hold a
+  // pattern whose folded form has a letter beyond it (the usual file).
+  const bool beyondAscii = std::any_of(mFoldedPattern.cbegin(), mFoldedPattern.cend(),
+                                       [](QChar c) { return c.unicode() >= 0x80; });
+  if (beyondAscii &&
+      std::all_of(data, data + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return -1;
   const QString text = QString::fromUtf8(data, length);
   const qsizetype at = TUnicodeFold::fold(text).indexOf(mFoldedPattern);
   return at < 0 ? -1 : QStringView(text).left(at).toUtf8().size();

@@ -34,6 +34,8 @@ TEST(FileSearch, FindsAcrossChunksAndAtTheEdges) {
       {"folded letters across two chunks", acrossUtf8, "\xc3\x89t\xc3\xa9", false, true},
       {"Match Case keeps them apart", "caf\xc3\xa9", "CAF\xc3\x89", true, false},
       {"a folded pattern that is not there", "caf\xc3\xa8", "CAF\xc3\x89", false, false},
+      {"ASCII text never holds a folded letter beyond ASCII", "xx cafe CAFE xx", "CAF\xc3\x89", false, false},
+      {"the Kelvin sign folds to an ASCII k", "xx kilo xx", "\xe2\x84\xaailo", false, true},
       {"bytes that are not UTF-8 around a folded match", "\xff\xfe caf\xc3\xa9 \xc3", "CAF\xc3\x89", false,
        true},
   };
