@@ -146,6 +146,18 @@ TPrompter::Reply TCliPrompter::show(const TPrompt& prompt) {
   }
 }
 
+TPrompter::Reply TCliPrompter::showOffer(const TPrompt& prompt, const QString& brief) {
+  if (mInteractive || mOptions.assumeYes) return show(prompt);
+  // Nobody can answer here: one line, once a run; the offer stays due.
+  if (!mBriefsSaid.contains(brief)) {
+    mBriefsSaid.append(brief);
+    if (mOutputIsTerminal && !mOptions.quiet) std::fputs("\r\033[K", mOutput);
+    if (!mOptions.quiet)
+      std::fprintf(mOutput, "note: %s Asked at a terminal; --yes turns it on.\n", qPrintable(brief));
+  }
+  return Reply::Cancel;
+}
+
 int TCliPrompter::showChoice(const QString&, const QString& text, const QStringList& options,
                              int defaultIndex) {
   if (mOutputIsTerminal) std::fputs("\r\033[K", mOutput);

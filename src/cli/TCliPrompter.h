@@ -44,6 +44,7 @@ public:
 
 protected:
   Reply show(const TPrompt& prompt) override;
+  Reply showOffer(const TPrompt& prompt, const QString& brief) override;
   int showChoice(const QString& title, const QString& text, const QStringList& options,
                  int defaultIndex) override;
 
@@ -56,4 +57,5 @@ private:
   std::FILE* mInput;
   std::FILE* mOutput;
   QList<QPair<QString, QString>> mCounted;  // kind, item
+  QStringList mBriefsSaid;                  // offers told in one line this run
 };

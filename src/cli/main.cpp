@@ -7,6 +7,7 @@
 #include "common/TSafeFile.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatSupport.h"
+#include "imaging/TPictureDecoder.h"
 
 #include <QGuiApplication>
 
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("tallyframe"));
   QCoreApplication::setApplicationVersion(QStringLiteral(TF_VERSION));
   TFormatSupport::allowLargePictures();
+  TPictureDecoder::serveThumbnails();
 
   QTextStream out(stdout);
   QTextStream err(stderr);

@@ -1035,8 +1035,8 @@ void TfrmMain::writeSettings() {
   mModeDisplay->collectModeHeights();
   // Only what changed here is written: the core stores some values itself
   // (one-time answers, hint flags) while the program runs.
-  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr, false,
-                                       mWriteAllSettings ? nullptr : &mSettingsAsRead);
+  TStatus written = TSettingsIo::write(*mStore, mSettings, mKeyring.isAvailable() ? &mKeyring : nullptr,
+                                       false, &mSettingsAsRead, mWriteAllSettings);
   if (written) {
     mSettingsAsRead = mSettings;
     mWriteAllSettings = false;

@@ -10,6 +10,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatSupport.h"
+#include "imaging/TPictureDecoder.h"
 #include "platform/TQuitSignals.h"
 #include "platform/TSettingsStore.h"
 #include "platform/TSingleInstance.h"
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Tallyframe Manager"));
   QApplication::setApplicationVersion(QStringLiteral(TF_VERSION));
   TFormatSupport::allowLargePictures();
+  TPictureDecoder::serveThumbnails();
 
   const QStringList arguments = QApplication::arguments().mid(1);
   const TCommandLine commandLine = TCommandLine::parse(arguments);

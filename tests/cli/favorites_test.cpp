@@ -1,8 +1,11 @@
+#include "CliCatalog.h"
 #include "CliRunner.h"
 
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -89,6 +92,45 @@ TEST_F(CliFavorites, FilesByPathAndPlaylists) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("playlist"))) << command;
   }
   EXPECT_EQ(TestFiles::read(playlist), "/a.mp3\n");
+}
+
+// A file stored inside the catalog is added by the path it had, as its
+// "BLOB#" line, without any question of the catalog's insertion; the last
+// entry of a list goes only with the list file, on a person's yes.
+TEST_F(CliFavorites, StoredFilesByTheirPathAndNoEmptyList) {
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  const QString photo = home.file(QStringLiteral("pics/a.jpg"));
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(photo, "JPEG"));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  ASSERT_EQ(run(base + QStringList{QStringLiteral("add"), photo}).exitCode, 0);
+  ASSERT_EQ(
+      run(base + QStringList{QStringLiteral("store"), photo, QStringLiteral("--rename-original")}).exitCode,
+      0);
+  ASSERT_FALSE(QFileInfo::exists(photo));
+
+  CliResult r = run(
+      base + QStringList{QStringLiteral("favorites"), QStringLiteral("add"), QStringLiteral("trip"), photo});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(QStringLiteral("keywords"))) << r.err.toStdString();
+  const QString list = folder() + QStringLiteral("trip.bkmk");
+  EXPECT_EQ(TestFiles::read(list), "BLOB#1/a.jpg\r\n");
+  r = run(base +
+          QStringList{QStringLiteral("favorites"), QStringLiteral("add"), QStringLiteral("trip"), photo});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("in the list already"))) << r.err.toStdString();
+
+  // Nobody, or --yes, answers the question: the list stays as it was.
+  for (const QStringList& yes : {QStringList{}, QStringList{QStringLiteral("--yes")}}) {
+    r = run(yes + QStringList{QStringLiteral("favorites"), QStringLiteral("remove"), QStringLiteral("trip"),
+                              QStringLiteral("BLOB#1/a.jpg")});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("There are no Favorites to be saved!"))) << r.err.toStdString();
+    EXPECT_EQ(TestFiles::read(list), "BLOB#1/a.jpg\r\n");
+  }
 }
 
 }  // namespace

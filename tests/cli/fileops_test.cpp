@@ -260,3 +260,34 @@ TEST_F(CliFileOps, AFolderIsDeletedOnlyWithRecursive) {
 }
 
 }  // namespace
+
+// The last entry moved out of a folder into one that is not a source folder
+// takes the folder along; a folder that keeps entries, or a move into a source
+// folder, leaves the folders as they were.
+TEST_F(CliFileOps, AMoveIntoANewFolderLeavesNoEmptySourceFolder) {
+  const auto folders = [this] {
+    QStringList list;
+    for (const QString& line :
+         run({QStringLiteral("folder"), QStringLiteral("list")}).out.split(u'\n', Qt::SkipEmptyParts))
+      list.append(line.section(u'\t', 2));
+    return list;
+  };
+  for (const char* name : {"a/one.jpg", "b/two.jpg", "b/three.jpg", "c/four.jpg"})
+    TestFiles::write(at(QString::fromLatin1(name)), name);
+  ASSERT_EQ(run({QStringLiteral("add"), at(QStringLiteral("a/one.jpg")), at(QStringLiteral("b/two.jpg")),
+                 at(QStringLiteral("b/three.jpg")), at(QStringLiteral("c/four.jpg"))})
+                .exitCode,
+            0);
+  QDir().mkpath(at(QStringLiteral("new")));
+  ASSERT_EQ(run({QStringLiteral("move"), at(QStringLiteral("a/one.jpg")), at(QStringLiteral("b/two.jpg")),
+                 at(QStringLiteral("new"))})
+                .exitCode,
+            0);
+  EXPECT_EQ(folders(),
+            (QStringList{at(QStringLiteral("b/")), at(QStringLiteral("c/")), at(QStringLiteral("new/"))}));
+  ASSERT_EQ(run({QStringLiteral("move"), at(QStringLiteral("c/four.jpg")), at(QStringLiteral("b"))}).exitCode,
+            0);
+  EXPECT_EQ(folders(),
+            (QStringList{at(QStringLiteral("b/")), at(QStringLiteral("c/")), at(QStringLiteral("new/"))}));
+  EXPECT_EQ(entries().size(), 4);
+}

@@ -213,3 +213,70 @@ TEST(CliIntake, RepeatedMessagesAreCountedAndVerboseNamesThem) {
   EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
   EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
+
+// With "Folder names as keywords" turned on at its question, the folders from
+// the one the user chose down become keywords, never those above it; a single
+// file gives its own folder's name. A file of a type the catalog does not
+// take makes no source folder.
+TEST(CliIntake, FolderKeywordsStartAtTheChosenFolder) {
+  TTestDir home;
+  // Settings of its own: the question's answer turns the feature on.
+  const QStringList environment{QStringLiteral("XDG_CONFIG_HOME=") + home.file(QStringLiteral("config"))};
+  const QString catalog = createCatalog(home);
+  const auto run = [&](const QStringList& arguments) {
+    return runCli(QStringList{QStringLiteral("--catalog"), catalog} + arguments, {}, environment);
+  };
+  const auto keywordsOf = [&](const QString& file) {
+    const CliResult r = run({QStringLiteral("--json"), QStringLiteral("info"), file});
+    QStringList names;
+    for (const QJsonValue& name :
+         QJsonDocument::fromJson(r.out.toUtf8())[QStringLiteral("Database")][QStringLiteral("Keywords")]
+             .toArray())
+      names.append(name.toString());
+    names.sort();
+    return names;
+  };
+  writePictures(home.file(QStringLiteral("pictures/Car Pix")), 1, 1);
+  writePictures(home.file(QStringLiteral("loose/Trip")), 2, 1);
+  TestFiles::write(home.file(QStringLiteral("odd/notes.xyz")), "text");
+
+  ASSERT_EQ(
+      run({QStringLiteral("--yes"), QStringLiteral("add"), home.file(QStringLiteral("pictures/Car Pix"))})
+          .exitCode,
+      0);
+  EXPECT_EQ(keywordsOf(home.file(QStringLiteral("pictures/Car Pix/album 0/pic 0.JPG"))),
+            (QStringList{QStringLiteral("Car Pix"), QStringLiteral("album 0")}));
+  ASSERT_EQ(run({QStringLiteral("add"), home.file(QStringLiteral("loose/Trip/album 1/pic 0.JPG"))}).exitCode,
+            0);
+  EXPECT_EQ(keywordsOf(home.file(QStringLiteral("loose/Trip/album 1/pic 0.JPG"))),
+            QStringList{QStringLiteral("album 1")});
+
+  EXPECT_EQ(run({QStringLiteral("add"), home.file(QStringLiteral("odd/notes.xyz"))}).exitCode, 1);
+  const CliResult folders = run({QStringLiteral("folder"), QStringLiteral("list")});
+  EXPECT_FALSE(folders.out.contains(QStringLiteral("/odd/"))) << folders.out.toStdString();
+  EXPECT_EQ(folders.out.count(u'\n'), 2) << folders.out.toStdString();
+}
+
+// On a pipe, a one-time offer nobody can answer is one line, once a run, and
+// stays due for a person (or --yes); --quiet silences it.
+TEST(CliIntake, AnOfferNobodyCanAnswerIsOneLineAndStaysDue) {
+  TTestDir home;
+  const QStringList environment{QStringLiteral("XDG_CONFIG_HOME=") + home.file(QStringLiteral("config"))};
+  const QString catalog = createCatalog(home);
+  writePictures(home.file(QStringLiteral("a")), 4, 2);
+  const auto add = [&](const QStringList& arguments) {
+    return runCli(QStringList{QStringLiteral("--catalog"), catalog} + arguments, {}, environment);
+  };
+  const QString offer = QStringLiteral("Do you want to enable this feature now?");
+  CliResult r = add({QStringLiteral("add"), home.file(QStringLiteral("a/album 0")),
+                     home.file(QStringLiteral("a/album 1"))});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err.count(QStringLiteral("Folder names can become keywords")), 1) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(offer)) << r.err.toStdString();
+  r = add({QStringLiteral("--quiet"), QStringLiteral("add"), home.file(QStringLiteral("a/album 2"))});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+  r = add({QStringLiteral("--yes"), QStringLiteral("add"), home.file(QStringLiteral("a/album 3"))});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.contains(offer)) << r.err.toStdString();
+}

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,38 @@ TEST(CliStorage, WrittenBackFilesKeepTheOriginalAndItsTime) {
   EXPECT_EQ(QFileInfo(b).lastModified(), when);
   r = runCli(base + QStringList{QStringLiteral("--json"), QStringLiteral("files")});
   EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array().size(), 1) << r.out.toStdString();
+}
+
+// Layered image files, HEIC and AVIF get catalog thumbnails through the
+// decoder the viewer uses, with the picture's colours.
+TEST(CliStorage, ThumbnailsOfLayeredHeicAndAvifPictures) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QImage picture(320, 240, QImage::Format_RGB32);
+  picture.fill(QColor(200, 30, 30));
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  const QString png = home.file(QStringLiteral("source.png"));
+  ASSERT_TRUE(picture.save(png));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  for (const char* extension : {"psd", "heic", "avif"}) {
+    const QString name = home.file(QStringLiteral("pics/photo.") + QLatin1String(extension));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), {png, name}), 0) << extension;
+    ASSERT_EQ(runCli(base + QStringList{QStringLiteral("add"), name}).exitCode, 0) << extension;
+  }
+  CliResult r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("build")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("Thumbnails made: 3"))) << r.out.toStdString();
+  for (const char* extension : {"psd", "heic", "avif"}) {
+    const QString exported =
+        home.file(QStringLiteral("thumb-") + QLatin1String(extension) + QStringLiteral(".png"));
+    r = runCli(base + QStringList{QStringLiteral("thumbs"), QStringLiteral("export"),
+                                  home.file(QStringLiteral("pics/photo.") + QLatin1String(extension)),
+                                  exported});
+    ASSERT_EQ(r.exitCode, 0) << extension << r.err.toStdString();
+    const QImage thumbnail(exported);
+    EXPECT_EQ(thumbnail.size(), QSize(160, 120)) << extension;
+    const QColor centre = thumbnail.pixelColor(80, 60);
+    EXPECT_TRUE(centre.red() > 150 && centre.green() < 80) << extension << ' ' << centre.name().toStdString();
+  }
 }

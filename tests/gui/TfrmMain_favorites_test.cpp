@@ -13,15 +13,16 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTimer>
-#include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -93,6 +94,28 @@ TEST(TfrmMainFavorites, AddedFilesAreShownAndSavedAtClose) {
   EXPECT_EQ(TestFiles::read(TFavoritesFile::defaultFile()),
             (w.dir.file(QStringLiteral("pics/a.png")) + "\r\n" + w.dir.file(QStringLiteral("pics/c.png")) + "\r\n").toUtf8());
   EXPECT_TRUE(QFileInfo::exists(TFavoritesFile::listFile()));
+}
+
+// File > New > "New Favorites File" (the same command as in the "File.."
+// pop-up) saves the default list and shows a new, empty list.
+TEST(TfrmMainFavorites, NewFavoritesListFromTheFileMenu) {
+  FavoritesWindow w({QStringLiteral("a.png")});
+  w.selectInFolder({QStringLiteral("a.png")});
+  w.trigger("actBookmark");
+  auto* newMenu = w.window.findChild<QMenu*>(QStringLiteral("mnuNew"));
+  ASSERT_NE(newMenu, nullptr);
+  ASSERT_EQ(newMenu->actions().size(), 1);
+  QAction* command = newMenu->actions().first();
+  EXPECT_EQ(command->objectName(), QStringLiteral("actNewBookmarkFile"));
+  EXPECT_TRUE(w.window.findChild<QMenu*>(QStringLiteral("PopBookmarkFile"))->actions().contains(command));
+  command->trigger();
+  settle();
+  EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFavorites);
+  EXPECT_EQ(w.window.findChild<QComboBox*>(QStringLiteral("cmbBookmarkFile"))->currentText(),
+            QStringLiteral("<New Favorites List>"));
+  EXPECT_TRUE(w.favorites().isEmpty());
+  EXPECT_EQ(TestFiles::read(TFavoritesFile::defaultFile()),
+            (w.dir.file(QStringLiteral("pics/a.png")) + "\r\n").toUtf8());
 }
 
 // A file moved by the window's Move command is followed by its favorite,

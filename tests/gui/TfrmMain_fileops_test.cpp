@@ -137,6 +137,23 @@ TEST(TfrmMainFileOps, F2RenamesOneFileOrTheSelectionByStem) {
   EXPECT_EQ(w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/Holiday2.png"))), id);
 }
 
+// F2 on several files opens the batch page with its stem focused: Enter
+// renames them all, not only the first.
+TEST(TfrmMainFileOps, F2OnSeveralFilesOpensTheBatchPage) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  w.select({QStringLiteral("a.png"), QStringLiteral("b.png")});
+  whenModal([&](QWidget* dialog) {
+    EXPECT_TRUE(child<QCheckBox>(dialog, "chkBatch")->isChecked());
+    auto* stem = child<QLineEdit>(dialog, "edtStem");
+    EXPECT_EQ(dialog->focusWidget(), stem);
+    QTest::keyClicks(stem, QStringLiteral("Sea"));
+    QTest::keyClick(stem, Qt::Key_Return);
+  });
+  w.trigger("actRename");
+  EXPECT_EQ(w.listed(),
+            (QStringList{QStringLiteral("Sea1.png"), QStringLiteral("Sea2.png"), QStringLiteral("c.png")}));
+}
+
 // The batch page after a single rename covers every chosen file, the one
 // just renamed by its new name.
 TEST(TfrmMainFileOps, BatchRenameAfterOneRenameTakesTheNewName) {
@@ -144,6 +161,7 @@ TEST(TfrmMainFileOps, BatchRenameAfterOneRenameTakesTheNewName) {
   const qint64 id = w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/a.png")));
   w.select({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
   whenModal([&](QWidget* dialog) {
+    dialog->findChild<QTabWidget*>()->setCurrentIndex(0);
     child<QLineEdit>(dialog, "edtName")->setText(QStringLiteral("lake"));
     static_cast<QDialog*>(dialog)->accept();
     whenModal([](QWidget* next) {

@@ -1,15 +1,19 @@
 // tallyframe-cli favorites list | show | add | remove
 #include "TCliCommand.h"
+#include "TCliPrompter.h"
 #include "commands/TCliSession.h"
 
 #include "common/TTextFile.h"
 #include "favorites/TFavoritesFile.h"
 #include "platform/TAppFolders.h"
+#include "platform/TTrash.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <optional>
 
 namespace {
 
@@ -90,18 +94,29 @@ int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
   const bool isNew = !QFileInfo::exists(file);
   int failed = 0;
   int added = 0;
+  // The catalog is opened only to look for a file stored inside it.
+  std::optional<TCliSession> session;
   for (const QString& argument : arguments.positional().mid(1)) {
     const QFileInfo info(TCliSession::absolute(argument));
+    QString line = info.absoluteFilePath();
+    if (!info.exists() && !info.isSymLink()) {
+      if (!session) {
+        session.emplace(context);
+        if (!session->open()) session.reset();
+      }
+      const auto entry = session ? TFavoritesFile::entryOf(line, &session->data()) : std::nullopt;
+      if (entry && entry->StorageMethod == 1) line = TFavoritesFile::lineOf(*entry);
+    }
     if (info.isDir()) {
       context.error(QStringLiteral("%1 is a folder: add the files it holds").arg(info.filePath()));
       ++failed;
-    } else if (!info.isFile()) {
+    } else if (!info.isFile() && line == info.absoluteFilePath()) {
       context.error(QStringLiteral("%1 is not a file").arg(info.filePath()));
       ++failed;
-    } else if (lines.contains(info.absoluteFilePath())) {
-      if (!context.quiet) context.err << info.absoluteFilePath() << " is in the list already\n";
+    } else if (lines.contains(line)) {
+      if (!context.quiet) context.err << line << " is in the list already\n";
     } else {
-      lines.append(info.absoluteFilePath());
+      lines.append(line);
       ++added;
     }
   }
@@ -130,6 +145,24 @@ int favoritesRemove(TCliContext& context, const TCliArguments& arguments) {
     }
     removed += static_cast<int>(count);
   }
+  if (removed > 0 && lines.isEmpty()) {
+    // A list is never written empty: its file goes to the trash on a
+    // person's yes, or stays as it was.
+    if (!context.prompter.confirmDeletion(
+            QStringLiteral(
+                "There are no Favorites to be saved!  Do you want to delete the Favorites file, %1?")
+                .arg(file))) {
+      context.error(
+          QStringLiteral("%1 stays as it was: removing its last entry would leave it empty").arg(file));
+      return kExitSomeFailed;
+    }
+    if (const TStatus status = TTrash::moveToTrash(file); !status) {
+      context.error(status.message());
+      return kExitFailed;
+    }
+    if (!context.quiet) context.err << "Moved " << file << " to the trash\n";
+    return failed == 0 ? kExitDone : kExitSomeFailed;
+  }
   if (removed > 0 && !writeList(context, file, lines)) return kExitFailed;
   if (!context.quiet) context.err << "Removed " << removed << (removed == 1 ? " file from " : " files from ") << file << '\n';
   return failed == 0 ? kExitDone : kExitSomeFailed;
@@ -150,17 +183,31 @@ const TCliCommand kFavoritesShow({QStringLiteral("favorites show"), QStringLiter
                                   kNameHelp + QStringLiteral("Prints one entry per line: a path, or \"BLOB#\" ID \"/\" name for a file\n"
                                                              "stored inside a catalog.\n"),
                                   favoritesShow});
-const TCliCommand kFavoritesAdd({QStringLiteral("favorites add"), QStringLiteral("add files to a favorites list"),
-                                 QStringLiteral("NAME FILE..."), 2, -1, {},
-                                 kNameHelp + QStringLiteral("The list is made on the first add. A file already listed is\n"
-                                                            "skipped; folders are refused. The list file is replaced only\n"
-                                                            "once the new one is written.\n"),
-                                 favoritesAdd});
-const TCliCommand kFavoritesRemove({QStringLiteral("favorites remove"), QStringLiteral("take files out of a favorites list"),
-                                    QStringLiteral("NAME FILE..."), 2, -1, {},
-                                    kNameHelp + QStringLiteral("The files themselves stay where they are. A stored entry is\n"
-                                                               "named by its line (BLOB#ID/name). A list whose last entry\n"
-                                                               "goes is kept as an empty file.\n"),
-                                    favoritesRemove});
+const TCliCommand kFavoritesAdd(
+    {QStringLiteral("favorites add"),
+     QStringLiteral("add files to a favorites list"),
+     QStringLiteral("NAME FILE..."),
+     2,
+     -1,
+     {},
+     kNameHelp + QStringLiteral("The list is made on the first add. A file already listed is\n"
+                                "skipped; folders are refused. A file stored inside the\n"
+                                "catalog is named by the path it had and listed by its\n"
+                                "line (BLOB#ID/name). The list file is replaced only\n"
+                                "once the new one is written.\n"),
+     favoritesAdd});
+const TCliCommand kFavoritesRemove(
+    {QStringLiteral("favorites remove"),
+     QStringLiteral("take files out of a favorites list"),
+     QStringLiteral("NAME FILE..."),
+     2,
+     -1,
+     {},
+     kNameHelp + QStringLiteral("The files themselves stay where they are. A stored entry is\n"
+                                "named by its line (BLOB#ID/name). A list is never left\n"
+                                "empty: removing its last entry asks whether to move the\n"
+                                "list file to the trash (only a person's yes does), else\n"
+                                "the list stays as it was.\n"),
+     favoritesRemove});
 
 }  // namespace

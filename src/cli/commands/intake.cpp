@@ -85,16 +85,22 @@ int printReport(TCliContext& context, const TScanReport& r, bool ok, const QStri
 }
 
 // Catalogues single files; naming a file on the command line is consent to
-// catalogue its folder.
-void addSingleFiles(TdmCatalogData& data, const QStringList& files, TScanReport& report) {
+// catalogue its folder, unless the file is of a type the catalog does not take.
+void addSingleFiles(TdmCatalogData& data, const TFormatRegistry& formats, const QStringList& files,
+                    TScanReport& report) {
   for (const QString& name : files) {
+    // The insertion says why a file of another type is not taken.
+    const bool supported = formats.checkformatsupported(name, true, TFormatRegistry::kCanCatalog);
     const QString folder = data.fixpath(QFileInfo(name).path(), true);
+    // Folder names as keywords start at the file's own folder.
+    data.setKeywordRoot(folder);
     qint64 pathID = data.pathToPathID(folder);
-    if (pathID < 0) pathID = data.insertpath(folder);
+    if (pathID < 0 && supported) pathID = data.insertpath(folder);
     const bool known = pathID > 0 && data.fullNameToFileID(name) >= 0;
     if (known) {
       report.skipped.append({name, QStringLiteral("already in the catalog")});
-    } else if (pathID > 0 && data.insertFileIntoDB(name, pathID, true, true) && data.fullNameToFileID(name) >= 0) {
+    } else if ((pathID > 0 || !supported) && data.insertFileIntoDB(name, pathID, true, true) &&
+               data.fullNameToFileID(name) >= 0) {
       ++report.added;
     } else if (data.insertionRejectedAsDuplicate()) {
       report.skipped.append({name, QStringLiteral("has the same bytes as a catalogued file")});
@@ -102,6 +108,7 @@ void addSingleFiles(TdmCatalogData& data, const QStringList& files, TScanReport&
       report.failed.append({name, QStringLiteral("was not added")});
     }
   }
+  data.setKeywordRoot(QString());
 }
 
 int add(TCliContext& context, const TCliArguments& arguments) {
@@ -178,7 +185,7 @@ int add(TCliContext& context, const TCliArguments& arguments) {
 
   TScanReport total;
   total.failed = missing;
-  addSingleFiles(data, files, total);
+  addSingleFiles(data, session.formats(), files, total);
   QStringList added;
   bool ok = true;
   for (const QString& folder : folders) {

@@ -179,13 +179,14 @@ TSettings TSettingsIo::read(const TSettingsStore& store, const TSettingsContext&
 }
 
 TStatus TSettingsIo::write(TSettingsStore& store, const TSettings& settings, TKeyring* keyring,
-                           bool secondaryWindowOpen, const TSettings* asRead) {
+                           bool secondaryWindowOpen, const TSettings* asRead, bool allValues) {
   const QString main(TSettingsTable::kMainGroup);
   for (const TSettingEntry& entry : TSettingsTable::entries()) {
     if (entry.access == TSettingAccess::ReadOnly) continue;
     if (entry.field == TSettingField(&TSettings::mmLoop) && !secondaryWindowOpen) continue;
     // The version mark is always written: it is what tells the next start is not the first.
     if (asRead != nullptr && entry.rule != TDefaultRule::ProgramVersion &&
+        (!allValues || entry.rule == TDefaultRule::RecordCache) &&
         entryText(entry, settings) == entryText(entry, *asRead))
       continue;
     if (entry.access == TSettingAccess::Keyring) {
@@ -198,13 +199,13 @@ TStatus TSettingsIo::write(TSettingsStore& store, const TSettings& settings, TKe
   }
   const QString warnings(TSettingsTable::kWarningGroup);
   for (size_t n = 0; n < TSettings::kNoteCount; ++n) {
-    if (asRead != nullptr && settings.noteVisible[n] == asRead->noteVisible[n]) continue;
+    if (asRead != nullptr && !allValues && settings.noteVisible[n] == asRead->noteVisible[n]) continue;
     store.writeBool(warnings, TSettingsTable::noteValueName(static_cast<int>(n)), settings.noteVisible[n]);
   }
   const QString toolbars(TSettingsTable::kToolbarsGroup);
   const QStringList names = toolbarNames();
   for (size_t n = 0; n < TSettings::kToolbarCount; ++n) {
-    if (asRead != nullptr && settings.toolbarVisible[n] == asRead->toolbarVisible[n]) continue;
+    if (asRead != nullptr && !allValues && settings.toolbarVisible[n] == asRead->toolbarVisible[n]) continue;
     store.writeBool(toolbars, names[static_cast<qsizetype>(n)], settings.toolbarVisible[n]);
   }
   return synced(store);

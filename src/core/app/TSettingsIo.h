@@ -27,9 +27,13 @@ class TSettingsIo {
   // written only while the secondary display window exists.
   // With asRead (the settings as they were read), only the values that differ
   // from it are written, so a value another part of the program stored in the
-  // meantime (a one-time answer, a hint switched off) is not overwritten.
+  // meantime (a one-time answer, a hint switched off) is not overwritten;
+  // with allValues (a first start) every other value is written too. A value
+  // worked out from the open catalog ("DBRecordCache") is written only when it
+  // differs from asRead: sized for one catalog, it would not fit the next.
   static TStatus write(TSettingsStore& store, const TSettings& settings, TKeyring* keyring,
-                       bool secondaryWindowOpen = false, const TSettings* asRead = nullptr);
+                       bool secondaryWindowOpen = false, const TSettings* asRead = nullptr,
+                       bool allValues = false);
 
   // One value in its stored text form ("True", "42", "#rrggbb", ...).
   static QString textOf(const TSettingEntry& entry, const TSettings& settings);

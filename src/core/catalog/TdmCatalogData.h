@@ -301,6 +301,11 @@ public:
     bool folderWithoutDefaultKeywords = false;
   };
   bool insertListedFile(const TListedFile& file, qint64 pathID);
+  // The folder a run of insertions was started from: "AddFoldersAsKeywords"
+  // takes the names of the folders from it down to each file. Empty (or a
+  // file outside it): from the file's highest catalogued folder that has
+  // catalogued folders all the way down to the file.
+  void setKeywordRoot(const QString& folder) { mKeywordRoot = folder; }
   // Work that follows every new entry once it is written (its category's
   // storage method, its stored thumbnail): set by the layers above the
   // catalog (TInsertionFollowUp), which the catalog does not include.
@@ -395,6 +400,8 @@ private:
   TRecordDialogs& recordDialogs();
   void pathsChanged();
   bool addAutomaticKeywords(TFileRecord& record, const QStringList& iptcKeywords, const QStringList& mp3Tags);
+  // The folder names that "AddFoldersAsKeywords" gives a file in this folder.
+  QStringList folderKeywords(const QString& folder);
   qint64 insertFileRow(TFileRecord& record);
   // What insertion records of a file on disk: its time (null when the file
   // cannot be read), size and, when the settings ask for one, checksum.
@@ -408,6 +415,7 @@ private:
   // known of it instead of asking the disk.
   const TListedFile* mListedFile = nullptr;
   qint64 mListedPathID = -1;  // the folder mListedFile was listed in
+  QString mKeywordRoot;
   // The duplicate check's read buffers, made on its first use.
   std::unique_ptr<TFileChecksum::TContentReader> mContentReader;
   std::function<void(qint64 fileID)> mInsertionFollowUp;

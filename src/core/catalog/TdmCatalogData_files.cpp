@@ -1,11 +1,12 @@
 // File entries: insertion with every automatic step, lookup, removal, and the
 // per-file description, date and custom fields.
+#include "TCatalogKeywords.h"
 #include "TCatalogSchema.h"
 #include "TCatalogSql.h"
-#include "TCatalogKeywords.h"
 #include "TFileTags.h"
 #include "TRecordSettingNames.h"
 #include "TdmCatalogData.h"
+#include "common/TFolderPrefix.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
@@ -218,20 +219,29 @@ void TdmCatalogData::askInsertionHints(bool mp3Files, bool otherFiles) {
   const QString warningGroup = QString::fromLatin1(kWarningGroup);
   if (mp3Files && mSettings.readBool(warningGroup, QString::fromLatin1(kMp3TagsHint), true) &&
       !mSettings.readBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
-    if (mPrompter.confirm(tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
-                             "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
-                             "into your database.  Do you want to enable this feature now?")) == TModalResult::Yes)
-      mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
+    // Asked once; an offer nobody could answer stays due.
+    const TModalResult answer = mPrompter.offer(
+        tr("You are adding MP3 files to your database, Tallyframe offers a feature of automatically "
+           "inserting the Artist and Genre tags (which are embedded within MP3 files) as keywords "
+           "into your database.  Do you want to enable this feature now?"),
+        tr("The tags of MP3 files can become keywords (setting \"AddMP3Tags2DB\", now off)."));
+    if (answer != TModalResult::Cancel)
+      mSettings.writeBool(warningGroup, QString::fromLatin1(kMp3TagsHint), false);
+    if (answer == TModalResult::Yes) mSettings.writeBool(kMain, QString::fromLatin1(kAddMP3Tags2DB), true);
   }
   if (otherFiles && mSettings.readBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), true) &&
              !mSettings.readBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), false)) {
-    mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
-    if (mPrompter.confirm(tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
-                             "inserting as keywords (e.g. If you were inserting the image, "
-                             "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
-                             "Boxster would be automatically assigned as keywords to the image).") +
-                          QStringLiteral("\n\n") + tr("Do you want to enable this feature now?")) == TModalResult::Yes)
+    const TModalResult answer = mPrompter.offer(
+        tr("Tallyframe offers a feature to automatically add the folder names of the file you are "
+           "inserting as keywords (e.g. If you were inserting the image, "
+           "/home/anna/Car Pix/Porsche/Boxster/image.jpg, then the keywords, Car Pix, Porsche and "
+           "Boxster would be automatically assigned as keywords to the image).") +
+            QStringLiteral("\n\n") + tr("Do you want to enable this feature now?"),
+        tr("Folder names can become keywords of the files added (setting \"AddFoldersAsKeywords\", now "
+           "off)."));
+    if (answer != TModalResult::Cancel)
+      mSettings.writeBool(warningGroup, QString::fromLatin1(kFolderKeywordsHint), false);
+    if (answer == TModalResult::Yes)
       mSettings.writeBool(kMain, QString::fromLatin1(kAddFoldersAsKeywords), true);
   }
 }
@@ -403,7 +413,7 @@ bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList
     return true;
   };
   bool ok = true;
-  if (on(kAddFoldersAsKeywords)) ok &= addAll(record.Path.split(u'/', Qt::SkipEmptyParts), {});
+  if (on(kAddFoldersAsKeywords)) ok &= addAll(folderKeywords(record.Path), {});
   if (on(kAddFilenameAsKeywords)) ok &= addAll(fileNameWords(record.FileName), {});
   if (on(kAddFiledateAsKeyword)) {
     const std::optional<TFileEntry> entry = fileEntry(record.FileID);
@@ -415,6 +425,19 @@ bool TdmCatalogData::addAutomaticKeywords(TFileRecord& record, const QStringList
                            QStringLiteral("Year")});
   if (!iptcKeywords.isEmpty()) ok &= addAll(iptcKeywords, {});
   return ok;
+}
+
+QStringList TdmCatalogData::folderKeywords(const QString& folder) {
+  const QString path = QDir::cleanPath(folder);
+  QString root = QDir::cleanPath(mKeywordRoot);
+  if (mKeywordRoot.isEmpty() || !TFolderPrefix::isAtOrBelow(path, root)) {
+    root = path;
+    QDir up(path);
+    while (up.cdUp() && pathToPathID(fixpath(up.path(), true)) > 0) root = up.path();
+  }
+  // The names from the root's own name down.
+  const QString above = QFileInfo(root).path();
+  return path.mid(above.size()).split(u'/', Qt::SkipEmptyParts);
 }
 
 bool TdmCatalogData::confirminsertfile(TFileRecord& record, bool offerAll) {

@@ -40,6 +40,21 @@ bool TPrompter::confirmDeletion(const QString& text, const QString& title) {
          Reply::Yes;
 }
 
+TModalResult TPrompter::offer(const QString& text, const QString& brief) {
+  switch (showOffer(
+      {TPrompt::Kind::Confirmation, {}, text, TPrompt::Yes | TPrompt::No, TModalResult::Yes, false}, brief)) {
+    case Reply::Ok:
+    case Reply::Yes:
+    case Reply::All:
+      return TModalResult::Yes;
+    case Reply::No:
+      return TModalResult::No;
+    case Reply::Cancel:
+      break;
+  }
+  return TModalResult::Cancel;
+}
+
 int TPrompter::choose(const QString& text, const QStringList& options, int defaultIndex,
                       const QString& title) {
   const int index = showChoice(title, text, options, defaultIndex);

@@ -52,6 +52,10 @@ public:
   // A question before a user's file is deleted or trashed (Yes|No, default
   // No, no "All"): Yes only when a person answered exactly this question.
   bool confirmDeletion(const QString& text, const QString& title = {});
+  // A one-time offer (a usage tip asking to turn a feature on; Yes|No).
+  // Where nobody can answer, a front end may say the one line brief instead
+  // and answer Cancel, so that the offer stays due for a person.
+  TModalResult offer(const QString& text, const QString& brief);
 
   // A choice among named options; returns the chosen index, or -1 when cancelled.
   int choose(const QString& text, const QStringList& options, int defaultIndex = 0,
@@ -67,6 +71,7 @@ public:
 
 protected:
   virtual Reply show(const TPrompt& prompt) = 0;
+  virtual Reply showOffer(const TPrompt& prompt, const QString&) { return show(prompt); }
   virtual int showChoice(const QString& title, const QString& text, const QStringList& options,
                          int defaultIndex) = 0;
 

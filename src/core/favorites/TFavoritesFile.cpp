@@ -1,5 +1,6 @@
 #include "TFavoritesFile.h"
 
+#include "catalog/TdmCatalogData.h"
 #include "common/TTextFile.h"
 #include "platform/TAppFolders.h"
 
@@ -44,9 +45,16 @@ std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalo
   if (info.isFile()) {
     entry.FileSize = info.size();
     entry.FileDate = info.lastModified();
-  } else {
-    entry.FileSize = -9;
+    return entry;
   }
+  // A catalogued file whose content now lives inside the catalog is found by
+  // the path it had.
+  int storageMethod = -1;
+  const qint64 fileID = catalog && catalog->active() ? catalog->fullNameToFileID(line, &storageMethod) : -1;
+  if (fileID > 0 && storageMethod == 1)
+    return TWorkingList::storedEntry(kStoredPrefix + QString::number(fileID) + u'/' + entry.Filename,
+                                     catalog);
+  entry.FileSize = -9;
   return entry;
 }
 

@@ -35,8 +35,9 @@ bool isPlaylist(const QString& path);
 QString lineOf(const TWorkingEntry& entry);
 // The entry of one line: a stored entry for a "BLOB#" line (from the catalog
 // when it has that file under that name, else marked as another catalog's),
-// else the file of that path (size -9 when it is missing). nullopt for a
-// line that names nothing.
+// else the file of that path (size -9 when it is missing; the stored entry
+// when the catalog holds that path's content). nullopt for a line that
+// names nothing.
 std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalog);
 
 // The entry lines of a file's bytes: every non-empty line, as it is.

@@ -149,6 +149,11 @@ TStatus TFileOperations::entryFollows(const TEntry& entry, const QString& target
   if (follows && replacedID >= 0 && replacedID != entry.fileID) status = discardEntry(replacedID);
   if (!status) return status;
   if (refAction == kMoveRef) {
+    // Moved into a folder that is not a source folder yet, the last entry of
+    // its folder takes that folder along: no empty source folder stays behind.
+    const bool newFolder = mData.pathToPathID(withSlash(folderOf(target))) < 0;
+    const std::optional<TdmCatalogData::TFileEntry> before =
+        newFolder ? mData.fileEntry(entry.fileID) : std::nullopt;
     const qint64 pathID = ensureFolder(folderOf(target));
     if (pathID < 0)
       return TStatus::failed(tr("The folder of %1 could not be added to the catalog").arg(target));
@@ -156,6 +161,8 @@ TStatus TFileOperations::entryFollows(const TEntry& entry, const QString& target
         mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ?, PathID = ? WHERE FileID = ?"),
                            nameOf(target), pathID, entry.fileID);
     if (status) mData.markChanged();
+    if (status && before && !mData.removeMultipleEmptySourceDirectories({before->PathID}))
+      status = TStatus::failed(tr("The folder %1 could not be removed from the catalog").arg(before->Path));
     return status;
   }
   if (move) return discardEntry(entry.fileID);

@@ -5,6 +5,7 @@
 
 #include "common/TImageOrientation.h"
 #include "formats/TFormatSupport.h"
+#include "thumbs/TThumbnailMaker.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -298,6 +299,14 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
   if (picture.ok() && (picture.image.width() < 1 || picture.image.height() < 1))
     return TDecodedPicture::failed(tr("the picture is empty"));
   return picture;
+}
+
+void serveThumbnails() {
+  TThumbnailMaker::setDecoder([](const QString& fileName, const QSize& box, QString* error) {
+    TDecodedPicture picture = decode(fileName, box, TSize::Fast);
+    if (!picture.ok() && error) *error = picture.error;
+    return picture.image;
+  });
 }
 
 }  // namespace TPictureDecoder

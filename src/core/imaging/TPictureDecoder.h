@@ -43,4 +43,8 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
 // target: the picture's size divided by it, rounded up, is at least target.
 int jpegScaleFor(const QSize& picture, const QSize& target);
 
+// Makes the thumbnail maker decode what the image reader cannot read through
+// this decoder, as the viewer does; each program calls it once at start.
+void serveThumbnails();
+
 }  // namespace TPictureDecoder

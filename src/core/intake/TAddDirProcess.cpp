@@ -183,7 +183,10 @@ bool TAddDirProcess::addFiles(TScanReport* report) {
   options.listings = mListings.isEmpty() ? nullptr : &mListings;
   TScanReport localReport;
   TScanReport& r = report ? *report : localReport;
+  // Folder names as keywords start at the folder the user chose.
+  mCatalog.setKeywordRoot(mStart);
   const bool done = TFolderScan(mCatalog).updateVKLDatabase(list.toString(), mMask, options, &r);
+  mCatalog.setKeywordRoot(QString());
   // Read once, used once: a later run reads the folders again.
   mListings.clear();
   // What the walk could not read is part of this run's outcome; a folder the

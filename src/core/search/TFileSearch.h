@@ -7,8 +7,10 @@
 #include <functional>
 
 // Finds a byte pattern in a stream of bytes (Boyer-Moore-Horspool). Without
-// case sensitivity, ASCII letters compare without regard to case; other bytes
-// (parts of UTF-8 characters) compare exactly.
+// case sensitivity, ASCII letters compare without regard to case; a pattern
+// with other letters (UTF-8) is then found in the text read as UTF-8 with
+// Unicode case folding, as names and descriptions are ("CAFÉ" finds "café").
+// An ASCII pattern keeps the byte search.
 class TBaseSearch {
  public:
   void setSearchText(const QByteArray& text);
@@ -17,8 +19,12 @@ class TBaseSearch {
   bool caseSensitive() const { return mCaseSensitive; }
 
   // The offset of the first occurrence in data[0, length), or -1. A range as
-  // long as the pattern can hold it.
+  // long as the pattern can hold it. With folding, the offset is counted in
+  // the text as decoded (a byte that is not UTF-8 counts as three).
   qint64 find(const char* data, qint64 length) const;
+  // How many bytes an occurrence may span beyond its first: what a reader of
+  // pieces keeps of one piece for the next.
+  qint64 overlap() const;
 
   // Looks through bytes that arrive in pieces: the last bytes of one piece
   // are kept in front of the next, so an occurrence across two pieces is
@@ -39,11 +45,14 @@ class TBaseSearch {
  private:
   void build() const;
   unsigned char map(unsigned char c) const;
+  qint64 findFolded(const char* data, qint64 length) const;
 
   QByteArray mPattern;
   bool mCaseSensitive = false;
   mutable bool mStale = true;
   mutable std::array<qint64, 256> mSkip{};
+  mutable bool mFolded = false;  // not ASCII, without case sensitivity
+  mutable QString mFoldedPattern;
 };
 
 // Searches files on disk: read in chunks, never mapped, so a file that shrinks

@@ -9,11 +9,14 @@
 
 #include <turbojpeg.h>
 
+#include <atomic>
 #include <memory>
 
 namespace TThumbnailMaker {
 
 namespace {
+
+std::atomic<TDecoder> gDecoder{nullptr};
 
 QSize fitted(const QSize& size, const QSize& box) {
   if (size.width() <= box.width() && size.height() <= box.height()) return size;
@@ -125,7 +128,17 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
     }
   }
   file.close();
-  return makeOther(fileName, box, error);
+  QImage thumbnail = makeOther(fileName, box, error);
+  const TDecoder decoder = gDecoder.load();
+  if (!thumbnail.isNull() || !decoder) return thumbnail;
+  thumbnail = decoder(fileName, box, error);
+  if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
+    thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return thumbnail;
+}
+
+void setDecoder(TDecoder decoder) {
+  gDecoder.store(decoder);
 }
 
 QByteArray encode(const QImage& thumbnail, bool jpeg, int quality) {

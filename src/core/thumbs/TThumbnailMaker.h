@@ -17,6 +17,14 @@ namespace TThumbnailMaker {
 // A null image when the file cannot be read; error says why.
 QImage make(const QString& fileName, const QSize& box, QString* error = nullptr);
 
+// The viewer's picture decoder, for what the image reader cannot read
+// (layered image files, HEIF/HEIC/AVIF, camera raw): the layers above set it
+// once at start (TPictureDecoder::serveThumbnails), before any thumbnail is
+// made. It gives a picture at least as large as the box, or a null image
+// and why.
+using TDecoder = QImage (*)(const QString& fileName, const QSize& box, QString* error);
+void setDecoder(TDecoder decoder);
+
 // The stored form of a thumbnail: JPEG at the given quality, else a bitmap.
 QByteArray encode(const QImage& thumbnail, bool jpeg, int quality);
 

@@ -39,6 +39,8 @@ void TFavoritesPage::build(TdmTempDB& temp) {
   layout->setContentsMargins(0, 0, 0, 0);
   mPanel = new TFavoritesPanel(temp, *mServices.formats, mServices.prompter, mPage);
   layout->addWidget(mPanel);
+  if (QAction* newList = mServices.commands->action(QStringLiteral("actNewBookmarkFile")))
+    mPanel->shareNewFileCommand(newList);
 }
 
 void TFavoritesPage::buildCommands(QMenu* menu) {
@@ -68,6 +70,23 @@ void TFavoritesPage::buildCommands(QMenu* menu) {
     mServices.endDialog();
   };
   menu->addAction(mServices.commands->add(std::move(remove)));
+  TCommand newList;
+  newList.id = QStringLiteral("actNewBookmarkFile");
+  newList.text = tr("New Favorites File");
+  newList.icon = QStringLiteral("document-new");
+  newList.run = [this] {
+    // The new list is shown where it is made.
+    mTabs->setCurrentWidget(mPage);
+    mServices.beginDialog();
+    mPanel->newFile();
+    mServices.endDialog();
+  };
+  QMenu* newMenu = menu->addMenu(tr("&New"));
+  newMenu->setObjectName(QStringLiteral("mnuNew"));
+  QAction* newAction = mServices.commands->add(std::move(newList));
+  newMenu->addAction(newAction);
+  // The pop-up of the "File.." button offers the same command.
+  if (mPanel) mPanel->shareNewFileCommand(newAction);
   menu->addSeparator();
   TCommand find;
   find.id = QStringLiteral("actFindFile");

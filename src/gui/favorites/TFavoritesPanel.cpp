@@ -71,8 +71,7 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
   menu->addAction(tr("Save Favorites file as.."), this, &TFavoritesPanel::saveFileAs);
   menu->addAction(tr("Open Favorites File.."), this, &TFavoritesPanel::openFile);
   menu->addAction(tr("Merge Favorites with.."), this, &TFavoritesPanel::mergeFile);
-  QAction* newFile = menu->addAction(tr("New Favorites File"), this, &TFavoritesPanel::newFile);
-  newFile->setObjectName(QStringLiteral("actNewBookmarkFile"));
+  mNewFile = menu->addAction(tr("New Favorites File"), this, &TFavoritesPanel::newFile);
   mDeleteFile = menu->addAction(tr("Delete Current Favorites file"), this, &TFavoritesPanel::deleteFile);
   connect(menu, &QMenu::aboutToShow, this, [this] { mDeleteFile->setEnabled(mLists.canDeleteCurrent()); });
   mFileMenu->setMenu(menu);
@@ -406,6 +405,14 @@ void TFavoritesPanel::mergeFile() {
 
 void TFavoritesPanel::newFile() {
   if (lists().newList()) afterSwitch();
+}
+
+void TFavoritesPanel::shareNewFileCommand(QAction* command) {
+  QMenu* menu = mFileMenu->menu();
+  menu->insertAction(mNewFile, command);
+  menu->removeAction(mNewFile);
+  delete mNewFile;
+  mNewFile = command;
 }
 
 void TFavoritesPanel::deleteFile() {

@@ -85,6 +85,9 @@ public:
   void openFile();
   void mergeFile();
   void newFile();
+  // The command "New Favorites File" (File, New) stands in the "File.."
+  // pop-up too, in place of the pop-up's own entry.
+  void shareNewFileCommand(QAction* command);
   void deleteFile();
   void saveFile();
   void saveFileAs();
@@ -136,5 +139,6 @@ private:
   QToolButton* mRemove = nullptr;
   QToolButton* mClear = nullptr;
   QToolButton* mUpdate = nullptr;
+  QAction* mNewFile = nullptr;
   QAction* mDeleteFile = nullptr;
 };

@@ -318,12 +318,14 @@ void TFileCommands::renameSelection() {
   }
   // The dialog for each selected file in turn, until one is not answered OK;
   // its batch page renames them all at once, by the names they have by then.
+  // Several files open it on that page: Enter renames them all.
   QStringList names = files;
   for (qsizetype i = 0; i < names.size(); ++i) {
     const QString file = names[i];
     mServices.beginDialog();
     TdlgRename dialog(mServices.prompter(), file, static_cast<int>(names.size()),
                       catalog->active() && catalog->fullNameToFileID(file) >= 0, mServices.window);
+    if (i == 0) dialog.showBatchPage();
     const bool accepted = dialog.exec() == QDialog::Accepted;
     mServices.endDialog();
     if (!accepted) return;

@@ -72,11 +72,11 @@ TdlgRename::TdlgRename(TPrompter& prompter, const QString& fullName, int count, 
   form->addRow(tr("Minimum digits:"), mDigits);
   form->addRow(mExample);
   form->addRow(mBatch);
-  const int batchIndex = mPages->addTab(batchPage, tr("Batch Rename"));
-  mPages->setTabVisible(batchIndex, count > 1);
-  connect(mPages, &QTabWidget::currentChanged, this, [this, batchIndex](int index) {
-    mBatch->setChecked(index == batchIndex);
-    (index == batchIndex ? static_cast<QWidget*>(mStem) : mName)->setFocus();
+  mBatchIndex = mPages->addTab(batchPage, tr("Batch Rename"));
+  mPages->setTabVisible(mBatchIndex, count > 1);
+  connect(mPages, &QTabWidget::currentChanged, this, [this](int index) {
+    mBatch->setChecked(index == mBatchIndex);
+    (index == mBatchIndex ? static_cast<QWidget*>(mStem) : mName)->setFocus();
   });
   for (QSpinBox* box : {mStart, mDigits}) connect(box, &QSpinBox::valueChanged, this, &TdlgRename::updateExample);
   connect(mStem, &QLineEdit::textChanged, this, &TdlgRename::updateExample);
@@ -89,6 +89,10 @@ TdlgRename::TdlgRename(TPrompter& prompter, const QString& fullName, int count, 
   mName->setFocus();
   mName->selectAll();
   updateExample();
+}
+
+void TdlgRename::showBatchPage() {
+  if (mPages->isTabVisible(mBatchIndex)) mPages->setCurrentIndex(mBatchIndex);
 }
 
 bool TdlgRename::batch() const { return mBatch->isChecked(); }

@@ -18,6 +18,8 @@ public:
   // fullName: the file asked about; count: how many are selected.
   TdlgRename(TPrompter& prompter, const QString& fullName, int count, bool inCatalog, QWidget* parent = nullptr);
 
+  // Opens on the page "Batch Rename" (several files), its stem focused.
+  void showBatchPage();
   // Whether the remaining selected files are to be renamed to the stem.
   bool batch() const;
   // The new file name (name + "." + extension).
@@ -41,4 +43,5 @@ private:
   QSpinBox* mDigits = nullptr;
   QLabel* mExample = nullptr;
   QCheckBox* mBatch = nullptr;
+  int mBatchIndex = -1;
 };

@@ -118,8 +118,11 @@ bool TIntakeCommands::addFolderToDatabase(const QString& folder) {
     // The scan shows what it is about to remove in the deletion list.
     scan.setDeletionListPrompt(
         [this](const QStringList& names) { return TdlgDeletion::confirm(names, mServices.window); });
-    return scan.updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"), TScanOptions::addFolder(),
-                                  &report);
+    catalog.setKeywordRoot(folder);
+    const bool ok = scan.updateVKLDatabase(QString::number(pathID), QStringLiteral("*.*"),
+                                           TScanOptions::addFolder(), &report);
+    catalog.setKeywordRoot(QString());
+    return ok;
   });
   if (scanned) mHooks.showScanSummary(report, tr("Add Folder to Database"));
   return done;

@@ -269,6 +269,28 @@ TEST(TSettingsIo, WritingBackKeepsWhatOthersStoredMeanwhile) {
   EXPECT_FALSE(again.isFirstStart()) << "the version mark is always written";
 }
 
+// "DBRecordCache" worked out for a first catalog of five files is not stored
+// by the first start's writing of every value: a later catalog of a million
+// files works out its own. A value the user chose is stored.
+TEST(TSettingsIo, RecordCacheSizedFromOneCatalogIsNotKeptForTheNext) {
+  TSettingsContext small = bigScreen();
+  small.catalogFileCount = 5;
+  TSettingsContext large = bigScreen();
+  large.catalogFileCount = 1'000'000;
+  for (const int chosen : {0, 2500}) {
+    TMemorySettingsStore store;
+    const TSettings asRead = TSettingsIo::read(store, small);
+    ASSERT_TRUE(asRead.isFirstStart());
+    ASSERT_EQ(asRead.dbRecordCache, 999999);
+    TSettings now = asRead;
+    if (chosen != 0) now.dbRecordCache = chosen;
+    ASSERT_TRUE(TSettingsIo::write(store, now, nullptr, false, &asRead, true).isOk());
+    EXPECT_TRUE(store.contains({}, QStringLiteral("ConfirmClosure")))
+        << "a first start writes the other values";
+    EXPECT_EQ(TSettingsIo::read(store, large).dbRecordCache, chosen == 2500 ? 2500 : 5000) << chosen;
+  }
+}
+
 TEST(TSettingsIo, CatalogLocationIsLeftToTheCatalog) {
   // The catalog keeps its folder in the program-folder form; writing every
   // setting (a first start) must not replace it with the expanded folder.

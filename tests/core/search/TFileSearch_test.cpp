@@ -18,6 +18,8 @@ TEST(FileSearch, FindsAcrossChunksAndAtTheEdges) {
   across.replace(mib - 2, 5, "NEEDL");
   QByteArray atEnd(2 * mib, 'x');
   atEnd.replace(2 * mib - 3, 3, "end");
+  QByteArray acrossUtf8(mib + 10, 'x');
+  acrossUtf8.replace(mib - 1, 5, "\xc3\xa9T\xc3\x89");  // "éTÉ", split inside its first letter
   const QList<Case> cases = {
       {"exactly as long as the pattern", "abc", "abc", true, true},
       {"shorter than the pattern", "ab", "abc", true, false},
@@ -28,6 +30,14 @@ TEST(FileSearch, FindsAcrossChunksAndAtTheEdges) {
       {"a repeated prefix", "aaab", "aab", true, true},
       {"empty file", "", "a", true, false},
       {"UTF-8 bytes compare exactly", "caf\xc3\xa9", "CAF\xc3\xa9", false, true},
+      {"letters beyond ASCII fold", "un caf\xc3\xa9 noir", "CAF\xc3\x89", false, true},
+      {"folded letters across two chunks", acrossUtf8, "\xc3\x89t\xc3\xa9", false, true},
+      {"Match Case keeps them apart", "caf\xc3\xa9", "CAF\xc3\x89", true, false},
+      {"a folded pattern that is not there", "caf\xc3\xa8", "CAF\xc3\x89", false, false},
+      {"ASCII text never holds a folded letter beyond ASCII", "xx cafe CAFE xx", "CAF\xc3\x89", false, false},
+      {"the Kelvin sign folds to an ASCII k", "xx kilo xx", "\xe2\x84\xaailo", false, true},
+      {"bytes that are not UTF-8 around a folded match", "\xff\xfe caf\xc3\xa9 \xc3", "CAF\xc3\x89", false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
