@@ -52,6 +52,7 @@
 #include <QTreeView>
 #include <QTableView>
 #include <QApplication>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -356,12 +357,18 @@ void TfrmMain::buildFileCommands() {
   hooks.folderTree = folders.tree();
   hooks.folderTreeModel = folders.treeModel();
   hooks.quickMove = folders.quickMove();
+  hooks.quickMoveButton = folders.quickMoveButton();
   hooks.folderHistory = &folders.folderHistory();
   hooks.folderTreeFocused = [this] {
     const QTreeView* tree = mFoldersPage->tree();
     return mTabs->currentIndex() == kTabFolders && tree->hasFocus() && tree->currentIndex().isValid();
   };
   hooks.listedFolder = [this] { return mFoldersPage->currentDirectory(); };
+  // Files dropped on the Folders list go into the folder listed (not into an archive).
+  hooks.dropFolder = [this](const QAbstractItemView* list) {
+    const bool folderList = list == mFoldersPage->grid() || list == mFoldersPage->thumbs();
+    return folderList && !mFoldersPage->inArchive() ? mFoldersPage->currentDirectory() : QString();
+  };
   hooks.relistFolder = [this](const QString& folder) { mFoldersPage->setDirectory(folder, false); };
   hooks.selectFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.recentFoldersChanged = [this] { mFoldersPage->reloadFavouriteAndRecentDirectories(); };
