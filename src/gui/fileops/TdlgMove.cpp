@@ -1,5 +1,6 @@
 #include "TdlgMove.h"
 
+#include "common/TFolderPrefix.h"
 #include "common/TPrompter.h"
 #include "fileops/TFileOperations.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -78,8 +80,10 @@ TdlgMove::TdlgMove(TPrompter& prompter, const TSetup& setup, QWidget* parent)
   folderButtons->addStretch();
   folderLayout->addLayout(folderButtons);
   refreshFolders();
-  connect(mFolders, &QTreeView::clicked, this,
-          [this](const QModelIndex& index) { mDestination->setText(mFolderModel->filePath(index)); });
+  connect(mFolders, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+    mShownFolder.clear();  // the user moves the tree now
+    mDestination->setText(mFolderModel->filePath(index));
+  });
   mTabs->addTab(folderPage, tr("Folders"));
   mLinks = new QListWidget(mTabs);
   mLinks->setObjectName(QStringLiteral("lstQuickLinks"));
@@ -167,6 +171,12 @@ void TdlgMove::refreshFolders() {
   mFolderModel = new QFileSystemModel(this);
   mFolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   mFolderModel->setRootPath(QStringLiteral("/"));
+  // The model reads folders as they are reached: the folder shown is
+  // scrolled to again once the folders above it are read.
+  connect(mFolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (!mShownFolder.isEmpty() && TFolderPrefix::isAtOrBelow(mShownFolder, QDir::cleanPath(loaded)))
+      QTimer::singleShot(100, this, [this] { showFolder(mShownFolder); });
+  });
   mFolders->setModel(mFolderModel);
   delete old;
   for (int column = 1; column < mFolderModel->columnCount(); ++column) mFolders->hideColumn(column);
@@ -174,6 +184,7 @@ void TdlgMove::refreshFolders() {
 }
 
 void TdlgMove::showFolder(const QString& folder) {
+  mShownFolder = QDir::cleanPath(folder);
   if (folder.isEmpty()) return;
   const QModelIndex index = mFolderModel->index(folder);
   if (!index.isValid()) return;

@@ -59,6 +59,7 @@ class TdlgMove final : public QDialog {
   QTabWidget* mTabs = nullptr;
   QFileSystemModel* mFolderModel = nullptr;
   QTreeView* mFolders = nullptr;
+  QString mShownFolder;  // chosen in the tree, or to be once it is read
   QListWidget* mLinks = nullptr;
   QGroupBox* mReference = nullptr;
   QButtonGroup* mActions = nullptr;
