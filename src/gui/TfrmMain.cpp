@@ -336,6 +336,7 @@ void TfrmMain::buildMenus() {
   mView = new TMainView(mServices, *this, mSplitter);
   mMainToolbar = mView->toolbar(0);
   mView->buildViewMenu(menuBar()->addMenu(tr("&View")));
+  mView->setFullScreenDisplay([this] { return fullScreenMode(); }, [this] { (void)setFullScreenMode(false); });
   mViewMenu = mView->viewMenu();
   mImageMenu = menuBar()->addMenu(tr("&Image"));
   mImageMenu->menuAction()->setObjectName(QStringLiteral("mnuImage"));
@@ -635,17 +636,17 @@ void TfrmMain::runPendingHandover() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // In this order: a changed picture is saved or dropped as the user says;
+  // a changed favorites list is saved, or the user stays; then the closing
+  // question of "ConfirmClosure".
   TMainState::TCloseQuestions questions;
+  questions.savePicture = [this] {
+    mEditCommands->leaveFile();
+    return true;
+  };
+  questions.saveFavorites = [this] { return !mStore || mFavoritesPage->close(); };
   questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
-    event->ignore();
-    return;
-  }
-  // A changed picture is saved or dropped as the user says.
-  mEditCommands->leaveFile();
-  // A changed favorites list is saved, or the user stays.
-  if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested &&
-      !mFavoritesPage->close()) {
     event->ignore();
     return;
   }
@@ -670,6 +671,7 @@ void TfrmMain::formClose() {
       mSettings.vkHeight = frame.height();
     }
     writeSettings();
+    mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
     if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid) mPrompter->warning(grid.message());
   }
   if (mCatalog) {
@@ -990,7 +992,10 @@ void TfrmMain::readSettings() {
   // The advisory notes' texts; without the file no note is shown.
   if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
     qWarning("tallyframe: %s", qPrintable(notes.message()));
+  // The detail grid's columns as they were left.
+  mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
   mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
+  mFoldersPage->applyGridColumns(mGridLayout.columns);
   mView->setSimpleUser(mSettings.simpleUserInterface, false);
   // A screen of few colours cannot show fine thumbnails.
   if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {

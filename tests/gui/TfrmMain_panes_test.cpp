@@ -263,3 +263,27 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
 }
 
 }  // namespace
+
+// Reset Settings (Shift+Esc) first leaves full-screen display without a
+// question; only the next use asks to reset the view.
+TEST(TfrmMainReset, ResetSettingsLeavesFullScreenFirst) {
+  // The full-screen tip was seen before.
+  AttachedWindow w([&w](TdmCatalogData&) {
+    w.store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_18_Visible"),
+                        QStringLiteral("False"));
+  });
+  w.picture(QStringLiteral("a.png"));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  auto* reset = w.window.findChild<QAction*>(QStringLiteral("actResetSettings"));
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(w.window.setFullScreenMode(true));
+  reset->trigger();
+  settle();
+  EXPECT_FALSE(w.window.fullScreenMode());
+  EXPECT_EQ(w.prompter.pending(), 0);
+  w.prompter.expect(QStringLiteral("Are you sure you want to reset all your view settings?"),
+                    TPrompter::Reply::No);
+  reset->trigger();
+  settle();
+}

@@ -290,6 +290,25 @@ void TFoldersPage::applyFolderSelection() {
   setDirectory(folder, true);
 }
 
+namespace {
+
+QStringList gridColumnNames() {
+  QStringList names;
+  for (int column = 0; column < TFolderListModel::ColumnCount; ++column)
+    names << QStringLiteral("FileGrid") + TFolderListModel::columnKey(column);
+  return names;
+}
+
+}  // namespace
+
+QList<TGridLayout::Column> TFoldersPage::gridColumns(const QList<TGridLayout::Column>& before) const {
+  return mFolderView->columnLayout(gridColumnNames(), before);
+}
+
+void TFoldersPage::applyGridColumns(const QList<TGridLayout::Column>& columns) {
+  mFolderView->applyColumnLayout(gridColumnNames(), columns);
+}
+
 void TFoldersPage::applyFolderViewSettings() {
   // Archives stand in the tree only with ZIP support; hidden folders on request.
   const QDir::Filters shown =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TGridLayout.h"
 #include "app/TMainServices.h"
 #include "search/TWorkingList.h"
 
@@ -117,6 +118,11 @@ class TFoldersPage final : public QObject {
   // The entries of the selected rows in list order; the current row's when
   // none is selected.
   QList<TWorkingEntry> selectedListEntries() const;
+
+  // The Folders grid's columns in the "Grid" settings ("FileGrid" + the
+  // column's key), and applying them (order, widths, shown columns).
+  QList<TGridLayout::Column> gridColumns(const QList<TGridLayout::Column>& before) const;
+  void applyGridColumns(const QList<TGridLayout::Column>& columns);
 
   // The settings: read at start-up, written back at the end, and the ones
   // the tree and the views follow (ZIP support, icon-only small thumbnails).
