@@ -4,6 +4,9 @@
 #include "viewer/TPictureView.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QMenuBar>
+#include <QDockWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QMovie>
@@ -266,7 +269,7 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
 
 // Reset Settings (Shift+Esc) first leaves full-screen display without a
 // question; only the next use asks to reset the view.
-TEST(TfrmMainReset, ResetSettingsLeavesFullScreenFirst) {
+TEST(TfrmMainFullScreen, ResetSettingsLeavesFullScreenFirst) {
   // The full-screen tip was seen before.
   AttachedWindow w([&w](TdmCatalogData&) {
     w.store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_18_Visible"),
@@ -286,4 +289,47 @@ TEST(TfrmMainReset, ResetSettingsLeavesFullScreenFirst) {
                     TPrompter::Reply::No);
   reset->trigger();
   settle();
+}
+
+// Full screen with nothing listed is refused with a word and leaves the
+// command unchecked; in hide-all the top band brings back the tool bars
+// alone, not the menu bar or the keyword window.
+TEST(TfrmMainFullScreen, FullScreenRefusedAndHideAllTopBand) {
+  AttachedWindow w([&w](TdmCatalogData&) {
+    for (const char* note : {"Warning_18_Visible", "Warning_19_Visible"})
+      w.store.writeString(QStringLiteral("Warning"), QString::fromLatin1(note), QStringLiteral("False"));
+  });
+  auto* fullScreen = w.window.findChild<QAction*>(QStringLiteral("actFullScreen"));
+  ASSERT_NE(fullScreen, nullptr);
+  const QString empty = w.dir.file(QStringLiteral("empty"));
+  QDir().mkpath(empty);
+  w.window.foldersPage().selectFolderInTree(empty);
+  settle();
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFolders);
+  settle();
+  fullScreen->trigger();
+  settle();
+  EXPECT_FALSE(w.window.fullScreenMode());
+  EXPECT_FALSE(fullScreen->isChecked());
+  EXPECT_TRUE(w.prompter.messages().contains(QStringLiteral("There are no files to display.")));
+
+  w.picture(QStringLiteral("a.png"));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  QDockWidget* keywords = w.window.keywordDock();
+  ASSERT_NE(keywords, nullptr);
+  keywords->show();
+  auto* hideAll = w.window.findChild<QAction*>(QStringLiteral("actHideAll"));
+  ASSERT_NE(hideAll, nullptr);
+  hideAll->trigger();
+  settle();
+  ASSERT_TRUE(w.window.fullScreenMode());
+  auto* view = w.window.findChild<TPictureView*>(QStringLiteral("pnlViewer"));
+  ASSERT_NE(view, nullptr);
+  emit view->pointerBandsChanged(true, false);
+  EXPECT_TRUE(w.window.findChildren<QToolBar*>().first()->isVisible());
+  EXPECT_FALSE(w.window.menuBar()->isVisible());
+  EXPECT_FALSE(keywords->isVisible()) << "the keyword window stays away";
+  emit view->pointerBandsChanged(false, false);
+  EXPECT_FALSE(w.window.findChildren<QToolBar*>().first()->isVisible());
 }

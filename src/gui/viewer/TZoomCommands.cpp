@@ -5,6 +5,7 @@
 #include "app/TMainContext.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
+#include "common/TPrompter.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TZoomSteps.h"
@@ -113,6 +114,7 @@ void TZoomCommands::buildCommands() {
       setHideAll(true);
     else
       setFullScreenMode(true);
+    if (!mFullScreen) refusedFullScreen();
   };
   mActFullScreen = commands.add(command(QStringLiteral("actFullScreen"), tr("Display &Full Screen"), {},
                                         "view-fullscreen", fullScreen, true));
@@ -128,6 +130,8 @@ void TZoomCommands::buildCommands() {
       setFullScreenMode(false);
     else if (mFullScreen || setFullScreenMode(true))
       setHideAll(true);
+    else
+      refusedFullScreen();
   };
   commands.add(command(QStringLiteral("actHideAll"), tr("Full Screen, &Hide All"), {}, "", hideAll));
   mWindow.mainBar->addAction(mActZoomIn);
@@ -346,6 +350,13 @@ bool TZoomCommands::setFullScreenMode(bool on) {
   return true;
 }
 
+void TZoomCommands::refusedFullScreen() {
+  // The command's check mark follows the window, not the key press.
+  mActFullScreen->setChecked(false);
+  if (mServices.context->rowCount() == 0)
+    mServices.prompter().information(tr("There are no files to display."));
+}
+
 void TZoomCommands::setHideAll(bool on) {
   if (on == mHideAll) return;
   if (!on) {
@@ -369,7 +380,9 @@ void TZoomCommands::pointerBands(bool top, bool bottom) {
   // The bars shown before full screen come back while the pointer is at
   // that edge: tool bars at the top, the status bar at the bottom.
   for (auto bar = mBarsBeforeFullScreen.cbegin(); bar != mBarsBeforeFullScreen.cend(); ++bar) {
-    if (bar.key() == mWindow.menuBar) continue;
+    // Only the tool bars and the status bar; the menu bar and the keyword
+    // window stay away.
+    if (bar.key() != mWindow.statusBar && !qobject_cast<QToolBar*>(bar.key())) continue;
     const bool edge = bar.key() == mWindow.statusBar ? bottom : top;
     bar.key()->setVisible(edge && bar.value());
   }
