@@ -173,6 +173,8 @@ TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
   show(pdf);
   EXPECT_EQ(current(), QStringLiteral("scrPdf"));
   EXPECT_FALSE(child<QLabel>("lblPdfPage")->pixmap().isNull());
+  EXPECT_EQ(QColor(child<QLabel>("lblPdfPage")->pixmap().toImage().pixel(2, 2)), QColor(Qt::white))
+      << "the page is on white";
   EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 2"));
   next->click();
   EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 2"));

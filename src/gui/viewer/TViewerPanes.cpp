@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -245,7 +246,15 @@ void TViewerPanes::renderPdfPage() {
   const qreal zoom = points.width() > 0 ? width / points.width() : 1.0;
   const QSize pixels = (points * zoom).toSize();
   const qreal ratio = devicePixelRatioF();
-  QImage image = mPdf->render(mPage, pixels * ratio);
+  // The renderer leaves the paper transparent: the page is laid on white,
+  // as it is printed.
+  const QImage drawn = mPdf->render(mPage, pixels * ratio);
+  QImage image(drawn.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, drawn);
+  }
   image.setDevicePixelRatio(ratio);
   mPdfPage->setPixmap(QPixmap::fromImage(image));
   mPdfPage->resize(pixels);
