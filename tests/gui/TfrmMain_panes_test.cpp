@@ -85,6 +85,29 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
   EXPECT_TRUE(child<QAction>("actAddToDB")->isVisible());
 }
 
+// "Wrap Text" stands in for the fit commands while text is shown and
+// wraps the text pane; the zoom label says which.
+TEST_F(ViewerPanesTest, WrapTextIsOfferedForTextOnly) {
+  const QString path = w.dir.file(QStringLiteral("long.txt"));
+  TestFiles::write(path, QByteArray(400, 'w') + "\n");
+  show(path);
+  auto* wrap = child<QAction>("actWordWrap");
+  auto* zoom = child<QLabel>("lblZoom");
+  auto* text = child<QTextBrowser>("txtViewer");
+  ASSERT_TRUE(wrap && zoom && text);
+  EXPECT_TRUE(wrap->isVisible());
+  EXPECT_FALSE(wrap->isChecked());
+  EXPECT_FALSE(child<QAction>("actStretchToFit")->isVisible());
+  EXPECT_EQ(zoom->text(), QStringLiteral("Wrap: Off"));
+  wrap->trigger();
+  EXPECT_EQ(text->lineWrapMode(), QTextEdit::WidgetWidth);
+  EXPECT_EQ(zoom->text(), QStringLiteral("Wrap: On"));
+
+  show(solidPicture(w.dir, QStringLiteral("p.png"), QSize(20, 20), "PNG"));
+  EXPECT_FALSE(wrap->isVisible());
+  EXPECT_TRUE(child<QAction>("actStretchToFit")->isVisible());
+}
+
 // A listed file removed behind the program's back.
 TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
   const QString folder = listFolder(QStringLiteral("notes"), {{"a.txt", "words\n"}, {"gone.txt", "more words\n"}});

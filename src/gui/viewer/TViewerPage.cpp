@@ -299,6 +299,7 @@ void TViewerPage::updateViewerLabel(bool failed) {
   commands.listed = mServices.context->rowCount() > 0;
   commands.animating = mPanes->animating();
   applyCommandStates(mServices.window, commands);
+  mZoom->updateZoomCommands();
 }
 
 void TViewerPage::launchShownFile() {

@@ -8,6 +8,7 @@
 #include "common/TPrompter.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
+#include "viewer/TViewerPanes.h"
 #include "viewer/TZoomSteps.h"
 #include "viewer/TdlgCustomZoom.h"
 
@@ -104,7 +105,15 @@ void TZoomCommands::buildCommands() {
   };
   mActFastLoading =
       commands.add(command(QStringLiteral("actFastLoading"), tr("F&ast Loading"), {}, "", fastLoading, true));
-  view->addActions({mActStretch, mActShrink, mActFastLoading});
+  // For text, "Wrap Text" stands where the fit commands are.
+  mActWrap = commands.add(command(
+      QStringLiteral("actWordWrap"), tr("Wrap Te&xt"), {}, "",
+      [this] {
+        mPage.panes()->setTextWrap(mActWrap->isChecked());
+        updateZoomCommands();
+      },
+      true));
+  view->addActions({mActStretch, mActShrink, mActWrap, mActFastLoading});
 
   view->addSeparator();
   const auto fullScreen = [this] {
@@ -267,6 +276,11 @@ void TZoomCommands::updateZoomCommands() {
     item->setChecked(shown && item->data().toInt() == zoom);
   }
   mZoomLabel->setText(shown && zoom <= kLargestShownZoom ? tr("Zoom: %1%").arg(zoom) : QString());
+  const bool text = mPage.shownType() == VKLType::Text;
+  mActWrap->setVisible(text);
+  mActStretch->setVisible(!text);
+  mActShrink->setVisible(!text);
+  if (text) mZoomLabel->setText(mPage.panes()->textWraps() ? tr("Wrap: On") : tr("Wrap: Off"));
   {
     const QSignalBlocker quietStretch(mActStretch);
     const QSignalBlocker quietShrink(mActShrink);
@@ -274,6 +288,8 @@ void TZoomCommands::updateZoomCommands() {
     mActStretch->setChecked(mServices.settings->imageStretch);
     mActShrink->setChecked(mServices.settings->imageShrink);
     mActFastLoading->setChecked(mServices.settings->imageFastLoading);
+    const QSignalBlocker quietWrap(mActWrap);
+    mActWrap->setChecked(mPage.panes()->textWraps());
   }
   // The fit mode in force, as a small picture beside the zoom.
   QString icon;

@@ -99,6 +99,7 @@ class TZoomCommands final : public QObject {
   QAction* mActZoomOut = nullptr;
   QAction* mActStretch = nullptr;
   QAction* mActShrink = nullptr;
+  QAction* mActWrap = nullptr;
   QAction* mActFastLoading = nullptr;
   QAction* mActFullScreen = nullptr;
   QAction* mActLeaveFullScreen = nullptr;
