@@ -654,6 +654,9 @@ bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
 bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
   const QEvent::Type type = drop->type();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
+  // What is not files (keywords dragged onto the list) is the list's own
+  // business; the folder tree's model never takes a drop.
+  if (dropped.isEmpty() && mDropLists.contains(viewport)) return false;
   if (dropped.isEmpty() || !mServices.catalog()) {
     drop->ignore();
     return true;
