@@ -54,6 +54,7 @@
 #include <QTreeView>
 #include <QTableView>
 #include <QApplication>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -347,6 +348,7 @@ void TfrmMain::buildMenus() {
   mView = new TMainView(mServices, *this, mSplitter);
   mMainToolbar = mView->toolbar(0);
   mView->buildViewMenu(menuBar()->addMenu(tr("&View")));
+  mView->setFullScreenDisplay([this] { return fullScreenMode(); }, [this] { (void)setFullScreenMode(false); });
   mViewMenu = mView->viewMenu();
   mImageMenu = menuBar()->addMenu(tr("&Image"));
   mImageMenu->menuAction()->setObjectName(QStringLiteral("mnuImage"));
@@ -368,12 +370,18 @@ void TfrmMain::buildFileCommands() {
   hooks.folderTree = folders.tree();
   hooks.folderTreeModel = folders.treeModel();
   hooks.quickMove = folders.quickMove();
+  hooks.quickMoveButton = folders.quickMoveButton();
   hooks.folderHistory = &folders.folderHistory();
   hooks.folderTreeFocused = [this] {
     const QTreeView* tree = mFoldersPage->tree();
     return mTabs->currentIndex() == kTabFolders && tree->hasFocus() && tree->currentIndex().isValid();
   };
   hooks.listedFolder = [this] { return mFoldersPage->currentDirectory(); };
+  // Files dropped on the Folders list go into the folder listed (not into an archive).
+  hooks.dropFolder = [this](const QAbstractItemView* list) {
+    const bool folderList = list == mFoldersPage->grid() || list == mFoldersPage->thumbs();
+    return folderList && !mFoldersPage->inArchive() ? mFoldersPage->currentDirectory() : QString();
+  };
   hooks.relistFolder = [this](const QString& folder) { mFoldersPage->setDirectory(folder, false); };
   hooks.selectFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.recentFoldersChanged = [this] { mFoldersPage->reloadFavouriteAndRecentDirectories(); };
@@ -640,17 +648,17 @@ void TfrmMain::runPendingHandover() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // In this order: a changed picture is saved or dropped as the user says;
+  // a changed favorites list is saved, or the user stays; then the closing
+  // question of "ConfirmClosure".
   TMainState::TCloseQuestions questions;
+  questions.savePicture = [this] {
+    mEditCommands->leaveFile();
+    return true;
+  };
+  questions.saveFavorites = [this] { return !mStore || mFavoritesPage->close(); };
   questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
-    event->ignore();
-    return;
-  }
-  // A changed picture is saved or dropped as the user says.
-  mEditCommands->leaveFile();
-  // A changed favorites list is saved, or the user stays.
-  if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested &&
-      !mFavoritesPage->close()) {
     event->ignore();
     return;
   }
@@ -675,6 +683,7 @@ void TfrmMain::formClose() {
       mSettings.vkHeight = frame.height();
     }
     writeSettings();
+    mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
     if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid) mPrompter->warning(grid.message());
   }
   if (mCatalog) {
@@ -995,7 +1004,10 @@ void TfrmMain::readSettings() {
   // The advisory notes' texts; without the file no note is shown.
   if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
     qWarning("tallyframe: %s", qPrintable(notes.message()));
+  // The detail grid's columns as they were left.
+  mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
   mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
+  mFoldersPage->applyGridColumns(mGridLayout.columns);
   mView->setSimpleUser(mSettings.simpleUserInterface, false);
   // A screen of few colours cannot show fine thumbnails.
   if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {

@@ -38,7 +38,8 @@ struct OwnDataFolder {
 // A window on the Folders tab listing pics/ with these pictures; the
 // favorites folder starts empty.
 struct FavoritesWindow : OwnDataFolder, AttachedWindow {
-  explicit FavoritesWindow(const QStringList& names) {
+  explicit FavoritesWindow(const QStringList& names, const std::function<void(TdmCatalogData&)>& beforeAttach = {})
+      : AttachedWindow(beforeAttach) {
     for (const QString& name : names) picture(name);
     window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
     settle();
@@ -353,3 +354,19 @@ TEST(TfrmMainFavorites, FindFileShowsHitsInTurn) {
 }
 
 }  // namespace
+
+// Closing asks about the changed favorites list before the closing question
+// of "ConfirmClosure"; No to that keeps the window open.
+TEST(TfrmMainFavorites, ClosingAsksAboutTheListBeforeTheClosingQuestion) {
+  FavoritesWindow w({QStringLiteral("a.png")}, [&w](TdmCatalogData&) {
+    w.store.writeString({}, QStringLiteral("ConfirmClosure"), QStringLiteral("True"));
+    w.store.writeString({}, QStringLiteral("AlwaysSaveDefaultBookmarkFile"), QStringLiteral("False"));
+  });
+  w.selectInFolder({QStringLiteral("a.png")});
+  w.trigger("actBookmark");
+  w.prompter.expect(QStringLiteral("has changed.  Do you want to save it?"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("Are you sure you want to close Q8?"), TPrompter::Reply::No);
+  EXPECT_FALSE(w.window.close());
+  EXPECT_TRUE(w.window.isVisible());
+  EXPECT_TRUE(QFileInfo::exists(TFavoritesFile::defaultFile())) << "the list was saved";
+}

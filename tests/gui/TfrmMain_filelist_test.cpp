@@ -5,6 +5,7 @@
 
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
+#include "search/TFolderListModel.h"
 #include "search/TSearchPanel.h"
 #include "search/TWorkingTableModel.h"
 
@@ -205,3 +206,30 @@ TEST(TfrmMainFileList, AClickInTheMiddleOfEveryThumbnailCellChoosesIt) {
 }
 
 }  // namespace
+
+// The detail grid's column order, widths and shown columns come from the
+// "Grid" settings at start and go back there at close.
+TEST(TfrmMainFileList, TheGridLayoutIsAppliedAndSaved) {
+  const QString grid = QStringLiteral("Grid");
+  AttachedWindow w([&w, &grid](TdmCatalogData&) {
+    w.store.writeString(grid, QStringLiteral("FileGridFileSize_Index"), QStringLiteral("0"));
+    w.store.writeString(grid, QStringLiteral("FileGridFilename_Index"), QStringLiteral("1"));
+    w.store.writeString(grid, QStringLiteral("FileGridFilename_Width"), QStringLiteral("250"));
+    w.store.writeString(grid, QStringLiteral("FileGridDimensions_Visible"), QStringLiteral("False"));
+  });
+  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  ASSERT_NE(list, nullptr);
+  QHeaderView* header = list->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(TFolderListModel::FileSize), 0);
+  EXPECT_EQ(header->visualIndex(TFolderListModel::Filename), 1);
+  EXPECT_EQ(header->sectionSize(TFolderListModel::Filename), 250);
+  EXPECT_TRUE(header->isSectionHidden(TFolderListModel::Dimensions));
+
+  header->resizeSection(TFolderListModel::FileDate, 180);
+  header->moveSection(header->visualIndex(TFolderListModel::FileDate), 0);
+  w.window.close();
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFileDate_Width")), QStringLiteral("180"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFileDate_Index")), QStringLiteral("0"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFilename_Width")), QStringLiteral("250"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridDimensions_Visible")), QStringLiteral("False"));
+}

@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -18,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -26,7 +29,9 @@ namespace {
 // A window on the Folders tab listing pics/ with the pictures given, the
 // first of them catalogued.
 struct FolderWindow : AttachedWindow {
-  explicit FolderWindow(const QStringList& names) {
+  explicit FolderWindow(const QStringList& names,
+                        const std::function<void(TdmCatalogData&)>& beforeAttach = {})
+      : AttachedWindow(beforeAttach) {
     for (const QString& name : names) picture(name);
     EXPECT_GE(catalog.insertpath(dir.file(QStringLiteral("pics/"))), 0);
     EXPECT_TRUE(catalog.insertFileIntoDB(dir.file(QStringLiteral("pics/")) + names.first()));
@@ -280,4 +285,208 @@ TEST(TfrmMainFileOps, DeleteActsOnTheMembersOfAListedArchive) {
   w.trigger("actDelete");
   EXPECT_EQ(w.listed(), QStringList{QStringLiteral("b.png")});
   EXPECT_TRUE(QFileInfo::exists(w.dir.file(QStringLiteral("pics/a.png")))) << "the file on disk stays";
+}
+
+namespace {
+
+// The folder tree's row of folder, shown.
+QRect folderRow(QTreeView* tree, const QString& folder) {
+  auto* model = static_cast<QFileSystemModel*>(tree->model());
+  const QModelIndex index = model->index(folder);
+  EXPECT_TRUE(index.isValid()) << folder.toStdString();
+  tree->scrollTo(index);
+  return tree->visualRect(index);
+}
+
+// Answers the next input box with text.
+void answerInput(const QString& text) {
+  whenModal([text](QWidget* modal) {
+    auto* input = qobject_cast<QInputDialog*>(modal);
+    ASSERT_NE(input, nullptr) << modal->metaObject()->className();
+    input->setTextValue(text);
+    input->accept();
+  });
+}
+
+}  // namespace
+
+// The folder tree's pop-up menu renames and deletes the folder it was opened
+// on, the catalog following; deleting says how much goes and keeps the
+// folder unless both questions are answered yes.
+TEST(TfrmMainFileOps, TheFolderTreePopUpRenamesAndDeletesFolders) {
+  FolderWindow w({QStringLiteral("a.png")});
+  const TScopedEnvironment trash("XDG_DATA_HOME", w.dir.file(QStringLiteral("share")));
+  const QString sub = w.dir.file(QStringLiteral("pics/sub"));
+  QDir().mkpath(sub);
+  TestFiles::write(sub + QStringLiteral("/note.txt"), "n");
+  ASSERT_TRUE(QFile::rename(w.picture(QStringLiteral("b.png")), sub + QStringLiteral("/b.png")));
+  ASSERT_GE(w.catalog.insertpath(sub + u'/'), 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(sub + QStringLiteral("/b.png")));
+  const qint64 id = w.catalog.fullNameToFileID(sub + QStringLiteral("/b.png"));
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  settle();
+  const auto popUpOn = [&](const QString& folder) {
+    const QPoint at = folderRow(tree, folder).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &event);
+    settle();
+  };
+
+  popUpOn(sub);
+  answerInput(QStringLiteral("renamed"));
+  w.trigger("actFolderRename");
+  const QString renamed = w.dir.file(QStringLiteral("pics/renamed"));
+  EXPECT_TRUE(QFileInfo(renamed).isDir());
+  EXPECT_EQ(w.catalog.fullNameToFileID(renamed + QStringLiteral("/b.png")), id) << "the entry follows";
+
+  popUpOn(renamed);
+  w.prompter.expect(QStringLiteral("It holds 2 file(s); 1 of them are in the catalog"), TPrompter::Reply::No);
+  w.trigger("actFolderDelete");
+  EXPECT_TRUE(QFileInfo(renamed).isDir()) << "declined";
+  w.prompter
+      .expect(QStringLiteral("Are you sure you want to remove the folder, ") + renamed, TPrompter::Reply::Yes)
+      .expect(QStringLiteral("will now be deleted"), TPrompter::Reply::Cancel);
+  w.trigger("actFolderDelete");
+  EXPECT_TRUE(QFileInfo(renamed).isDir()) << "cancelled at the second question";
+  w.prompter.expect(QStringLiteral("FOLDER DELETION"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("will now be deleted"), TPrompter::Reply::Ok);
+  w.trigger("actFolderDelete");
+  EXPECT_FALSE(QFileInfo::exists(renamed));
+  EXPECT_TRUE(QFileInfo(w.dir.file(QStringLiteral("share/Trash/files/renamed"))).isDir()) << "trashed";
+  EXPECT_EQ(w.catalog.fullNameToFileID(renamed + QStringLiteral("/b.png")), -1);
+}
+
+// With "DirectoryRenaming" the folder's name is edited in the tree (F2);
+// the catalog follows and the list shows the renamed folder.
+TEST(TfrmMainFileOps, InPlaceFolderRenamingCarriesTheCatalog) {
+  FolderWindow w({QStringLiteral("a.png")}, [&w](TdmCatalogData&) {
+    w.store.writeString({}, QStringLiteral("DirectoryRenaming"), QStringLiteral("True"));
+  });
+  ASSERT_TRUE(w.window.settings().directoryRenaming);
+  const qint64 id = w.catalog.fullNameToFileID(w.dir.file(QStringLiteral("pics/a.png")));
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  w.window.activateWindow();
+  tree->setFocus();
+  (void)folderRow(tree, w.dir.file(QStringLiteral("pics")));
+  w.trigger("actRename");
+  auto* editor = tree->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr) << "F2 edits the name in place";
+  EXPECT_EQ(editor->text(), QStringLiteral("pics"));
+  editor->setText(QStringLiteral("lake"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  settle();
+  const QString lake = w.dir.file(QStringLiteral("lake"));
+  EXPECT_TRUE(QFileInfo::exists(lake + QStringLiteral("/a.png")));
+  EXPECT_EQ(w.catalog.fullNameToFileID(lake + QStringLiteral("/a.png")), id);
+  EXPECT_EQ(QDir::cleanPath(w.window.foldersPage().currentDirectory()), lake);
+}
+
+// The Quick Move/Copy tool: a double-click, its button and a drop on a
+// folder move or copy by its mode; the button without a folder says so.
+TEST(TfrmMainFileOps, TheQuickMoveToolMovesOrCopiesByItsMode) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  const QString pics = w.dir.file(QStringLiteral("pics"));
+  const QString to = w.dir.file(QStringLiteral("to"));
+  QDir().mkpath(to);
+  w.window.foldersPage().addDirectoryToFavourites(to);
+  auto* quick = child<QTreeWidget>(&w.window, "tvQuickMove");
+  auto* button = child<QPushButton>(&w.window, "btnQuickMove");
+  auto* moveMode = child<QRadioButton>(&w.window, "rbQuickMove");
+  ASSERT_TRUE(quick && button && moveMode);
+  // The favourite's entry (the tree is built again after every move).
+  const auto target = [&] {
+    const QList<QTreeWidgetItem*> found = quick->findItems(to, Qt::MatchExactly | Qt::MatchRecursive);
+    EXPECT_FALSE(found.isEmpty());
+    return found.value(0);
+  };
+  EXPECT_EQ(button->text(), QStringLiteral("Copy Selection")) << "a first run copies";
+
+  w.select({QStringLiteral("a.png")});
+  w.prompter.expect(QStringLiteral("Are you sure you want to copy these files to ") + to,
+                    TPrompter::Reply::Yes);
+  quick->scrollToItem(target());
+  const QPoint onTarget = quick->visualItemRect(target()).center();
+  QTest::mouseClick(quick->viewport(), Qt::LeftButton, {}, onTarget);
+  QTest::mouseDClick(quick->viewport(), Qt::LeftButton, {}, onTarget);
+  settle();
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/a.png")));
+  EXPECT_TRUE(QFileInfo::exists(pics + QStringLiteral("/a.png")));
+
+  moveMode->click();
+  EXPECT_EQ(button->text(), QStringLiteral("Move Selection"));
+  EXPECT_TRUE(w.window.settings().moveFiles);
+  w.select({QStringLiteral("b.png")});
+  quick->setCurrentItem(target());
+  w.prompter.expect(QStringLiteral("Are you sure you want to move these files to"), TPrompter::Reply::Yes);
+  button->click();
+  settle();
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/b.png")))
+      << w.prompter.shown().join(u'\n').toStdString() << w.window.selectedFiles().join(u',').toStdString();
+  EXPECT_FALSE(QFileInfo::exists(pics + QStringLiteral("/b.png")));
+
+  quick->setCurrentItem(quick->topLevelItem(0));  // a heading, no folder
+  button->click();
+  EXPECT_TRUE(w.prompter.messages().contains(
+      QStringLiteral("Please select a valid destination folder for these files.")));
+
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData({{pics + QStringLiteral("/c.png"), -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to move these files to"), TPrompter::Reply::Yes);
+  EXPECT_TRUE(
+      ::dropOn(quick->viewport(), quick->visualItemRect(target()).center(), dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/c.png")));
+  EXPECT_FALSE(QFileInfo::exists(pics + QStringLiteral("/c.png")));
+}
+
+// Files dropped on the Folders list go into the folder it lists.
+TEST(TfrmMainFileOps, FilesDroppedOnTheFolderListGoIntoItsFolder) {
+  FolderWindow w({QStringLiteral("a.png")});
+  const QString elsewhere = w.dir.file(QStringLiteral("elsewhere"));
+  QDir().mkpath(elsewhere);
+  ASSERT_TRUE(QFile::rename(w.picture(QStringLiteral("x.png")), elsewhere + QStringLiteral("/x.png")));
+  w.window.foldersPage().setDirectory(w.dir.file(QStringLiteral("pics")), false);
+  settle();
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData({{elsewhere + QStringLiteral("/x.png"), -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to move the file, ") + elsewhere,
+                    TPrompter::Reply::Ok);
+  EXPECT_TRUE(
+      ::dropOn(w.grid->viewport(), w.grid->viewport()->rect().center(), dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_TRUE(QFileInfo::exists(w.dir.file(QStringLiteral("pics/x.png"))));
+  EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("a.png"), QStringLiteral("x.png")}));
+}
+
+// The Move dialog's folder tree: "New Folder" makes one in the destination,
+// "Go to.." shows a typed folder, "Refresh" keeps the destination shown.
+TEST(TfrmMainFileOps, TheMoveDialogMakesAndGoesToFolders) {
+  FolderWindow w({QStringLiteral("a.png")});
+  const QString to = w.dir.file(QStringLiteral("to"));
+  QDir().mkpath(to);
+  w.select({QStringLiteral("a.png")});
+  QString made, goneTo, shown;
+  whenModal([&](QWidget* dialog) {
+    auto* destination = child<QLineEdit>(dialog, "edtDestination");
+    auto* folders = child<QTreeView>(dialog, "tvMoveFolders");
+    const auto current = [folders] {
+      return static_cast<QFileSystemModel*>(folders->model())->filePath(folders->currentIndex());
+    };
+    answerInput(w.dir.file(QStringLiteral("pics")));
+    child<QPushButton>(dialog, "btnGoTo")->click();
+    goneTo = destination->text() + u'|' + current();
+    destination->setText(to);
+    answerInput(QStringLiteral("made"));
+    child<QPushButton>(dialog, "btnNewFolder")->click();
+    made = destination->text();
+    child<QPushButton>(dialog, "btnRefresh")->click();
+    shown = current();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  w.trigger("actMoveFiles");
+  const QString pics = w.dir.file(QStringLiteral("pics"));
+  EXPECT_EQ(goneTo, pics + u'|' + pics);
+  EXPECT_EQ(made, to + QStringLiteral("/made"));
+  EXPECT_EQ(shown, made);
+  EXPECT_TRUE(QFileInfo::exists(to + QStringLiteral("/made/a.png")));
 }

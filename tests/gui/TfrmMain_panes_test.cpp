@@ -4,6 +4,9 @@
 #include "viewer/TPictureView.h"
 
 #include <QAction>
+#include <QToolBar>
+#include <QMenuBar>
+#include <QDockWidget>
 #include <QDialog>
 #include <QLabel>
 #include <QMovie>
@@ -80,6 +83,29 @@ TEST_F(ViewerPanesTest, TextIsShownAsItIsWithItsCountsInTheLabel) {
   EXPECT_EQ(name->textFormat(), Qt::PlainText);
   EXPECT_EQ(name->text(), QStringLiteral("  ") + path + QStringLiteral("  (25 Chars, 25 bytes)"));
   EXPECT_TRUE(child<QAction>("actAddToDB")->isVisible());
+}
+
+// "Wrap Text" stands in for the fit commands while text is shown and
+// wraps the text pane; the zoom label says which.
+TEST_F(ViewerPanesTest, WrapTextIsOfferedForTextOnly) {
+  const QString path = w.dir.file(QStringLiteral("long.txt"));
+  TestFiles::write(path, QByteArray(400, 'w') + "\n");
+  show(path);
+  auto* wrap = child<QAction>("actWordWrap");
+  auto* zoom = child<QLabel>("lblZoom");
+  auto* text = child<QTextBrowser>("txtViewer");
+  ASSERT_TRUE(wrap && zoom && text);
+  EXPECT_TRUE(wrap->isVisible());
+  EXPECT_FALSE(wrap->isChecked());
+  EXPECT_FALSE(child<QAction>("actStretchToFit")->isVisible());
+  EXPECT_EQ(zoom->text(), QStringLiteral("Wrap: Off"));
+  wrap->trigger();
+  EXPECT_EQ(text->lineWrapMode(), QTextEdit::WidgetWidth);
+  EXPECT_EQ(zoom->text(), QStringLiteral("Wrap: On"));
+
+  show(solidPicture(w.dir, QStringLiteral("p.png"), QSize(20, 20), "PNG"));
+  EXPECT_FALSE(wrap->isVisible());
+  EXPECT_TRUE(child<QAction>("actStretchToFit")->isVisible());
 }
 
 // A listed file removed behind the program's back.
@@ -170,6 +196,8 @@ TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
   show(pdf);
   EXPECT_EQ(current(), QStringLiteral("scrPdf"));
   EXPECT_FALSE(child<QLabel>("lblPdfPage")->pixmap().isNull());
+  EXPECT_EQ(QColor(child<QLabel>("lblPdfPage")->pixmap().toImage().pixel(2, 2)), QColor(Qt::white))
+      << "the page is on white";
   EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 2"));
   next->click();
   EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 2"));
@@ -263,3 +291,70 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
 }
 
 }  // namespace
+
+// Reset Settings (Shift+Esc) first leaves full-screen display without a
+// question; only the next use asks to reset the view.
+TEST(TfrmMainFullScreen, ResetSettingsLeavesFullScreenFirst) {
+  // The full-screen tip was seen before.
+  AttachedWindow w([&w](TdmCatalogData&) {
+    w.store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_18_Visible"),
+                        QStringLiteral("False"));
+  });
+  w.picture(QStringLiteral("a.png"));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  auto* reset = w.window.findChild<QAction*>(QStringLiteral("actResetSettings"));
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(w.window.setFullScreenMode(true));
+  reset->trigger();
+  settle();
+  EXPECT_FALSE(w.window.fullScreenMode());
+  EXPECT_EQ(w.prompter.pending(), 0);
+  w.prompter.expect(QStringLiteral("Are you sure you want to reset all your view settings?"),
+                    TPrompter::Reply::No);
+  reset->trigger();
+  settle();
+}
+
+// Full screen with nothing listed is refused with a word and leaves the
+// command unchecked; in hide-all the top band brings back the tool bars
+// alone, not the menu bar or the keyword window.
+TEST(TfrmMainFullScreen, FullScreenRefusedAndHideAllTopBand) {
+  AttachedWindow w([&w](TdmCatalogData&) {
+    for (const char* note : {"Warning_18_Visible", "Warning_19_Visible"})
+      w.store.writeString(QStringLiteral("Warning"), QString::fromLatin1(note), QStringLiteral("False"));
+  });
+  auto* fullScreen = w.window.findChild<QAction*>(QStringLiteral("actFullScreen"));
+  ASSERT_NE(fullScreen, nullptr);
+  const QString empty = w.dir.file(QStringLiteral("empty"));
+  QDir().mkpath(empty);
+  w.window.foldersPage().selectFolderInTree(empty);
+  settle();
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFolders);
+  settle();
+  fullScreen->trigger();
+  settle();
+  EXPECT_FALSE(w.window.fullScreenMode());
+  EXPECT_FALSE(fullScreen->isChecked());
+  EXPECT_TRUE(w.prompter.messages().contains(QStringLiteral("There are no files to display.")));
+
+  w.picture(QStringLiteral("a.png"));
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  QDockWidget* keywords = w.window.keywordDock();
+  ASSERT_NE(keywords, nullptr);
+  keywords->show();
+  auto* hideAll = w.window.findChild<QAction*>(QStringLiteral("actHideAll"));
+  ASSERT_NE(hideAll, nullptr);
+  hideAll->trigger();
+  settle();
+  ASSERT_TRUE(w.window.fullScreenMode());
+  auto* view = w.window.findChild<TPictureView*>(QStringLiteral("pnlViewer"));
+  ASSERT_NE(view, nullptr);
+  emit view->pointerBandsChanged(true, false);
+  EXPECT_TRUE(w.window.findChildren<QToolBar*>().first()->isVisible());
+  EXPECT_FALSE(w.window.menuBar()->isVisible());
+  EXPECT_FALSE(keywords->isVisible()) << "the keyword window stays away";
+  emit view->pointerBandsChanged(false, false);
+  EXPECT_FALSE(w.window.findChildren<QToolBar*>().first()->isVisible());
+}

@@ -2,6 +2,8 @@
 
 #include "viewer/TPictureView.h"
 
+#include <QLabel>
+
 #include <QAction>
 
 namespace {
@@ -81,3 +83,27 @@ TEST_F(ViewerPaneTest, AFolderHandedOverShowsItsFirstPicture) {
 }
 
 }  // namespace
+
+// A catalogued picture's label ends with ", DB)" and its hint carries the
+// entry's description; a file outside the catalog ends with ")".
+TEST(TfrmMainViewer, TheLabelNamesACataloguedFileAndItsDescription) {
+  AttachedWindow w;
+  const QString inside = w.picture(QStringLiteral("in.png"));
+  const QString outside = w.picture(QStringLiteral("out.png"));
+  ASSERT_GE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))), 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(inside));
+  ASSERT_TRUE(w.catalog.assignDescriptionToFileid(w.catalog.fullNameToFileID(inside), QStringLiteral("Harbour at dusk"), false));
+  auto* label = w.window.findChild<QLabel*>(QStringLiteral("lblFileName"));
+  ASSERT_NE(label, nullptr);
+  const auto show = [&](const QString& file) {
+    w.window.directShow(file, false, false);
+    while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
+  };
+  show(inside);
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral(", DB)"))) << label->text().toStdString();
+  EXPECT_TRUE(label->toolTip().endsWith(QStringLiteral("\nHarbour at dusk"))) << label->toolTip().toStdString();
+  show(outside);
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral(" bytes)"))) << label->text().toStdString();
+  EXPECT_FALSE(label->toolTip().contains(QStringLiteral("Harbour")));
+}

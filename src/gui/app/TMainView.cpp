@@ -185,11 +185,14 @@ void TMainView::resetEverything() {
 }
 
 void TMainView::resetSettingsCommand() {
-  // Zoom window, search, full-screen grid, slideshow and full screen come
-  // with their features; until then the command goes straight to the question.
+  // The zoom window, search and full-screen grid come with their features.
   TViewReset::Undo undo;
   undo.slideshowRunning = [this] { return mServices.flags->slideshowRunning; };
   undo.stopSlideshow = [this] { mServices.flags->slideshowRunning = false; };
+  undo.fullScreen = [this] { return mFullScreenShown && mFullScreenShown(); };
+  undo.leaveFullScreen = [this] {
+    if (mLeaveFullScreen) mLeaveFullScreen();
+  };
   mServices.beginDialog();
   (void)TViewReset::resetSettingsCommand(undo, mServices.prompter(), [this] { resetEverything(); });
   mServices.endDialog();

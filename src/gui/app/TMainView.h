@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QMainWindow;
@@ -50,6 +51,12 @@ class TMainView final : public QObject {
   // "Reset Settings" (Shift+Esc): undoes the first thing that applies, else
   // asks and resets the whole view.
   void resetSettingsCommand();
+  // Full-screen display, which Reset Settings leaves before anything is
+  // asked: whether it is on, and leaving it (the viewer's).
+  void setFullScreenDisplay(std::function<bool()> shown, std::function<void()> leave) {
+    mFullScreenShown = std::move(shown);
+    mLeaveFullScreen = std::move(leave);
+  }
   // Tool bars, window and panel sizes back to their defaults.
   void resetEverything();
 
@@ -70,4 +77,6 @@ class TMainView final : public QObject {
   std::array<QAction*, TSettings::kToolbarCount> mToolbarSwitches{};
   bool mSimpleUser = false;
   TAdvisoryNotes mNotes;
+  std::function<bool()> mFullScreenShown;
+  std::function<void()> mLeaveFullScreen;
 };

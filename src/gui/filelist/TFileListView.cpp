@@ -234,6 +234,55 @@ void TFileListView::applyColumns() {
   }
 }
 
+QList<TGridLayout::Column> TFileListView::columnLayout(const QStringList& names,
+                                                       const QList<TGridLayout::Column>& before) const {
+  QList<TGridLayout::Column> layout;
+  const QAbstractItemModel* model = mGrid->model();
+  if (!model) return layout;
+  const QHeaderView* header = mGrid->horizontalHeader();
+  for (int column = 0; column < model->columnCount() && column < names.size(); ++column) {
+    TGridLayout::Column made;
+    made.name = names[column];
+    const QString title = model->headerData(column, Qt::Horizontal).toString();
+    made.visible = !mUserHidden.contains(title);
+    made.index = header->visualIndex(column);
+    made.width = header->sectionSize(column);
+    if (header->isSectionHidden(column) || made.width <= 0) {
+      const auto earlier = std::find_if(before.begin(), before.end(),
+                                        [&](const TGridLayout::Column& c) { return c.name == made.name; });
+      made.width = earlier != before.end() ? earlier->width : header->defaultSectionSize();
+    }
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == column)
+      made.sorted = header->sortIndicatorOrder() == Qt::AscendingOrder ? 1 : 2;
+    layout.append(made);
+  }
+  return layout;
+}
+
+void TFileListView::applyColumnLayout(const QStringList& names, const QList<TGridLayout::Column>& layout) {
+  const QAbstractItemModel* model = mGrid->model();
+  if (!model) return;
+  QHeaderView* header = mGrid->horizontalHeader();
+  QList<std::pair<int, int>> order;  // (position wanted, column)
+  for (int column = 0; column < model->columnCount() && column < names.size(); ++column) {
+    const auto found = std::find_if(layout.begin(), layout.end(),
+                                    [&](const TGridLayout::Column& c) { return c.name == names[column]; });
+    if (found == layout.end()) continue;
+    const QString title = model->headerData(column, Qt::Horizontal).toString();
+    if (found->visible)
+      mUserHidden.remove(title);
+    else
+      mUserHidden.insert(title);
+    // A width out of all reason (a damaged file) is left alone.
+    if (found->width > 0 && found->width <= 4000) header->resizeSection(column, found->width);
+    if (found->index >= 0) order.append({found->index, column});
+  }
+  applyColumns();
+  std::sort(order.begin(), order.end());
+  for (qsizetype place = 0; place < order.size(); ++place)
+    header->moveSection(header->visualIndex(order[place].second), static_cast<int>(place));
+}
+
 QMenu* TFileListView::makeColumnMenu(QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("mnuListColumns"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TGridLayout.h"
 #include "search/TListThumbnails.h"
 
 #include <QImage>
@@ -59,6 +60,14 @@ class TFileListView final : public QWidget {
   void setViewNames(const QString& grid, const QString& thumbs);
 
   QTableView* grid() const { return mGrid; }
+  // The grid's columns as the "Grid" settings keep them, names[i] naming
+  // model column i: shown (by the user), position, width and sort state.
+  // The width of a hidden column is taken from before.
+  QList<TGridLayout::Column> columnLayout(const QStringList& names,
+                                          const QList<TGridLayout::Column>& before = {}) const;
+  // Shows, orders and sizes the grid's columns by a layout of those names;
+  // columns the layout does not name keep their place.
+  void applyColumnLayout(const QStringList& names, const QList<TGridLayout::Column>& layout);
   QListView* thumbs() const { return mThumbs; }
   QStackedWidget* stack() const { return mStack; }
   // The view shown: the grid for full details, else the thumbnail grid.

@@ -4,6 +4,7 @@
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
+#include "common/TFolderPrefix.h"
 #include "common/TPrompter.h"
 #include "favorites/TFavoritesFile.h"
 #include "fileops/TDiskTransfer.h"
@@ -15,10 +16,12 @@
 #include "preload/TPermanentThumbs.h"
 #include "search/TFolderHistory.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -37,6 +41,7 @@ TFileCommands::TFileCommands(const TMainServices& services, QMenu* fileMenu, THo
     : QObject(services.window), mServices(services), mHooks(std::move(hooks)) {
   buildCommands(fileMenu);
   connectQuickMove();
+  connectFolderTree();
 }
 
 void TFileCommands::buildCommands(QMenu* fileMenu) {
@@ -170,27 +175,9 @@ void TFileCommands::afterFileOperation() {
 }
 
 void TFileCommands::moveCopySelection(bool move) {
-  TdmCatalogData* catalog = mServices.catalog();
-  if (!catalog) return;
+  if (!mServices.catalog()) return;
   if (folderTreeFocused()) {
-    const QString folder = selectedTreeFolder();
-    const QString question = (move ? tr("Where would you like to move the folder, %1?")
-                                   : tr("Where would you like to copy the folder, %1?"))
-                                 .arg(folder);
-    const QString parent =
-        QFileDialog::getExistingDirectory(mServices.window, question, QFileInfo(folder).path());
-    if (parent.isEmpty()) return;
-    if (move) mHooks.selectFolder(QFileInfo(folder).path());
-    runFileOperation([&](TFileOperations& operations) {
-      TFileOperations::TBatchResult result;
-      const TStatus status = operations.moveCopyFolder(folder, parent, move);
-      if (status)
-        ++result.done;
-      else
-        result.errors.append(status.message());
-      return result;
-    });
-    if (move) mHooks.selectFolder(QDir(parent).filePath(QFileInfo(folder).fileName()));
+    moveCopyFolder(selectedTreeFolder(), move);
     return;
   }
   const QStringList files = selectedFiles();
@@ -198,6 +185,39 @@ void TFileCommands::moveCopySelection(bool move) {
     QApplication::beep();
     return;
   }
+  moveCopyWithDialog(files, move);
+}
+
+void TFileCommands::moveCopyFolder(const QString& folder, bool move) {
+  if (!mServices.catalog() || folder.isEmpty()) return;
+  if (TDiskTransfer::isMountPoint(folder)) {
+    QApplication::beep();
+    return;
+  }
+  const QString question = (move ? tr("Where would you like to move the folder, %1?")
+                                 : tr("Where would you like to copy the folder, %1?"))
+                               .arg(folder);
+  mServices.beginDialog();
+  const QString parent =
+      QFileDialog::getExistingDirectory(mServices.window, question, QFileInfo(folder).path());
+  mServices.endDialog();
+  if (parent.isEmpty()) return;
+  if (move) mHooks.selectFolder(QFileInfo(folder).path());
+  runFileOperation([&](TFileOperations& operations) {
+    TFileOperations::TBatchResult result;
+    const TStatus status = operations.moveCopyFolder(folder, parent, move);
+    if (status)
+      ++result.done;
+    else
+      result.errors.append(status.message());
+    return result;
+  });
+  if (move) mHooks.selectFolder(QDir(parent).filePath(QFileInfo(folder).fileName()));
+}
+
+void TFileCommands::moveCopyWithDialog(const QStringList& files, bool move) {
+  TdmCatalogData* catalog = mServices.catalog();
+  if (!catalog || files.isEmpty()) return;
   TSettings& settings = *mServices.settings;
   TFolderHistory& history = *mHooks.folderHistory;
   TdlgMove::TSetup setup;
@@ -244,71 +264,167 @@ void TFileCommands::moveCopyFilesTo(const QStringList& files, const QString& fol
   }
 }
 
+QString TFileCommands::quickMoveFolder(const QTreeWidgetItem* item, bool* isFolder) const {
+  *isFolder = false;
+  if (!item) return {};
+  const QString portable = item->data(0, Qt::UserRole).toString();
+  if (portable.isEmpty()) return {};
+  bool unmapped = false;
+  const QString folder = mHooks.folderHistory->fromPortable(portable, &unmapped);
+  if (unmapped) {
+    mServices.prompter().warning(tr("The path %1 could not be mapped to a local folder.").arg(portable));
+    return {};
+  }
+  *isFolder = true;
+  return folder;
+}
+
 void TFileCommands::connectQuickMove() {
   QTreeWidget* quickMove = mHooks.quickMove;
   if (!quickMove) return;
+  // A double-click (or Enter) on a folder moves or copies the selection
+  // there by the tool's mode; on "Browse..." it opens the dialog.
+  const auto run = [this](const QTreeWidgetItem* item) {
+    if (!item) return false;
+    bool isFolder = false;
+    const QString folder = quickMoveFolder(item, &isFolder);
+    const bool browse = item->data(0, Qt::UserRole + 1).toBool();
+    if (!isFolder && !browse) return false;
+    quickMoveSelection(folder, mServices.settings->moveFiles, selectedFiles());
+    return true;
+  };
+  connect(quickMove, &QTreeWidget::itemActivated, this, [run](QTreeWidgetItem* item) { (void)run(item); });
+  if (QAbstractButton* button = mHooks.quickMoveButton) {
+    connect(button, &QAbstractButton::clicked, this, [this, run, quickMove] {
+      if (!run(quickMove->currentItem()))
+        mServices.prompter().information(tr("Please select a valid destination folder for these files."));
+    });
+  }
   quickMove->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(quickMove, &QTreeWidget::customContextMenuRequested, this, [this, quickMove](const QPoint& point) {
-    QTreeWidgetItem* item = quickMove->itemAt(point);
-    const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
-    if (portable.isEmpty()) return;
-    bool unmapped = false;
-    const QString folder = mHooks.folderHistory->fromPortable(portable, &unmapped);
-    if (unmapped) return;
-    QMenu menu(quickMove);
-    menu.addAction(tr("Move Selection Here"), this, [this, folder] { quickMoveSelection(folder, true); })
+    bool isFolder = false;
+    const QString folder = quickMoveFolder(quickMove->itemAt(point), &isFolder);
+    if (!isFolder) return;
+    auto* menu = new QMenu(quickMove);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("mnuQuickMove"));
+    menu->addAction(
+            tr("This Folder"), this,
+            [this, folder] { quickMoveSelection(folder, mServices.settings->moveFiles, selectedFiles()); })
+        ->setObjectName(QStringLiteral("actQuickThisFolder"));
+    menu->addAction(tr("Move Selection Here"), this,
+                    [this, folder] { quickMoveSelection(folder, true, selectedFiles()); })
         ->setObjectName(QStringLiteral("actQuickMoveHere"));
-    menu.addAction(tr("Copy Selection Here"), this, [this, folder] { quickMoveSelection(folder, false); })
+    menu->addAction(tr("Copy Selection Here"), this,
+                    [this, folder] { quickMoveSelection(folder, false, selectedFiles()); })
         ->setObjectName(QStringLiteral("actQuickCopyHere"));
-    menu.exec(quickMove->viewport()->mapToGlobal(point));
+    menu->popup(quickMove->viewport()->mapToGlobal(point));
   });
+  quickMove->viewport()->installEventFilter(this);
+  quickMove->viewport()->setAcceptDrops(true);
 }
 
-void TFileCommands::quickMoveSelection(const QString& folder, bool move) {
+void TFileCommands::quickMoveSelection(const QString& folder, bool move, const QStringList& files) {
   TSettings& settings = *mServices.settings;
-  const QStringList files = selectedFiles();
   if (files.isEmpty()) {
     mServices.prompter().information(tr("Please select a valid destination folder for these files."));
     return;
   }
   settings.moveFiles = move;
-  if (settings.confirmQuickMoveFiles &&
-      mServices.prompter().confirm((move ? tr("Are you sure you want to move these files to %1?")
-                                         : tr("Are you sure you want to copy these files to %1?"))
-                                       .arg(folder)) != TModalResult::Yes)
+  if (folder.isEmpty()) {
+    moveCopyWithDialog(files, move);
     return;
+  }
+  if (settings.confirmQuickMoveFiles) {
+    mServices.beginDialog();
+    const bool sure =
+        mServices.prompter().confirm((move ? tr("Are you sure you want to move these files to %1?")
+                                           : tr("Are you sure you want to copy these files to %1?"))
+                                         .arg(folder)) == TModalResult::Yes;
+    mServices.endDialog();
+    if (!sure) return;
+  }
   moveCopyFilesTo(files, folder, move, move ? settings.defMoveRefAction : settings.defCopyRefAction);
+}
+
+// --- The folder tree ----------------------------------------------------------------
+
+namespace {
+
+// Edits a folder's name in the tree; the rename itself is the commands'
+// (disk and catalog together), run once the editor has closed.
+class TFolderNameDelegate final : public QStyledItemDelegate {
+ public:
+  TFolderNameDelegate(QFileSystemModel* model, std::function<void(const QString&, const QString&)> rename,
+                      QObject* parent)
+      : QStyledItemDelegate(parent), mModel(model), mRename(std::move(rename)) {}
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    // A drive root or mount point keeps its name.
+    if (TDiskTransfer::isMountPoint(mModel->filePath(index)) || !mModel->isDir(index)) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override {
+    const auto* field = qobject_cast<QLineEdit*>(editor);
+    if (!field) return;
+    const QString folder = mModel->filePath(index);
+    const QString name = field->text().trimmed();
+    if (name.isEmpty() || name == QFileInfo(folder).fileName()) return;
+    QMetaObject::invokeMethod(
+        parent(), [rename = mRename, folder, name] { rename(folder, name); }, Qt::QueuedConnection);
+  }
+
+ private:
+  QFileSystemModel* mModel;
+  std::function<void(const QString&, const QString&)> mRename;
+};
+
+}  // namespace
+
+void TFileCommands::connectFolderTree() {
+  QTreeView* tree = mHooks.folderTree;
+  if (!tree) return;
+  tree->setItemDelegate(new TFolderNameDelegate(
+      mHooks.folderTreeModel,
+      [this](const QString& folder, const QString& name) { renameFolderTo(folder, name); }, this));
+  mFolderMenu = new QMenu(tree);
+  mFolderMenu->setObjectName(QStringLiteral("mnuFolderTree"));
+  const auto item = [this](const char* id, const QString& text, std::function<void(const QString&)> run) {
+    mFolderMenu->addAction(text, this, [this, run = std::move(run)] { run(mMenuFolder); })
+        ->setObjectName(QString::fromLatin1(id));
+  };
+  item("actFolderMove", tr("Move Folder..."),
+       [this](const QString& folder) { moveCopyFolder(folder, true); });
+  item("actFolderCopy", tr("Copy Folder..."),
+       [this](const QString& folder) { moveCopyFolder(folder, false); });
+  item("actFolderRename", tr("Rename Folder..."), [this](const QString& folder) { renameFolder(folder); });
+  item("actFolderDelete", tr("Delete Folder"),
+       [this](const QString& folder) { deleteFolder(folder, !mServices.settings->moveToRecycleBin); });
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& point) {
+    const QModelIndex index = tree->indexAt(point);
+    if (!index.isValid() || !mServices.catalog()) return;
+    mMenuFolder = mHooks.folderTreeModel->filePath(index);
+    // A drive root or mount point is neither moved, renamed nor deleted.
+    const bool root = TDiskTransfer::isMountPoint(mMenuFolder);
+    for (QAction* action : mFolderMenu->actions())
+      action->setEnabled(!root || action->objectName() == u"actFolderCopy");
+    mFolderMenu->popup(tree->viewport()->mapToGlobal(point));
+  });
 }
 
 void TFileCommands::renameSelection() {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog) return;
   if (folderTreeFocused()) {
-    const QString folder = selectedTreeFolder();
-    if (TDiskTransfer::isMountPoint(folder)) {
-      QApplication::beep();
+    // With in-place renaming the tree edits the folder's name itself.
+    if (mServices.settings->directoryRenaming && !TDiskTransfer::isMountPoint(selectedTreeFolder())) {
+      mHooks.folderTree->edit(mHooks.folderTree->currentIndex());
       return;
     }
-    bool ok = false;
-    mServices.beginDialog();
-    const QString name = QInputDialog::getText(mServices.window, tr("Rename Folder"),
-                                               tr("What would you like to rename the selected folder?"),
-                                               QLineEdit::Normal, QFileInfo(folder).fileName(), &ok);
-    mServices.endDialog();
-    if (!ok || name.isEmpty() || name == QFileInfo(folder).fileName()) return;
-    mHooks.selectFolder(QFileInfo(folder).path());
-    runFileOperation([&](TFileOperations& operations) {
-      TFileOperations::TBatchResult result;
-      const TStatus status = operations.renameFolder(folder, name.left(230));
-      if (status)
-        ++result.done;
-      else
-        result.errors.append(
-            tr("%1 encountered an error renaming the folder, %2").arg(QStringLiteral("Tallyframe"), folder) +
-            u'\n' + status.message());
-      return result;
-    });
-    mHooks.selectFolder(QDir(QFileInfo(folder).path()).filePath(name));
+    renameFolder(selectedTreeFolder());
     return;
   }
   const QStringList files = selectedFiles();
@@ -353,6 +469,96 @@ void TFileCommands::renameSelection() {
   }
 }
 
+void TFileCommands::renameFolder(const QString& folder) {
+  if (!mServices.catalog() || folder.isEmpty()) return;
+  if (TDiskTransfer::isMountPoint(folder)) {
+    QApplication::beep();
+    return;
+  }
+  bool ok = false;
+  mServices.beginDialog();
+  const QString name = QInputDialog::getText(mServices.window, tr("Rename Folder"),
+                                             tr("What would you like to rename the selected folder?"),
+                                             QLineEdit::Normal, QFileInfo(folder).fileName(), &ok);
+  mServices.endDialog();
+  if (ok) renameFolderTo(folder, name);
+}
+
+void TFileCommands::renameFolderTo(const QString& folder, const QString& name) {
+  if (!mServices.catalog() || name.isEmpty() || name == QFileInfo(folder).fileName()) return;
+  const QString parent = QFileInfo(folder).path();
+  const bool shown =
+      TFolderPrefix::isAtOrBelow(QDir::cleanPath(mHooks.listedFolder()), QDir::cleanPath(folder));
+  if (shown) mHooks.selectFolder(parent);
+  TStatus renamed;
+  runFileOperation([&](TFileOperations& operations) {
+    TFileOperations::TBatchResult result;
+    renamed = operations.renameFolder(folder, name.left(230));
+    if (renamed)
+      ++result.done;
+    else
+      result.errors.append(
+          tr("%1 encountered an error renaming the folder, %2").arg(QStringLiteral("Tallyframe"), folder) +
+          u'\n' + renamed.message());
+    return result;
+  });
+  if (shown) mHooks.selectFolder(renamed ? QDir(parent).filePath(name.left(230)) : folder);
+}
+
+void TFileCommands::deleteFolder(const QString& folder, bool permanent) {
+  TdmCatalogData* catalog = mServices.catalog();
+  if (!catalog || folder.isEmpty()) return;
+  if (TDiskTransfer::isMountPoint(folder)) {
+    QApplication::beep();
+    return;
+  }
+  // The question says what goes: the files below the folder and the
+  // catalog entries (with their keywords and descriptions) among them.
+  qint64 files = 0;
+  QDirIterator below(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (below.hasNext()) {
+    below.next();
+    ++files;
+  }
+  qint64 entries = 0;
+  if (catalog->active()) {
+    for (const TdmCatalogData::TSourceFolder& source : catalog->sourceFolders())
+      if (TFolderPrefix::isAtOrBelow(QDir::cleanPath(source.folder), QDir::cleanPath(folder)))
+        entries +=
+            catalog->db()
+                .queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file WHERE PathID = ?"), source.PathID)
+                .toLongLong();
+  }
+  QString what =
+      tr("It holds %1 file(s); %2 of them are in the catalog and lose their keywords and descriptions.")
+          .arg(files)
+          .arg(entries);
+  if (permanent)
+    what += QStringLiteral("\n\n") + tr("It will be deleted permanently, not moved to the trash.");
+  TPrompter& prompter = mServices.prompter();
+  mServices.beginDialog();
+  const bool sure =
+      prompter.confirmDeletion(tr("FOLDER DELETION") + QStringLiteral("\n\n") +
+                               tr("Are you sure you want to remove the folder, %1?").arg(folder) +
+                               QStringLiteral("\n\n") + what) &&
+      prompter.confirm(tr("FOLDER DELETION") + QStringLiteral("\n\n") +
+                           tr("The FOLDER, %1, will now be deleted!").arg(folder),
+                       TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) == TModalResult::Yes;
+  mServices.endDialog();
+  if (!sure) return;
+  if (TFolderPrefix::isAtOrBelow(QDir::cleanPath(mHooks.listedFolder()), QDir::cleanPath(folder)))
+    mHooks.selectFolder(QFileInfo(folder).path());
+  runFileOperation([&](TFileOperations& operations) {
+    TFileOperations::TBatchResult result;
+    const TStatus status = operations.deleteFolder(folder, permanent);
+    if (status)
+      ++result.done;
+    else
+      result.errors.append(status.message());
+    return result;
+  });
+}
+
 void TFileCommands::deleteSelection(bool permanent) {
   if (!mServices.catalog()) return;
   TPrompter& prompter = mServices.prompter();
@@ -361,31 +567,7 @@ void TFileCommands::deleteSelection(bool permanent) {
   const bool lost = permanent || !settings.moveToRecycleBin;
   const QString how = lost ? tr("It will be deleted permanently, not moved to the trash.") : QString();
   if (folderTreeFocused()) {
-    const QString folder = selectedTreeFolder();
-    if (TDiskTransfer::isMountPoint(folder)) {
-      QApplication::beep();
-      return;
-    }
-    mServices.beginDialog();
-    const bool sure =
-        prompter.confirmDeletion(tr("FOLDER DELETION") + QStringLiteral("\n\n") +
-                                 tr("Are you sure you want to remove the folder, %1?").arg(folder) +
-                                 (how.isEmpty() ? QString() : QStringLiteral("\n\n") + how)) &&
-        prompter.confirm(tr("FOLDER DELETION") + QStringLiteral("\n\n") +
-                             tr("The FOLDER, %1, will now be deleted!").arg(folder),
-                         TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) == TModalResult::Yes;
-    mServices.endDialog();
-    if (!sure) return;
-    mHooks.selectFolder(QFileInfo(folder).path());
-    runFileOperation([&](TFileOperations& operations) {
-      TFileOperations::TBatchResult result;
-      const TStatus status = operations.deleteFolder(folder, lost);
-      if (status)
-        ++result.done;
-      else
-        result.errors.append(status.message());
-      return result;
-    });
+    deleteFolder(selectedTreeFolder(), lost);
     return;
   }
   if (mHooks.showsArchive(mServices.context->list())) {
@@ -443,8 +625,16 @@ QList<TDraggedFile> TFileCommands::draggedFiles(const QAbstractItemView* list) c
 }
 
 void TFileCommands::connectDrags(const QList<QAbstractItemView*>& lists) {
-  for (QAbstractItemView* list : lists)
+  for (QAbstractItemView* list : lists) {
     TFileDrag::startDragsFrom(list, [this, list] { return draggedFiles(list); });
+    // A list with a folder of its own takes drops into that folder.
+    if (mHooks.dropFolder && !mDropLists.contains(list->viewport())) {
+      mDropLists.append(list->viewport());
+      list->viewport()->installEventFilter(this);
+      list->viewport()->setAcceptDrops(true);
+      list->setDropIndicatorShown(false);
+    }
+  }
   // Drops on the folder tree are taken by eventFilter (it sees the
   // viewport's events first), never by the file system model.
   if (QTreeView* tree = mHooks.folderTree) {
@@ -454,14 +644,21 @@ void TFileCommands::connectDrags(const QList<QAbstractItemView*>& lists) {
 }
 
 bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
-  QTreeView* tree = mHooks.folderTree;
-  if (!tree || watched != tree->viewport()) return false;
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
-  auto* drop = static_cast<QDropEvent*>(event);
-  const QModelIndex index = tree->indexAt(drop->position().toPoint());
-  const QString folder = index.isValid() ? mHooks.folderTreeModel->filePath(index) : QString();
+  auto* viewport = qobject_cast<QWidget*>(watched);
+  const bool ours = viewport && ((mHooks.folderTree && viewport == mHooks.folderTree->viewport()) ||
+                                 (mHooks.quickMove && viewport == mHooks.quickMove->viewport()) ||
+                                 mDropLists.contains(viewport));
+  return ours && dragEvent(viewport, static_cast<QDropEvent*>(event));
+}
+
+bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
+  const QEvent::Type type = drop->type();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
+  // What is not files (keywords dragged onto the list) is the list's own
+  // business; the folder tree's model never takes a drop.
+  if (dropped.isEmpty() && mDropLists.contains(viewport)) return false;
   if (dropped.isEmpty() || !mServices.catalog()) {
     drop->ignore();
     return true;
@@ -471,12 +668,30 @@ bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
     drop->accept();
     return true;
   }
+  const QPoint at = drop->position().toPoint();
+  QString folder;
+  // The folder tree and the file list: moved, with Ctrl copied. The Quick
+  // Move tool: by its mode.
+  bool move = !(drop->modifiers() & Qt::ControlModifier);
+  bool quick = false;
+  if (QTreeView* tree = mHooks.folderTree; tree && viewport == tree->viewport()) {
+    const QModelIndex index = tree->indexAt(at);
+    if (index.isValid()) folder = mHooks.folderTreeModel->filePath(index);
+  } else if (QTreeWidget* quickMove = mHooks.quickMove; quickMove && viewport == quickMove->viewport()) {
+    const QTreeWidgetItem* item = quickMove->itemAt(at);
+    const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
+    bool unmapped = true;
+    if (!portable.isEmpty()) folder = mHooks.folderHistory->fromPortable(portable, &unmapped);
+    if (unmapped) folder.clear();
+    move = mServices.settings->moveFiles;
+    quick = true;
+  } else if (auto* list = qobject_cast<QAbstractItemView*>(viewport->parentWidget())) {
+    folder = mHooks.dropFolder(list);
+  }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
     drop->ignore();
     return true;
   }
-  // Ctrl copies; otherwise the files move.
-  const bool move = !(drop->modifiers() & Qt::ControlModifier);
   drop->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
   drop->accept();
   if (type != QEvent::Drop) return true;
@@ -485,7 +700,14 @@ bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
   // The files are moved or copied here, not by the program the drag came from.
   drop->setDropAction(Qt::IgnoreAction);
   QMetaObject::invokeMethod(
-      this, [this, files, folder, move] { dropFilesOnFolder(files, folder, move); }, Qt::QueuedConnection);
+      this,
+      [this, files, folder, move, quick] {
+        if (quick)
+          quickMoveSelection(folder, move, files);
+        else
+          dropFilesOnFolder(files, folder, move);
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

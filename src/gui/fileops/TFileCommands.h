@@ -11,13 +11,17 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QAction;
+class QDropEvent;
 class QEvent;
 class QFileSystemModel;
 class QMenu;
 class QTreeView;
 class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
 class TFolderHistory;
 class TSettingsStore;
 class TWorkingList;
@@ -29,11 +33,13 @@ class TWorkingList;
 // for the key map. They act on the chosen files of the context's list (the
 // Folders list, a Database list); with the folder tree focused, on its
 // folder; Delete in a listed archive deletes the chosen members. Also owns
-// the Quick Move tree's pop-up ("Move/Copy Selection Here"), file drags out
-// of the lists and drops on the folder tree (moved, with Ctrl copied), the
-// overwrite dialog of every operation, the custom thumbnails and favorites
-// that follow moved files, the lists read again afterwards, and the last
-// destination of this session.
+// the folder tree's pop-up menu (Move/Copy/Rename/Delete Folder) and its
+// in-place renaming, what the Quick Move/Copy tool does (a double-click,
+// its button, its pop-up, drops onto its folders), file drags out of the
+// lists and drops on the folder tree and the Folders list (moved, with Ctrl
+// copied), the overwrite dialog of every operation, the custom thumbnails
+// and favorites that follow moved files, the lists read again afterwards,
+// and the last destination of this session.
 //
 // GUI thread only. Without a catalog the commands do nothing; a command
 // with nothing chosen beeps; what an operation could not do is told once,
@@ -48,8 +54,10 @@ class TFileCommands final : public QObject {
     // chosen folder is moved, renamed or deleted) and its model.
     QTreeView* folderTree = nullptr;
     QFileSystemModel* folderTreeModel = nullptr;
-    // The Quick Move tree: its folders' portable names in Qt::UserRole.
+    // The Quick Move tree: its folders' portable names in Qt::UserRole, its
+    // "Browse..." entry marked in Qt::UserRole + 1; and the tool's button.
     QTreeWidget* quickMove = nullptr;
+    QAbstractButton* quickMoveButton = nullptr;
     // The favourite and recent folders: the dialog's quick links, and the
     // recent destinations a move or copy adds to.
     TFolderHistory* folderHistory = nullptr;
@@ -57,6 +65,8 @@ class TFileCommands final : public QObject {
     std::function<bool()> folderTreeFocused;
     // The folder (or archive) listed now; empty: none.
     std::function<QString()> listedFolder;
+    // The folder that files dropped on this list go to (empty: the list takes no drops).
+    std::function<QString(const QAbstractItemView* list)> dropFolder;
     // Lists that folder again, keeping its current file.
     std::function<void(const QString& folder)> relistFolder;
     // Selects a folder in the tree and lists it.
@@ -98,9 +108,16 @@ class TFileCommands final : public QObject {
   void moveCopySelection(bool move);
   // Moves or copies files into a folder without the dialog.
   void moveCopyFilesTo(const QStringList& files, const QString& folder, bool move, int refAction);
-  // The Quick Move tree's command: the selection into folder, asked first
-  // when "ConfirmQuickMoveFiles" is on.
-  void quickMoveSelection(const QString& folder, bool move);
+  // The Quick Move tool's command: files (the selection) into folder,
+  // asked first when "ConfirmQuickMoveFiles" is on; without a folder
+  // ("Browse..."), the Move/Copy dialog in that mode.
+  void quickMoveSelection(const QString& folder, bool move, const QStringList& files);
+  // The folder commands of the tree's pop-up menu (and of the file commands
+  // with the tree focused). Drive roots and mount points are left alone.
+  void moveCopyFolder(const QString& folder, bool move);
+  void renameFolder(const QString& folder);
+  void renameFolderTo(const QString& folder, const QString& name);
+  void deleteFolder(const QString& folder, bool permanent);
   // "Rename..." (F2): the rename dialog per selected file, or the folder.
   void renameSelection();
   // "Delete File" (Delete) and, with permanent, Shift+Delete. In a listed
@@ -126,6 +143,14 @@ class TFileCommands final : public QObject {
  private:
   void buildCommands(QMenu* fileMenu);
   void connectQuickMove();
+  void connectFolderTree();
+  // The Move/Copy dialog for files, then the operation.
+  void moveCopyWithDialog(const QStringList& files, bool move);
+  // The folder of a Quick Move entry; empty for "Browse..." and the group
+  // headings (isFolder tells them apart).
+  QString quickMoveFolder(const QTreeWidgetItem* item, bool* isFolder) const;
+  // A drag over or dropped on one of the drop targets.
+  bool dragEvent(QWidget* viewport, QDropEvent* drop);
   bool folderTreeFocused() const;
   QString selectedTreeFolder() const;
   TFileOperations::TBatchResult runFileOperation(
@@ -135,5 +160,8 @@ class TFileCommands final : public QObject {
   TMainServices mServices;
   THooks mHooks;
   QList<QAction*> mCommands;  // the five of the File menu, in order
-  QString mLastDestination;   // of the last move or copy, for this session
+  QMenu* mFolderMenu = nullptr;
+  QString mMenuFolder;         // the folder the tree's pop-up menu was opened on
+  QList<QWidget*> mDropLists;  // the viewports of the lists taking drops
+  QString mLastDestination;    // of the last move or copy, for this session
 };

@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -135,12 +137,40 @@ TFoldersPage::TFoldersPage(const TMainServices& services, TdmTempDB& tempDB, QWi
   connect(mFolderView, &TFileListView::visibleCellsChanged, this, [this] { countVisibleThumbCells(); });
   applyThumbnailSettings();
 
-  mQuickMove = new QTreeWidget(split);
+  // The Quick Move/Copy tool: the tree, and below it the mode and the button.
+  auto* quickArea = new QWidget(split);
+  quickArea->setObjectName(QStringLiteral("pnlQuickMove"));
+  auto* quickLayout = new QVBoxLayout(quickArea);
+  quickLayout->setContentsMargins(0, 0, 0, 0);
+  mQuickMove = new QTreeWidget(quickArea);
   mQuickMove->setObjectName(QStringLiteral("tvQuickMove"));
   mQuickMove->setHeaderHidden(true);
+  quickLayout->addWidget(mQuickMove, 1);
+  auto* quickBar = new QHBoxLayout;
+  auto* quickMoveMode = new QRadioButton(tr("Move"), quickArea);
+  quickMoveMode->setObjectName(QStringLiteral("rbQuickMove"));
+  auto* quickCopyMode = new QRadioButton(tr("Copy"), quickArea);
+  quickCopyMode->setObjectName(QStringLiteral("rbQuickCopy"));
+  mQuickMoveButton = new QPushButton(quickArea);
+  mQuickMoveButton->setObjectName(QStringLiteral("btnQuickMove"));
+  quickBar->addWidget(quickMoveMode);
+  quickBar->addWidget(quickCopyMode);
+  quickBar->addStretch();
+  quickBar->addWidget(mQuickMoveButton);
+  quickLayout->addLayout(quickBar);
+  const auto showQuickMode = [this, quickMoveMode, quickCopyMode] {
+    (mSettings.moveFiles ? quickMoveMode : quickCopyMode)->setChecked(true);
+    mQuickMoveButton->setText(mSettings.moveFiles ? tr("Move Selection") : tr("Copy Selection"));
+  };
+  mShowQuickMoveMode = showQuickMode;
+  showQuickMode();
+  connect(quickMoveMode, &QRadioButton::toggled, this, [this, showQuickMode](bool on) {
+    mSettings.moveFiles = on;
+    showQuickMode();
+  });
   split->addWidget(mFolderTree);
   split->addWidget(listArea);
-  split->addWidget(mQuickMove);
+  split->addWidget(quickArea);
   split->setStretchFactor(1, 3);
   split->setSizes({200, 400, 100});
   layout->addWidget(split, 1);
@@ -191,23 +221,6 @@ TFoldersPage::TFoldersPage(const TMainServices& services, TdmTempDB& tempDB, QWi
           });
   connect(mFolderGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
           [this] { getSortedColumn(); });
-  connect(mQuickMove, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    if (item->data(0, Qt::UserRole + 1).toBool()) {
-      const QString chosen =
-          QFileDialog::getExistingDirectory(mServices.window, tr("Browse..."), mCurrentDirectory);
-      if (!chosen.isEmpty()) selectFolderInTree(chosen);
-      return;
-    }
-    const QString portable = item->data(0, Qt::UserRole).toString();
-    if (portable.isEmpty()) return;
-    bool unmapped = false;
-    const QString folder = mFolderHistory->fromPortable(portable, &unmapped);
-    if (unmapped) {
-      mServices.prompter().warning(tr("The path %1 could not be mapped to a local folder.").arg(portable));
-      return;
-    }
-    selectFolderInTree(folder);
-  });
   connect(mServices.context, &TMainContext::pageChanged, this, &TFoldersPage::followShownList);
   mArchive = std::make_unique<TArchiveCommands>(mServices, *this, mHooks.gauge);
   mListCommands = std::make_unique<TFolderListCommands>(mServices, *this, mHooks.viewMenu);
@@ -277,11 +290,36 @@ void TFoldersPage::applyFolderSelection() {
   setDirectory(folder, true);
 }
 
+namespace {
+
+QStringList gridColumnNames() {
+  QStringList names;
+  for (int column = 0; column < TFolderListModel::ColumnCount; ++column)
+    names << QStringLiteral("FileGrid") + TFolderListModel::columnKey(column);
+  return names;
+}
+
+}  // namespace
+
+QList<TGridLayout::Column> TFoldersPage::gridColumns(const QList<TGridLayout::Column>& before) const {
+  return mFolderView->columnLayout(gridColumnNames(), before);
+}
+
+void TFoldersPage::applyGridColumns(const QList<TGridLayout::Column>& columns) {
+  mFolderView->applyColumnLayout(gridColumnNames(), columns);
+}
+
 void TFoldersPage::applyFolderViewSettings() {
   // Archives stand in the tree only with ZIP support; hidden folders on request.
   const QDir::Filters shown =
       QDir::AllDirs | QDir::NoDotAndDotDot | (mSettings.zipSupport ? QDir::Files : QDir::Filters());
   mFolderTreeModel->setFilter(mSettings.showHiddenFiles ? shown | QDir::Hidden : shown);
+  // In-place renaming: F2 or a click on the chosen folder edits its name.
+  mFolderTreeModel->setReadOnly(!mSettings.directoryRenaming);
+  mFolderTree->setEditTriggers(mSettings.directoryRenaming
+                                   ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
+                                   : QAbstractItemView::NoEditTriggers);
+  mShowQuickMoveMode();
   applyThumbnailSettings();
   // The small thumbnails may show their pictures alone.
   if (mFileDisplayMode >= 0) layoutFileViews();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TGridLayout.h"
 #include "app/TMainServices.h"
 #include "search/TWorkingList.h"
 
@@ -16,6 +17,7 @@ class QLabel;
 class QListView;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QSplitter;
 class QTableView;
 class QToolButton;
@@ -35,10 +37,12 @@ class TdmTempDB;
 
 // The Folders tab: the folder tree from the user's places, the listed
 // folder (or ZIP archive) as a detail grid or thumbnail grid over one
-// model, the visited-folder buttons and the Quick Move tree of favourite
-// and recent folders. It owns those widgets, the folder's working table,
-// the visited and favourite folders, and the thumbnail loader with its disk
-// cache, which the Database and Favorites lists use as well. The list's
+// model, the visited-folder buttons and the Quick Move/Copy tool (its tree
+// of favourite, recent and source folders, its Move/Copy mode and button;
+// TFileCommands carries out what it is asked). It owns those widgets, the
+// folder's working table, the visited and favourite folders, and the
+// thumbnail loader with its disk cache, which the Database and Favorites
+// lists use as well. The list's
 // commands and the archive commands are its parts.
 //
 // GUI thread only. A folder that cannot be listed is told through the
@@ -115,6 +119,11 @@ class TFoldersPage final : public QObject {
   // none is selected.
   QList<TWorkingEntry> selectedListEntries() const;
 
+  // The Folders grid's columns in the "Grid" settings ("FileGrid" + the
+  // column's key), and applying them (order, widths, shown columns).
+  QList<TGridLayout::Column> gridColumns(const QList<TGridLayout::Column>& before) const;
+  void applyGridColumns(const QList<TGridLayout::Column>& columns);
+
   // The settings: read at start-up, written back at the end, and the ones
   // the tree and the views follow (ZIP support, icon-only small thumbnails).
   void applyFolderSettings();
@@ -140,6 +149,9 @@ class TFoldersPage final : public QObject {
   QTreeView* tree() const { return mFolderTree; }
   QFileSystemModel* treeModel() const { return mFolderTreeModel; }
   QTreeWidget* quickMove() const { return mQuickMove; }
+  // The Quick Move/Copy tool's button ("Move Selection" or "Copy Selection"
+  // by the mode of its radio buttons, "MoveFiles").
+  QPushButton* quickMoveButton() const { return mQuickMoveButton; }
   QLabel* header() const { return mFoldersHeader; }
   QSplitter* splitter() const { return mFoldersSplitter; }
   TFolderListCommands& listCommands() { return *mListCommands; }
@@ -189,6 +201,8 @@ class TFoldersPage final : public QObject {
   QTableView* mFolderGrid = nullptr;
   QListView* mFolderThumbs = nullptr;
   QTreeWidget* mQuickMove = nullptr;
+  QPushButton* mQuickMoveButton = nullptr;
+  std::function<void()> mShowQuickMoveMode;  // the radio buttons and the button follow "MoveFiles"
   TFolderListModel* mFolderFiles = nullptr;
   QString mCurrentDirectory;
   int mFileDisplayMode = -1;

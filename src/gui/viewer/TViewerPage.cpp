@@ -280,6 +280,12 @@ void TViewerPage::updateViewerLabel(bool failed) {
   facts.fontFamily = mFontFamily;
   const QFileInfo info(mCurrentFile);
   if (info.isFile()) facts.size = info.size();
+  // A catalogued file says so (", DB)"), and its description joins the hint.
+  if (TdmCatalogData* catalog = mServices.catalog(); catalog && catalog->active() && !failed) {
+    const qint64 id = catalog->fullNameToFileID(mShownName);
+    facts.inCatalog = id >= 0;
+    if (facts.inCatalog) facts.description = catalog->getDescription(id);
+  }
   const TDisplayDispatch::TLabel label =
       TDisplayDispatch::label(facts, mServices.settings->fileSizeDetailLevel);
   mPanes->setLabel(label.text, label.hint);
@@ -293,6 +299,7 @@ void TViewerPage::updateViewerLabel(bool failed) {
   commands.listed = mServices.context->rowCount() > 0;
   commands.animating = mPanes->animating();
   applyCommandStates(mServices.window, commands);
+  mZoom->updateZoomCommands();
 }
 
 void TViewerPage::launchShownFile() {

@@ -59,6 +59,8 @@ class TViewerPage final : public QObject {
   // The picture widget ("pnlViewer").
   TPictureView* view() const { return mViewer; }
   TViewerPanes* panes() const { return mPanes; }
+  // The type of the file shown (Unsupported: none).
+  VKLType shownType() const { return mShownType; }
   TZoomCommands& zoom() const { return *mZoom; }
 
   // Shows a file the way its type's display method says (how as

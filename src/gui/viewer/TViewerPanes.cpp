@@ -8,12 +8,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,10 +26,10 @@ namespace {
 // The text pane's document loads nothing a document names: no pictures,
 // style sheets or frames from disk or network. There is no script engine.
 class TSealedDocument : public QTextDocument {
-public:
+ public:
   using QTextDocument::QTextDocument;
 
-protected:
+ protected:
   QVariant loadResource(int, const QUrl&) override { return {}; }
 };
 
@@ -113,7 +114,9 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   layout->addWidget(mPageBar);
 }
 
-TViewerPanes::~TViewerPanes() { releaseFont(); }
+TViewerPanes::~TViewerPanes() {
+  releaseFont();
+}
 
 void TViewerPanes::clear() {
   if (mMovie) {
@@ -136,7 +139,9 @@ void TViewerPanes::clear() {
   mPdfPaging = false;
 }
 
-void TViewerPanes::showPicturePage() { mStack->setCurrentIndex(kPicture); }
+void TViewerPanes::showPicturePage() {
+  mStack->setCurrentIndex(kPicture);
+}
 
 void TViewerPanes::setLabel(const QString& text, const QString& hint) {
   mName->setText(text);
@@ -176,9 +181,9 @@ bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QStri
   QString text;
   if (!readText(path, text, facts, error)) return false;
   // Scripts are never run; their source is not content either.
-  static const QRegularExpression scripts(QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression scripts(
+      QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   text.remove(scripts);
   mText->setHtml(text);
   mStack->setCurrentIndex(kText);
@@ -201,14 +206,17 @@ bool TViewerPanes::showAnimation(const QString& path, QSize& size, QString& erro
   fitAnimation();
   mStack->setCurrentIndex(kAnimation);
   mMovie->start();
-  for (QWidget* paging : {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
+  for (QWidget* paging :
+       {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
     paging->hide();
   mStop->show();
   mPageBar->show();
   return true;
 }
 
-bool TViewerPanes::animating() const { return mMovie && mMovie->state() == QMovie::Running; }
+bool TViewerPanes::animating() const {
+  return mMovie && mMovie->state() == QMovie::Running;
+}
 
 void TViewerPanes::fitAnimation() {
   if (!mMovie) return;
@@ -220,13 +228,21 @@ void TViewerPanes::fitAnimation() {
                             : own);
 }
 
+void TViewerPanes::setTextWrap(bool on) {
+  mText->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+}
+
+bool TViewerPanes::textWraps() const {
+  return mText->lineWrapMode() != QTextEdit::NoWrap;
+}
+
 bool TViewerPanes::showPdf(const QString& path, QString& error) {
   mPdf = new QPdfDocument(this);
   const QPdfDocument::Error result = mPdf->load(path);
   if (result != QPdfDocument::Error::None || mPdf->pageCount() < 1) {
     error = result == QPdfDocument::Error::IncorrectPassword ? tr("the document is protected by a password")
-            : result == QPdfDocument::Error::None           ? tr("the document has no pages")
-                                                             : tr("the document is damaged or not a PDF file");
+            : result == QPdfDocument::Error::None            ? tr("the document has no pages")
+                                                  : tr("the document is damaged or not a PDF file");
     delete mPdf;
     mPdf = nullptr;
     return false;
@@ -245,7 +261,15 @@ void TViewerPanes::renderPdfPage() {
   const qreal zoom = points.width() > 0 ? width / points.width() : 1.0;
   const QSize pixels = (points * zoom).toSize();
   const qreal ratio = devicePixelRatioF();
-  QImage image = mPdf->render(mPage, pixels * ratio);
+  // The renderer leaves the paper transparent: the page is laid on white,
+  // as it is printed.
+  const QImage drawn = mPdf->render(mPage, pixels * ratio);
+  QImage image(drawn.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, drawn);
+  }
   image.setDevicePixelRatio(ratio);
   mPdfPage->setPixmap(QPixmap::fromImage(image));
   mPdfPage->resize(pixels);
@@ -295,22 +319,29 @@ void TViewerPanes::showPageBar(int page, int count) {
   mPrevious->setEnabled(page > 0);
   mNext->setEnabled(page < count - 1);
   mPageText->setText(tr("Page %1 of %2").arg(page + 1).arg(count));
-  for (QWidget* paging : {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
+  for (QWidget* paging :
+       {static_cast<QWidget*>(mPrevious), static_cast<QWidget*>(mNext), static_cast<QWidget*>(mPageText)})
     paging->show();
   mStop->hide();
   mPageBar->setVisible(count > 1);
 }
 
-QWidget* TViewerPanes::shownPage() const { return mStack->currentWidget(); }
+QWidget* TViewerPanes::shownPage() const {
+  return mStack->currentWidget();
+}
 
-QString TViewerPanes::currentPage() const { return mPageBar->isVisible() ? mPageText->text() : QString(); }
+QString TViewerPanes::currentPage() const {
+  return mPageBar->isVisible() ? mPageText->text() : QString();
+}
 
 void TViewerPanes::step(int delta) {
   const int page = std::clamp(mPage + delta, 0, std::max(mPageCount - 1, 0));
   if (page == mPage) return;
   showPageBar(page, mPageCount);
-  if (mPdfPaging) renderPdfPage();
-  else emit pageWanted(page);
+  if (mPdfPaging)
+    renderPdfPage();
+  else
+    emit pageWanted(page);
 }
 
 void TViewerPanes::resizeEvent(QResizeEvent* event) {

@@ -23,7 +23,7 @@ class QToolButton;
 // open document) is let go when another file is shown. GUI thread only.
 class TViewerPanes : public QWidget {
   Q_OBJECT
-public:
+ public:
   // picture becomes the first page.
   TViewerPanes(QWidget* picture, QWidget* parent);
   ~TViewerPanes() override;
@@ -40,6 +40,9 @@ public:
   using TTextFacts = TDisplayDispatch::TTextCounts;
   static constexpr qint64 kMaxText = 16 * 1024 * 1024;
   bool showText(const QString& path, TTextFacts& facts, QString& error);
+  // "Wrap Text": the text pane wraps its lines at its width (off at start).
+  void setTextWrap(bool on);
+  bool textWraps() const;
   // A web document drawn as rich text: no scripts, nothing loaded from
   // anywhere (not even the pictures beside it), links not followed.
   bool showWebDocument(const QString& path, TTextFacts& facts, QString& error);
@@ -58,11 +61,11 @@ public:
   // The page on show (the picture widget for a picture).
   QWidget* shownPage() const;
 
-signals:
+ signals:
   // A page of a paged picture was asked for (0-based).
   void pageWanted(int page);
 
-private:
+ private:
   void renderPdfPage();
   void step(int delta);
   void fitAnimation();
@@ -88,6 +91,6 @@ private:
   bool mPdfPaging = false;  // the page bar pages the PDF, else a picture
   int mFontId = -1;
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 };

@@ -5,8 +5,10 @@
 #include "app/TMainContext.h"
 #include "app/TMainState.h"
 #include "app/TSettings.h"
+#include "common/TPrompter.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
+#include "viewer/TViewerPanes.h"
 #include "viewer/TZoomSteps.h"
 #include "viewer/TdlgCustomZoom.h"
 
@@ -103,7 +105,15 @@ void TZoomCommands::buildCommands() {
   };
   mActFastLoading =
       commands.add(command(QStringLiteral("actFastLoading"), tr("F&ast Loading"), {}, "", fastLoading, true));
-  view->addActions({mActStretch, mActShrink, mActFastLoading});
+  // For text, "Wrap Text" stands where the fit commands are.
+  mActWrap = commands.add(command(
+      QStringLiteral("actWordWrap"), tr("Wrap Te&xt"), {}, "",
+      [this] {
+        mPage.panes()->setTextWrap(mActWrap->isChecked());
+        updateZoomCommands();
+      },
+      true));
+  view->addActions({mActStretch, mActShrink, mActWrap, mActFastLoading});
 
   view->addSeparator();
   const auto fullScreen = [this] {
@@ -113,6 +123,7 @@ void TZoomCommands::buildCommands() {
       setHideAll(true);
     else
       setFullScreenMode(true);
+    if (!mFullScreen) refusedFullScreen();
   };
   mActFullScreen = commands.add(command(QStringLiteral("actFullScreen"), tr("Display &Full Screen"), {},
                                         "view-fullscreen", fullScreen, true));
@@ -128,6 +139,8 @@ void TZoomCommands::buildCommands() {
       setFullScreenMode(false);
     else if (mFullScreen || setFullScreenMode(true))
       setHideAll(true);
+    else
+      refusedFullScreen();
   };
   commands.add(command(QStringLiteral("actHideAll"), tr("Full Screen, &Hide All"), {}, "", hideAll));
   mWindow.mainBar->addAction(mActZoomIn);
@@ -263,6 +276,11 @@ void TZoomCommands::updateZoomCommands() {
     item->setChecked(shown && item->data().toInt() == zoom);
   }
   mZoomLabel->setText(shown && zoom <= kLargestShownZoom ? tr("Zoom: %1%").arg(zoom) : QString());
+  const bool text = mPage.shownType() == VKLType::Text;
+  mActWrap->setVisible(text);
+  mActStretch->setVisible(!text);
+  mActShrink->setVisible(!text);
+  if (text) mZoomLabel->setText(mPage.panes()->textWraps() ? tr("Wrap: On") : tr("Wrap: Off"));
   {
     const QSignalBlocker quietStretch(mActStretch);
     const QSignalBlocker quietShrink(mActShrink);
@@ -270,6 +288,8 @@ void TZoomCommands::updateZoomCommands() {
     mActStretch->setChecked(mServices.settings->imageStretch);
     mActShrink->setChecked(mServices.settings->imageShrink);
     mActFastLoading->setChecked(mServices.settings->imageFastLoading);
+    const QSignalBlocker quietWrap(mActWrap);
+    mActWrap->setChecked(mPage.panes()->textWraps());
   }
   // The fit mode in force, as a small picture beside the zoom.
   QString icon;
@@ -346,6 +366,13 @@ bool TZoomCommands::setFullScreenMode(bool on) {
   return true;
 }
 
+void TZoomCommands::refusedFullScreen() {
+  // The command's check mark follows the window, not the key press.
+  mActFullScreen->setChecked(false);
+  if (mServices.context->rowCount() == 0)
+    mServices.prompter().information(tr("There are no files to display."));
+}
+
 void TZoomCommands::setHideAll(bool on) {
   if (on == mHideAll) return;
   if (!on) {
@@ -369,7 +396,9 @@ void TZoomCommands::pointerBands(bool top, bool bottom) {
   // The bars shown before full screen come back while the pointer is at
   // that edge: tool bars at the top, the status bar at the bottom.
   for (auto bar = mBarsBeforeFullScreen.cbegin(); bar != mBarsBeforeFullScreen.cend(); ++bar) {
-    if (bar.key() == mWindow.menuBar) continue;
+    // Only the tool bars and the status bar; the menu bar and the keyword
+    // window stay away.
+    if (bar.key() != mWindow.statusBar && !qobject_cast<QToolBar*>(bar.key())) continue;
     const bool edge = bar.key() == mWindow.statusBar ? bottom : top;
     bar.key()->setVisible(edge && bar.value());
   }

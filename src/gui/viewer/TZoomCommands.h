@@ -71,6 +71,9 @@ class TZoomCommands final : public QObject {
   void updateZoomCommands();
 
  private:
+  // After a full-screen command that did not go: its check mark as the
+  // window is, and "There are no files to display." for an empty list.
+  void refusedFullScreen();
   void buildCommands();
   // The zoom code of a new file from the fit settings: -1 own size, -3
   // shrink, -4 stretch, -5 both; a positive code is a fixed percentage.
@@ -96,6 +99,7 @@ class TZoomCommands final : public QObject {
   QAction* mActZoomOut = nullptr;
   QAction* mActStretch = nullptr;
   QAction* mActShrink = nullptr;
+  QAction* mActWrap = nullptr;
   QAction* mActFastLoading = nullptr;
   QAction* mActFullScreen = nullptr;
   QAction* mActLeaveFullScreen = nullptr;
