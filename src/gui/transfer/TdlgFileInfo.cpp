@@ -33,10 +33,6 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
                            TPrompter& prompter, QWidget* parent)
     : TdlgFileInfo(TFileInformation::read(fullName, catalog, formats), catalog, prompter, parent) {}
 
-TdlgFileInfo::TdlgFileInfo(const QList<TListedFile>& files, TdmCatalogData* catalog, TPrompter& prompter,
-                           QWidget* parent)
-    : TdlgFileInfo(TFileInformation::readSeveral(files, catalog), catalog, prompter, parent) {}
-
 TdlgFileInfo::TdlgFileInfo(TFileInformation info, TdmCatalogData* catalog, TPrompter& prompter,
                            QWidget* parent)
     : QDialog(parent), mInfo(std::move(info)), mCatalog(catalog), mPrompter(prompter) {
