@@ -337,8 +337,18 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
   };
   info.attributes = {onDisk > 0, state(readOnly), state(hidden)};
   if (catalog && catalog->active()) info.customFields = catalog->getCurrentFields(-1, true);
+  info.musicFile = !musicFiles(files).isEmpty();
   if (shown) progress.hide();
   return info;
+}
+
+QList<TListedFile> TFileInformation::musicFiles(const QList<TListedFile>& files) {
+  QList<TListedFile> songs;
+  for (const TListedFile& file : files)
+    if (!file.stored() && file.name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive) &&
+        QFileInfo(file.fullName).isFile())
+      songs << file;
+  return songs;
 }
 
 TStatus TFileInformation::setReadOnly(const QString& fullName, bool readOnly) {

@@ -31,7 +31,7 @@ class TFileInformation {
   TRows general;
   TRows camera;
   std::optional<TMusicTag> music;  // a music file whose tag could be read
-  bool musicFile = false;          // an MP3 file, read or not
+  bool musicFile = false;          // an MP3 file, read or not; several files: some are
   // The catalog entry; fileID < 0 when the file has none.
   qint64 fileID = -1;
   QString description;
@@ -60,6 +60,8 @@ class TFileInformation {
   // each one is shown on progress, whose cancel gives nothing.
   static std::optional<TFileInformation> readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog,
                                                      TProgress& progress);
+  // The MP3 files on disk among files, in their order.
+  static QList<TListedFile> musicFiles(const QList<TListedFile>& files);
   // Ticks "Read-only" (every write permission removed) or clears it (the
   // owner may write again).
   static TStatus setReadOnly(const QString& fullName, bool readOnly);

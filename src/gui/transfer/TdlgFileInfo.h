@@ -48,6 +48,11 @@ class TdlgFileInfo final : public QDialog {
   void addAsKeywords();
   bool saveAttributes();
   bool saveSeveral();
+  // Several files: after the question, the non-empty fields shown into every
+  // selected MP3 file; false after telling of a failure.
+  bool saveSeveralSongs();
+  // tag with each non-empty field of shown (the genre when one is chosen) put in.
+  static TMusicTag givenFields(TMusicTag tag, const TMusicTag& shown);
   QTableWidget* rowTable(const TFileInformation::TRows& rows, const char* name);
   void buildMusicPage();
   void addField();
