@@ -2,6 +2,7 @@
 
 #include "TEntryFields.h"
 #include "catalog/TCatalogKeywords.h"
+#include "catalog/TCatalogSql.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
@@ -367,13 +368,18 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
       error = tr("Invalid Line");
     } else if (!reader.fields()[0].startsWith(QStringLiteral("Tallyframe"))) {
       // Each line is a savepoint of its own: a refused line changes nothing.
-      TSqlTransaction line(db);
-      error = line.status() ? importLine(reader.fields(), groups, options, added) : line.status().message();
+      // One name serves every line, so its three statements are prepared once.
+      TStatus status = TCatalogSql::execCached(db, QStringLiteral("SAVEPOINT tf_entry_line"));
+      error = status ? importLine(reader.fields(), groups, options, added) : status.message();
       if (error.isEmpty()) {
-        if (const TStatus status = line.commit(); !status) error = status.message();
+        if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); !status)
+          error = status.message();
       }
       if (!error.isEmpty()) {
-        line.rollback();
+        if (status) {
+          (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_line"));
+          (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line"));
+        }
         mCatalog.forgetPathCache();
         mRunFolders.clear();
         mRunKeywords.clear();

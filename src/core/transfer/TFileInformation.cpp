@@ -2,6 +2,7 @@
 
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TFileTags.h"
+#include "common/TProgress.h"
 #include "common/TRegularFile.h"
 #include "formats/TDesktopFileType.h"
 #include "formats/TFormatRegistry.h"
@@ -289,14 +290,23 @@ TFileInformation TFileInformation::read(const QString& fullName, TdmCatalogData*
   return info;
 }
 
-TFileInformation TFileInformation::readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog) {
+std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListedFile>& files,
+                                                              TdmCatalogData* catalog, TProgress& progress) {
   TFileInformation info;
   info.selection = files;
   qint64 total = 0;
   int onDisk = 0, readOnly = 0, hidden = 0;
   QSet<QString> folders;
   QStringList unavailable;
-  for (const TListedFile& file : files) {
+  const bool shown = files.size() > 100;
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const TListedFile& file = files[i];
+    if (shown &&
+        !progress.update(tr("Calculating File Information"),
+                         tr("Processing File %1 of %2").arg(i + 1).arg(files.size()), i + 1, files.size())) {
+      progress.hide();
+      return std::nullopt;
+    }
     const QFileInfo disk(file.fullName);
     folders.insert(disk.absolutePath() + u'/');
     if (file.stored()) {
@@ -327,7 +337,18 @@ TFileInformation TFileInformation::readSeveral(const QList<TListedFile>& files, 
   };
   info.attributes = {onDisk > 0, state(readOnly), state(hidden)};
   if (catalog && catalog->active()) info.customFields = catalog->getCurrentFields(-1, true);
+  info.musicFile = !musicFiles(files).isEmpty();
+  if (shown) progress.hide();
   return info;
+}
+
+QList<TListedFile> TFileInformation::musicFiles(const QList<TListedFile>& files) {
+  QList<TListedFile> songs;
+  for (const TListedFile& file : files)
+    if (!file.stored() && file.name.endsWith(QStringLiteral(".mp3"), Qt::CaseInsensitive) &&
+        QFileInfo(file.fullName).isFile())
+      songs << file;
+  return songs;
 }
 
 TStatus TFileInformation::setReadOnly(const QString& fullName, bool readOnly) {

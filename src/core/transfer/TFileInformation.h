@@ -13,6 +13,7 @@
 #include <optional>
 
 class TFormatRegistry;
+class TProgress;
 
 // What is known of one file: on disk, in the catalog, in its camera (EXIF)
 // and GPS fields, in its IPTC fields and in its music tag. The rows carry the
@@ -30,7 +31,7 @@ class TFileInformation {
   TRows general;
   TRows camera;
   std::optional<TMusicTag> music;  // a music file whose tag could be read
-  bool musicFile = false;          // an MP3 file, read or not
+  bool musicFile = false;          // an MP3 file, read or not; several files: some are
   // The catalog entry; fileID < 0 when the file has none.
   qint64 fileID = -1;
   QString description;
@@ -55,8 +56,12 @@ class TFileInformation {
                                const TFormatRegistry* formats);
   // Several files: "Total File Size", "Folder" or "Folders", "Unavailable
   // Files" (the names of files not on disk, stored content aside), the
-  // combined attributes and the catalog's custom-field names.
-  static TFileInformation readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog);
+  // combined attributes and the catalog's custom-field names. Over 100 files
+  // each one is shown on progress, whose cancel gives nothing.
+  static std::optional<TFileInformation> readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog,
+                                                     TProgress& progress);
+  // The MP3 files on disk among files, in their order.
+  static QList<TListedFile> musicFiles(const QList<TListedFile>& files);
   // Ticks "Read-only" (every write permission removed) or clears it (the
   // owner may write again).
   static TStatus setReadOnly(const QString& fullName, bool readOnly);

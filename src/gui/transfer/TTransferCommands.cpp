@@ -1,6 +1,7 @@
 #include "TTransferCommands.h"
 
 #include "TDlgImport.h"
+#include "TGuiProgress.h"
 #include "TdlgExport.h"
 #include "TdlgFileInfo.h"
 #include "app/TCommandTable.h"
@@ -76,11 +77,23 @@ void TTransferCommands::showFileInformation() {
   mServices.beginDialog();
   mServices.prompter().beginCommand();
   const QList<TListedFile> selected = mServices.context->selectedFiles(false);
-  std::unique_ptr<TdlgFileInfo> dialog =
-      selected.size() > 1
-          ? std::make_unique<TdlgFileInfo>(selected, catalog, mServices.prompter(), mServices.window)
-          : std::make_unique<TdlgFileInfo>(file, catalog, mServices.formats, mServices.prompter(),
-                                           mServices.window);
+  std::unique_ptr<TdlgFileInfo> dialog;
+  if (selected.size() > 1) {
+    std::optional<TFileInformation> several;
+    {
+      TGuiProgress progress(mServices.window);
+      several = TFileInformation::readSeveral(selected, catalog, progress);
+    }
+    if (!several) {
+      mServices.endDialog();
+      return;
+    }
+    dialog =
+        std::make_unique<TdlgFileInfo>(std::move(*several), catalog, mServices.prompter(), mServices.window);
+  } else {
+    dialog = std::make_unique<TdlgFileInfo>(file, catalog, mServices.formats, mServices.prompter(),
+                                            mServices.window);
+  }
   dialog->setCurrentPage(mLastPage);
   dialog->exec();
   mLastPage = dialog->currentPage();

@@ -33,10 +33,6 @@ TdlgFileInfo::TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, con
                            TPrompter& prompter, QWidget* parent)
     : TdlgFileInfo(TFileInformation::read(fullName, catalog, formats), catalog, prompter, parent) {}
 
-TdlgFileInfo::TdlgFileInfo(const QList<TListedFile>& files, TdmCatalogData* catalog, TPrompter& prompter,
-                           QWidget* parent)
-    : TdlgFileInfo(TFileInformation::readSeveral(files, catalog), catalog, prompter, parent) {}
-
 TdlgFileInfo::TdlgFileInfo(TFileInformation info, TdmCatalogData* catalog, TPrompter& prompter,
                            QWidget* parent)
     : QDialog(parent), mInfo(std::move(info)), mCatalog(catalog), mPrompter(prompter) {
@@ -243,10 +239,20 @@ void TdlgFileInfo::buildMusicPage() {
   form->addRow(tr("Genre:"), mGenre);
   auto* addKeywords = new QPushButton(tr("Add as Keywords.."), page);
   addKeywords->setObjectName(QStringLiteral("btnAddAsKeywords"));
-  addKeywords->setEnabled(mInfo.fileID >= 0 && mCatalog && !mCatalog->dbRecord().readOnly);
+  addKeywords->setEnabled((several() || mInfo.fileID >= 0) && mCatalog && !mCatalog->dbRecord().readOnly);
   connect(addKeywords, &QPushButton::clicked, this, &TdlgFileInfo::addAsKeywords);
   form->addRow(QString(), addKeywords);
-  if (!mInfo.music) form->addRow(new QLabel(tr("Error encountered while reading MP3 tags!"), page));
+  if (several()) {
+    auto* note =
+        new QLabel(tr("Note: As you have multiple files selected, any fields for which you specify a "
+                      "value will be applied to all the selected files.  If you leave a field as blank, "
+                      "it will remain at its current value."),
+                   page);
+    note->setWordWrap(true);
+    form->addRow(note);
+  } else if (!mInfo.music) {
+    form->addRow(new QLabel(tr("Error encountered while reading MP3 tags!"), page));
+  }
   mPages->addTab(page, tr("Music Fields"));
 }
 
@@ -300,19 +306,65 @@ void TdlgFileInfo::removeField() {
 }
 
 void TdlgFileInfo::addAsKeywords() {
-  if (mInfo.fileID < 0 || !mCatalog->dbEditingCheck(tr("changes to the keywords"))) return;
+  // One file: the fields shown. Several: each MP3 file's own tag with the
+  // fields given laid over it, for every one with an entry.
+  QList<std::pair<qint64, TMusicTag>> songs;
+  if (!several()) {
+    if (mInfo.fileID >= 0) songs.append({mInfo.fileID, shownTag()});
+  } else {
+    for (const TListedFile& file : TFileInformation::musicFiles(mInfo.selection)) {
+      const qint64 fileID = file.fileID >= 0 ? file.fileID : mCatalog->fullNameToFileID(file.fullName);
+      if (fileID < 0) continue;
+      TMusicTag tag;
+      (void)TMusicTag::read(file.fullName, tag);
+      songs.append({fileID, givenFields(tag, shownTag())});
+    }
+  }
+  if (songs.isEmpty() || !mCatalog->dbEditingCheck(tr("changes to the keywords"))) return;
   TCatalogKeywords keywords(*mCatalog);
-  const TMusicTag tag = shownTag();
   bool ok = true;
-  for (const auto& [value, group] : {std::pair{tag.artist, tr("Artist")},
-                                     {tag.genre, tr("Genre")},
-                                     {tag.album, tr("Album")},
-                                     {tag.year > 0 ? QString::number(tag.year) : QString(), tr("Year")}}) {
-    if (value.isEmpty()) continue;
-    const qint64 keyword = keywords.keywordToKeywordID_CanCreate(value, group);
-    ok = ok && keyword > 0 && keywords.assignKeywordIDToFileID(mInfo.fileID, keyword);
+  for (const auto& [fileID, tag] : songs) {
+    for (const auto& [value, group] : {std::pair{tag.artist, tr("Artist")},
+                                       {tag.genre, tr("Genre")},
+                                       {tag.album, tr("Album")},
+                                       {tag.year > 0 ? QString::number(tag.year) : QString(), tr("Year")}}) {
+      if (value.isEmpty()) continue;
+      const qint64 keyword = keywords.keywordToKeywordID_CanCreate(value, group);
+      ok = ok && keyword > 0 && keywords.assignKeywordIDToFileID(fileID, keyword);
+    }
   }
   if (!ok) mPrompter.warning(tr("An error was encountered adding your MP3 tags as keywords!"));
+}
+
+TMusicTag TdlgFileInfo::givenFields(TMusicTag tag, const TMusicTag& shown) {
+  for (const auto& [to, from] : {std::pair{&tag.artist, &shown.artist},
+                                 {&tag.title, &shown.title},
+                                 {&tag.album, &shown.album},
+                                 {&tag.comment, &shown.comment},
+                                 {&tag.genre, &shown.genre}})
+    if (!from->isEmpty()) *to = *from;
+  if (shown.track > 0) tag.track = shown.track;
+  if (shown.year > 0) tag.year = shown.year;
+  return tag;
+}
+
+bool TdlgFileInfo::saveSeveralSongs() {
+  if (mPrompter.confirm(
+          tr("Are you sure you want to modify the music fields for all your selected files?")) !=
+      TModalResult::Yes)
+    return true;
+  const TMusicTag shown = shownTag();
+  for (const TListedFile& file : TFileInformation::musicFiles(mInfo.selection)) {
+    // A tag that is there but cannot be read is not written over.
+    TMusicTag tag;
+    const TStatus read = TMusicTag::read(file.fullName, tag);
+    if ((!read && read.code() != TStatus::Code::NotFound) ||
+        !TMusicTag::write(file.fullName, givenFields(tag, shown))) {
+      mPrompter.information(tr("An error was encountered during processing of your MP3 tags."));
+      return false;
+    }
+  }
+  return true;
 }
 
 bool TdlgFileInfo::saveAttributes() {
@@ -333,6 +385,7 @@ bool TdlgFileInfo::saveAttributes() {
 }
 
 bool TdlgFileInfo::saveSeveral() {
+  if (mMusicChanged && !saveSeveralSongs()) return false;
   QList<qint64> entries;
   for (const TListedFile& file : mInfo.selection)
     if (file.fileID >= 0) entries << file.fileID;

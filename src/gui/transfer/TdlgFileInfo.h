@@ -29,8 +29,8 @@ class TdlgFileInfo final : public QDialog {
  public:
   TdlgFileInfo(const QString& fullName, TdmCatalogData* catalog, const TFormatRegistry* formats,
                TPrompter& prompter, QWidget* parent = nullptr);
-  // Several files of a list, in list order.
-  TdlgFileInfo(const QList<TListedFile>& files, TdmCatalogData* catalog, TPrompter& prompter,
+  // Several files of a list, as TFileInformation::readSeveral found them.
+  TdlgFileInfo(TFileInformation several, TdmCatalogData* catalog, TPrompter& prompter,
                QWidget* parent = nullptr);
 
   // The page shown last, for the next opening.
@@ -42,13 +42,17 @@ class TdlgFileInfo final : public QDialog {
   QString pageText() const;
 
  private:
-  TdlgFileInfo(TFileInformation info, TdmCatalogData* catalog, TPrompter& prompter, QWidget* parent);
   bool several() const { return !mInfo.selection.isEmpty(); }
   // The first edit of a single file without an entry: the insertion question.
   void firstEdit();
   void addAsKeywords();
   bool saveAttributes();
   bool saveSeveral();
+  // Several files: after the question, the non-empty fields shown into every
+  // selected MP3 file; false after telling of a failure.
+  bool saveSeveralSongs();
+  // tag with each non-empty field of shown (the genre when one is chosen) put in.
+  static TMusicTag givenFields(TMusicTag tag, const TMusicTag& shown);
   QTableWidget* rowTable(const TFileInformation::TRows& rows, const char* name);
   void buildMusicPage();
   void addField();

@@ -1,6 +1,8 @@
 #include "StandalonePage.h"
+#include "TestSong.h"
 
 #include "catalog/TCatalogKeywords.h"
+#include "media/TMusicTag.h"
 #include "transfer/TDlgImport.h"
 #include "transfer/TTransferCommands.h"
 #include "transfer/TdlgExport.h"
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -272,6 +275,64 @@ TEST(TTransferCommands, FileInformationForSeveralFiles) {
   EXPECT_EQ(page.catalog.getDescription(page.fileID), QStringLiteral("Pier"));
   EXPECT_EQ(page.catalog.getDescription(secondID), QStringLiteral("Pier"));
   EXPECT_TRUE(page.catalog.fileEntry(page.fileID)->CustomFields.isEmpty());
+}
+
+// Music fields for several files start empty; OK asks first, then puts only
+// the fields given into every selected MP3 file and keeps the rest of each
+// tag. "Add as Keywords.." gives every selected MP3 with an entry its own
+// artist and album, and the genre given.
+TEST(TTransferCommands, MusicFieldsForSeveralFiles) {
+  if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()) GTEST_SKIP() << "needs ffmpeg";
+  TransferPage page;
+  const QString first = page.dir.file(QStringLiteral("pics/one.mp3"));
+  const QString second = page.dir.file(QStringLiteral("pics/two.mp3"));
+  TestFiles::song(first);
+  TestFiles::song(second);
+  TMusicTag own;
+  ASSERT_TRUE(TMusicTag::read(second, own).isOk());
+  own.artist = QStringLiteral("Other Band");
+  ASSERT_TRUE(TMusicTag::write(second, own).isOk());
+  page.prompter.expect(QStringLiteral("You are adding MP3 files"), TPrompter::Reply::No);
+  ASSERT_TRUE(page.catalog.insertFileIntoDB(first));
+  const qint64 firstID = page.catalog.fullNameToFileID(first);
+  ASSERT_GE(firstID, 0);
+  QListView* list =
+      page.addListPage({TListedFile{page.fileID, page.file, QStringLiteral("harbour.png"), 0, -1},
+                        TListedFile{firstID, first, QStringLiteral("one.mp3"), 0, -1},
+                        TListedFile{-1, second, QStringLiteral("two.mp3"), 0, -1}});
+  page.context.setPage(1);
+  ASSERT_TRUE(page.context.setCurrentRow(0));
+  StandalonePage::choose(list, {0, 1, 2});
+  for (const bool agree : {false, true}) {
+    page.prompter.expect(QStringLiteral("modify the music fields for all your selected files"),
+                         agree ? TPrompter::Reply::Yes : TPrompter::Reply::No);
+    page.withDialog([&](TdlgFileInfo& dialog) {
+      auto* artist = dialog.findChild<QLineEdit*>(QStringLiteral("edtArtist"));
+      ASSERT_TRUE(artist);
+      EXPECT_TRUE(artist->text().isEmpty());
+      auto* album = dialog.findChild<QLineEdit*>(QStringLiteral("edtAlbum"));
+      album->setText(QStringLiteral("Harvest"));
+      emit album->textEdited(album->text());
+      if (agree) {
+        dialog.findChild<QComboBox*>(QStringLiteral("cmbGenre"))->setCurrentText(QStringLiteral("Jazz"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnAddAsKeywords"))->click();
+      }
+      TransferPage::ok(dialog);
+    });
+  }
+  for (const auto& [file, artist] : {std::pair{first, QStringLiteral("The Testers")}, {second, own.artist}}) {
+    TMusicTag tag;
+    ASSERT_TRUE(TMusicTag::read(file, tag).isOk());
+    EXPECT_EQ(tag.album, QStringLiteral("Harvest"));
+    EXPECT_EQ(tag.artist, artist);
+    EXPECT_EQ(tag.genre, QStringLiteral("Jazz"));
+  }
+  TCatalogKeywords keywords(page.catalog);
+  QStringList names;
+  for (const auto& row : keywords.fileKeywords(firstID)) names << row.KeywordName;
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"Harvest", "Jazz", "The Testers"}));
+  EXPECT_TRUE(keywords.fileKeywords(page.fileID).isEmpty());
 }
 
 // A single file without an entry is offered for insertion at its first
