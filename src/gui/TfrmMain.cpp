@@ -61,6 +61,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <utility>
@@ -394,6 +395,14 @@ void TfrmMain::buildEditCommands() {
     mFoldersPage->changedPermanentThumb(fullName);
     if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
   };
+  hooks.savedAs = [this](const QString& fullName, bool makeCurrent) {
+    // Read again once the save's question or dialog is over.
+    QTimer::singleShot(0, this, [this, file = QFileInfo(fullName), makeCurrent] {
+      if (mFoldersPage->inArchive() || QDir(mFoldersPage->currentDirectory()) != file.absoluteDir()) return;
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+      if (makeCurrent && mFoldersPage->shown()) mFoldersPage->selectFolderFile(file.fileName());
+    });
+  };
   mEditCommands = std::make_unique<TEditCommands>(mServices, *mViewerPage, std::move(hooks));
   connect(mImageMenu, &QMenu::aboutToShow, mCommands, &TCommandTable::updateStates);
   for (const QString& id : TEditCommands::menuIds()) {
@@ -634,8 +643,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  // A changed picture is saved or dropped as the user says.
-  mEditCommands->leaveFile();
+  // A changed picture is saved or dropped as the user says, or the user
+  // stays; ended by a signal, nobody is asked and nothing is written.
+  if (!mFlags.terminateRequested && !mEditCommands->leaveFile()) {
+    event->ignore();
+    return;
+  }
   // A changed favorites list is saved, or the user stays.
   if (mStore && !mFlags.secondInstance && !mFlags.notReady && !mFlags.terminateRequested &&
       !mFavoritesPage->close()) {

@@ -95,13 +95,17 @@ class TViewerPage final : public QObject {
   bool loadFullSize(const QString& file);
   // The picture editor's hooks: its picture shown in place of the decoded
   // one (at its own size), what to do before another file is shown (save or
-  // drop the changes), and the private copy of a stored file to forget once
-  // its content has been replaced.
+  // drop the changes; false: the user stays on the picture), and the
+  // private copy of a stored file to forget once its content has been
+  // replaced.
   void showEditedPicture(const QImage& image);
-  void setLeaveCheck(std::function<void()> check) { mLeaveCheck = std::move(check); }
+  void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
   void forgetStoredCopy(const QString& fullName);
 
  private:
+  // Whether another file may be shown: the leave check agrees, or else the
+  // list's current row goes back to the file shown.
+  bool mayLeave();
   void displayFile(VKLType type, bool opened);
   // page is -1 for the picture itself, or the page of a file of several.
   void startPictureLoad(int page = -1);
@@ -132,5 +136,5 @@ class TViewerPage final : public QObject {
   VKLType mShownType = VKLType::Unsupported;
   TDisplayDispatch::TTextCounts mTextFacts;
   QString mFontFamily;
-  std::function<void()> mLeaveCheck;
+  std::function<bool()> mLeaveCheck;
 };
