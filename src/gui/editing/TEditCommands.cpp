@@ -510,7 +510,7 @@ void TEditCommands::newPicture(bool fromClipboard) {
                              : TFolderKinds::folder(TFolderKind::Working);
   mTarget = QDir(folder).filePath(QStringLiteral("NewImage.jpg"));
   mShownFile = mTarget;
-  mViewer.setCurrentFile(mTarget);
+  mViewer.nameNewPicture(mTarget);
   mPicture = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_Indexed8 ||
                      picture.format() == QImage::Format_Mono
                  ? picture

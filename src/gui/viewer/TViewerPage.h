@@ -76,6 +76,12 @@ class TViewerPage final : public QObject {
   // Names the file the commands act on without showing it; empty lets go
   // of the shown file (moved, renamed or deleted).
   void setCurrentFile(const QString& file) { mCurrentFile = file; }
+  // A picture made in the editor, with no file yet: the label and the
+  // status line name it.
+  void nameNewPicture(const QString& file) {
+    mCurrentFile = file;
+    mShownName = file;
+  }
   // The picture in the pane (null image while loading or after a failure).
   const TDecodedPicture& shownPicture() const { return mShownPicture; }
   // The loader's worker is decoding.

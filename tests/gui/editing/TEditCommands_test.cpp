@@ -331,6 +331,10 @@ TEST_F(EditCommandsTest, ClipboardAndNewPictures) {
   EXPECT_EQ(edits->target(), h.dir.file(QStringLiteral("pics/NewImage.jpg")));
   EXPECT_EQ(edits->picture().size(), QSize(4, 4));
   EXPECT_TRUE(edits->changed());
+  EXPECT_TRUE(h.window.findChild<QLabel*>(QStringLiteral("lblFileName"))
+                  ->text()
+                  .contains(QStringLiteral("NewImage.jpg")))
+      << "the label names the new picture";
 
   // Save offers Save As; an existing NewImage.jpg is replaced only on Yes.
   const QString newImage = h.dir.file(QStringLiteral("pics/NewImage.jpg"));
