@@ -61,6 +61,8 @@ shot 03-text
 # Image > Adjust Colours...: the brightness up to its end, then undone.
 menu j
 colours=$(wait_window '^Adjust Colours')
+# The brightness slider has the focus once the dialog is up.
+sleep 1
 focus "$colours"
 key End
 sleep 0.5
