@@ -17,8 +17,8 @@
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
 #include "folders/TThumbnailCommands.h"
-#include "intake/TFolderFileList.h"
 #include "intake/TAcquireCommands.h"
+#include "intake/TFolderFileList.h"
 #include "intake/TIntakeCommands.h"
 #include "intake/TWatchCommands.h"
 #include "keywords/TKeywordPanel.h"
@@ -38,33 +38,34 @@
 #include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
 
-#include <QScreen>
-#include <QAbstractEventDispatcher>
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QDockWidget>
-#include <QLineEdit>
-#include <QListView>
-#include <QPlainTextEdit>
-#include <QRandomGenerator>
-#include <QScrollBar>
-#include <QTextEdit>
-#include <QTreeView>
-#include <QTableView>
 #include <QApplication>
-#include <QPushButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <utility>
 
@@ -90,7 +91,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mSplitter = splitter;
   mTabs = new QTabWidget(splitter);
   mTabs->setObjectName(QStringLiteral("pcMain"));
-  for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")}) mTabs->addTab(new QWidget(mTabs), name);
+  for (const QString& name : {tr("Database"), tr("Folders"), tr("Favorites")})
+    mTabs->addTab(new QWidget(mTabs), name);
   setCentralWidget(splitter);
 
   mStatusText = new QLabel(this);
@@ -129,7 +131,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mFoldersPage->registerPage();
   mContext.addPage(mFavoritesPage->contextPage());
   connect(mTabs, &QTabWidget::currentChanged, &mContext, &TMainContext::setPage);
-  for (const auto signal : {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
+  for (const auto signal :
+       {&TMainContext::currentChanged, &TMainContext::selectionChanged, &TMainContext::listChanged})
     connect(&mContext, signal, mModeDisplay, &TModeDisplay::updateSelectionStatus);
   mContext.setPage(mTabs->currentIndex());
   buildKeyCommands();
@@ -253,7 +256,9 @@ void TfrmMain::buildModeDisplay() {
   connect(mDatabasePage, &TDatabasePage::modeChanged, mModeDisplay, &TModeDisplay::updateCaption);
 }
 
-QAbstractItemView* TfrmMain::shownFileList() const { return mContext.list(); }
+QAbstractItemView* TfrmMain::shownFileList() const {
+  return mContext.list();
+}
 
 void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
@@ -341,14 +346,16 @@ void TfrmMain::buildMenus() {
   acquire.workingFolder = [this] { return mFoldersPage->currentDirectory(); };
   (new TAcquireCommands(mServices, std::move(acquire), this))->build(file);
   file->addSeparator();
-  QAction* exit = file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
+  QAction* exit =
+      file->addAction(TIcons::get(QStringLiteral("application-exit")), tr("E&xit"), this, &QWidget::close);
   exit->setShortcut(QKeySequence::Quit);
   mDatabaseMenu = menuBar()->addMenu(tr("&Database"));
   mDatabaseMenu->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
   mView = new TMainView(mServices, *this, mSplitter);
   mMainToolbar = mView->toolbar(0);
   mView->buildViewMenu(menuBar()->addMenu(tr("&View")));
-  mView->setFullScreenDisplay([this] { return fullScreenMode(); }, [this] { (void)setFullScreenMode(false); });
+  mView->setFullScreenDisplay([this] { return fullScreenMode(); },
+                              [this] { (void)setFullScreenMode(false); });
   mViewMenu = mView->viewMenu();
   mImageMenu = menuBar()->addMenu(tr("&Image"));
   mImageMenu->menuAction()->setObjectName(QStringLiteral("mnuImage"));
@@ -356,8 +363,8 @@ void TfrmMain::buildMenus() {
   help->addAction(TIcons::get(QStringLiteral("help-about")), tr("&About..."), this, [this] {
     beginDialogDisplay();
     mPrompter->information(tr("Tallyframe Manager %1\nCatalogue, find, view and process your pictures.")
-                              .arg(QApplication::applicationVersion()),
-                          tr("About"));
+                               .arg(QApplication::applicationVersion()),
+                           tr("About"));
     endDialogDisplay();
   });
 }
@@ -413,6 +420,14 @@ void TfrmMain::buildEditCommands() {
   hooks.thumbnailChanged = [this](const QString& fullName) {
     mFoldersPage->changedPermanentThumb(fullName);
     if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  hooks.savedAs = [this](const QString& fullName, bool makeCurrent) {
+    // Read again once the save's question or dialog is over.
+    QTimer::singleShot(0, this, [this, file = QFileInfo(fullName), makeCurrent] {
+      if (mFoldersPage->inArchive() || QDir(mFoldersPage->currentDirectory()) != file.absoluteDir()) return;
+      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+      if (makeCurrent && mFoldersPage->shown()) mFoldersPage->selectFolderFile(file.fileName());
+    });
   };
   mEditCommands = std::make_unique<TEditCommands>(mServices, *mViewerPage, std::move(hooks));
   connect(mImageMenu, &QMenu::aboutToShow, mCommands, &TCommandTable::updateStates);
@@ -475,7 +490,8 @@ void TfrmMain::setup() {
 
 void TfrmMain::setupApplicationDisplay() {
   mFlags.notReady = false;
-  for (const QString& error : mCommandLine.errors) mPrompter->warning(error, tr("Error encountered processing parameters"));
+  for (const QString& error : mCommandLine.errors)
+    mPrompter->warning(error, tr("Error encountered processing parameters"));
   switch (mCommandLine.action) {
     case TCommandLine::Action::ShowFile:
       directShow(mCommandLine.file, true, true);
@@ -517,7 +533,8 @@ void TfrmMain::doIdle() {
   if (mPendingHandover && !mFlags.dialogShown && !mFlags.idleSuspended) runPendingHandover();
   const QString first = mArguments.value(0);
   const TIdleOutcome outcome = TMainState::idle(mFlags, first);
-  for (const TPostedMessage& message : outcome.posts) postMessage(message.number, message.wParam, message.lParam);
+  for (const TPostedMessage& message : outcome.posts)
+    postMessage(message.number, message.wParam, message.lParam);
   if (outcome.runBackup && mTransferCommands) mTransferCommands->backup();
   if (!outcome.showFile.isEmpty()) directShow(outcome.showFile, true, true);
   mInIdle = false;
@@ -648,14 +665,11 @@ void TfrmMain::runPendingHandover() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  // In this order: a changed picture is saved or dropped as the user says;
-  // a changed favorites list is saved, or the user stays; then the closing
+  // In this order: a changed picture is saved or dropped as the user says,
+  // or the user stays; a changed favorites list is saved, or the user stays; then the closing
   // question of "ConfirmClosure".
   TMainState::TCloseQuestions questions;
-  questions.savePicture = [this] {
-    mEditCommands->leaveFile();
-    return true;
-  };
+  questions.savePicture = [this] { return mEditCommands->leaveFile(); };
   questions.saveFavorites = [this] { return !mStore || mFavoritesPage->close(); };
   questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {
@@ -684,15 +698,16 @@ void TfrmMain::formClose() {
     }
     writeSettings();
     mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
-    if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid) mPrompter->warning(grid.message());
+    if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid)
+      mPrompter->warning(grid.message());
   }
   if (mCatalog) {
     // Settings go first; the catalog is saved next, and the user may retry.
     while (mCatalog->active() && !mCatalog->saveDatabase()) {
       QApplication::restoreOverrideCursor();
-      const TModalResult again = mPrompter->confirm(
-          tr("Your database may not have been saved to disk.  Do you want to try again?"),
-          TPrompt::Ok | TPrompt::Cancel);
+      const TModalResult again =
+          mPrompter->confirm(tr("Your database may not have been saved to disk.  Do you want to try again?"),
+                             TPrompt::Ok | TPrompt::Cancel);
       QApplication::setOverrideCursor(Qt::WaitCursor);
       if (again != TModalResult::Yes) break;
     }
@@ -725,19 +740,25 @@ void TfrmMain::buildKeyCommands() {
     return mCommands->add(std::move(command));
   };
   const auto haveFile = [this] { return mContext.currentRow() >= 0; };
-  add("actOpenFile", tr("&Open File"), [this] {
-    // An archive opens as a folder; anything else as a double click does.
-    const TListedFile file = mContext.currentFile();
-    if (mContext.page() == kTabFolders && mContext.rowsAreFiles() && mSettings.zipSupport &&
-        TFolderFileList::isArchive(file.fullName))
-      mFoldersPage->selectFolderInTree(file.fullName);
-    else
-      mViewerPage->showContextFile(2);
-  }, haveFile);
-  add("actRandomFile", tr("&Random File"), [this] {
-    if (const int rows = mContext.rowCount(); rows > 0)
-      mContext.setCurrentRow(static_cast<int>(QRandomGenerator::global()->bounded(rows)));
-  }, [this] { return mContext.rowCount() > 1; });
+  add(
+      "actOpenFile", tr("&Open File"),
+      [this] {
+        // An archive opens as a folder; anything else as a double click does.
+        const TListedFile file = mContext.currentFile();
+        if (mContext.page() == kTabFolders && mContext.rowsAreFiles() && mSettings.zipSupport &&
+            TFolderFileList::isArchive(file.fullName))
+          mFoldersPage->selectFolderInTree(file.fullName);
+        else
+          mViewerPage->showContextFile(2);
+      },
+      haveFile);
+  add(
+      "actRandomFile", tr("&Random File"),
+      [this] {
+        if (const int rows = mContext.rowCount(); rows > 0)
+          mContext.setCurrentRow(static_cast<int>(QRandomGenerator::global()->bounded(rows)));
+      },
+      [this] { return mContext.rowCount() > 1; });
   add("actJumpToLetter", tr("Jump to Letter"), [this] {
     if (!jumpInList(mJumpLetter)) QApplication::beep();
   });
@@ -850,7 +871,8 @@ bool TfrmMain::jumpInList(QChar letter) {
   const QAbstractItemView* list = mContext.list();
   if (!list || !list->model()) return false;
   QStringList names;
-  for (int row = 0; row < list->model()->rowCount(); ++row) names << TListedFile::at(list->model()->index(row, 0)).name;
+  for (int row = 0; row < list->model()->rowCount(); ++row)
+    names << TListedFile::at(list->model()->index(row, 0)).name;
   const int row = TWorkingList::nextStartingWith(names, letter, mContext.currentRow());
   return row >= 0 && mContext.setCurrentRow(row);
 }
@@ -872,7 +894,8 @@ void TfrmMain::adoptCommands() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && mStore && !mSettings.showHints) return true;
-  if (event->type() == QEvent::KeyPress && mFoldersPage->listCommands().folderListKey(watched, event)) return true;
+  if (event->type() == QEvent::KeyPress && mFoldersPage->listCommands().folderListKey(watched, event))
+    return true;
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -906,8 +929,10 @@ void TfrmMain::buildViewerPage() {
       showFullScreen();
       return;
     }
-    if (mWasMaximized) showMaximized();
-    else showNormal();
+    if (mWasMaximized)
+      showMaximized();
+    else
+      showNormal();
     mTabs->show();
   };
   mViewerPage = new TViewerPage(mServices, std::move(hooks), this);
@@ -920,24 +945,58 @@ void TfrmMain::showInViewer(const QString& fileName, const QString& shownName, i
   mViewerPage->showInViewer(fileName, shownName, how);
 }
 
-TPictureView* TfrmMain::pictureView() const { return mViewerPage->view(); }
-const QString& TfrmMain::currentFile() const { return mViewerPage->currentFile(); }
-const TDecodedPicture& TfrmMain::shownPicture() const { return mViewerPage->shownPicture(); }
-bool TfrmMain::pictureLoading() const { return mViewerPage->pictureLoading(); }
-int TfrmMain::currentDisplayZoom() const { return mViewerPage->zoom().currentDisplayZoom(); }
-void TfrmMain::zoomTo(int percent) { mViewerPage->zoom().zoomTo(percent); }
-void TfrmMain::zoomInOut(bool in) { mViewerPage->zoom().zoomInOut(in); }
-bool TfrmMain::setFullScreenMode(bool on) { return mViewerPage->zoom().setFullScreenMode(on); }
-void TfrmMain::setHideAll(bool on) { mViewerPage->zoom().setHideAll(on); }
-bool TfrmMain::fullScreenMode() const { return mViewerPage->zoom().fullScreenMode(); }
-bool TfrmMain::hideAllMode() const { return mViewerPage->zoom().hideAllMode(); }
+TPictureView* TfrmMain::pictureView() const {
+  return mViewerPage->view();
+}
+const QString& TfrmMain::currentFile() const {
+  return mViewerPage->currentFile();
+}
+const TDecodedPicture& TfrmMain::shownPicture() const {
+  return mViewerPage->shownPicture();
+}
+bool TfrmMain::pictureLoading() const {
+  return mViewerPage->pictureLoading();
+}
+int TfrmMain::currentDisplayZoom() const {
+  return mViewerPage->zoom().currentDisplayZoom();
+}
+void TfrmMain::zoomTo(int percent) {
+  mViewerPage->zoom().zoomTo(percent);
+}
+void TfrmMain::zoomInOut(bool in) {
+  mViewerPage->zoom().zoomInOut(in);
+}
+bool TfrmMain::setFullScreenMode(bool on) {
+  return mViewerPage->zoom().setFullScreenMode(on);
+}
+void TfrmMain::setHideAll(bool on) {
+  mViewerPage->zoom().setHideAll(on);
+}
+bool TfrmMain::fullScreenMode() const {
+  return mViewerPage->zoom().fullScreenMode();
+}
+bool TfrmMain::hideAllMode() const {
+  return mViewerPage->zoom().hideAllMode();
+}
 
-void TfrmMain::setSimpleUser(bool on, bool refresh) { mView->setSimpleUser(on, refresh); }
-bool TfrmMain::simpleUser() const { return mView->simpleUser(); }
-QToolBar* TfrmMain::toolbar(int entry) const { return mView->toolbar(entry); }
-QAction* TfrmMain::toolbarSwitch(int entry) const { return mView->toolbarSwitch(entry); }
-void TfrmMain::resetSettingsCommand() { mView->resetSettingsCommand(); }
-void TfrmMain::resetEverything() { mView->resetEverything(); }
+void TfrmMain::setSimpleUser(bool on, bool refresh) {
+  mView->setSimpleUser(on, refresh);
+}
+bool TfrmMain::simpleUser() const {
+  return mView->simpleUser();
+}
+QToolBar* TfrmMain::toolbar(int entry) const {
+  return mView->toolbar(entry);
+}
+QAction* TfrmMain::toolbarSwitch(int entry) const {
+  return mView->toolbarSwitch(entry);
+}
+void TfrmMain::resetSettingsCommand() {
+  mView->resetSettingsCommand();
+}
+void TfrmMain::resetEverything() {
+  mView->resetEverything();
+}
 void TfrmMain::showScanSummary(const TScanReport& report, const QString& title) {
   mView->showScanSummary(report, title);
 }
@@ -989,8 +1048,10 @@ void TfrmMain::readSettings() {
     context.screen.dpi = qRound(screen->logicalDotsPerInch());
   }
   if (mCatalog && mCatalog->active()) {
-    context.catalogFileCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file")).toInt();
-    context.catalogKeywordCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
+    context.catalogFileCount =
+        mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_file")).toInt();
+    context.catalogKeywordCount =
+        mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
   }
   context.askSimpleInterface = [this] {
     if (mSplash) mSplash->hide();
@@ -1015,7 +1076,8 @@ void TfrmMain::readSettings() {
     requestNote(21);
   }
   // The format records; a damaged one offers to rebuild the defaults.
-  (void)mFormats.loadAtStartUp(*mStore, *mPrompter, TAppFolders::programData() + QStringLiteral("formats.sdl"),
+  (void)mFormats.loadAtStartUp(*mStore, *mPrompter,
+                               TAppFolders::programData() + QStringLiteral("formats.sdl"),
                                mSettings.isFirstStart());
   mDatabasePage->applySettings();
 }

@@ -422,6 +422,8 @@ TEST(TfrmMainContext, ImageMenuEditsTheShownFileAndSavesItAsAnother) {
     typeFileName(static_cast<QFileDialog*>(dialog), copy);
     static_cast<QDialog*>(dialog)->accept();
   });
+  // The entry stays with b.png.
+  w.prompter.expectChoice(QStringLiteral("What would you like to do with the database record"), 2);
   ASSERT_TRUE(run("actSaveImageAs"));
   settle();
   EXPECT_EQ(QImage(copy).size(), QSize(30, 8));

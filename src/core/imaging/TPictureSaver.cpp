@@ -104,6 +104,15 @@ TStatus TPictureSaver::replaceOnDisk(const QString& fullName, const QByteArray& 
   return TStatus::ok();
 }
 
+TStatus TPictureSaver::follow(const QString& fullName) {
+  const qint64 fileID = mData ? mData->fullNameToFileID(fullName) : -1;
+  if (fileID < 0) return TStatus::ok();
+  const bool hadThumbnail = TCatalogThumbs(*mData).hasThumb(fileID);
+  const TStatus status = updateEntry(fileID, fullName);
+  if (status) remakeThumbnail(fileID, hadThumbnail);
+  return status;
+}
+
 TStatus TPictureSaver::updateEntry(qint64 fileID, const QString& fullName) {
   struct stat info {};
   if (::stat(QFile::encodeName(fullName).constData(), &info) != 0)

@@ -37,6 +37,9 @@ class TPictureSaver {
   // Replaces it; oldBytes is what read() gave, put back if the entry
   // cannot follow.
   TStatus replace(const QString& fullName, const QByteArray& oldBytes, const QByteArray& newBytes);
+  // The entry of a file already written (an entry moved to a new file)
+  // describes it: size, date, checksum and stored thumbnail.
+  TStatus follow(const QString& fullName);
 
  private:
   qint64 storedEntry(const QString& fullName);

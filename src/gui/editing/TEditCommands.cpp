@@ -9,10 +9,13 @@
 #include "TdlgJpegQuality.h"
 #include "TdlgMergeImage.h"
 #include "TdlgRotateFlip.h"
+#include "TdlgSaveChanges.h"
 #include "app/TCommandTable.h"
 #include "app/TFolderKinds.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
+#include "catalog/TDBRecordAction.h"
+#include "catalog/TFileRecord.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
@@ -99,7 +102,7 @@ TEditCommands::TEditCommands(const TMainServices& services, TViewerPage& viewer,
     window->statusBar()->addPermanentWidget(mStatus);
   }
   buildCommands();
-  mViewer.setLeaveCheck([this] { leaveFile(); });
+  mViewer.setLeaveCheck([this] { return leaveFile(); });
   // The copy command's words follow the selection; paste follows the clipboard.
   const auto follow = [this] {
     mServices.commands->action(QStringLiteral("actImageCopy"))
@@ -212,7 +215,7 @@ void TEditCommands::buildCommands() {
       "actSaveImage", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), "document-save",
       [this] { (void)save(); }, [this] { return mChanged; });
   add(
-      "actSaveImageAs", tr("Save &As..."), {}, "document-save-as", [this] { (void)saveAs(); }, editable);
+      "actSaveImageAs", tr("Save &As..."), {}, "document-save-as", [this] { (void)saveAs(true); }, editable);
   add(
       "mkEditColours", tr("Ad&just Colours..."), {}, {}, [this] { colourDialog(false); }, editable);
   add(
@@ -499,7 +502,7 @@ void TEditCommands::newPicture(bool fromClipboard) {
       return;
     }
   }
-  leaveFile();
+  if (!leaveFile()) return;
   // The new picture belongs in the folder of the file shown, else the working folder.
   const TListedFile current = mServices.context->currentFile();
   const QString folder = current.valid() && QFileInfo(current.fullName).isFile()
@@ -507,7 +510,7 @@ void TEditCommands::newPicture(bool fromClipboard) {
                              : TFolderKinds::folder(TFolderKind::Working);
   mTarget = QDir(folder).filePath(QStringLiteral("NewImage.jpg"));
   mShownFile = mTarget;
-  mViewer.setCurrentFile(mTarget);
+  mViewer.nameNewPicture(mTarget);
   mPicture = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_Indexed8 ||
                      picture.format() == QImage::Format_Mono
                  ? picture
@@ -696,7 +699,7 @@ QByteArray TEditCommands::encodeFor(const QString& fileName, const QByteArray& s
 bool TEditCommands::save() {
   if (!mChanged) return true;
   // A new picture has no file: its name is chosen first.
-  if (mNewDocument) return saveAs();
+  if (mNewDocument) return saveAs(true);
   if (!firstFrameOnlyAgreed()) return false;
   TPictureSaver saver(mServices.catalog());
   QByteArray original;
@@ -725,7 +728,7 @@ bool TEditCommands::save() {
   return true;
 }
 
-bool TEditCommands::saveAs() {
+bool TEditCommands::saveAs(bool makeCurrent) {
   if (!mNewDocument && !beginEdit()) return false;
   if (!firstFrameOnlyAgreed()) return false;
   QFileDialog dialog(mServices.window, tr("Please choose a filename"));
@@ -770,6 +773,22 @@ bool TEditCommands::saveAs() {
   if (!TImageTransform::isJpegName(name)) mLossless.clear();
   const QByteArray bytes = encodeFor(name, source);
   if (bytes.isEmpty()) return false;
+  // The old file's catalog entry goes to the new file, is copied to it, stays
+  // or goes, as the user says (a file replaced keeps its own entry).
+  TdmCatalogData* catalog = mServices.catalog();
+  std::optional<TDBRecordAction> entryAction;
+  TFileRecord record;
+  if (!mNewDocument && catalog && catalog->active() && catalog->fullNameToFileID(name) < 0) {
+    record.FileID = catalog->fullNameToFileID(mTarget);
+    const auto entry = record.FileID >= 0 ? catalog->fileEntry(record.FileID) : std::nullopt;
+    if (entry && entry->StorageMethod != 1) {
+      record.FullName = mTarget;
+      record.FileName = QFileInfo(mTarget).fileName();
+      record.InDatabase = true;
+      entryAction = catalog->getActionForExistingDBRecord(record, name);
+      if (!entryAction) return false;
+    }
+  }
   const auto cursor = busy();
   QByteArray replaced;
   TStatus status = exists ? saver.read(name, replaced) : TStatus::ok();
@@ -784,6 +803,15 @@ bool TEditCommands::saveAs() {
         tr("Save Error"));
     return false;
   }
+  if (entryAction) {
+    // A moved entry describes the new picture; an inserted one was made from it.
+    const bool done = catalog->doActionForExistingDBRecord(record, name, *entryAction);
+    if (!done)
+      mServices.prompter().warning(tr("The catalog entry of %1 could not be changed.").arg(record.FullName));
+    if (done && *entryAction == TDBRecordAction::Move)
+      if (const TStatus followed = saver.follow(name); !followed)
+        mServices.prompter().warning(followed.message());
+  }
   // Further saves go to the new file.
   mTarget = name;
   mNewDocument = false;
@@ -791,24 +819,35 @@ bool TEditCommands::saveAs() {
   mStepsFromFile = 0;
   setChanged(false);
   if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(name);
+  if (mHooks.savedAs) mHooks.savedAs(name, makeCurrent);
   mServices.statusText(tr("Saved %1").arg(name));
   return true;
 }
 
-void TEditCommands::leaveFile() {
+bool TEditCommands::leaveFile() {
   if (mChanged && mNewDocument) {
-    if (mServices.prompter().confirm(
-            tr("The file, %1, has changed.  Do you want to save it?").arg(QFileInfo(mTarget).fileName()),
-            TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No) == TModalResult::Yes)
-      (void)saveAs();
-  } else if (mChanged) {
     const TModalResult answer = mServices.prompter().confirm(
-        tr("The following file has changed:") + QStringLiteral("\n") + mTarget + QStringLiteral("\n\n") +
-            tr("Do you want to save your changes?"),
-        TPrompt::Yes | TPrompt::No, {}, tr("Save Changes?"), TModalResult::No, true);
-    if (answer == TModalResult::Yes) (void)save();
+        tr("The file, %1, has changed.  Do you want to save it?").arg(QFileInfo(mTarget).fileName()),
+        TPrompt::Yes | TPrompt::No | TPrompt::Cancel, {}, {}, TModalResult::Cancel);
+    if (answer == TModalResult::Cancel || (answer == TModalResult::Yes && !saveAs(false))) return false;
+  } else if (mChanged) {
+    TdlgSaveChanges dialog(mServices.window, mTarget);
+    (void)runDialog(dialog);
+    switch (dialog.answer()) {
+      case TdlgSaveChanges::TAnswer::Save:
+        if (!save()) return false;
+        break;
+      case TdlgSaveChanges::TAnswer::SaveAs:
+        if (!saveAs(false)) return false;
+        break;
+      case TdlgSaveChanges::TAnswer::Discard:
+        break;
+      case TdlgSaveChanges::TAnswer::Cancel:
+        return false;
+    }
   }
   discard();
+  return true;
 }
 
 void TEditCommands::discard() {

@@ -29,10 +29,11 @@ class TViewerPage;
 // speed is decoded again at its own size first, so a save never writes the
 // reduced one. The file edited is the context's current file when the first
 // edit is made; before the viewer shows another file it asks whether to
-// save the changes (with nobody to answer, they are discarded and the file
-// stays as it was). The status bar shows "Modified" while there are
-// unsaved changes. A new picture ("NewImage.jpg" in the current folder)
-// has no file until Save As gives it one.
+// save the changes, and Cancel keeps the edited picture and its list row
+// (with nobody to answer, nothing is written and nothing dropped). The
+// status bar shows "Modified" while there are unsaved changes. A new
+// picture ("NewImage.jpg" in the current folder) has no file until Save As
+// gives it one.
 //
 // GUI thread only.
 class TEditCommands final {
@@ -41,6 +42,10 @@ class TEditCommands final {
   struct THooks {
     // A saved file's thumbnails are to be drawn again in the lists.
     std::function<void(const QString& fullName)> thumbnailChanged;
+    // Save As wrote a file: the lists showing its folder are read again;
+    // with makeCurrent it becomes the list's current file (the edits went
+    // with it), else the user is on the way to another file.
+    std::function<void(const QString& fullName, bool makeCurrent)> savedAs;
   };
   TEditCommands(const TMainServices& services, TViewerPage& viewer, THooks hooks);
   ~TEditCommands();
@@ -58,8 +63,10 @@ class TEditCommands final {
   const QImage& picture() const { return mPicture; }
   // Whether the picture now is the lossless result of turns of the file.
   bool lossless() const { return !mLossless.isEmpty(); }
-  // Asks whether to save a changed picture, saves or discards it.
-  void leaveFile();
+  // Asks whether to save a changed picture ("Save Changes?": save, save
+  // as, drop, or stay), saves or drops it; false when the user stays on it
+  // (Cancel, a save that was cancelled or failed): nothing else may be shown.
+  bool leaveFile();
 
  private:
   void buildCommands();
@@ -103,7 +110,8 @@ class TEditCommands final {
   void show(const TEditHistory::TState& state, int step);
   bool save();
   // Saves under a name the user chooses; false when cancelled or failed.
-  bool saveAs();
+  // makeCurrent: the list moves to the new file (not while leaving the picture).
+  bool saveAs(bool makeCurrent);
   // The picture encoded for a file of that name (the format its extension
   // names); empty when the user cancelled or it failed (the user is told).
   QByteArray encodeFor(const QString& fileName, const QByteArray& source);

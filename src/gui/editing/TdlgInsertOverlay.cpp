@@ -26,6 +26,7 @@ TdlgInsertOverlay::TdlgInsertOverlay(QWidget* parent) : QDialog(parent) {
   mText->setObjectName(QStringLiteral("edtInsertText"));
   mText->setToolTip(tr("%FILENAME%, %FILEDATE% and %DESCRIPTION% are replaced by the file's own."));
   form->addRow(tr("Insertion Text:"), mText);
+  mText->setFocus();
   mFont = new QFontComboBox(this);
   mFont->setObjectName(QStringLiteral("cmbFontName"));
   mFont->setCurrentFont(QFont(QStringLiteral("Arial")));

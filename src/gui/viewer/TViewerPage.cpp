@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTimer>
 
 #include <utility>
 
@@ -93,7 +94,7 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   const bool slideshow = mServices.flags->slideshowRunning;
   const QFileInfo info(fileName);
   const QString file = info.absoluteFilePath();
-  if (mLeaveCheck && file != mCurrentFile) mLeaveCheck();
+  if (file != mCurrentFile && !mayLeave()) return;
   const auto request = static_cast<THow>(how);
   VKLType type = mServices.formats->getvkltype(info.fileName());
   TFormatRecord record = mServices.formats->GetFormatRecordbyVKLType(type);
@@ -401,8 +402,24 @@ void TViewerPage::forgetStoredCopy(const QString& fullName) {
   if (!copy.isEmpty() && copy != mCurrentFile) QFile::remove(copy);
 }
 
+bool TViewerPage::mayLeave() {
+  if (!mLeaveCheck || mLeaveCheck()) return true;
+  // The user stays on the edited picture: its row becomes the current one
+  // again once the list has finished moving (a click is still being handled).
+  QTimer::singleShot(0, this, [this] {
+    TMainContext& context = *mServices.context;
+    if (context.currentFile().fullName == mCurrentFile) return;
+    for (int row = 0; row < context.rowCount(); ++row)
+      if (context.fileAt(row).fullName == mCurrentFile) {
+        context.setCurrentRow(row);
+        return;
+      }
+  });
+  return false;
+}
+
 void TViewerPage::clearViewer() {
-  if (mLeaveCheck) mLeaveCheck();
+  if (!mayLeave()) return;
   mLoadState.unload();
   if (pictureLoading()) mPictureLoader->cancel();
   mCurrentFile.clear();

@@ -78,6 +78,12 @@ class TViewerPage final : public QObject {
   // Names the file the commands act on without showing it; empty lets go
   // of the shown file (moved, renamed or deleted).
   void setCurrentFile(const QString& file) { mCurrentFile = file; }
+  // A picture made in the editor, with no file yet: the label and the
+  // status line name it.
+  void nameNewPicture(const QString& file) {
+    mCurrentFile = file;
+    mShownName = file;
+  }
   // The picture in the pane (null image while loading or after a failure).
   const TDecodedPicture& shownPicture() const { return mShownPicture; }
   // The loader's worker is decoding.
@@ -97,13 +103,17 @@ class TViewerPage final : public QObject {
   bool loadFullSize(const QString& file);
   // The picture editor's hooks: its picture shown in place of the decoded
   // one (at its own size), what to do before another file is shown (save or
-  // drop the changes), and the private copy of a stored file to forget once
-  // its content has been replaced.
+  // drop the changes; false: the user stays on the picture), and the
+  // private copy of a stored file to forget once its content has been
+  // replaced.
   void showEditedPicture(const QImage& image);
-  void setLeaveCheck(std::function<void()> check) { mLeaveCheck = std::move(check); }
+  void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
   void forgetStoredCopy(const QString& fullName);
 
  private:
+  // Whether another file may be shown: the leave check agrees, or else the
+  // list's current row goes back to the file shown.
+  bool mayLeave();
   void displayFile(VKLType type, bool opened);
   // page is -1 for the picture itself, or the page of a file of several.
   void startPictureLoad(int page = -1);
@@ -134,5 +144,5 @@ class TViewerPage final : public QObject {
   VKLType mShownType = VKLType::Unsupported;
   TDisplayDispatch::TTextCounts mTextFacts;
   QString mFontFamily;
-  std::function<void()> mLeaveCheck;
+  std::function<bool()> mLeaveCheck;
 };

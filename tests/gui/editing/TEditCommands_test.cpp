@@ -7,6 +7,7 @@
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -116,6 +117,16 @@ class EditCommandsTest : public ::testing::Test {
   QString mark() const { return h.window.findChild<QLabel*>(QStringLiteral("lblEditStatus"))->text(); }
 };
 
+// Answers the next "Save Changes?" with the button of that object name.
+void answerSaveChanges(const char* button) {
+  QTimer::singleShot(0, [button] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgSaveChanges"));
+    dialog->findChild<QAbstractButton*>(QString::fromLatin1(button))->click();
+  });
+}
+
 bool reddish(QRgb pixel) {
   return qRed(pixel) > 150 && qGreen(pixel) < 90;
 }
@@ -163,7 +174,7 @@ TEST_F(EditCommandsTest, LeavingAChangedPictureAsksAndKeepsTheFileOnNo) {
   ASSERT_TRUE(shows(first));
   const QByteArray original = TestFiles::read(first);
   ASSERT_TRUE(run("mkNegative"));
-  h.prompter.expect(QStringLiteral("Do you want to save your changes?"), TPrompter::Reply::No);
+  answerSaveChanges("btnSaveChangesNo");
   ASSERT_TRUE(h.context.setCurrentRow(1));
   ASSERT_TRUE(shows(second));
   EXPECT_EQ(TestFiles::read(first), original);
@@ -241,6 +252,7 @@ TEST_F(EditCommandsTest, SaveAsWritesTheNamedFormatAndAsksBeforeReplacing) {
   ASSERT_TRUE(run("mkNegative"));
   const QString copy = h.dir.file(QStringLiteral("pics/copy.png"));
   answerSaveAs(copy);
+  h.prompter.expectChoice(QStringLiteral("What would you like to do with the database record"), 2);
   ASSERT_TRUE(run("actSaveImageAs"));
   EXPECT_EQ(QImageReader(copy).format(), QByteArray("png"));
   EXPECT_EQ(QImage(copy).size(), QSize(64, 48));
@@ -313,12 +325,16 @@ TEST_F(EditCommandsTest, ClipboardAndNewPictures) {
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(4, 4));
 
   // A new picture from the clipboard: the changed file is asked about first.
-  h.prompter.expect(QStringLiteral("Do you want to save your changes?"), TPrompter::Reply::No);
+  answerSaveChanges("btnSaveChangesNo");
   ASSERT_TRUE(run("actImagePasteAsNew"));
   EXPECT_TRUE(edits->newDocument());
   EXPECT_EQ(edits->target(), h.dir.file(QStringLiteral("pics/NewImage.jpg")));
   EXPECT_EQ(edits->picture().size(), QSize(4, 4));
   EXPECT_TRUE(edits->changed());
+  EXPECT_TRUE(h.window.findChild<QLabel*>(QStringLiteral("lblFileName"))
+                  ->text()
+                  .contains(QStringLiteral("NewImage.jpg")))
+      << "the label names the new picture";
 
   // Save offers Save As; an existing NewImage.jpg is replaced only on Yes.
   const QString newImage = h.dir.file(QStringLiteral("pics/NewImage.jpg"));
