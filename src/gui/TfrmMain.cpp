@@ -65,6 +65,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -80,6 +81,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
       mArguments(arguments),
       mCommandLine(TCommandLine::parse(arguments)) {
   setObjectName(QStringLiteral("frmMain"));
+  // Nobody answers an unattended run: its questions get the safe answer.
+  if (mCommandLine.action == TCommandLine::Action::Update) mGuiPrompter.setUnattended(true);
   setWindowTitle(tr("Tallyframe Manager"));
   setAcceptDrops(true);
   resize(1024, 700);
@@ -473,7 +476,7 @@ void TfrmMain::setupApplicationDisplay() {
       directShow(mCommandLine.file, true, true);
       break;
     case TCommandLine::Action::Update:
-      notAvailable(QStringLiteral("/UPDATE"));
+      runAutomaticUpdate();
       break;
     case TCommandLine::Action::Import:
       if (mTransferCommands) mTransferCommands->autoImport(mCommandLine.importFile);
@@ -697,6 +700,17 @@ void TfrmMain::saveCatalogOnTimer() {
   // A dialog or a long loop may be in the middle of catalog work.
   if (mCatalog && !mFlags.busy && !mFlags.dialogShown) mCatalog->autoSave();
   mCatalogSaveTimer.start();
+}
+
+void TfrmMain::runAutomaticUpdate() {
+  const auto mode = static_cast<TCatalogUpdate::Automatic>(mCommandLine.updateMode);
+  const bool done = mCatalog && mCatalogCommands->intake().updateDatabase(mode);
+  // The summary went to the status line; nobody reads the screen.
+  if (done) std::printf("tallyframe: %s\n", qPrintable(mStatusText->text()));
+  else std::fprintf(stderr, "tallyframe: the update of the catalog did not complete\n");
+  for (int i = 0; i < 5; ++i) QApplication::beep();
+  mExitStatus = done ? 0 : 1;
+  terminate();
 }
 
 void TfrmMain::notAvailable(const QString& what) {
