@@ -998,6 +998,8 @@ void TfrmMain::readSettings() {
     context.catalogKeywordCount = mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
   }
   context.askSimpleInterface = [this] {
+    // Nobody answers an unattended run: the answer of Cancel, the standard interface.
+    if (mCommandLine.action == TCommandLine::Action::Update) return false;
     if (mSplash) mSplash->hide();
     return TdlgInterfaceChoice::askSimpleInterface(this);
   };
