@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
+
 namespace {
 
 QString titleOr(const QString& title) {
@@ -14,7 +16,18 @@ QString titleOr(const QString& title) {
 
 }  // namespace
 
+TPrompter::Reply TGuiPrompter::answerUnattended(const TPrompt& prompt) const {
+  const bool question = prompt.kind == TPrompt::Kind::Confirmation;
+  const Reply reply = !question ? Reply::Ok : (prompt.buttons & TPrompt::No) ? Reply::No : Reply::Cancel;
+  std::fprintf(stderr, "tallyframe: %s%s\n", qPrintable(prompt.text),
+               !question            ? ""
+               : reply == Reply::No ? " -> no (unattended)"
+                                    : " -> cancel (unattended)");
+  return reply;
+}
+
 TPrompter::Reply TGuiPrompter::show(const TPrompt& prompt) {
+  if (mUnattended) return answerUnattended(prompt);
   QMessageBox box(mParent);
   box.setWindowTitle(titleOr(prompt.title));
   // Texts carry names the user typed (files, keywords): never read as markup.
@@ -59,6 +72,10 @@ TPrompter::Reply TGuiPrompter::show(const TPrompt& prompt) {
 
 int TGuiPrompter::showChoice(const QString& title, const QString& text, const QStringList& options,
                              int defaultIndex) {
+  if (mUnattended) {
+    std::fprintf(stderr, "tallyframe: %s -> cancel (unattended)\n", qPrintable(text));
+    return -1;
+  }
   QInputDialog dialog(mParent);
   dialog.setWindowTitle(titleOr(title));
   dialog.setLabelText(text);

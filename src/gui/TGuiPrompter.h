@@ -5,16 +5,24 @@
 class QWidget;
 
 // Answers the core's questions with message boxes over the given window.
+// Unattended (a run started to work by itself, nobody at the screen): no box
+// is shown; each message goes to standard error and every question gets the
+// safe answer, No (Cancel when it has no No), so nothing is deleted or
+// overwritten on a question.
 class TGuiPrompter final : public TPrompter {
-public:
+ public:
   explicit TGuiPrompter(QWidget* parent = nullptr) : mParent(parent) {}
   void setParent(QWidget* parent) { mParent = parent; }
+  void setUnattended(bool unattended) { mUnattended = unattended; }
 
-protected:
+ protected:
   Reply show(const TPrompt& prompt) override;
   int showChoice(const QString& title, const QString& text, const QStringList& options,
                  int defaultIndex) override;
 
-private:
+ private:
+  Reply answerUnattended(const TPrompt& prompt) const;
+
   QWidget* mParent;
+  bool mUnattended = false;
 };

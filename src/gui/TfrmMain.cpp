@@ -67,6 +67,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -82,6 +83,8 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
       mArguments(arguments),
       mCommandLine(TCommandLine::parse(arguments)) {
   setObjectName(QStringLiteral("frmMain"));
+  // Nobody answers an unattended run: its questions get the safe answer.
+  if (mCommandLine.action == TCommandLine::Action::Update) mGuiPrompter.setUnattended(true);
   setWindowTitle(tr("Tallyframe Manager"));
   setAcceptDrops(true);
   resize(1024, 700);
@@ -497,7 +500,7 @@ void TfrmMain::setupApplicationDisplay() {
       directShow(mCommandLine.file, true, true);
       break;
     case TCommandLine::Action::Update:
-      notAvailable(QStringLiteral("/UPDATE"));
+      runAutomaticUpdate();
       break;
     case TCommandLine::Action::Import:
       if (mTransferCommands) mTransferCommands->autoImport(mCommandLine.importFile);
@@ -721,6 +724,17 @@ void TfrmMain::saveCatalogOnTimer() {
   // A dialog or a long loop may be in the middle of catalog work.
   if (mCatalog && !mFlags.busy && !mFlags.dialogShown) mCatalog->autoSave();
   mCatalogSaveTimer.start();
+}
+
+void TfrmMain::runAutomaticUpdate() {
+  const auto mode = static_cast<TCatalogUpdate::Automatic>(mCommandLine.updateMode);
+  const bool done = mCatalog && mCatalogCommands->intake().updateDatabase(mode);
+  // The summary went to the status line; nobody reads the screen.
+  if (done) std::printf("tallyframe: %s\n", qPrintable(mStatusText->text()));
+  else std::fprintf(stderr, "tallyframe: the update of the catalog did not complete\n");
+  for (int i = 0; i < 5; ++i) QApplication::beep();
+  mExitStatus = done ? 0 : 1;
+  terminate();
 }
 
 void TfrmMain::notAvailable(const QString& what) {
@@ -1054,6 +1068,8 @@ void TfrmMain::readSettings() {
         mCatalog->db().queryValue(QStringLiteral("SELECT COUNT(*) FROM vkl_keyw")).toInt();
   }
   context.askSimpleInterface = [this] {
+    // Nobody answers an unattended run: the answer of Cancel, the standard interface.
+    if (mCommandLine.action == TCommandLine::Action::Update) return false;
     if (mSplash) mSplash->hide();
     return TdlgInterfaceChoice::askSimpleInterface(this);
   };

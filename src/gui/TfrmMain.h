@@ -94,6 +94,8 @@ public:
   void setPrompter(TPrompter& prompter) { mPrompter = &prompter; }
   TMainFlags& flags() { return mFlags; }
   const TCommandLine& commandLine() const { return mCommandLine; }
+  // The program's exit status: 1 after an unattended run that failed, else 0.
+  int exitStatus() const { return mExitStatus; }
 
   // Connects the window to the settings file and the open catalog; called
   // once, before the window is shown. Without it the window runs bare (tests).
@@ -282,6 +284,9 @@ private:
   void formClose();
   void notAvailable(const QString& what);
   void saveCatalogOnTimer();
+  // "/UPDATE" and its kin: the update of the command line's mode with nobody
+  // answering, five beeps, then the program ends.
+  void runAutomaticUpdate();
 
   TGuiPrompter mGuiPrompter;
   TPrompter* mPrompter = &mGuiPrompter;
@@ -289,6 +294,7 @@ private:
   QStringList mArguments;
   TCommandLine mCommandLine;
   bool mSetupQueued = false;
+  int mExitStatus = 0;
   TSplash* mSplash = nullptr;
   bool mInIdle = false;
   int mDialogDepth = 0;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -45,9 +46,12 @@ bool printedInformation(int argc, char* argv[]) {
           "  --log             write a log of the catalog's start-up (/LOG)\n"
           "  --slideshow       start a slideshow of the start list (/SLIDESHOW)\n"
           "  --multishow       start a multishow (/MULTISHOW)\n"
-          "  --update[=new|gone|all], --backup\n"
-          "                    unattended runs: not available in this version of the\n"
-          "                    desktop program (tallyframe-cli update does the update)\n"
+          "  --update[=new|gone|all]\n"
+          "                    update the catalog from its source folders with nobody\n"
+          "                    answering, then exit (/UPDATE or /UPDATENEW: new files;\n"
+          "                    /UPDATEGONE: vanished ones; /UPDATEALL: both); the exit\n"
+          "                    status is 1 when the update did not complete\n"
+          "  --backup          unattended backup: not available in this version\n"
           "  --import FILE     import catalog entries from FILE (/IMPORT:FILE)\n"
           "  --uninstall       give the file types back to their previous programs (/UNINSTALL)\n"
           "  --debug           show the full error of a failed search (/debug)\n"
@@ -76,8 +80,8 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = QApplication::arguments().mid(1);
   const TCommandLine commandLine = TCommandLine::parse(arguments);
 
-  // Unattended runs show no window and report through their exit status.
-  if (commandLine.unattended()) {
+  // The unattended backup is not built; the update runs in the window.
+  if (commandLine.action == TCommandLine::Action::Backup) {
     std::fprintf(stderr, "tallyframe: %s is not available in this version\n", qPrintable(arguments.value(0)));
     return 2;
   }
@@ -130,7 +134,7 @@ int main(int argc, char* argv[]) {
   TQuitSignals quitSignals;
   QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &window, &TfrmMain::terminate);
   window.show();
-  const int rc = QApplication::exec();
+  const int rc = std::max(QApplication::exec(), window.exitStatus());
   TTempFolder::cleanup();
   return rc;
 }

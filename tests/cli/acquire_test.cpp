@@ -1,5 +1,6 @@
 #include "CliCatalog.h"
 #include "CliRunner.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -103,3 +107,45 @@ TEST_F(CliAcquire, ScansIntoTheFolderInTheFormatItsNameSays) {
 }
 
 }  // namespace
+
+// Killed in the middle of a run with --delete-after: every camera file is
+// still on the camera or has its whole copy in the folder (the copy checked
+// before the delete), and no name in the folder holds part of a picture.
+TEST_F(CliAcquire, AKilledRunLosesNoPictureAndLeavesNoHalfFile) {
+  const QString camera = home.file(QStringLiteral("card"));
+  const QString dest = home.file(QStringLiteral("photos"));
+  QDir().mkpath(camera);
+  QList<QByteArray> contents;
+  QRandomGenerator random(39);
+  for (int i = 0; i < 24; ++i) {
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    TestFiles::write(camera + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0')), bytes);
+    contents.append(bytes);
+  }
+  QProcess process;
+  process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+                {"--catalog", catalog, "acquire", "--camera", "--from", camera, "--delete-after", dest});
+  ASSERT_TRUE(process.waitForStarted());
+  // Kill it outright once a few pictures have arrived.
+  while (process.state() == QProcess::Running && QDir(dest).entryList(QDir::Files).size() < 4)
+    QThread::msleep(1);
+  ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be killed midway";
+  process.kill();
+  process.waitForFinished();
+
+  for (int i = 0; i < contents.size(); ++i) {
+    const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+    SCOPED_TRACE(name.toStdString());
+    const bool onCamera = QFile::exists(camera + QStringLiteral("/") + name);
+    if (onCamera) {
+      EXPECT_EQ(TestFiles::read(camera + QStringLiteral("/") + name), contents[i]);
+    }
+    if (QFile::exists(dest + QStringLiteral("/") + name)) {
+      EXPECT_EQ(TestFiles::read(dest + QStringLiteral("/") + name), contents[i])
+          << "a half copy under its name";
+    } else {
+      EXPECT_TRUE(onCamera) << "neither on the camera nor copied";
+    }
+  }
+}

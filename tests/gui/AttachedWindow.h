@@ -64,9 +64,9 @@ inline bool dropOn(QWidget* target, const QPoint& at, const QMimeData* data, Qt:
 
 // The real catalog module; tests may ask whether anyone listens to a signal.
 class TProbedCatalog : public TdmCatalogData {
-public:
-  using TdmCatalogData::TdmCatalogData;
+ public:
   using QObject::isSignalConnected;
+  using TdmCatalogData::TdmCatalogData;
 };
 
 // A main window attached to a real catalog in a temporary folder, with the
@@ -80,11 +80,16 @@ struct AttachedWindow {
   TfrmMain window;
 
   // beforeAttach fills the new catalog before the window reads its settings.
-  explicit AttachedWindow(const std::function<void(TdmCatalogData&)>& beforeAttach = {}) {
+  explicit AttachedWindow(const std::function<void(TdmCatalogData&)>& beforeAttach = {})
+      : AttachedWindow(QStringList(), beforeAttach) {}
+  // A window started with these command-line arguments.
+  AttachedWindow(const QStringList& arguments, const std::function<void(TdmCatalogData&)>& beforeAttach)
+      : window(arguments) {
     store.writeString({}, QStringLiteral("Version"), QStringLiteral("0.1.0"));
     store.writeString({}, QStringLiteral("SimpleUserInteface"), QStringLiteral("False"));
     // The one-time offer of folder names as keywords was answered before.
-    store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"), QStringLiteral("False"));
+    store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_48_Visible"),
+                      QStringLiteral("False"));
     EXPECT_TRUE(catalog.createDatabase(dir.file(QStringLiteral("catalog/")), QStringLiteral("Test"), false));
     if (beforeAttach) beforeAttach(catalog);
     window.setPrompter(prompter);

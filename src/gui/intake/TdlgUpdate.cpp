@@ -95,6 +95,7 @@ void TdlgUpdate::setChoices(const TUpdateChoices& choices) {
 
 void TdlgUpdate::startAutomatic(TCatalogUpdate::Automatic mode) {
   setChoices(TCatalogUpdate::automaticChoices(mode, choices()));
+  mAutomatic = true;
   QTimer::singleShot(0, this, &TdlgUpdate::accept);
 }
 
@@ -119,6 +120,11 @@ bool TdlgUpdate::chooseFolders() {
 }
 
 void TdlgUpdate::accept() {
+  // The dialog stays for the user to choose again; nobody is there to do so
+  // for an automatic update, which ends as cancelled.
+  const auto stay = [this] {
+    if (mAutomatic) reject();
+  };
   TUpdateChoices chosen = choices();
   // The folder choice belongs to adding new files.
   chosen.scanSelected = chosen.addNew && chosen.scanSelected;
@@ -128,9 +134,9 @@ void TdlgUpdate::accept() {
     if (mCatalog.prompter().confirm(
             tr("You have chosen to scan selected folders for new files, but have not chosen "
                "any source folders to scan.  Would you like to select these now?"),
-            TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
-      return;
-    if (!chooseFolders()) return;
+            TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes ||
+        !chooseFolders())
+      return stay();
     (void)TPathIdList::parse(mSelected, list);
   }
   setEnabled(false);
@@ -140,7 +146,7 @@ void TdlgUpdate::accept() {
   scan.setDeletionListPrompt([this](const QStringList& names) { return TdlgDeletion::confirm(names, this); });
   const bool done = TCatalogUpdate::run(mCatalog, scan, chosen, list.toString(), &mReport);
   setEnabled(true);
-  if (!done && chosen.scans() && !mReport.cancelled) return;
+  if (!done && chosen.scans() && !mReport.cancelled) return stay();
   QDialog::accept();
 }
 

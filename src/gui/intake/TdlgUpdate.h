@@ -18,7 +18,7 @@ class TdmCatalogData;
 // enable one another as they mean something: the scan choices only while
 // new files are added, the two "Ignore" boxes only while vanished ones are
 // removed. An automatic update (at start) sets the boxes from its mode and
-// presses OK itself.
+// presses OK itself; when its run fails the dialog closes as cancelled.
 // GUI thread only.
 class TdlgUpdate final : public QDialog {
   Q_OBJECT
@@ -48,6 +48,7 @@ class TdlgUpdate final : public QDialog {
   QString& mSelected;
   FolderChooser mChooseFolders;
   TScanReport mReport;
+  bool mAutomatic = false;
   QCheckBox* mAddNew = nullptr;
   QRadioButton* mScanAll = nullptr;
   QRadioButton* mScanSelected = nullptr;
