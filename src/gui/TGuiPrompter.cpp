@@ -86,3 +86,16 @@ int TGuiPrompter::showChoice(const QString& title, const QString& text, const QS
   if (dialog.exec() != QDialog::Accepted) return -1;
   return static_cast<int>(options.indexOf(dialog.textValue()));
 }
+
+QString TGuiPrompter::showText(const QString& title, const QString& text) {
+  if (mUnattended) {
+    std::fprintf(stderr, "tallyframe: %s -> cancel (unattended)\n", qPrintable(text));
+    return {};
+  }
+  QInputDialog dialog(mParent);
+  dialog.setWindowTitle(titleOr(title));
+  dialog.setLabelText(text);
+  if (auto* label = dialog.findChild<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  dialog.setInputMode(QInputDialog::TextInput);
+  return dialog.exec() == QDialog::Accepted ? dialog.textValue().trimmed() : QString();
+}

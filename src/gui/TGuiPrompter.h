@@ -19,6 +19,7 @@ class TGuiPrompter final : public TPrompter {
   Reply show(const TPrompt& prompt) override;
   int showChoice(const QString& title, const QString& text, const QStringList& options,
                  int defaultIndex) override;
+  QString showText(const QString& title, const QString& text) override;
 
  private:
   Reply answerUnattended(const TPrompt& prompt) const;

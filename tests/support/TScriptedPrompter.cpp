@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 TScriptedPrompter& TScriptedPrompter::expect(const QString& textPart, Reply reply) {
-  mScript.append({textPart, false, reply, -1});
+  mScript.append({textPart, false, false, {}, reply, -1});
   return *this;
 }
 
 TScriptedPrompter& TScriptedPrompter::expectChoice(const QString& textPart, int index) {
-  mScript.append({textPart, true, Reply::Cancel, index});
+  mScript.append({textPart, true, false, {}, Reply::Cancel, index});
+  return *this;
+}
+
+TScriptedPrompter& TScriptedPrompter::expectText(const QString& textPart, const QString& answer) {
+  mScript.append({textPart, false, true, answer, Reply::Cancel, -1});
   return *this;
 }
 
 TScriptedPrompter::~TScriptedPrompter() {
-  for (const Step& step : mScript) ADD_FAILURE() << "Expected question never asked: " << step.textPart.toStdString();
+  for (const Step& step : mScript)
+    ADD_FAILURE() << "Expected question never asked: " << step.textPart.toStdString();
 }
 
 TPrompter::Reply TScriptedPrompter::show(const TPrompt& prompt) {
@@ -22,9 +28,11 @@ TPrompter::Reply TScriptedPrompter::show(const TPrompt& prompt) {
     mMessages.append(prompt.text);
     return Reply::Ok;
   }
-  if (mScript.isEmpty() || mScript.first().choice || !prompt.text.contains(mScript.first().textPart)) {
+  if (mScript.isEmpty() || mScript.first().choice || mScript.first().typed ||
+      !prompt.text.contains(mScript.first().textPart)) {
     ADD_FAILURE() << "Unexpected question: " << prompt.text.toStdString()
-                  << (mScript.isEmpty() ? std::string() : " (expected: " + mScript.first().textPart.toStdString() + ")");
+                  << (mScript.isEmpty() ? std::string()
+                                        : " (expected: " + mScript.first().textPart.toStdString() + ")");
     return Reply::Cancel;
   }
   return mScript.takeFirst().reply;
@@ -37,4 +45,13 @@ int TScriptedPrompter::showChoice(const QString&, const QString& text, const QSt
     return -1;
   }
   return mScript.takeFirst().index;
+}
+
+QString TScriptedPrompter::showText(const QString&, const QString& text) {
+  mShown.append(text);
+  if (mScript.isEmpty() || !mScript.first().typed || !text.contains(mScript.first().textPart)) {
+    ADD_FAILURE() << "Unexpected text question: " << text.toStdString();
+    return {};
+  }
+  return mScript.takeFirst().answer;
 }

@@ -11,11 +11,13 @@
 // (and is answered Cancel). Messages (information, warnings, errors) are
 // recorded and need no script.
 class TScriptedPrompter final : public TPrompter {
-public:
+ public:
   // The next question must contain textPart; it is answered with reply.
   TScriptedPrompter& expect(const QString& textPart, Reply reply);
   // The next choice must contain textPart; the option with this index is chosen.
   TScriptedPrompter& expectChoice(const QString& textPart, int index);
+  // The next text question must contain textPart; it is answered with answer.
+  TScriptedPrompter& expectText(const QString& textPart, const QString& answer);
 
   // Every text shown, questions and messages alike, in order.
   const QStringList& shown() const { return mShown; }
@@ -26,15 +28,18 @@ public:
   // Fails the test when scripted questions were never asked.
   ~TScriptedPrompter() override;
 
-protected:
+ protected:
   Reply show(const TPrompt& prompt) override;
   int showChoice(const QString& title, const QString& text, const QStringList& options,
                  int defaultIndex) override;
+  QString showText(const QString& title, const QString& text) override;
 
-private:
+ private:
   struct Step {
     QString textPart;
     bool choice = false;
+    bool typed = false;
+    QString answer;
     Reply reply = Reply::Cancel;
     int index = -1;
   };

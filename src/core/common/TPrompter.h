@@ -32,7 +32,7 @@ struct TPrompt {
 //
 // Used from the thread that runs the command (the GUI thread in the program).
 class TPrompter {
-public:
+ public:
   // What a front end returns for one box.
   enum class Reply { Ok, Yes, No, Cancel, All };
 
@@ -60,6 +60,8 @@ public:
   // A choice among named options; returns the chosen index, or -1 when cancelled.
   int choose(const QString& text, const QStringList& options, int defaultIndex = 0,
              const QString& title = {});
+  // A line of text a person types; empty when cancelled or when nobody can answer.
+  QString askText(const QString& text, const QString& title = {}) { return showText(title, text); }
 
   // Starts a new command: every remembered "All" answer is forgotten.
   void beginCommand() { mAllAnswered.clear(); }
@@ -69,12 +71,14 @@ public:
   // "All" had been chosen: for a command whose own words already agreed.
   void answerAll(const QString& allKey) { mAllAnswered.insert(allKey); }
 
-protected:
+ protected:
   virtual Reply show(const TPrompt& prompt) = 0;
   virtual Reply showOffer(const TPrompt& prompt, const QString&) { return show(prompt); }
   virtual int showChoice(const QString& title, const QString& text, const QStringList& options,
                          int defaultIndex) = 0;
+  // Where nobody can type an answer the question counts as cancelled.
+  virtual QString showText(const QString&, const QString&) { return {}; }
 
-private:
+ private:
   QSet<QString> mAllAnswered;
 };

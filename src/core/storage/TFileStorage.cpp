@@ -5,8 +5,8 @@
 #include "catalog/TCatalogSql.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TFreeFileName.h"
-#include "common/TPrompter.h"
 #include "common/TProgress.h"
+#include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatRegistry.h"
@@ -18,16 +18,18 @@
 #include <QImage>
 #include <QImageReader>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Renames without ever replacing a file that is there (or appears meanwhile).
 // File systems without the no-replace flag get a hard link and an unlink,
@@ -35,7 +37,8 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 bool renameNoReplace(const QString& from, const QString& to, int* error) {
   const QByteArray source = QFile::encodeName(from);
   const QByteArray target = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) return true;
+  if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return true;
   if (errno != EINVAL && errno != ENOSYS) {
     *error = errno;
     return false;
@@ -73,14 +76,17 @@ bool writeAll(int fd, const char* data, qint64 size) {
   return true;
 }
 
-QString folderOf(const QString& fullName) { return fullName.left(fullName.lastIndexOf(u'/') + 1); }
+QString folderOf(const QString& fullName) {
+  return fullName.left(fullName.lastIndexOf(u'/') + 1);
+}
 
 }  // namespace
 
 TFileStorage::TFileStorage(TdmCatalogData& data) : mData(data) {}
 
 QString TFileStorage::savingFailed(const QString& fileName) {
-  return tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient disk space "
+  return tr("An error was encountered saving the DB stored file to %1.  Please ensure you have sufficient "
+            "disk space "
             "and try again!")
       .arg(fileName);
 }
@@ -110,7 +116,9 @@ QString TFileStorage::invalidExtensionName(const QString& fullName) {
   return folderOf(fullName) + info.completeBaseName() + (QStringLiteral(".~") + info.suffix()).left(4);
 }
 
-qint64 TFileStorage::getblobsize(qint64 fileID) { return TBlobStream::storedSize(mData.db(), fileID); }
+qint64 TFileStorage::getblobsize(qint64 fileID) {
+  return TBlobStream::storedSize(mData.db(), fileID);
+}
 
 // --- Dispatch ------------------------------------------------------------------------
 
@@ -126,28 +134,33 @@ TStatus TFileStorage::changeStorageMethod(qint64 fileID, int newMethod, const QS
   if (current == newMethod) {
     // The stored method may only have been out of step with the name.
     if (current != entry->StorageMethod)
-      return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = ? WHERE FileID = ?"), current,
-                                fileID);
+      return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = ? WHERE FileID = ?"),
+                                current, fileID);
     return TStatus::ok();
   }
   TStatus status;
   switch (current * 10 + newMethod) {
-    case 1: return store(fileID);
-    case 2: return giveFalseExtension(fileID);
-    case 10: return extract(fileID, targetFolder);
+    case 1:
+      return store(fileID);
+    case 2:
+      return giveFalseExtension(fileID);
+    case 10:
+      return extract(fileID, targetFolder);
     case 12:
       status = extract(fileID, targetFolder);
       return status ? giveFalseExtension(fileID) : status;
-    case 20: return restoreTrueExtension(fileID);
+    case 20:
+      return restoreTrueExtension(fileID);
     case 21:
       status = restoreTrueExtension(fileID);
       return status ? store(fileID) : status;
-    default: return report(TStatus::invalid(tr("Unknown storage method %1.").arg(newMethod)));
+    default:
+      return report(TStatus::invalid(tr("Unknown storage method %1.").arg(newMethod)));
   }
 }
 
 TFileStorage::TBatchResult TFileStorage::convertFiles(const QList<qint64>& fileIDs, int newMethod,
-                                                     const QString& targetFolder, bool pauseOnError) {
+                                                      const QString& targetFolder, bool pauseOnError) {
   TBatchResult result;
   TPrompter& prompter = mData.prompter();
   TProgress& progress = mData.progress();
@@ -158,7 +171,8 @@ TFileStorage::TBatchResult TFileStorage::convertFiles(const QList<qint64>& fileI
   for (qsizetype i = 0; i < fileIDs.size(); ++i) {
     const qint64 fileID = fileIDs[i];
     const QString name = mData.fileIDToFullName(fileID);
-    if (!progress.update(title, tr("Updating Storage Mode for ") + QFileInfo(name).fileName(), i + 1, fileIDs.size())) {
+    if (!progress.update(title, tr("Updating Storage Mode for ") + QFileInfo(name).fileName(), i + 1,
+                         fileIDs.size())) {
       result.cancelled = true;
       break;
     }
@@ -170,9 +184,10 @@ TFileStorage::TBatchResult TFileStorage::convertFiles(const QList<qint64>& fileI
     }
     ++result.failed;
     if (pauseOnError &&
-        prompter.confirm(tr("An error was encountered updating your storage method for %1.  Do you want to continue "
-                            "processing?")
-                             .arg(name)) != TModalResult::Yes) {
+        prompter.confirm(
+            tr("An error was encountered updating your storage method for %1.  Do you want to continue "
+               "processing?")
+                .arg(name)) != TModalResult::Yes) {
       result.cancelled = true;
       break;
     }
@@ -193,17 +208,18 @@ TStatus TFileStorage::store(qint64 fileID) {
   const QString fullName = entry->fullName();
   const QString failure = tr("Error inserting, %1, as DB Stored File").arg(fullName);
   QFile file(fullName);
-  if (!QFileInfo(fullName).isFile()) return report(TStatus::notFound(tr("Tallyframe was unable to locate, %1").arg(fullName)));
+  if (!QFileInfo(fullName).isFile())
+    return report(TStatus::notFound(tr("Tallyframe was unable to locate, %1").arg(fullName)));
   if (!file.open(QIODevice::ReadOnly))
     return report(TStatus::ioError(failure + QStringLiteral("\n\n") + file.errorString()));
   TSqlDatabase& db = mData.db();
   const qint64 size = file.size();
   if (size > TBlobStream::sizeLimit(db))
-    return report(TStatus::invalid(
-        tr("The file, %1, is too large to be stored in the database (%2 MB; the limit is %3 MB).  It stays on disk.")
-            .arg(fullName)
-            .arg(size / (1024 * 1024))
-            .arg(TBlobStream::sizeLimit(db) / (1024 * 1024))));
+    return report(TStatus::invalid(tr("The file, %1, is too large to be stored in the database (%2 MB; the "
+                                      "limit is %3 MB).  It stays on disk.")
+                                       .arg(fullName)
+                                       .arg(size / (1024 * 1024))
+                                       .arg(TBlobStream::sizeLimit(db) / (1024 * 1024))));
 
   TBlobStream::TContentCheck written;
   TStatus status;
@@ -213,8 +229,9 @@ TStatus TFileStorage::store(qint64 fileID) {
     if (status) status = TBlobStream::writeFrom(db, fileID, file, size, written);
     if (status) status = fault(Step::StoreWritten);
     if (status)
-      status = db.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ? WHERE FileID = ?"), size,
-                          fileID);
+      status =
+          db.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ? WHERE FileID = ?"),
+                     size, fileID);
     if (status) status = tx.commit();
   }
   if (!status) return report(TStatus::failed(failure + QStringLiteral("\n\n") + status.message()));
@@ -223,14 +240,17 @@ TStatus TFileStorage::store(qint64 fileID) {
   // differs is taken out again and the entry stays linked.
   TBlobStream::TContentCheck stored;
   status = fault(Step::StoreCommitted);
-  if (status) status = TBlobStream::readTo(db, fileID, [](const char*, qint64) { return true; }, stored);
-  if (status && !(stored == written))
-    status = TStatus::corrupt(tr("The stored copy differs from the file."));
+  if (status)
+    status = TBlobStream::readTo(
+        db, fileID, [](const char*, qint64) { return true; }, stored);
+  if (status && !(stored == written)) status = TStatus::corrupt(tr("The stored copy differs from the file."));
   if (status) status = fault(Step::StoreVerified);
   if (!status) {
-    const TStatus undone = TCatalogSql::runTogether(
-        db, {"DELETE FROM vkl_file_blob WHERE FileID = ?", "UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?"},
-        fileID);
+    const TStatus undone =
+        TCatalogSql::runTogether(db,
+                                 {"DELETE FROM vkl_file_blob WHERE FileID = ?",
+                                  "UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?"},
+                                 fileID);
     QString message = failure + QStringLiteral("\n\n") + status.message();
     if (!undone) message += QStringLiteral("\n") + undone.message();
     return report(TStatus::failed(message));
@@ -270,7 +290,8 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
                         const std::function<TStatus(TFileStorage::Step)>& fault) {
   TSqlDatabase& db = data.db();
   const QString folder = folderOf(finalName);
-  QByteArray pattern = QFile::encodeName(folder + u'.' + QFileInfo(finalName).fileName() + QStringLiteral(".XXXXXX"));
+  QByteArray pattern =
+      QFile::encodeName(folder + u'.' + QFileInfo(finalName).fileName() + QStringLiteral(".XXXXXX"));
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return TStatus::ioError(systemError(errno));
   const QString temporary = QFile::decodeName(pattern);
@@ -314,7 +335,8 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
   if (!status) return fail(error ? TStatus::ioError(systemError(error)) : status);
   TBlobStream::TContentCheck onDisk;
   status = TBlobStream::checkFile(temporary, onDisk);
-  if (status && !(onDisk == stored)) status = TStatus::corrupt(QStringLiteral("the copy on disk differs from the stored bytes"));
+  if (status && !(onDisk == stored))
+    status = TStatus::corrupt(QStringLiteral("the copy on disk differs from the stored bytes"));
   if (status) status = fault(TFileStorage::Step::ExtractVerified);
   if (!status) return fail(status);
   if (!renameNoReplace(temporary, finalName, &error))
@@ -337,8 +359,7 @@ TStatus TFileStorage::saveBlobToFile(qint64 fileID, const QString& fileName) {
   if (QFileInfo::exists(fileName))
     return report(TStatus::exists(tr("The file, %1, already exists.").arg(fileName)));
   const TStatus status = writeStoredCopy(mData, fileID, fileName, [this](Step step) { return fault(step); });
-  if (!status)
-    return report(TStatus(status).withContext(savingFailed(fileName)));
+  if (!status) return report(TStatus(status).withContext(savingFailed(fileName)));
   return status;
 }
 
@@ -361,21 +382,25 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   if (QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
     TBlobStream::TContentCheck stored;
     TBlobStream::TContentCheck onDisk;
-    alreadyThere = TBlobStream::readTo(mData.db(), fileID, [](const char*, qint64) { return true; }, stored).isOk() &&
+    alreadyThere = TBlobStream::readTo(
+                       mData.db(), fileID, [](const char*, qint64) { return true; }, stored)
+                       .isOk() &&
                    TBlobStream::checkFile(target, onDisk).isOk() && stored == onDisk;
   }
   if (!alreadyThere && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
     const QString other = TFreeFileName::freeName(target, QStringLiteral("_"));
     if (other.isEmpty() ||
-        mData.prompter().confirm(tr("The file, %1, already exists.  Do you want to save the stored file as %2 "
-                                    "instead?")
-                                     .arg(target, other),
-                                 TPrompt::Yes | TPrompt::No, QStringLiteral("ExtractFreeName")) != TModalResult::Yes)
+        mData.prompter().confirm(
+            tr("The file, %1, already exists.  Do you want to save the stored file as %2 "
+               "instead?")
+                .arg(target, other),
+            TPrompt::Yes | TPrompt::No, QStringLiteral("ExtractFreeName")) != TModalResult::Yes)
       return report(TStatus::exists(
           tr("The file, %1, already exists.  The stored copy stays in the database.").arg(target)));
     target = other;
   }
-  const QString failure = tr("Error extracting the file, %1, from the database and saving to disk").arg(target);
+  const QString failure =
+      tr("Error extracting the file, %1, from the database and saving to disk").arg(target);
 
   TSqlDatabase& db = mData.db();
   qint64 pathID = mData.pathToPathID(folder);
@@ -386,16 +411,15 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
   TStatus status = alreadyThere
                        ? TStatus::ok()
                        : writeStoredCopy(mData, fileID, target, [this](Step step) { return fault(step); });
-  if (!status)
-    return report(TStatus(status).withContext(savingFailed(target)));
+  if (!status) return report(TStatus(status).withContext(savingFailed(target)));
   status = fault(Step::ExtractRenamed);
   if (status) {
     TSqlTransaction tx(db);
     status = tx.status();
     if (status)
-      status = db.execute(
-          QStringLiteral("UPDATE vkl_file SET Filename = ?, PathID = ?, StorageMethod = 0, FileSize = ? WHERE FileID = ?"),
-          QFileInfo(target).fileName(), pathID, size, fileID);
+      status = db.execute(QStringLiteral("UPDATE vkl_file SET Filename = ?, PathID = ?, StorageMethod = 0, "
+                                         "FileSize = ? WHERE FileID = ?"),
+                          QFileInfo(target).fileName(), pathID, size, fileID);
     if (status) status = db.execute(QStringLiteral("DELETE FROM vkl_file_blob WHERE FileID = ?"), fileID);
     if (status) status = fault(Step::ExtractUpdated);
     if (status) status = tx.commit();
@@ -417,7 +441,8 @@ TStatus TFileStorage::extractTemporaryBlob(qint64 fileID, QString& temporaryName
   const auto entry = mData.fileEntry(fileID);
   if (!entry) return TStatus::notFound(tr("Error!  The file could not be located in the database!"));
   if (getblobsize(fileID) < 0)
-    return TStatus::notFound(tr("The file, %1, does not appear to be stored in the database!").arg(entry->fullName()));
+    return TStatus::notFound(
+        tr("The file, %1, does not appear to be stored in the database!").arg(entry->fullName()));
   const QString folder = TTempFolder::path();
   if (folder.isEmpty()) return TStatus::ioError(tr("The temporary folder could not be created."));
   const QString first = folder + u'~' + entry->Filename;
@@ -427,7 +452,8 @@ TStatus TFileStorage::extractTemporaryBlob(qint64 fileID, QString& temporaryName
   int fd = -1;
   QString name = first;
   for (int n = 2; fd < 0 && n < 100000; ++n) {
-    fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                0600);
     if (fd < 0) {
       if (errno != EEXIST) return TStatus::ioError(systemError(errno));
       name = folder + u'~' + info.completeBaseName().mid(1) + u'_' + QString::number(n) + suffix;
@@ -477,8 +503,8 @@ TStatus TFileStorage::loadBlobToImage(qint64 fileID, QImage& image) {
       },
       stored);
   if (!status)
-    return TStatus::notFound(
-        tr("The file, %1, does not appear to be stored in the database!").arg(mData.fileIDToFullName(fileID)));
+    return TStatus::notFound(tr("The file, %1, does not appear to be stored in the database!")
+                                 .arg(mData.fileIDToFullName(fileID)));
   QBuffer buffer(&bytes);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
@@ -501,15 +527,18 @@ TStatus TFileStorage::loadBlobFromFile(qint64 fileID, const QString& fileName) {
   TSqlTransaction tx(db);
   TStatus status = tx.status();
   if (status) status = TBlobStream::writeFrom(db, fileID, file, file.size(), written);
-  if (status) status = TBlobStream::readTo(db, fileID, [](const char*, qint64) { return true; }, stored);
+  if (status)
+    status = TBlobStream::readTo(
+        db, fileID, [](const char*, qint64) { return true; }, stored);
   if (status && !(stored == written)) status = TStatus::corrupt(tr("The stored copy differs from the file."));
   if (status)
     // A checksum the entry had follows the new content; none stays none.
-    status = db.execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ?, FileDate = ?,"
-                                       " FileDigest = NULL, FileChecksum = CASE WHEN coalesce(FileChecksum, 0) <> 0"
-                                       " THEN ? ELSE FileChecksum END WHERE FileID = ?"),
-                        written.size, TCatalogSchema::dateTimeText(QFileInfo(fileName).lastModified()),
-                        TdmCatalogData::generateFileCheckSum(fileName), fileID);
+    status = db.execute(
+        QStringLiteral("UPDATE vkl_file SET StorageMethod = 1, FileSize = ?, FileDate = ?,"
+                       " FileDigest = NULL, FileChecksum = CASE WHEN coalesce(FileChecksum, 0) <> 0"
+                       " THEN ? ELSE FileChecksum END WHERE FileID = ?"),
+        written.size, TCatalogSchema::dateTimeText(QFileInfo(fileName).lastModified()),
+        TdmCatalogData::generateFileCheckSum(fileName), fileID);
   if (status) status = tx.commit();
   // A failure rolls back: the previous stored bytes stay.
   if (!status) return report(TStatus::failed(failure + QStringLiteral("\n\n") + status.message()));
@@ -523,19 +552,22 @@ TStatus TFileStorage::renameEntry(qint64 fileID, const QString& from, const QStr
                                   const QString& extension) {
   int error = 0;
   if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
-    return report(TStatus::exists(tr("Cannot rename %1 to %2, as the destination file already exists.").arg(from, to)));
+    return report(
+        TStatus::exists(tr("Cannot rename %1 to %2, as the destination file already exists.").arg(from, to)));
   if (!renameNoReplace(from, to, &error))
-    return report(TStatus::ioError(tr("Error encountered renaming %1 to %2.").arg(from, to) + QStringLiteral("\n\n") +
-                                   systemError(error)));
+    return report(TStatus::ioError(tr("Error encountered renaming %1 to %2.").arg(from, to) +
+                                   QStringLiteral("\n\n") + systemError(error)));
   TSqlDatabase& db = mData.db();
   TStatus status = fault(Step::DiskRenamed);
   if (status)
     status = db.execute(
-        QStringLiteral("UPDATE vkl_file SET Filename = ?, StorageMethod = ?, OriginalExtension = ? WHERE FileID = ?"),
+        QStringLiteral(
+            "UPDATE vkl_file SET Filename = ?, StorageMethod = ?, OriginalExtension = ? WHERE FileID = ?"),
         QFileInfo(to).fileName(), method, extension, fileID);
   if (!status) {
     // The entry still names the old file: the disk follows it back.
-    QString message = tr("Error encountered renaming %1 to %2.").arg(from, to) + QStringLiteral("\n\n") + status.message();
+    QString message =
+        tr("Error encountered renaming %1 to %2.").arg(from, to) + QStringLiteral("\n\n") + status.message();
     if (!renameNoReplace(to, from, &error))
       message += QStringLiteral("\n\n") + tr("The file could not be renamed back and is now %1.").arg(to);
     syncFolder(folderOf(from));
@@ -556,16 +588,19 @@ TStatus TFileStorage::giveFalseExtension(qint64 fileID) {
   const QFileInfo info(fullName);
   const QString trueExtension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
   if (hasFalseExtension(entry->Filename))
-    return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 2 WHERE FileID = ?"), fileID);
-  if (!formats || !formats->checkformatsupported(entry->Filename, false, TFormatRegistry::kCanFalseExtension) ||
+    return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 2 WHERE FileID = ?"),
+                              fileID);
+  if (!formats ||
+      !formats->checkformatsupported(entry->Filename, false, TFormatRegistry::kCanFalseExtension) ||
       trueExtension.size() > TCatalogSchema::kOriginalExtensionSize)
-    return report(TStatus::invalid(tr("The file, %1, cannot be converted to false extension.  Metafiles are not "
-                                      "supported for false extension display")
-                                       .arg(fullName)));
+    return report(
+        TStatus::invalid(tr("The file, %1, cannot be converted to false extension.  Metafiles are not "
+                            "supported for false extension display")
+                             .arg(fullName)));
   // The true extension is kept as it was spelled, so restoring gives the
   // file back its own name on a case-sensitive file system.
-  return renameEntry(fileID, fullName, entry->Path + info.completeBaseName() + falseExtension(), kFalseExtension,
-                     trueExtension);
+  return renameEntry(fileID, fullName, entry->Path + info.completeBaseName() + falseExtension(),
+                     kFalseExtension, trueExtension);
 }
 
 TStatus TFileStorage::restoreTrueExtension(qint64 fileID) {
@@ -581,12 +616,18 @@ TStatus TFileStorage::restoreTrueExtension(qint64 fileID) {
     const QByteArray format = QImageReader::imageFormat(fullName);
     if (!format.isEmpty()) extension = u'.' + QString::fromLatin1(format);
   }
-  if (extension.isEmpty())
-    return report(TStatus::invalid(tr("The true extension of %1 is not known.  Please enter the correct extension "
-                                      "for this file")
-                                       .arg(fullName)));
+  if (extension.isEmpty()) {
+    extension = mData.prompter().askText(tr("Please enter the correct extension for this file"),
+                                         tr("True File Extension"));
+    // Only a plain extension: a separator or a parent step would move the file.
+    if (extension.contains(u'/') || extension.contains(QChar(0)) || extension.contains(QStringLiteral("..")))
+      return report(TStatus::invalid(tr("%1 is not a valid file extension.").arg(extension)));
+    if (extension.isEmpty() || extension == QStringLiteral(".")) return TStatus::cancelled();
+    if (!extension.startsWith(u'.')) extension.prepend(u'.');
+  }
   const QString restored = entry->Path + QFileInfo(entry->Filename).completeBaseName() + extension;
   if (restored == fullName)
-    return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?"), fileID);
+    return mData.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?"),
+                              fileID);
   return renameEntry(fileID, fullName, restored, kLinked, extension.toUpper());
 }

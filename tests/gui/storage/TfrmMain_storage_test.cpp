@@ -1,5 +1,6 @@
 #include "AttachedWindow.h"
 
+#include "storage/TFileStorage.h"
 #include "storage/TdlgStorageMethod.h"
 #include "thumbs/TdlgDatabaseThumbnails.h"
 
@@ -15,7 +16,6 @@
 #include <functional>
 
 namespace {
-
 
 void pressOk(QWidget* dialog) {
   dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -46,7 +46,8 @@ TEST(TfrmMainStorage, DatabaseMenuBuildsAndDeletesThumbnails) {
     pressOk(dialog);
   });
   thumbs->trigger();
-  EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("You have not selected any folders")));
+  EXPECT_TRUE(
+      w.prompter.messages().join(u'\n').contains(QStringLiteral("You have not selected any folders")));
   EXPECT_EQ(rows(w.catalog, "SELECT COUNT(*) FROM vkl_file_thumb"), 1);
 
   w.prompter.expect(QStringLiteral("delete all the thumbnails"), TPrompter::Reply::Yes);
@@ -100,6 +101,48 @@ TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
   storage->trigger();
   EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 0);
   EXPECT_EQ(TestFiles::read(a), bytes);
+}
+
+// A false-extension file whose true extension was lost and whose content is
+// no picture: the user is asked for the extension; an empty answer changes nothing.
+TEST(TfrmMainStorage, RestoringAnUnknownTrueExtensionAsksTheUser) {
+  AttachedWindow w;
+  const QString a = w.picture(QStringLiteral("a.png"));
+  ASSERT_TRUE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))) > 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(a));
+  ASSERT_TRUE(
+      TFileStorage(w.catalog).giveFalseExtension(rows(w.catalog, "SELECT FileID FROM vkl_file")).isOk());
+  const QString hidden = w.dir.file(QStringLiteral("pics/a.vkl"));
+  TestFiles::write(hidden, "plain words, no picture");
+  ASSERT_TRUE(w.catalog.db().execute(QStringLiteral("UPDATE vkl_file SET OriginalExtension = ''")).isOk());
+  QAction* storage = w.window.findChild<QAction*>(QStringLiteral("actStorageMethod"));
+  ASSERT_NE(storage, nullptr);
+  const auto toLink = [&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->link()->setChecked(true);
+    dialog->falseExtension()->setChecked(false);
+    pressOk(dialog);
+  };
+
+  w.prompter.expectText(QStringLiteral("Please enter the correct extension for this file"), QString());
+  w.prompter.expect(QStringLiteral("An error was encountered updating your storage method"),
+                    TPrompter::Reply::Yes);
+  whenModal(toLink);
+  storage->trigger();
+  EXPECT_TRUE(QFile::exists(hidden));
+  EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 2);
+
+  w.prompter.expectText(QStringLiteral("Please enter the correct extension for this file"),
+                        QStringLiteral("txt"));
+  whenModal(toLink);
+  storage->trigger();
+  const QString restored = w.dir.file(QStringLiteral("pics/a.txt"));
+  EXPECT_FALSE(QFile::exists(hidden));
+  EXPECT_EQ(TestFiles::read(restored), QByteArray("plain words, no picture"));
+  EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 0);
+  EXPECT_EQ(w.catalog.db().queryValue(QStringLiteral("SELECT Filename FROM vkl_file")).toString(),
+            QStringLiteral("a.txt"));
 }
 
 }  // namespace
