@@ -9,25 +9,31 @@ namespace {
 
 constexpr qint64 kMaxPagePixels = TFormatSupport::kMaxPicturePixels;
 
-bool stopped(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+bool stopped(const std::atomic<bool>* cancel) {
+  return cancel && cancel->load(std::memory_order_relaxed);
+}
 
 }  // namespace
 
-TDecodedPicture TPictureLoader::decodePage(const QString& fileName, int page, const std::atomic<bool>* cancel) {
+TDecodedPicture TPictureLoader::decodePage(const QString& fileName, int page,
+                                           const std::atomic<bool>* cancel) {
   const QFileInfo info(fileName);
   // Only a regular file is read: a FIFO under the name would never end.
   if (!info.isFile())
-    return TDecodedPicture::failed(info.exists() ? tr("this is not a regular file") : tr("the file does not exist"));
+    return TDecodedPicture::failed(info.exists() ? tr("this is not a regular file")
+                                                 : tr("the file does not exist"));
   if (stopped(cancel)) return TDecodedPicture::stopped();
   QImageReader reader(fileName);
   reader.setAutoTransform(true);
   const int count = reader.imageCount();
-  if (count < 1) return TDecodedPicture::failed(tr("the pages cannot be read (%1)").arg(reader.errorString()));
+  if (count < 1)
+    return TDecodedPicture::failed(tr("the pages cannot be read (%1)").arg(reader.errorString()));
   if (page < 0 || page >= count || !reader.jumpToImage(page))
     return TDecodedPicture::failed(tr("page %1 is not in the file (it has %2)").arg(page + 1).arg(count));
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPagePixels)
-    return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+    return TDecodedPicture::failed(
+        tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
   if (stopped(cancel)) return TDecodedPicture::stopped();
   QImage image;
   if (!reader.read(&image))
@@ -52,7 +58,8 @@ TPictureLoader::~TPictureLoader() {
   mPool.waitForDone();
 }
 
-void TPictureLoader::load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size, int page) {
+void TPictureLoader::load(const QString& fileName, const QSize& target, TPictureDecoder::TSize size,
+                          int page) {
   if (mCancel) mCancel->store(true);
   mCancel = std::make_shared<std::atomic<bool>>(false);
   const quint64 request = ++mRequest;
@@ -70,8 +77,9 @@ void TPictureLoader::load(const QString& fileName, const QSize& target, TPicture
       mPreload = {};
       QMetaObject::invokeMethod(
           this,
-          [this, fileName, request, picture = std::move(picture)] {
-            if (request == mRequest) delivered(fileName, picture);
+          [this, fileName, request, cancel = mCancel, picture = std::move(picture)] {
+            if (request == mRequest)
+              delivered(fileName, stopped(cancel.get()) ? TDecodedPicture::stopped() : picture);
           },
           Qt::QueuedConnection);
       return;
@@ -85,9 +93,11 @@ void TPictureLoader::load(const QString& fileName, const QSize& target, TPicture
     // Queued to this object: dropped by Qt if it is gone by then.
     QMetaObject::invokeMethod(
         this,
-        [this, fileName, request, picture = std::move(picture)] {
-          // A superseded request is dropped.
-          if (request == mRequest) delivered(fileName, picture);
+        [this, fileName, request, cancel, picture = std::move(picture)] {
+          // A superseded request is dropped; one cancelled while its result
+          // was on the way arrives as cancelled.
+          if (request != mRequest) return;
+          delivered(fileName, stopped(cancel.get()) ? TDecodedPicture::stopped() : picture);
         },
         Qt::QueuedConnection);
   });
@@ -129,7 +139,8 @@ void TPictureLoader::startPreload() {
                request = mPreload.request, cancel = mPreload.cancel] {
     TDecodedPicture picture = TPictureDecoder::decode(fileName, target, size, cancel.get());
     QMetaObject::invokeMethod(
-        this, [this, request, picture = std::move(picture)] { preloadDone(request, picture); }, Qt::QueuedConnection);
+        this, [this, request, picture = std::move(picture)] { preloadDone(request, picture); },
+        Qt::QueuedConnection);
   });
 }
 
@@ -145,8 +156,9 @@ void TPictureLoader::preloadDone(quint64 request, const TDecodedPicture& picture
   // A failure is not retried until another picture was preloaded.
   mLastFailed = picture.ok() || picture.cancelled ? QString() : fileName;
   if (mPreload.adopted) {
+    const bool cancelled = stopped(mPreload.cancel.get());
     mPreload = {};
-    delivered(fileName, picture);
+    delivered(fileName, cancelled ? TDecodedPicture::stopped() : picture);
     return;
   }
   if (picture.ok()) {
