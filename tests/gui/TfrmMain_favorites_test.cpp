@@ -1,3 +1,4 @@
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 
 #include "TIcons.h"
@@ -38,7 +39,8 @@ struct OwnDataFolder {
 // A window on the Folders tab listing pics/ with these pictures; the
 // favorites folder starts empty.
 struct FavoritesWindow : OwnDataFolder, AttachedWindow {
-  explicit FavoritesWindow(const QStringList& names, const std::function<void(TdmCatalogData&)>& beforeAttach = {})
+  explicit FavoritesWindow(const QStringList& names,
+                           const std::function<void(TdmCatalogData&)>& beforeAttach = {})
       : AttachedWindow(beforeAttach) {
     for (const QString& name : names) picture(name);
     window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
@@ -80,20 +82,24 @@ TEST(TfrmMainFavorites, AddedFilesAreShownAndSavedAtClose) {
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 2 of 3"));
   w.trigger("actBookmark");
   w.trigger("actBookmark");  // listed already: skipped
-  EXPECT_EQ(w.favorites(), (QStringList{w.dir.file(QStringLiteral("pics/a.png")), w.dir.file(QStringLiteral("pics/c.png"))}));
+  EXPECT_EQ(w.favorites(), (QStringList{w.dir.file(QStringLiteral("pics/a.png")),
+                                        w.dir.file(QStringLiteral("pics/c.png"))}));
 
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
   settle();
   EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Q8 - Favorites List: Default"));
-  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("hdrBookmarks"))->text(), QStringLiteral("Files in Default Favorites List"));
+  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("hdrBookmarks"))->text(),
+            QStringLiteral("Files in Default Favorites List"));
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 1 of 2"));
   EXPECT_EQ(w.window.findChild<QComboBox*>(QStringLiteral("cmbBookmarkFile"))->currentText(),
             QStringLiteral("<Default Favorites List>"));
   EXPECT_EQ(w.window.selectionDescription(false), QStringLiteral("Selected Favorites"));
 
   w.window.close();
-  EXPECT_EQ(TestFiles::read(TFavoritesFile::defaultFile()),
-            (w.dir.file(QStringLiteral("pics/a.png")) + "\r\n" + w.dir.file(QStringLiteral("pics/c.png")) + "\r\n").toUtf8());
+  EXPECT_EQ(
+      TestFiles::read(TFavoritesFile::defaultFile()),
+      (w.dir.file(QStringLiteral("pics/a.png")) + "\r\n" + w.dir.file(QStringLiteral("pics/c.png")) + "\r\n")
+          .toUtf8());
   EXPECT_TRUE(QFileInfo::exists(TFavoritesFile::listFile()));
 }
 
@@ -127,7 +133,8 @@ TEST(TfrmMainFavorites, MovedFilesAreFollowed) {
   w.trigger("actBookmark");
   w.panel->lists().forgetChange();
   QDir().mkpath(w.dir.file(QStringLiteral("to")));
-  w.window.moveCopyFilesTo({w.dir.file(QStringLiteral("pics/a.png"))}, w.dir.file(QStringLiteral("to")), true, 0);
+  w.window.moveCopyFilesTo({w.dir.file(QStringLiteral("pics/a.png"))}, w.dir.file(QStringLiteral("to")), true,
+                           0);
   settle();
   EXPECT_EQ(w.favorites(), QStringList{w.dir.file(QStringLiteral("to/a.png"))});
   EXPECT_EQ(w.panel->lists().changedList(), TFavoritesFile::defaultFile());
@@ -143,14 +150,17 @@ TEST(TfrmMainFavorites, DroppedFilesAreAddedWhereTheyFall) {
   settle();
   QTableView* view = w.panel->view();
   const QPoint onFirst = view->visualRect(w.panel->model()->index(0, 0)).center();
-  std::unique_ptr<QMimeData> data(TFileDrag::mimeData(
-      {{w.dir.file(QStringLiteral("pics/b.png")), -1}, {w.dir.file(QStringLiteral("pics/c.png")), -1}, {w.dir.file(QStringLiteral("pics")), -1}}));
-  w.prompter.expect(QStringLiteral("Are you sure you want to add these 3 files to your Favorites?"), TPrompter::Reply::Ok);
+  std::unique_ptr<QMimeData> data(TFileDrag::mimeData({{w.dir.file(QStringLiteral("pics/b.png")), -1},
+                                                       {w.dir.file(QStringLiteral("pics/c.png")), -1},
+                                                       {w.dir.file(QStringLiteral("pics")), -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to add these 3 files to your Favorites?"),
+                    TPrompter::Reply::Ok);
   w.prompter.expect(QStringLiteral("Folders cannot be dropped in Favorites mode."), TPrompter::Reply::Ok);
   EXPECT_TRUE(dropOn(view->viewport(), onFirst, data.get(), Qt::NoModifier));
   settle();
-  EXPECT_EQ(w.favorites(), (QStringList{w.dir.file(QStringLiteral("pics/b.png")), w.dir.file(QStringLiteral("pics/c.png")),
-                                        w.dir.file(QStringLiteral("pics/a.png"))}));
+  EXPECT_EQ(w.favorites(),
+            (QStringList{w.dir.file(QStringLiteral("pics/b.png")), w.dir.file(QStringLiteral("pics/c.png")),
+                         w.dir.file(QStringLiteral("pics/a.png"))}));
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 1 of 3"));
 }
 
@@ -162,7 +172,8 @@ TEST(TfrmMainFavorites, UnassignedButtonsOnTheDatabaseTab) {
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
   w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(2);
   settle();
-  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test ("))) << w.window.windowTitle().toStdString();
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Database: Test (")))
+      << w.window.windowTitle().toStdString();
   auto* rebuild = w.window.findChild<QPushButton*>(QStringLiteral("btnRebuildUnassigned"));
   auto* hide = w.window.findChild<QPushButton*>(QStringLiteral("btnUpdateUnassigned"));
   ASSERT_TRUE(rebuild && hide);
@@ -245,16 +256,8 @@ TEST(TfrmMainFavorites, ModeAreaHeightsArePerTab) {
 // tab the program turns to brings none.
 TEST(TfrmMainFavorites, TabPickedByTheUserShowsItsTip) {
   FavoritesWindow w({QStringLiteral("a.png")});
-  QStringList tips;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote")) {
-      tips.append(modal->findChild<QLabel*>()->text());
-      modal->accept();
-    }
-  });
-  closer.start(20);
+  TAdvisoryNoteCloser closer;
+  const QStringList& tips = closer.shown;
   QTabBar* bar = w.window.tabs()->tabBar();
   const auto pick = [&](int tab) {
     const QPointF at = bar->tabRect(tab).center();
@@ -286,9 +289,12 @@ TEST(TfrmMainFavorites, StoredCatalogFileIsAddedByItsID) {
   for (const char* name : {"pics/a.png", "pics/b.png"})
     ASSERT_TRUE(w.catalog.insertFileIntoDB(w.dir.file(QString::fromLatin1(name))));
   const qint64 stored =
-      w.catalog.db().queryValue(QStringLiteral("SELECT FileID FROM vkl_file WHERE Filename = 'b.png'")).toLongLong();
+      w.catalog.db()
+          .queryValue(QStringLiteral("SELECT FileID FROM vkl_file WHERE Filename = 'b.png'"))
+          .toLongLong();
   ASSERT_GT(stored, 0);
-  ASSERT_TRUE(w.catalog.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"), stored));
+  ASSERT_TRUE(w.catalog.db().execute(QStringLiteral("UPDATE vkl_file SET StorageMethod = 1 WHERE FileID = ?"),
+                                     stored));
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
   w.window.findChild<QComboBox*>(QStringLiteral("cmbDBMode"))->setCurrentIndex(0);
   settle();
@@ -346,11 +352,13 @@ TEST(TfrmMainFavorites, FindFileShowsHitsInTurn) {
   EXPECT_EQ(find->lastHit(), w.dir.file(QStringLiteral("pics/holiday")));
   EXPECT_EQ(w.window.tabs()->currentIndex(), TfrmMain::kTabFolders);
   w.trigger("actFindNext");
-  EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("No more files were found that match your search terms"));
+  EXPECT_EQ(w.prompter.messages().last(),
+            QStringLiteral("No more files were found that match your search terms"));
   EXPECT_FALSE(find->canFindNext());
   find->setQuery({});
   find->findNow();
-  EXPECT_EQ(w.prompter.messages().last(), QStringLiteral("You have not specified any text to search your files for"));
+  EXPECT_EQ(w.prompter.messages().last(),
+            QStringLiteral("You have not specified any text to search your files for"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 
 #include "archive/TZipArchive.h"
@@ -42,16 +43,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   const QString other = w.dir.file(QStringLiteral("catalog"));
 
   // The tips that come with a change of presentation are answered as they come up.
-  int tips = 0;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote")) {
-      ++tips;
-      modal->accept();
-    }
-  });
-  closer.start(20);
+  TAdvisoryNoteCloser tips;
   // View > File List > Full Details.
   auto* details = w.window.findChild<QAction*>(QStringLiteral("actFullDetails"));
   ASSERT_NE(details, nullptr);
@@ -78,7 +70,7 @@ TEST(TfrmMainFolders, ListsAFolderAsGridAndThumbnailsAndGoesBack) {
   for (int i = 0; i < 20 && thumbs->model()->index(0, 0).data(Qt::DecorationRole).isNull(); ++i) settle();
   EXPECT_FALSE(thumbs->model()->index(0, 0).data(Qt::DecorationRole).isNull()) << "the thumbnail was decoded";
 
-  EXPECT_GE(tips, 1) << "switching to thumbnails shows its tip";
+  EXPECT_GE(tips.shown.size(), 1) << "switching to thumbnails shows its tip";
   w.window.foldersPage().selectFolderInTree(other);
   settle();
   auto* back = w.window.findChild<QToolButton*>(QStringLiteral("btnPreviousFolder"));
@@ -109,7 +101,8 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   ASSERT_EQ(model->rowCount(), 1);
   EXPECT_EQ(model->entryAt(0)->Filename, QStringLiteral("inside.png"));
   EXPECT_EQ(model->entryAt(0)->FileID, -1);
-  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png"))) << w.window.currentFile().toStdString();
+  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/inside.png")))
+      << w.window.currentFile().toStdString();
   EXPECT_NE(w.window.currentFile(), picture);
   // The status bar names the member by its place in the archive, not by the copy.
   while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -121,7 +114,8 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   QItemSelectionModel* selection = w.window.shownFileList()->selectionModel();
   selection->clearSelection();
   selection->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 1 of 1"));
+  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(),
+            QStringLiteral("Selected: 1 of 1"));
   // The small thumbnails show the member's picture too.
   w.window.foldersPage().setFileDisplayMode(2);
   const QModelIndex member = model->index(0, TFolderListModel::Filename);
@@ -132,7 +126,8 @@ TEST(TfrmMainFolders, ListsAZipArchiveLikeAFolder) {
   TestFiles::write(w.dir.file(QStringLiteral("broken.zip")), "not a zip");
   w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("broken.zip")));
   settle();
-  EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("Error encountered opening the zip.")));
+  EXPECT_TRUE(
+      w.prompter.messages().join(u'\n').contains(QStringLiteral("Error encountered opening the zip.")));
   EXPECT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 0);
 }
 
@@ -152,7 +147,6 @@ TEST(TfrmMainFolders, ALargeFolderShowsItsFirstScreenFirst) {
   EXPECT_LT(model->rowCount(), 20000);
   EXPECT_GT(model->rowCount(), 0);
 }
-
 
 QStringList listedNames(const TfrmMain& window) {
   QStringList names;
@@ -187,8 +181,9 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
     TNullProgress progress;
     TZipArchive maker(zip);
     maker.setPassword(QStringLiteral(" secret"));  // a space is part of a password
-    ASSERT_TRUE(maker.add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
-                          TZipArchive::Encryption::Aes256)
+    ASSERT_TRUE(maker
+                    .add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
+                         TZipArchive::Encryption::Aes256)
                     .status);
   }
   // The box is answered wrongly first, then rightly; it says when a password was not accepted.
@@ -210,7 +205,8 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   ASSERT_TRUE(w.window.foldersPage().inArchive());
   EXPECT_TRUE(secondAsked);
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
-  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/a.png"))) << w.window.currentFile().toStdString();
+  EXPECT_TRUE(w.window.currentFile().endsWith(QStringLiteral("/archive/a.png")))
+      << w.window.currentFile().toStdString();
 
   // The password is kept for the run: extracting asks for none. The folder extracted to is listed.
   const QString out = w.dir.file(QStringLiteral("out"));
@@ -220,7 +216,8 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   ASSERT_TRUE(w.window.foldersPage().archive().extractFromArchive({}, out));
   EXPECT_EQ(w.window.foldersPage().currentDirectory(), out + u'/');
   EXPECT_TRUE(QFile::exists(out + QStringLiteral("/a.png")));
-  EXPECT_EQ(TestFiles::read(out + QStringLiteral("/b.png")), QByteArray("mine")) << "kept: the person said No";
+  EXPECT_EQ(TestFiles::read(out + QStringLiteral("/b.png")), QByteArray("mine"))
+      << "kept: the person said No";
   EXPECT_TRUE(w.prompter.messages().join(u'\n').contains(QStringLiteral("b.png")));
 
   w.window.foldersPage().selectFolderInTree(zip);
@@ -261,7 +258,9 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
 // no archives and one given by name is not opened as a folder.
 TEST(TfrmMainFolders, ArchivesAreFoldersOnlyWithZipSupport) {
   // The window reads its settings when it is shown, after the catalog is made.
-  AttachedWindow w([&w](TdmCatalogData&) { w.store.writeString({}, QStringLiteral("ZipSupport"), QStringLiteral("False")); });
+  AttachedWindow w([&w](TdmCatalogData&) {
+    w.store.writeString({}, QStringLiteral("ZipSupport"), QStringLiteral("False"));
+  });
   ASSERT_FALSE(w.window.settings().zipSupport);
   const QString picture = w.picture(QStringLiteral("inside.png"));
   const QString zip = w.dir.file(QStringLiteral("pics/holiday.zip"));
@@ -281,7 +280,8 @@ TEST(TfrmMainFolders, ArchivesAreFoldersOnlyWithZipSupport) {
 // list), taking entries out of the list, first/next/last, locating a file.
 TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
   AttachedWindow w;
-  for (const char* name : {"img10.png", "img9.png", "b.png", "c1.png", "c2.png"}) w.picture(QString::fromLatin1(name));
+  for (const char* name : {"img10.png", "img9.png", "b.png", "c1.png", "c2.png"})
+    w.picture(QString::fromLatin1(name));
   const QString pics = w.dir.file(QStringLiteral("pics"));
   w.window.foldersPage().selectFolderInTree(pics);
   settle();
@@ -302,7 +302,8 @@ TEST(TfrmMainFolders, WorkingListCommandsOnTheFolderList) {
     char letter;
     const char* lands;
   };
-  for (const Typed& typed : {Typed{'c', "c1.png"}, Typed{'c', "c2.png"}, Typed{'C', "c1.png"}, Typed{'i', "img9.png"}}) {
+  for (const Typed& typed :
+       {Typed{'c', "c1.png"}, Typed{'c', "c2.png"}, Typed{'C', "c1.png"}, Typed{'i', "img9.png"}}) {
     QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar::fromLatin1(typed.letter)));
     QApplication::sendEvent(grid, &key);
     EXPECT_EQ(current(), QString::fromLatin1(typed.lands)) << typed.letter;
@@ -510,8 +511,9 @@ TEST(TfrmMainFolders, AFilmShowsAFrameInTheGrid) {
   ASSERT_EQ(model->rowCount(), 1);
   for (int i = 0; i < 80 && model->index(0, 0).data(Qt::DecorationRole).isNull(); ++i) settle();
   EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).isNull());
-  EXPECT_TRUE(QFile::exists(TAppFolders::cache() + QStringLiteral("thumbnails/") +
-                            TThumbCacheKey::diskCacheFileName(film, QFileInfo(film).lastModified(), 160, 160, false)));
+  EXPECT_TRUE(QFile::exists(
+      TAppFolders::cache() + QStringLiteral("thumbnails/") +
+      TThumbCacheKey::diskCacheFileName(film, QFileInfo(film).lastModified(), 160, 160, false)));
 }
 
 // The selection line counts the files chosen in the thumbnails too, where a
@@ -531,9 +533,9 @@ TEST(TfrmMainFolders, TheSelectionLineCountsClickedThumbnails) {
   settle();
   QTest::mouseClick(thumbs->viewport(), Qt::LeftButton, Qt::ControlModifier, cell(2));
   settle();
-  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(), QStringLiteral("Selected: 2 of 3"));
+  EXPECT_EQ(w.window.findChild<QLabel*>(QStringLiteral("lblSelection"))->text(),
+            QStringLiteral("Selected: 2 of 3"));
 }
-
 
 // The Folders tab opens on the folder of the last session (or the one set in
 // Options), and the folder shown at the end is the next start's.

@@ -1,14 +1,14 @@
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 
 #include "search/TFolderListModel.h"
 #include "viewer/TPictureView.h"
 
 #include <QAction>
-#include <QToolBar>
-#include <QMenuBar>
-#include <QDockWidget>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMovie>
 #include <QPageSize>
 #include <QPainter>
@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <utility>
@@ -27,19 +28,13 @@ namespace {
 
 // The real window with the shipped formats; usage tips are closed as they come up.
 class ViewerPanesTest : public ::testing::Test {
-protected:
+ protected:
   AttachedWindow w;
-  QTimer closer;
+  TAdvisoryNoteCloser closer;
   QStackedWidget* stack = nullptr;
   QLabel* name = nullptr;
 
   void SetUp() override {
-    QObject::connect(&closer, &QTimer::timeout, [] {
-      if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-          modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote"))
-        modal->accept();
-    });
-    closer.start(20);
     w.window.resize(900, 600);
     stack = w.window.findChild<QStackedWidget*>(QStringLiteral("stkViewer"));
     name = w.window.findChild<QLabel*>(QStringLiteral("lblFileName"));
@@ -51,9 +46,11 @@ protected:
     settle();
   }
   // A folder of the given files (name, content), listed in the window.
-  QString listFolder(const QString& folderName, const std::vector<std::pair<const char*, const char*>>& files) {
+  QString listFolder(const QString& folderName,
+                     const std::vector<std::pair<const char*, const char*>>& files) {
     const QString folder = w.dir.file(folderName);
-    for (const auto& [file, content] : files) TestFiles::write(folder + QLatin1Char('/') + QLatin1String(file), content);
+    for (const auto& [file, content] : files)
+      TestFiles::write(folder + QLatin1Char('/') + QLatin1String(file), content);
     w.window.foldersPage().selectFolderInTree(folder);
     settle();
     return folder;
@@ -68,7 +65,8 @@ protected:
     const QString path = w.dir.file(fileName);
     QProcess convert;
     convert.start(QStringLiteral("convert"), arguments + QStringList{path});
-    EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0) << convert.readAllStandardError().toStdString();
+    EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0)
+        << convert.readAllStandardError().toStdString();
     return path;
   }
 };
@@ -110,7 +108,8 @@ TEST_F(ViewerPanesTest, WrapTextIsOfferedForTextOnly) {
 
 // A listed file removed behind the program's back.
 TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
-  const QString folder = listFolder(QStringLiteral("notes"), {{"a.txt", "words\n"}, {"gone.txt", "more words\n"}});
+  const QString folder =
+      listFolder(QStringLiteral("notes"), {{"a.txt", "words\n"}, {"gone.txt", "more words\n"}});
   show(folder + QStringLiteral("/a.txt"));
   ASSERT_EQ(current(), QStringLiteral("txtViewer"));
   const int row = w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("gone.txt"));
@@ -119,15 +118,19 @@ TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
   w.window.foldersPage().showListedFile(row);
   EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
   EXPECT_TRUE(child<QTextBrowser>("txtViewer")->toPlainText().isEmpty());
-  EXPECT_EQ(name->text(), QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
+  EXPECT_EQ(name->text(),
+            QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
 }
 
 TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
   const QString secret = w.picture(QStringLiteral("secret.png"));
   const QString path = w.dir.file(QStringLiteral("page.html"));
-  TestFiles::write(path, "<html><body><p>Hello <b>there</b></p><script>document.write('ran')</script>"
-                         "<img src=\"pics/secret.png\"><img src=\"file://" + secret.toUtf8() + "\">"
-                         "<img src=\"http://example.invalid/x.png\"></body></html>");
+  TestFiles::write(path,
+                   "<html><body><p>Hello <b>there</b></p><script>document.write('ran')</script>"
+                   "<img src=\"pics/secret.png\"><img src=\"file://" +
+                       secret.toUtf8() +
+                       "\">"
+                       "<img src=\"http://example.invalid/x.png\"></body></html>");
   show(path);
   EXPECT_EQ(current(), QStringLiteral("txtViewer"));
   auto* text = child<QTextBrowser>("txtViewer");
@@ -135,12 +138,13 @@ TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
   EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("ran")));
   for (const QString& source : {QStringLiteral("pics/secret.png"), QStringLiteral("file://") + secret,
                                 QStringLiteral("http://example.invalid/x.png")})
-    EXPECT_FALSE(text->document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid()) << qPrintable(source);
+    EXPECT_FALSE(text->document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid())
+        << qPrintable(source);
 }
 
 TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
-  const QString animated = magick(QStringLiteral("anim.gif"), {"-delay", "10", "-size", "32x24", "xc:red", "xc:lime",
-                                                                "xc:blue", "-loop", "0"});
+  const QString animated = magick(QStringLiteral("anim.gif"), {"-delay", "10", "-size", "32x24", "xc:red",
+                                                               "xc:lime", "xc:blue", "-loop", "0"});
   show(animated);
   EXPECT_EQ(current(), QStringLiteral("lblAnimation"));
   QMovie* movie = child<QLabel>("lblAnimation")->movie();
@@ -234,16 +238,16 @@ TEST_F(ViewerPanesTest, FontSampleNamesTheFace) {
 TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
   const QString zip = w.dir.file(QStringLiteral("mail.zip"));
   QProcess python;
-  python.start(QStringLiteral("python3"),
-               {QStringLiteral("-c"),
-                QStringLiteral("import zipfile,sys\n"
-                               "z=zipfile.ZipFile(sys.argv[1],'w')\n"
-                               "i=zipfile.ZipInfo('invoice.mht')\n"
-                               "i.external_attr=(0o100755)<<16\n"
-                               "z.writestr(i,'#!/bin/sh\\ntouch ran\\n')\n"
-                               "z.close()\n"),
-                zip});
-  ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+  python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                           QStringLiteral("import zipfile,sys\n"
+                                                          "z=zipfile.ZipFile(sys.argv[1],'w')\n"
+                                                          "i=zipfile.ZipInfo('invoice.mht')\n"
+                                                          "i.external_attr=(0o100755)<<16\n"
+                                                          "z.writestr(i,'#!/bin/sh\\ntouch ran\\n')\n"
+                                                          "z.close()\n"),
+                                           zip});
+  ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0)
+      << python.readAllStandardError().toStdString();
   w.window.foldersPage().selectFolderInTree(zip);
   settle();
   ASSERT_EQ(w.window.foldersPage().folderFiles()->rowCount(), 1);
@@ -262,7 +266,8 @@ TEST_F(ViewerPanesTest, ADocumentFromAnArchiveNeverRunsAsAProgram) {
 // Enter). The offscreen test platform has no program for it, so an attempt
 // shows up as the "No program could open" message.
 TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
-  listFolder(QStringLiteral("letters"), {{"letter.odt", "PK not really an office file"}, {"about.txt", "words\n"}});
+  listFolder(QStringLiteral("letters"),
+             {{"letter.odt", "PK not really an office file"}, {"about.txt", "words\n"}});
   const int row = w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("letter.odt"));
   ASSERT_GE(row, 0);
   for (const int how : {0, 1}) {
@@ -287,7 +292,8 @@ TEST_F(ViewerPanesTest, ADocumentGoesToItsProgramOnlyWhenOpened) {
   QTest::keyClick(grid, Qt::Key_Return);
   settle();
   ASSERT_EQ(w.prompter.messages().size(), 1);
-  EXPECT_TRUE(w.prompter.messages().last().startsWith(QStringLiteral("No program could open"))) << qPrintable(w.prompter.messages().last());
+  EXPECT_TRUE(w.prompter.messages().last().startsWith(QStringLiteral("No program could open")))
+      << qPrintable(w.prompter.messages().last());
 }
 
 }  // namespace

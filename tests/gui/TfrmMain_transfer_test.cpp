@@ -1,3 +1,4 @@
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 
 #include "transfer/TDlgImport.h"
@@ -70,16 +71,7 @@ TEST(TfrmMainTransfer, ImportAndExportMenuOpensTheDialogs) {
 
   ASSERT_TRUE(w.catalog.assignDescriptionToFileid(id, QStringLiteral("Changed"), false));
   // The import brings its usage tip.
-  int tips = 0;
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        modal && modal->objectName() == QStringLiteral("dlgAdvisoryNote")) {
-      ++tips;
-      modal->accept();
-    }
-  });
-  closer.start(20);
+  TAdvisoryNoteCloser tips;
   w.prompter.expect(QStringLiteral("as your field delimiter"), TPrompter::Reply::Ok);
   ASSERT_TRUE(inDialog<TDlgImport>(w.window, "mkImportDB", [&](TDlgImport& dialog) {
     dialog.edtImport->setText(file);
@@ -88,6 +80,6 @@ TEST(TfrmMainTransfer, ImportAndExportMenuOpensTheDialogs) {
   EXPECT_TRUE(w.prompter.messages().last().startsWith(
       QStringLiteral("Importing of files has been completed.  No errors were encountered")));
   EXPECT_EQ(w.catalog.getDescription(id), QStringLiteral("Quay"));
-  EXPECT_EQ(tips, 1);
+  EXPECT_EQ(tips.shown.size(), 1);
   EXPECT_NE(transferItem(w.window, "mkBackUpDB"), nullptr);
 }

@@ -117,13 +117,8 @@ TResult failure(const QString& why) {
   return result;
 }
 
-TResult moveBlocks(const QByteArray& file, const TTransform& total) {
-  TTjHandle handle(tjInitTransform());
-  if (!handle) return failure(QString::fromUtf8(tjGetErrorStr2(nullptr)));
-  tjtransform request{};
-  request.op = tjOperation(total);
-  // Refuses rather than dropping the partial blocks at the right or bottom edge.
-  request.options = TJXOPT_PERFECT;
+// Runs one block-level transform of the whole file: no pixel is decoded.
+TResult blockTransform(tjhandle handle, const QByteArray& file, tjtransform& request) {
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   const int rc = tjTransform(handle, data(file), static_cast<unsigned long>(file.size()), 1, &out, &outSize,
@@ -134,6 +129,16 @@ TResult moveBlocks(const QByteArray& file, const TTransform& total) {
   result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
   result.lossless = true;
   return result;
+}
+
+TResult moveBlocks(const QByteArray& file, const TTransform& total) {
+  TTjHandle handle(tjInitTransform());
+  if (!handle) return failure(QString::fromUtf8(tjGetErrorStr2(nullptr)));
+  tjtransform request{};
+  request.op = tjOperation(total);
+  // Refuses rather than dropping the partial blocks at the right or bottom edge.
+  request.options = TJXOPT_PERFECT;
+  return blockTransform(handle, file, request);
 }
 
 TResult encodeAgain(const QByteArray& file, const TTransform& total, int quality) {
@@ -256,15 +261,8 @@ TResult jpegCrop(const QByteArray& file, const QRect& rect) {
   request.op = TJXOP_NONE;
   request.options = TJXOPT_CROP;
   request.r = {inside.x(), inside.y(), inside.width(), inside.height()};
-  unsigned char* out = nullptr;
-  unsigned long outSize = 0;
-  const int rc = tjTransform(handle, data(file), static_cast<unsigned long>(file.size()), 1, &out, &outSize,
-                             &request, 0);
-  TTjBuffer owned(out);
-  if (rc != 0 || outSize == 0) return failure(QString::fromUtf8(tjGetErrorStr2(handle)));
-  TResult result;
-  result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
-  result.lossless = true;
+  TResult result = blockTransform(handle, file, request);
+  if (!result.ok()) return result;
   result.size = inside.size();
   if (metadata) {
     try {
