@@ -117,6 +117,19 @@ TResult failure(const QString& why) {
   return result;
 }
 
+// The result with the source's metadata written in (see withMetadata), or a
+// failure saying why they could not be.
+TResult carryMetadata(TResult result, Exiv2::Image* source, bool copy) {
+  if (!source) return result;
+  try {
+    result.bytes = withMetadata(result.bytes, *source, copy, result.size);
+  } catch (const std::exception& error) {
+    return failure(
+        tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
+  }
+  return result;
+}
+
 // Runs one block-level transform of the whole file: no pixel is decoded.
 TResult blockTransform(tjhandle handle, const QByteArray& file, tjtransform& request) {
   unsigned char* out = nullptr;
@@ -231,15 +244,8 @@ TResult jpeg(const QByteArray& file, const TTransform& transform, bool allowLoss
                           &height, &subsampling, &colourspace) != 0)
     return failure(tr("The turned picture could not be read back."));
   result.size = QSize(width, height);
-  if (metadata) {
-    try {
-      result.bytes = withMetadata(result.bytes, *metadata, !result.lossless, result.size);
-    } catch (const std::exception& error) {
-      return failure(
-          tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
-    }
-  }
-  return result;
+  const bool copy = !result.lossless;
+  return carryMetadata(std::move(result), metadata.get(), copy);
 }
 
 TResult jpegCrop(const QByteArray& file, const QRect& rect) {
@@ -264,15 +270,7 @@ TResult jpegCrop(const QByteArray& file, const QRect& rect) {
   TResult result = blockTransform(handle, file, request);
   if (!result.ok()) return result;
   result.size = inside.size();
-  if (metadata) {
-    try {
-      result.bytes = withMetadata(result.bytes, *metadata, false, result.size);
-    } catch (const std::exception& error) {
-      return failure(
-          tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
-    }
-  }
-  return result;
+  return carryMetadata(std::move(result), metadata.get(), false);
 }
 
 TResult encoded(const QByteArray& file, const QByteArray& format, const TTransform& transform, int quality) {
@@ -313,15 +311,8 @@ TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source) {
   TResult result;
   result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
   result.size = rgb.size();
-  if (const std::unique_ptr<Exiv2::Image> metadata = source.isEmpty() ? nullptr : metadataOf(source)) {
-    try {
-      result.bytes = withMetadata(result.bytes, *metadata, true, result.size);
-    } catch (const std::exception& error) {
-      return failure(
-          tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
-    }
-  }
-  return result;
+  const std::unique_ptr<Exiv2::Image> metadata = source.isEmpty() ? nullptr : metadataOf(source);
+  return carryMetadata(std::move(result), metadata.get(), true);
 }
 
 bool isJpegName(const QString& fileName) {
