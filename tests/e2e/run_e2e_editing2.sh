@@ -59,18 +59,28 @@ sleep 1
 shot 03-text
 
 # Image > Adjust Colours...: the brightness up to its end, then undone.
-menu j
-colours=$(wait_window '^Adjust Colours')
-# The brightness slider has the focus once the dialog is up.
-sleep 1
-focus "$colours"
-key End
-sleep 0.5
-shot 04-colours-dialog
-key Return
-wait_gone "$colours"
-sleep 1
-shot 05-brightened
+brighten() {
+  menu j
+  colours=$(wait_window '^Adjust Colours')
+  # The brightness slider has the focus once the dialog is up.
+  sleep 1
+  focus "$colours"
+  key End
+  sleep 0.5
+  shot 04-colours-dialog
+  key Return
+  wait_gone "$colours"
+  sleep 1
+  shot 05-brightened
+}
+pixels() { convert "$work/$1.png" rgb:- | md5sum; }
+brighten
+# A key lost to a slow start leaves the picture as it was (and the undo
+# below would take the text away): the dialog is opened again.
+for _ in 1 2; do
+  [ "$(pixels 03-text)" = "$(pixels 05-brightened)" ] || break
+  brighten
+done
 menu u
 shot 06-undone
 
