@@ -430,6 +430,7 @@ TEST(TfrmMainContext, ImageMenuEditsTheShownFileAndSavesItAsAnother) {
   EXPECT_EQ(QImage(w.files[1]).size(), QSize(8, 8));
   EXPECT_FALSE(run("actSaveImage"));
   w.pick(w.folderGrid(), QStringLiteral("c.png"));
+  while (w.window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   EXPECT_EQ(w.window.shownPicture().image.size(), QSize(8, 8));
   EXPECT_EQ(w.prompter.pending(), 0);
 }
