@@ -2,11 +2,13 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
@@ -331,7 +333,69 @@ QImage crop(const QImage& image, const QRect& rect) {
   return inside.isEmpty() ? QImage() : rgb(image.copy(inside));
 }
 
-QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture) {
+QImage cropToMask(const QImage& image, const QImage& mask, const QColor& background) {
+  if (mask.size() != image.size()) return {};
+  const QImage kept = mask.convertToFormat(QImage::Format_Grayscale8);
+  QRect bounds;
+  for (int y = 0; y < kept.height(); ++y) {
+    const uchar* line = kept.constScanLine(y);
+    for (int x = 0; x < kept.width(); ++x)
+      if (line[x] != 0) bounds |= QRect(x, y, 1, 1);
+  }
+  if (bounds.isEmpty()) return {};
+  QImage result = rgb(image.copy(bounds));
+  if (result.isNull()) return {};
+  const QRgb fill = background.rgb();
+  for (int y = 0; y < result.height(); ++y) {
+    const uchar* line = kept.constScanLine(bounds.y() + y) + bounds.x();
+    auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+    for (int x = 0; x < result.width(); ++x)
+      if (line[x] == 0) out[x] = fill;
+  }
+  return result;
+}
+
+QImage shapeMask(const QSize& size, const QPainterPath& shape) {
+  QImage mask(size, QImage::Format_Grayscale8);
+  if (mask.isNull()) return {};
+  mask.fill(0);
+  QPainter painter(&mask);
+  painter.fillPath(shape, Qt::white);
+  return mask;
+}
+
+QImage colourRegion(const QImage& image, const QPoint& seed, int tolerance) {
+  if (!image.rect().contains(seed)) return {};
+  const QImage picture = rgb(image);
+  QImage mask(picture.size(), QImage::Format_Grayscale8);
+  if (picture.isNull() || mask.isNull()) return {};
+  mask.fill(0);
+  const QRgb start = picture.pixel(seed);
+  const auto similar = [&](QRgb pixel) {
+    return std::abs(qRed(pixel) - qRed(start)) <= tolerance &&
+           std::abs(qGreen(pixel) - qGreen(start)) <= tolerance &&
+           std::abs(qBlue(pixel) - qBlue(start)) <= tolerance;
+  };
+  // Four-way fill with a list of pixels to visit (no recursion: a picture
+  // of one colour would be millions deep).
+  std::vector<QPoint> pending{seed};
+  mask.scanLine(seed.y())[seed.x()] = 255;
+  while (!pending.empty()) {
+    const QPoint at = pending.back();
+    pending.pop_back();
+    for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+      const QPoint next = at + step;
+      if (!picture.rect().contains(next)) continue;
+      uchar& marked = mask.scanLine(next.y())[next.x()];
+      if (marked != 0 || !similar(picture.pixel(next))) continue;
+      marked = 255;
+      pending.push_back(next);
+    }
+  }
+  return mask;
+}
+
+QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture, Qt::Edges fixed) {
   const QRect inside = rect.intersected(QRect(QPoint(0, 0), picture));
   if (inside.isEmpty() || ratio <= 0) return inside;
   const bool wide = inside.width() >= inside.height();
@@ -342,10 +406,33 @@ QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture) {
     height = width / shape;
   else
     width = height * shape;
-  const double room =
-      std::min({1.0, (picture.width() - inside.x()) / width, (picture.height() - inside.y()) / height});
-  return QRect(inside.x(), inside.y(), std::max(1, static_cast<int>(width * room)),
-               std::max(1, static_cast<int>(height * room)));
+  // Each axis grows from its fixed edge, or both ways from its centre line.
+  struct TAxis {
+    double anchor;  // the fixed edge or the centre line
+    int direction;  // 1 away from a low edge, -1 from a high one, 0 both ways
+    double room;    // the longest side that still fits
+  };
+  const auto axis = [](int low, int high, bool lowFixed, bool highFixed, int limit) {
+    if (lowFixed || !highFixed) {
+      if (lowFixed) return TAxis{double(low), 1, double(limit - low)};
+      const double centre = (low + high + 1) / 2.0;
+      return TAxis{centre, 0, 2 * std::min(centre, limit - centre)};
+    }
+    return TAxis{double(high + 1), -1, double(high + 1)};
+  };
+  const TAxis across = axis(inside.left(), inside.right(), fixed.testFlag(Qt::LeftEdge), fixed.testFlag(Qt::RightEdge),
+                            picture.width());
+  const TAxis down = axis(inside.top(), inside.bottom(), fixed.testFlag(Qt::TopEdge), fixed.testFlag(Qt::BottomEdge),
+                          picture.height());
+  const double room = std::min({1.0, across.room / width, down.room / height});
+  const int w = std::max(1, static_cast<int>(width * room));
+  const int h = std::max(1, static_cast<int>(height * room));
+  const auto start = [](const TAxis& a, int size) {
+    return a.direction > 0 ? static_cast<int>(a.anchor)
+                           : a.direction < 0 ? static_cast<int>(a.anchor) - size
+                                             : static_cast<int>(std::lround(a.anchor - size / 2.0));
+  };
+  return QRect(start(across, w), start(down, h), w, h).intersected(QRect(QPoint(0, 0), picture));
 }
 
 QImage rotate(const QImage& image, double degrees, const QColor& background) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QRect>
 #include <QSize>
 
@@ -24,10 +25,21 @@ QImage addBorder(const QImage& image, int width, const QColor& colour);
 QImage addBorder(const QImage& image, int width, const QImage& texture);
 // The part inside rect, clipped to the picture; null when nothing is left.
 QImage crop(const QImage& image, const QRect& rect);
+// The part a mask marks (non-zero pixels of a mask of the picture's size):
+// its bounding box, with what lies outside the mark in background. Null
+// when nothing is marked.
+QImage cropToMask(const QImage& image, const QImage& mask, const QColor& background);
+// A mask of size with the inside of shape marked.
+QImage shapeMask(const QSize& size, const QPainterPath& shape);
+// A mask of the pixels joined to seed (four ways) whose red, green and blue
+// each lie within tolerance of seed's; null when seed is outside.
+QImage colourRegion(const QImage& image, const QPoint& seed, int tolerance);
 // rect reshaped to a width to height ratio (given as longer over shorter
-// side; the longer side follows rect's longer side), its top-left corner
-// kept, clipped to picture.
-QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture);
+// side; the longer side follows rect's longer side), clipped to picture.
+// The fixed edges stay (those opposite the grip a user drags); an axis
+// with neither edge fixed keeps its centre line. Shrunk to fit the picture.
+QRect snapToRatio(const QRect& rect, double ratio, const QSize& picture,
+                  Qt::Edges fixed = Qt::TopEdge | Qt::LeftEdge);
 // Turned by any angle clockwise, smoothly; the corners the turn uncovers
 // take the background colour.
 QImage rotate(const QImage& image, double degrees, const QColor& background);

@@ -77,8 +77,10 @@ int exifOrientation(const Exiv2::Image* metadata) {
 
 // Writes the source's metadata into the new picture (when copy; a lossless
 // turn has carried it over already), tagged upright with the new size and
-// without the old embedded thumbnail.
-QByteArray withMetadata(const QByteArray& picture, Exiv2::Image& source, bool copy, QSize size) {
+// without the old embedded thumbnail; a resolution given (pixels per inch)
+// replaces the EXIF one.
+QByteArray withMetadata(const QByteArray& picture, Exiv2::Image& source, bool copy, QSize size,
+                        int pixelsPerInch) {
   auto image = Exiv2::ImageFactory::open(data(picture), static_cast<long>(picture.size()));
   image->readMetadata();
   if (copy) {
@@ -99,6 +101,12 @@ QByteArray withMetadata(const QByteArray& picture, Exiv2::Image& source, bool co
     auto found = exif.findKey(Exiv2::ExifKey(key));
     if (found != exif.end()) found->setValue(std::to_string(value));
   }
+  if (pixelsPerInch > 0 && !exif.empty()) {
+    const Exiv2::URational resolution(static_cast<uint32_t>(pixelsPerInch), 1);
+    exif["Exif.Image.XResolution"] = resolution;
+    exif["Exif.Image.YResolution"] = resolution;
+    exif["Exif.Image.ResolutionUnit"] = static_cast<uint16_t>(2);  // inches
+  }
   Exiv2::ExifThumb(exif).erase();
   Exiv2::XmpData& xmp = image->xmpData();
   if (xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end()) xmp["Xmp.tiff.Orientation"] = "1";
@@ -111,6 +119,29 @@ QByteArray withMetadata(const QByteArray& picture, Exiv2::Image& source, bool co
   return QByteArray(reinterpret_cast<const char*>(written.pData_), written.size_);
 }
 
+// The density fields of a JFIF header straight after the start of the
+// file: units (0 none, 1 per inch, 2 per centimetre), then x and y.
+constexpr qsizetype kJfifUnits = 13;
+constexpr qsizetype kJfifEnd = 18;
+
+bool hasJfifHeader(const QByteArray& file) {
+  return file.size() >= kJfifEnd && file.startsWith(QByteArrayLiteral("\xFF\xD8\xFF\xE0")) &&
+         file.mid(6, 5) == QByteArrayLiteral("JFIF\0");
+}
+
+void setJfifDensity(QByteArray& file, char units, quint16 x, quint16 y) {
+  if (!hasJfifHeader(file)) return;
+  file[kJfifUnits] = units;
+  file[kJfifUnits + 1] = static_cast<char>(x >> 8);
+  file[kJfifUnits + 2] = static_cast<char>(x & 0xFF);
+  file[kJfifUnits + 3] = static_cast<char>(y >> 8);
+  file[kJfifUnits + 4] = static_cast<char>(y & 0xFF);
+}
+
+quint16 bigEndian16(const QByteArray& file, qsizetype at) {
+  return static_cast<quint16>((static_cast<unsigned char>(file[at]) << 8) | static_cast<unsigned char>(file[at + 1]));
+}
+
 TResult failure(const QString& why) {
   TResult result;
   result.error = why;
@@ -119,10 +150,10 @@ TResult failure(const QString& why) {
 
 // The result with the source's metadata written in (see withMetadata), or a
 // failure saying why they could not be.
-TResult carryMetadata(TResult result, Exiv2::Image* source, bool copy) {
+TResult carryMetadata(TResult result, Exiv2::Image* source, bool copy, int pixelsPerInch = 0) {
   if (!source) return result;
   try {
-    result.bytes = withMetadata(result.bytes, *source, copy, result.size);
+    result.bytes = withMetadata(result.bytes, *source, copy, result.size, pixelsPerInch);
   } catch (const std::exception& error) {
     return failure(
         tr("The picture's metadata could not be written: %1").arg(QString::fromLocal8Bit(error.what())));
@@ -296,7 +327,25 @@ TResult encoded(const QByteArray& file, const QByteArray& format, const TTransfo
   return result;
 }
 
-TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source) {
+int pixelsPerInch(const QByteArray& file) {
+  if (hasJfifHeader(file)) {
+    const int x = bigEndian16(file, kJfifUnits + 1);
+    if (file[kJfifUnits] == 1 && x > 0) return x;
+    if (file[kJfifUnits] == 2 && x > 0) return qRound(x * 2.54);
+  }
+  const std::unique_ptr<Exiv2::Image> metadata = metadataOf(file);
+  if (!metadata) return 0;
+  const Exiv2::ExifData& exif = metadata->exifData();
+  const auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+  if (found == exif.end() || found->count() == 0) return 0;
+  const Exiv2::Rational value = found->toRational();
+  if (value.first <= 0 || value.second <= 0) return 0;
+  const auto unit = exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"));
+  const bool centimetres = unit != exif.end() && unit->count() > 0 && unit->toLong() == 3;
+  return qRound(double(value.first) / value.second * (centimetres ? 2.54 : 1.0));
+}
+
+TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source, int pixelsPerInch) {
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   if (rgb.isNull()) return failure(tr("There is no picture to save."));
   TTjHandle encoder(tjInitCompress());
@@ -311,8 +360,16 @@ TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source) {
   TResult result;
   result.bytes = QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(outSize));
   result.size = rgb.size();
+  // The print resolution: the one given, else the source's own.
+  if (pixelsPerInch > 0) {
+    const auto density = static_cast<quint16>(qMin(pixelsPerInch, 65535));
+    setJfifDensity(result.bytes, 1, density, density);
+  } else if (hasJfifHeader(source)) {
+    setJfifDensity(result.bytes, source[kJfifUnits], bigEndian16(source, kJfifUnits + 1),
+                   bigEndian16(source, kJfifUnits + 3));
+  }
   const std::unique_ptr<Exiv2::Image> metadata = source.isEmpty() ? nullptr : metadataOf(source);
-  return carryMetadata(std::move(result), metadata.get(), true);
+  return carryMetadata(std::move(result), metadata.get(), true, pixelsPerInch);
 }
 
 bool isJpegName(const QString& fileName) {

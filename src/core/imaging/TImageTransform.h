@@ -67,7 +67,14 @@ TResult encoded(const QByteArray& file, const QByteArray& format, const TTransfo
 // An edited picture encoded as a JPEG at quality (1..100), keeping the
 // metadata of source (the file it came from; may be empty or another
 // format) as a turn keeps it: tagged upright, without the old thumbnail.
-TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source);
+// A print resolution given (pixels per inch) goes into the JFIF header and,
+// when there is EXIF, its X/YResolution; with 0 the source's JFIF density
+// is kept.
+TResult encodeJpeg(const QImage& image, int quality, const QByteArray& source, int pixelsPerInch = 0);
+
+// The print resolution a picture file records (JFIF density, else EXIF
+// X/YResolution) in pixels per inch; 0 when it records none.
+int pixelsPerInch(const QByteArray& file);
 
 bool isJpegName(const QString& fileName);
 

@@ -1,5 +1,6 @@
 #include "TEditCommands.h"
 
+#include "TEditPreview.h"
 #include "TdlgColourEffects.h"
 #include "TdlgCrop.h"
 #include "TdlgImageAttributes.h"
@@ -23,11 +24,13 @@
 #include "imaging/TImageOverlay.h"
 #include "imaging/TPictureSaver.h"
 #include "imaging/TRedEye.h"
+#include "platform/TSettingsStore.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
@@ -43,6 +46,11 @@
 namespace {
 
 using TImageTransform::TTransform;
+
+// The usage tips of resizing, cropping and red-eye removal.
+constexpr int kNoteResize = 15;
+constexpr int kNoteCropped = 31;
+constexpr int kNoteRedEye = 52;
 
 // The busy pointer while a picture is worked on.
 auto busy() {
@@ -257,6 +265,15 @@ bool TEditCommands::runDialog(QDialog& dialog) {
   return accepted;
 }
 
+bool TEditCommands::runDialog(QDialog& dialog, TEditPreview& preview) {
+  static const QString kShowPreview = QStringLiteral("ShowPreview");
+  TSettingsStore* store = mHooks.store ? mHooks.store() : nullptr;
+  if (store) preview.toggle()->setChecked(store->readBool({}, kShowPreview, true));
+  const bool accepted = runDialog(dialog);
+  if (store) store->writeBool({}, kShowPreview, preview.toggle()->isChecked());
+  return accepted;
+}
+
 bool TEditCommands::beginEdit() {
   if (!canEdit()) return false;
   if (mViewer.currentFile() == mShownFile && !mPicture.isNull()) return true;
@@ -328,14 +345,38 @@ void TEditCommands::crop() {
   // The selection is read once the picture is at its own size.
   if (!beginEdit()) return;
   QRect area = mViewer.view()->selection();
-  if (area.isEmpty()) {
-    TdlgCrop dialog(mServices.window, mPicture, mServices.settings->defCropRatio);
-    if (!runDialog(dialog)) return;
-    mServices.settings->defCropRatio = dialog.ratio();
+  QImage mask;
+  QColor background = Qt::white;
+  TSettings& settings = *mServices.settings;
+  // A selection is cut at once unless the dialog is always to be shown; it
+  // is then the dialog's starting area.
+  if (area.isEmpty() || settings.alwaysShowDlgCrop) {
+    TdlgCrop dialog(mServices.window, mPicture,
+                    {settings.defCropRatio, settings.grayCrop, settings.manuallyCrop,
+                     settings.cropWindowShowFullSize},
+                    area);
+    const bool accepted = runDialog(dialog);
+    // The settings menu's choices are kept whatever the answer.
+    const TdlgCrop::TOptions chosen = dialog.options();
+    settings.defCropRatio = chosen.ratio;
+    settings.grayCrop = chosen.grey;
+    settings.manuallyCrop = chosen.manual;
+    settings.cropWindowShowFullSize = chosen.fullSize;
+    if (!accepted) return;
     area = dialog.kept();
-    if (area == mPicture.rect()) return;
+    mask = dialog.mask();
+    background = dialog.background();
+    if (area.isEmpty() || (mask.isNull() && area == mPicture.rect())) return;
   }
   mViewer.view()->clearSelection();
+  mServices.requestNote(kNoteCropped, 0);
+  if (!mask.isNull()) {
+    // Outside the shape the background colour.
+    pixelEdit(tr("Image Crop"), [&](const QImage& image) {
+      return TImageEffects::cropToMask(image, mask, background);
+    });
+    return;
+  }
   // An area whose top-left corner lies on the coded blocks is cut without loss.
   if (losslessEdit(tr("Image Crop"),
                    [&area](const QByteArray& base) { return TImageTransform::jpegCrop(base, area); }))
@@ -389,7 +430,7 @@ void TEditCommands::colourDialog(bool effects) {
                            effects ? TdlgColourEffects::TPage::Effects : TdlgColourEffects::TPage::Colours,
                            mPicture);
   // Only a dialog that applied something changes the picture.
-  if (!runDialog(dialog) || dialog.unchanged()) return;
+  if (!runDialog(dialog, *dialog.preview()) || dialog.unchanged()) return;
   pixelEdit(effects ? tr("Image Effects") : tr("Color Editing"),
             [&dialog](const QImage& image) { return dialog.apply(image); });
 }
@@ -397,8 +438,17 @@ void TEditCommands::colourDialog(bool effects) {
 void TEditCommands::imageAttributes() {
   if (!beginEdit()) return;
   const TImageEffects::TColourDepth depth = TImageEffects::depthOf(mPicture);
-  const int ppi = qRound(mPicture.dotsPerMeterX() * 0.0254);
-  TdlgImageAttributes dialog(mServices.window, mPicture.size(), depth, ppi > 0 ? ppi : 96);
+  // The resolution chosen before, else the one the file records (a JPEG's
+  // is not in the decoded picture), else the picture's.
+  int ppi = mPixelsPerInch;
+  if (ppi == 0 && !mNewDocument && TImageTransform::isJpegName(mTarget)) {
+    QByteArray bytes = mLossless;
+    if (bytes.isEmpty()) (void)TPictureSaver(mServices.catalog()).read(mTarget, bytes);
+    ppi = TImageTransform::pixelsPerInch(bytes);
+  }
+  if (ppi == 0) ppi = qRound(mPicture.dotsPerMeterX() * 0.0254);
+  if (ppi <= 0) ppi = 96;
+  TdlgImageAttributes dialog(mServices.window, mPicture.size(), depth, ppi);
   if (!runDialog(dialog)) return;
   if (dialog.pictureSize() != mPicture.size()) {
     const QSize size = dialog.pictureSize();
@@ -414,9 +464,8 @@ void TEditCommands::imageAttributes() {
       pixelEdit(tr("Color Depth"), [&reduced](const QImage&) { return reduced; });
   }
   if (dialog.pixelsPerInch() != ppi) {
-    const int dotsPerMeter = qRound(dialog.pixelsPerInch() / 0.0254);
-    mPicture.setDotsPerMeterX(dotsPerMeter);
-    mPicture.setDotsPerMeterY(dotsPerMeter);
+    // Written into the file when it is saved (no undo step).
+    mPixelsPerInch = dialog.pixelsPerInch();
     mLossless.clear();
     setChanged(true);
   }
@@ -444,7 +493,7 @@ void TEditCommands::insertOverlay() {
 void TEditCommands::mergeImage() {
   if (!beginEdit()) return;
   TdlgMergeImage dialog(mServices.window, mPicture);
-  if (!runDialog(dialog)) return;
+  if (!runDialog(dialog, *dialog.preview())) return;
   if (dialog.other().isNull()) {
     mServices.prompter().information(
         tr("An error was encountered while loading the file, %1.  It may be corrupted or no longer available")
@@ -485,6 +534,7 @@ void TEditCommands::pasteIntoSelection() {
 
 void TEditCommands::newPicture(bool fromClipboard) {
   QImage picture;
+  int pixelsPerInch = 0;
   if (fromClipboard) {
     picture = clipboardPicture();
     if (picture.isNull()) {
@@ -494,6 +544,7 @@ void TEditCommands::newPicture(bool fromClipboard) {
   } else {
     TdlgImageAttributes dialog(mServices.window, QSize(50, 50), TImageEffects::TColourDepth::TrueColour, 96);
     if (!runDialog(dialog)) return;
+    pixelsPerInch = dialog.pixelsPerInch();
     picture = TImageEffects::reduceColours(
         TImageEffects::resizeCanvas(QImage(1, 1, QImage::Format_RGB32), dialog.pictureSize(), Qt::white),
         dialog.depth());
@@ -516,6 +567,7 @@ void TEditCommands::newPicture(bool fromClipboard) {
                  ? picture
                  : picture.convertToFormat(QImage::Format_RGB32);
   mNewDocument = true;
+  mPixelsPerInch = pixelsPerInch;
   mViewer.showEditedPicture(mPicture);
   setChanged(true);
 }
@@ -561,8 +613,8 @@ void TEditCommands::rotateSelection(int anticlockwise) {
 
 void TEditCommands::rotateAndFlip() {
   if (!beginEdit()) return;
-  TdlgRotateFlip dialog(mServices.window);
-  const bool accepted = runDialog(dialog);
+  TdlgRotateFlip dialog(mServices.window, mPicture);
+  const bool accepted = runDialog(dialog, *dialog.preview());
   if (!accepted) return;
   const int degrees = dialog.degrees();
   // Quarter turns take the same road as the menu's (lossless on a JPEG).
@@ -578,6 +630,7 @@ void TEditCommands::rotateAndFlip() {
 
 void TEditCommands::resizePicture() {
   if (!beginEdit()) return;
+  mServices.requestNote(kNoteResize, 0);
   TdlgImageResize dialog(mServices.window, mPicture.size());
   const bool accepted = runDialog(dialog);
   // The same size is no edit and no undo step.
@@ -590,9 +643,12 @@ void TEditCommands::resizePicture() {
 
 void TEditCommands::removeRedEye() {
   if (mViewer.view()->selection().isEmpty()) {
-    mServices.prompter().information(
-        tr("Draw a rectangle around the eyes on the picture, then choose Remove Red Eye again."),
-        tr("Remove Red Eye"));
+    // A rectangle to start from, where a fitted picture shows its middle,
+    // and the usage tip: draw it around the eyes and run the command again.
+    const QSize size = mViewer.view()->image().size();
+    mViewer.view()->select(QRect(size.width() / 3, size.height() / 3, std::max(1, size.width() / 3),
+                                 std::max(1, size.height() / 3)));
+    mServices.requestNote(kNoteRedEye, 0);
     return;
   }
   if (!beginEdit()) return;
@@ -673,7 +729,7 @@ QByteArray TEditCommands::encodeFor(const QString& fileName, const QByteArray& s
     const int quality = jpegQuality();
     if (quality == 0) return {};
     const auto cursor = busy();
-    const TImageTransform::TResult result = TImageTransform::encodeJpeg(mPicture, quality, source);
+    const TImageTransform::TResult result = TImageTransform::encodeJpeg(mPicture, quality, source, mPixelsPerInch);
     if (!result.ok()) mServices.prompter().warning(result.error, tr("Save Error"));
     return result.bytes;
   }
@@ -689,7 +745,14 @@ QByteArray TEditCommands::encodeFor(const QString& fileName, const QByteArray& s
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format);
-  if (!writer.write(mPicture)) {
+  QImage picture = mPicture;
+  if (mPixelsPerInch > 0) {
+    // The writers record it (PNG's pHYs, TIFF's and BMP's resolution).
+    const int dotsPerMeter = qRound(mPixelsPerInch / 0.0254);
+    picture.setDotsPerMeterX(dotsPerMeter);
+    picture.setDotsPerMeterY(dotsPerMeter);
+  }
+  if (!writer.write(picture)) {
     mServices.prompter().warning(writer.errorString(), tr("Save Error"));
     return {};
   }
@@ -813,13 +876,14 @@ bool TEditCommands::saveAs(bool makeCurrent) {
         mServices.prompter().warning(followed.message());
   }
   // Further saves go to the new file.
+  const bool newPicture = mNewDocument;
   mTarget = name;
   mNewDocument = false;
   mLossless.clear();
   mStepsFromFile = 0;
   setChanged(false);
   if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(name);
-  if (mHooks.savedAs) mHooks.savedAs(name, makeCurrent);
+  if (mHooks.savedAs) mHooks.savedAs(name, makeCurrent, newPicture);
   mServices.statusText(tr("Saved %1").arg(name));
   return true;
 }
@@ -858,6 +922,7 @@ void TEditCommands::discard() {
   mTarget.clear();
   mStepsFromFile = 0;
   mNewDocument = false;
+  mPixelsPerInch = 0;
   setChanged(false);
 }
 

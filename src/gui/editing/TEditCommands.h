@@ -12,6 +12,8 @@
 
 class QDialog;
 class QLabel;
+class TEditPreview;
+class TSettingsStore;
 class TViewerPage;
 
 // The Image menu's edits of the picture shown in the viewer: quarter turns
@@ -42,10 +44,14 @@ class TEditCommands final {
   struct THooks {
     // A saved file's thumbnails are to be drawn again in the lists.
     std::function<void(const QString& fullName)> thumbnailChanged;
-    // Save As wrote a file: the lists showing its folder are read again;
-    // with makeCurrent it becomes the list's current file (the edits went
-    // with it), else the user is on the way to another file.
-    std::function<void(const QString& fullName, bool makeCurrent)> savedAs;
+    // Save As wrote a file: the lists showing it are read again; with
+    // makeCurrent it becomes the list's current file (the edits went with
+    // it), else the user is on the way to another file. newPicture: it is a
+    // new picture's first file, to be added to the list shown (the catalog
+    // or the favorites).
+    std::function<void(const QString& fullName, bool makeCurrent, bool newPicture)> savedAs;
+    // Where the dialogs' "Show Preview" is remembered; may give null.
+    std::function<TSettingsStore*()> store;
   };
   TEditCommands(const TMainServices& services, TViewerPage& viewer, THooks hooks);
   ~TEditCommands();
@@ -86,6 +92,8 @@ class TEditCommands final {
   void pixelEdit(const QString& caption, const std::function<QImage(const QImage&)>& edit);
   // A dialog of the editor, inside the window's dialog bracket; true on OK.
   bool runDialog(QDialog& dialog);
+  // The same for a dialog with a preview, whose "Show Preview" is remembered.
+  bool runDialog(QDialog& dialog, TEditPreview& preview);
   void addBorder();
   void colourDialog(bool effects);
   void imageAttributes();
@@ -101,7 +109,8 @@ class TEditCommands final {
   // A quarter turn of the shown picture; with several files chosen, the
   // others are turned on disk too when the user says so.
   void rotateSelection(int anticlockwise);
-  // Only a correction that found red eyes becomes an undo step.
+  // Only a correction that found red eyes becomes an undo step. Without a
+  // selection a rectangle is offered to start from, with the usage tip.
   void removeRedEye();
   void undo();
   void redo();
@@ -135,6 +144,9 @@ class TEditCommands final {
   TEditHistory mHistory;
   bool mChanged = false;
   bool mNewDocument = false;
+  // The print resolution chosen in Image Attributes (pixels per inch); 0
+  // keeps the file's own.
+  int mPixelsPerInch = 0;
   // Undo steps between the picture of the file and the one shown.
   static constexpr int kFileUnreachable = 1 << 20;
   int mStepsFromFile = 0;

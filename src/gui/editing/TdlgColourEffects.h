@@ -23,6 +23,7 @@ class TdlgColourEffects final : public QDialog {
   QImage apply(const QImage& picture) const;
   // Nothing would change.
   bool unchanged() const;
+  TEditPreview* preview() const { return mPreview; }
 
  private:
   QSlider* slider(const char* name, const QString& label, int low, int high, int value);

@@ -19,6 +19,7 @@ class TdlgMergeImage final : public QDialog {
   int percent() const;
   // The second picture as read when chosen (null when it could not be).
   const QImage& other() const { return mOther; }
+  TEditPreview* preview() const { return mPreview; }
   // Reads the file named once more, whether or not its field was left.
   void accept() override;
 

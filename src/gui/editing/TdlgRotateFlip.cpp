@@ -1,6 +1,9 @@
 #include "TdlgRotateFlip.h"
 
 #include "TColourButton.h"
+#include "TEditPreview.h"
+#include "imaging/TImageEffects.h"
+#include "imaging/TImageTransform.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -9,7 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TdlgRotateFlip::TdlgRotateFlip(QWidget* parent) : QDialog(parent) {
+TdlgRotateFlip::TdlgRotateFlip(QWidget* parent, const QImage& picture)
+    : QDialog(parent), mPreview(new TEditPreview(picture, this)) {
   setObjectName(QStringLiteral("dlgRotateFlip"));
   setWindowTitle(tr("Rotate and Flip Image"));
   auto* layout = new QVBoxLayout(this);
@@ -32,6 +36,8 @@ TdlgRotateFlip::TdlgRotateFlip(QWidget* parent) : QDialog(parent) {
   mBackground = new TColourButton(Qt::white, tr("Background color:"), mBackgroundRow);
   row->addWidget(mBackground);
   layout->addWidget(mBackgroundRow);
+  layout->addWidget(mPreview->toggle());
+  layout->addWidget(mPreview);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -40,6 +46,20 @@ TdlgRotateFlip::TdlgRotateFlip(QWidget* parent) : QDialog(parent) {
   connect(mDegrees, &QSpinBox::valueChanged, this,
           [this](int value) { mBackgroundRow->setVisible(value % 90 != 0); });
   mBackgroundRow->setVisible(false);
+  // The preview makes the same steps as OK: the turn, then the flips.
+  connect(mDegrees, &QSpinBox::valueChanged, mPreview, &TEditPreview::refresh);
+  connect(mHorizontal, &QCheckBox::toggled, mPreview, &TEditPreview::refresh);
+  connect(mVertical, &QCheckBox::toggled, mPreview, &TEditPreview::refresh);
+  connect(mBackground, &TColourButton::colourChanged, mPreview, &TEditPreview::refresh);
+  mPreview->setEdit([this](const QImage& small) {
+    using TImageTransform::TTransform;
+    const int angle = degrees();
+    QImage shown = angle % 90 == 0 ? TImageTransform::apply(small, TTransform::rotateClockwise(angle))
+                                   : TImageEffects::rotate(small, angle, background());
+    if (flipHorizontally()) shown = TImageTransform::apply(shown, TTransform::horizontalFlip());
+    if (flipVertically()) shown = TImageTransform::apply(shown, TTransform::verticalFlip());
+    return shown;
+  });
 }
 
 int TdlgRotateFlip::degrees() const {

@@ -2,21 +2,25 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QImage>
 
 class QCheckBox;
 class QSpinBox;
 class TColourButton;
+class TEditPreview;
 
 // "Rotate and Flip Image": a turn in degrees clockwise, flips, and the
-// background of the corners a turn by an angle other than a quarter uncovers.
+// background of the corners a turn by an angle other than a quarter uncovers,
+// with a preview of the picture.
 class TdlgRotateFlip final : public QDialog {
   Q_OBJECT
  public:
-  explicit TdlgRotateFlip(QWidget* parent);
+  TdlgRotateFlip(QWidget* parent, const QImage& picture);
   int degrees() const;
   bool flipHorizontally() const;
   bool flipVertically() const;
   QColor background() const;
+  TEditPreview* preview() const { return mPreview; }
 
  private:
   QSpinBox* mDegrees;
@@ -24,4 +28,5 @@ class TdlgRotateFlip final : public QDialog {
   QCheckBox* mVertical;
   TColourButton* mBackground;
   QWidget* mBackgroundRow;
+  TEditPreview* mPreview;
 };

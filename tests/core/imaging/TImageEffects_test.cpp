@@ -1,6 +1,7 @@
 #include "imaging/TImageEffects.h"
 
 #include <QImage>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,50 @@ TEST(TImageEffects, SelectionsSnapToARatio) {
   // Too tall for the room below: both sides shrink to fit.
   EXPECT_EQ(TImageEffects::snapToRatio(QRect(0, 200, 300, 10), 1.5, picture), QRect(0, 200, 150, 100));
   EXPECT_EQ(TImageEffects::snapToRatio(QRect(380, 0, 100, 10), 1.25, picture), QRect(380, 0, 20, 16));
+  // A grip dragged: the edges across from it stay; an edge grip keeps the centre line.
+  struct Case {
+    Qt::Edges fixed;
+    QRect expected;
+  };
+  const Case grips[] = {
+      {Qt::RightEdge | Qt::BottomEdge, QRect(100, 50, 150, 100)},  // top-left grip
+      {Qt::LeftEdge, QRect(100, 75, 150, 100)},                     // right edge grip
+      {Qt::TopEdge, QRect(100, 100, 150, 100)},                     // bottom edge grip
+  };
+  for (const Case& c : grips)
+    EXPECT_EQ(TImageEffects::snapToRatio(QRect(100, 100, 150, 50), 1.5, picture, c.fixed), c.expected);
+  // Shrunk to fit from the fixed corner.
+  EXPECT_EQ(TImageEffects::snapToRatio(QRect(0, 0, 300, 20), 1.5, picture, Qt::RightEdge | Qt::BottomEdge),
+            QRect(270, 0, 30, 20));
+}
+
+// A shape's mask crops to its bounding box with the background outside it;
+// a colour region grows over the joined pixels of the clicked colour only.
+TEST(TImageEffects, ShapedCropsAndColourRegions) {
+  QImage picture = filled(QSize(20, 10), qRgb(0, 0, 200));
+  for (int y = 2; y < 6; ++y)
+    for (int x = 3; x < 9; ++x) picture.setPixel(x, y, qRgb(250, 10, 10));
+  picture.setPixel(15, 8, qRgb(250, 10, 10));  // same colour, not joined
+
+  const QImage region = TImageEffects::colourRegion(picture, QPoint(4, 3), 32);
+  ASSERT_FALSE(region.isNull());
+  const QImage cut = TImageEffects::cropToMask(picture, region, Qt::white);
+  EXPECT_EQ(cut.size(), QSize(6, 4));
+  EXPECT_EQ(cut.pixel(0, 0), qRgb(250, 10, 10));
+  EXPECT_TRUE(TImageEffects::colourRegion(picture, QPoint(20, 0), 32).isNull()) << "outside the picture";
+
+  QPainterPath ellipse;
+  ellipse.addEllipse(QRectF(0, 0, 20, 10));
+  const QImage oval = TImageEffects::cropToMask(picture, TImageEffects::shapeMask(picture.size(), ellipse),
+                                                Qt::white);
+  EXPECT_EQ(oval.size(), QSize(20, 10));
+  EXPECT_EQ(oval.pixel(0, 0), qRgb(255, 255, 255)) << "the corner is outside the ellipse";
+  EXPECT_EQ(oval.pixel(10, 5), qRgb(0, 0, 200));
+
+  QImage none(picture.size(), QImage::Format_Grayscale8);
+  none.fill(0);
+  EXPECT_TRUE(TImageEffects::cropToMask(picture, none, Qt::white).isNull());
+  EXPECT_TRUE(TImageEffects::cropToMask(picture, QImage(3, 3, QImage::Format_Grayscale8), Qt::white).isNull());
 }
 
 // Lanczos resampling keeps a flat picture flat, a large reduction keeps the

@@ -257,3 +257,43 @@ TEST(TImageTransform, LosslessCropsKeepTheBlocksOrAreRefused) {
     EXPECT_FALSE(result.error.isEmpty()) << c.name;
   }
 }
+
+// A print resolution given goes into the JFIF header and, where the file
+// has EXIF, into its X/YResolution; without one the source's density stays.
+// The resolution a file records is read back from either.
+TEST(TImageTransform, PrintResolutionIsWrittenIntoJpegs) {
+  const QImage picture = pattern(16, 16).convertToFormat(QImage::Format_RGB32);
+  struct Case {
+    const char* name;
+    QByteArray source;
+    int given;
+    int expected;
+    bool exif;
+  };
+  QByteArray dense = encode(picture);  // JFIF: 1:1, no unit
+  ASSERT_EQ(TImageTransform::pixelsPerInch(dense), 0);
+  dense[13] = 2;  // 118 per centimetre: 300 per inch
+  dense[14] = 0;
+  dense[15] = 118;
+  dense[16] = 0;
+  dense[17] = 118;
+  const Case cases[] = {
+      {"given, no EXIF", encode(picture), 300, 300, false},
+      {"given, with EXIF", cameraPicture(picture, 1), 240, 240, true},
+      {"kept from the source", dense, 0, 300, false},
+      {"nothing recorded", QByteArray(), 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const TImageTransform::TResult result = TImageTransform::encodeJpeg(picture, 90, c.source, c.given);
+    ASSERT_TRUE(result.ok()) << c.name;
+    EXPECT_EQ(TImageTransform::pixelsPerInch(result.bytes), c.expected) << c.name;
+    if (!c.exif) continue;
+    const auto after = metadata(result.bytes);
+    const Exiv2::ExifData& exif = after->exifData();
+    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"))->toRational(), Exiv2::Rational(240, 1));
+    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.YResolution"))->toRational(), Exiv2::Rational(240, 1));
+    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.ResolutionUnit"))->toLong(), 2);
+    EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Make"))->toString(), "Tallycam") << "the rest stays";
+  }
+  EXPECT_EQ(TImageTransform::pixelsPerInch("not a picture"), 0);
+}

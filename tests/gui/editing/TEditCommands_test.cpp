@@ -3,6 +3,8 @@
 #include "FileDialogAnswer.h"
 #include "StandalonePage.h"
 #include "TestFiles.h"
+#include "editing/TColourButton.h"
+#include "imaging/TImageTransform.h"
 #include "search/TListedFile.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -432,6 +435,7 @@ TEST_F(EditCommandsTest, ColourEffectsOverlayMergeAndAttributeDialogs) {
 // the pixels to remove from each side.
 TEST_F(EditCommandsTest, CropsAreLosslessOnTheBlocksAndAskWithoutASelection) {
   h.settings.defCropRatio = -1;  // no ratio
+  h.settings.alwaysShowDlgCrop = false;  // a selection is cut at once
   ASSERT_TRUE(h.context.setCurrentRow(0));
   ASSERT_TRUE(shows(first));
   viewer->view()->select(QRect(16, 16, 30, 20));
@@ -461,11 +465,58 @@ TEST_F(EditCommandsTest, CropsAreLosslessOnTheBlocksAndAskWithoutASelection) {
 
   // A ratio moves the right and bottom edges and is remembered.
   answerDialog([](QDialog& dialog) {
-    dialog.findChild<QComboBox*>(QStringLiteral("cmbCropRatio"))->setCurrentIndex(1);  // 4 x 6
+    dialog.findChild<QAction*>(QStringLiteral("actCropRatio4x6"))->trigger();
   });
   ASSERT_TRUE(run("actCropImage"));
   EXPECT_EQ(edits->picture().size(), QSize(40, 26));
   EXPECT_EQ(h.settings.defCropRatio, 0);
+}
+
+// With "AlwaysShowDlgCrop" the dialog starts on the selection; its grips
+// drag the area; an ellipse keeps its inside and fills the corners with the
+// background; the settings menu's choices are kept.
+TEST_F(EditCommandsTest, TheCropDialogStartsOnTheSelectionAndCutsShapes) {
+  h.settings.alwaysShowDlgCrop = true;
+  h.settings.defCropRatio = -1;
+  h.settings.grayCrop = true;
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  viewer->view()->select(QRect(8, 8, 16, 16));
+  answerDialog([](QDialog& dialog) {
+    const auto box = [&dialog](const char* name) { return dialog.findChild<QSpinBox*>(QString::fromLatin1(name)); };
+    EXPECT_EQ(box("edtCropLeft")->value(), 8);
+    EXPECT_EQ(box("edtCropRight")->value(), 40);
+    EXPECT_EQ(box("edtCropBottom")->value(), 24);
+    // The bottom-right grip dragged 8 pixels right and down (the picture is shown at full size here).
+    auto* area = dialog.findChild<QWidget*>(QStringLiteral("imgCropArea"));
+    dialog.findChild<QAction*>(QStringLiteral("actCropFullSize"))->trigger();
+    const auto mouse = [area](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+      QMouseEvent event(type, QPointF(at), area->mapToGlobal(QPointF(at)), button,
+                        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+      QApplication::sendEvent(area, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(24, 24), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(32, 32), Qt::NoButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(32, 32), Qt::LeftButton);
+    EXPECT_EQ(box("edtCropRight")->value(), 32);
+    dialog.findChild<QAction*>(QStringLiteral("actCropGray"))->trigger();
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(24, 24));
+  EXPECT_FALSE(h.settings.grayCrop);
+  EXPECT_TRUE(h.settings.cropWindowShowFullSize);
+  ASSERT_TRUE(run("actUndo"));
+
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QAction*>(QStringLiteral("actCropElliptical"))->trigger();
+    dialog.findChild<TColourButton*>(QStringLiteral("btnCropBackground"))->setColour(Qt::black);
+  });
+  ASSERT_TRUE(run("actCropImage"));
+  EXPECT_EQ(edits->picture().size(), QSize(64, 48));
+  EXPECT_EQ(edits->picture().pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_GT(qGreen(edits->picture().pixel(32, 24)), 100) << "the inside is kept";
+  EXPECT_FALSE(edits->lossless());
+  EXPECT_EQ(h.commands.action(QStringLiteral("actUndo"))->text(), QStringLiteral("&Undo Image Crop"));
 }
 
 // The resize dialog's pixels and percents follow each other; the same size
@@ -498,6 +549,51 @@ TEST_F(EditCommandsTest, ResizeAndRotateDialogs) {
   EXPECT_FALSE(edits->changed());
   ASSERT_TRUE(run("actRedo"));
   EXPECT_TRUE(edits->changed());
+}
+
+// The rotate dialog previews its turn. The pixels per inch of Image
+// Attributes start at the file's own and go into the JPEG saved and into a
+// PNG saved as.
+TEST_F(EditCommandsTest, RotatePreviewAndPrintResolution) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  answerDialog([](QDialog& dialog) {
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtDegrees"))->setValue(90);
+    const QImage preview = dialog.findChild<QLabel*>(QStringLiteral("lblPreview"))->pixmap().toImage();
+    EXPECT_GT(preview.height(), preview.width()) << "the preview is turned";
+    dialog.findChild<QSpinBox*>(QStringLiteral("edtDegrees"))->setValue(0);  // OK then does nothing
+  });
+  ASSERT_TRUE(run("actRotateFlip"));
+  EXPECT_FALSE(edits->changed());
+
+  const int own = TImageTransform::pixelsPerInch(TestFiles::read(first));
+  ASSERT_GT(own, 0);
+  answerDialog([own](QDialog& dialog) {
+    auto* resolution = dialog.findChild<QSpinBox*>(QStringLiteral("edtPixelsPerInch"));
+    EXPECT_EQ(resolution->value(), own) << "the file's own";
+    resolution->setValue(300);
+  });
+  ASSERT_TRUE(run("mkAttributes"));
+  EXPECT_TRUE(edits->changed());
+  ASSERT_TRUE(run("actSaveImage"));
+  EXPECT_EQ(TImageTransform::pixelsPerInch(TestFiles::read(first)), 300);
+
+  const QString png = h.dir.file(QStringLiteral("pics/printed.png"));
+  answerSaveAs(png);
+  h.prompter.expectChoice(QStringLiteral("What would you like to do with the database record"), 2);  // leave it
+  ASSERT_TRUE(run("actSaveImageAs"));
+  EXPECT_EQ(qRound(QImage(png).dotsPerMeterX() * 0.0254), 300);
+}
+
+// Remove Red Eye without a selection offers a rectangle to start from and
+// changes nothing.
+TEST_F(EditCommandsTest, RedEyeWithoutASelectionOffersOne) {
+  ASSERT_TRUE(h.context.setCurrentRow(0));
+  ASSERT_TRUE(shows(first));
+  ASSERT_TRUE(run("actRedeye"));
+  EXPECT_EQ(viewer->view()->selection(), QRect(21, 16, 21, 16));
+  EXPECT_FALSE(edits->changed());
+  EXPECT_FALSE(h.commands.action(QStringLiteral("actUndo"))->isEnabled());
 }
 
 // A picture shown reduced for speed is edited and saved at its own size.
