@@ -30,6 +30,7 @@
 #include "search/TCatalogListModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
+#include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
@@ -402,11 +403,7 @@ void TfrmMain::buildFileCommands() {
     mFoldersPage->archive().deleteFromArchive(members);
   };
   hooks.customThumbFolder = [this] { return mFoldersPage->permanentThumbFolder(); };
-  hooks.reloadCatalogLists = [this] {
-    if (searchPanel()) searchPanel()->reloadList();
-    for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
-      if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
-  };
+  hooks.reloadCatalogLists = [this] { reloadCatalogLists(); };
   hooks.favorites = [this] { return &favoritesPanel()->list(); };
   hooks.followFavorites = [this](const std::function<void()>& operation) {
     mFavoritesPage->followFavorites(operation);
@@ -424,14 +421,13 @@ void TfrmMain::buildEditCommands() {
     mFoldersPage->changedPermanentThumb(fullName);
     if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
   };
-  hooks.savedAs = [this](const QString& fullName, bool makeCurrent) {
+  hooks.savedAs = [this](const QString& fullName, bool makeCurrent, bool newPicture) {
     // Read again once the save's question or dialog is over.
-    QTimer::singleShot(0, this, [this, file = QFileInfo(fullName), makeCurrent] {
-      if (mFoldersPage->inArchive() || QDir(mFoldersPage->currentDirectory()) != file.absoluteDir()) return;
-      mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
-      if (makeCurrent && mFoldersPage->shown()) mFoldersPage->selectFolderFile(file.fileName());
+    QTimer::singleShot(0, this, [this, fullName, makeCurrent, newPicture] {
+      savedPictureAs(fullName, makeCurrent, newPicture);
     });
   };
+  hooks.store = [this] { return mStore; };
   mEditCommands = std::make_unique<TEditCommands>(mServices, *mViewerPage, std::move(hooks));
   connect(mImageMenu, &QMenu::aboutToShow, mCommands, &TCommandTable::updateStates);
   for (const QString& id : TEditCommands::menuIds()) {
@@ -440,6 +436,37 @@ void TfrmMain::buildEditCommands() {
     else
       mImageMenu->addAction(mCommands->action(id));
   }
+}
+
+void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {
+  const QFileInfo file(fullName);
+  if (!mFoldersPage->inArchive() && QDir(mFoldersPage->currentDirectory()) == file.absoluteDir()) {
+    mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+    if (makeCurrent && mFoldersPage->shown()) mFoldersPage->selectFolderFile(file.fileName());
+  }
+  // The Favorites list shown gains the file (current when the edits went
+  // with it); a new picture saved from the catalog's list is offered to it.
+  if (mTabs->currentIndex() == kTabFavorites) {
+    TFavoritesPanel* favorites = favoritesPanel();
+    const QModelIndex current = favorites->view()->currentIndex();
+    const qint64 stay = current.isValid() ? favorites->model()->keyAt(current.row()) : -1;
+    if (favorites->addFiles({fullName}) > 0 && !makeCurrent && stay >= 0) favorites->refresh(stay);
+  } else if (newPicture && mTabs->currentIndex() == kTabDatabase && mCatalog && mCatalog->active() &&
+             mCatalog->fullNameToFileID(fullName) < 0 &&
+             mCatalog->dbEditingCheck(tr("addition of files to your database")) &&
+             (!mSettings.confirmFileInsert ||
+              prompter().confirm(tr("Do you want to add the new file, %1, to your database?").arg(fullName),
+                                 TPrompt::Yes | TPrompt::No) == TModalResult::Yes)) {
+    (void)mCatalog->insertFileIntoDB(fullName);
+  }
+  // An entry moved to the file or made for it shows in the catalog's lists.
+  reloadCatalogLists();
+}
+
+void TfrmMain::reloadCatalogLists() {
+  if (searchPanel()) searchPanel()->reloadList();
+  for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+    if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
 }
 
 void TfrmMain::connectFileDrags() {

@@ -223,6 +223,10 @@ private:
   void buildFileCommands();
   // The Image menu: the edits of the shown picture, undo and saving.
   void buildEditCommands();
+  // After Save As of the shown picture: the lists showing the file read again.
+  void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
+  // The catalog's lists (search results, all files) read again.
+  void reloadCatalogLists();
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();

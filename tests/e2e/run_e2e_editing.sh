@@ -62,7 +62,20 @@ xdotool mousemove "$x0" "$y0" keydown shift mousedown 1 mousemove $((x0 + 20)) $
   mousemove "$x1" "$y1" mouseup 1 keyup shift
 sleep 0.5
 shot 03-selection
+# The crop dialog opens on the selection ("AlwaysShowDlgCrop" is on by
+# default); OK cuts it, and the usage tip on cropping follows.
 menu c
+crop=$(wait_window '^Crop Image')
+sleep 0.5
+shot 04a-crop-dialog
+focus "$crop"
+key Return
+wait_gone '^Crop Image'
+tip=$(wait_window '^Cropping')
+focus "$tip"
+key Return
+wait_gone '^Cropping'
+sleep 1
 shot 04-cropped
 
 # Image > Add an Image Border..., 40 pixels of black.
