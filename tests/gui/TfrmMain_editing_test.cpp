@@ -1,15 +1,23 @@
 // Leaving an edited picture in the real window: "Save Changes?" saves,
 // saves as another file, drops the changes or keeps the user on the
 // picture; nothing is written unless a person says so.
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 #include "FileDialogAnswer.h"
 
+#include "favorites/TFavoritesPanel.h"
 #include "folders/TFoldersPage.h"
+#include "search/TWorkingTableModel.h"
+#include "viewer/TPictureView.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 
 namespace {
@@ -183,6 +191,137 @@ TEST(TfrmMainEditing, SaveAsAsksAboutTheEntryAndListsTheNewFile) {
       ASSERT_TRUE(w.catalog.insertFileIntoDB(a));
     }
   }
+  EXPECT_EQ(w.prompter.pending(), 0);
+}
+
+// Crop Image (Ctrl+Shift+C) with a selection opens the crop dialog on it
+// ("AlwaysShowDlgCrop" is on at first); OK cuts the picture to it and the
+// usage tip follows. The dialog's settings menu choices are kept for the
+// next time.
+TEST(TfrmMainEditing, CropImageOpensTheDialogOnTheSelection) {
+  EditingWindow w;
+  TAdvisoryNoteCloser notes;
+  w.pick(QStringLiteral("a.png"));
+  w.window.findChild<TPictureView*>()->select(QRect(2, 1, 4, 5));
+  bool asked = false;
+  whenDialog(QStringLiteral("dlgCrop"), [&asked](QWidget* dialog) {
+    asked = true;
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Crop Image"));
+    const auto value = [dialog](const char* name) {
+      return dialog->findChild<QSpinBox*>(QString::fromLatin1(name))->value();
+    };
+    EXPECT_EQ(value("edtCropLeft"), 2);
+    EXPECT_EQ(value("edtCropTop"), 1);
+    EXPECT_EQ(value("edtCropRight"), 2);
+    EXPECT_EQ(value("edtCropBottom"), 2);
+    EXPECT_FALSE(dialog->findChild<QSpinBox*>(QStringLiteral("edtCropLeft"))->isVisibleTo(dialog))
+        << "manual values only when asked for";
+    dialog->findChild<QAction*>(QStringLiteral("actCropManual"))->trigger();
+    EXPECT_TRUE(dialog->findChild<QSpinBox*>(QStringLiteral("edtCropLeft"))->isVisibleTo(dialog));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  // Ctrl+Shift+C works as soon as the picture is shown (no menu opened first).
+  QTest::keyClick(w.grid(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(w.window.shownPicture().image.size(), QSize(4, 5));
+  EXPECT_TRUE(w.modified());
+  const auto tipShown = [&notes] { return notes.shown.join(u'\n').contains(QStringLiteral("cut to the area")); };
+  for (int round = 0; round < 20 && !tipShown(); ++round) settle();
+  EXPECT_TRUE(tipShown()) << "the usage tip on cropping";
+  EXPECT_TRUE(w.window.settings().manuallyCrop);
+
+  // Without a selection the dialog starts on the whole picture, now with the manual values.
+  whenDialog(QStringLiteral("dlgCrop"), [](QWidget* dialog) {
+    auto* left = dialog->findChild<QSpinBox*>(QStringLiteral("edtCropLeft"));
+    EXPECT_TRUE(left->isVisibleTo(dialog));
+    EXPECT_EQ(left->value(), 0);
+    EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("edtCropRight"))->value(), 0);
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  ASSERT_TRUE(w.run("actCropImage"));
+  EXPECT_EQ(w.window.shownPicture().image.size(), QSize(4, 5)) << "Cancel cuts nothing";
+}
+
+// The colour dialog's "Show Preview" is remembered from one opening to the next.
+TEST(TfrmMainEditing, ShowPreviewIsRemembered) {
+  EditingWindow w;
+  w.pick(QStringLiteral("a.png"));
+  for (const bool shown : {true, false}) {
+    whenDialog(QStringLiteral("dlgAdjustColours"), [shown](QWidget* dialog) {
+      auto* toggle = dialog->findChild<QCheckBox*>(QStringLiteral("chkShowPreview"));
+      EXPECT_EQ(toggle->isChecked(), shown);
+      toggle->setChecked(false);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    ASSERT_TRUE(w.run("mkEditColours"));
+  }
+  EXPECT_FALSE(w.store.readBool({}, QStringLiteral("ShowPreview"), true));
+}
+
+// A data folder of the test's own: the favorites lists are kept there.
+struct OwnDataFolder {
+  TTestDir data;
+  TScopedEnvironment environment{"XDG_DATA_HOME", data.path()};
+};
+
+struct FavoritesEditingWindow : OwnDataFolder, EditingWindow {};
+
+// A new picture saved while the Favorites list is shown joins it; one saved
+// from the catalog's list is offered to the catalog; Save As of a picture
+// on the Favorites list adds the new file there as the current one.
+TEST(TfrmMainEditing, SavedNewPicturesJoinTheListShown) {
+  FavoritesEditingWindow w;
+  (void)w.catalog.insertpath(w.dir.file(QStringLiteral("pics/")));
+  const auto saveNewPicture = [&w](const QString& name) {
+    whenDialog(QStringLiteral("dlgImageAttributes"), [](QWidget* dialog) {
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(w.run("actNewImage"));
+    whenDialog(QStringLiteral("dlgSaveImageAs"), [name](QWidget* dialog) {
+      typeFileName(static_cast<QFileDialog*>(dialog), name);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    ASSERT_TRUE(w.run("actSaveImage"));
+    settle();
+    EXPECT_EQ(QImage(name).size(), QSize(50, 50));
+  };
+  const auto favorites = [&w] {
+    QStringList names;
+    for (const TWorkingEntry& entry : w.window.favoritesPanel()->list().entries())
+      names << entry.Path + entry.Filename;
+    return names;
+  };
+
+  w.pick(QStringLiteral("a.png"));
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  const QString first = w.dir.file(QStringLiteral("pics/new1.jpg"));
+  saveNewPicture(first);
+  EXPECT_EQ(favorites(), QStringList{first});
+  EXPECT_LT(w.catalog.fullNameToFileID(first), 0) << "the Favorites list is not the catalog";
+
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabDatabase);
+  settle();
+  const QString second = w.dir.file(QStringLiteral("pics/new2.jpg"));
+  w.prompter.expect(QStringLiteral("Do you want to add the new file"), TPrompter::Reply::Yes);
+  saveNewPicture(second);
+  EXPECT_GE(w.catalog.fullNameToFileID(second), 0);
+  EXPECT_EQ(favorites(), QStringList{first});
+
+  // Save As of the picture on the Favorites list: the new file is listed and current.
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&w, &first] { return w.window.currentFile() == first; }, 5000));
+  ASSERT_TRUE(w.run("mkNegative"));
+  const QString third = w.dir.file(QStringLiteral("pics/new3.jpg"));
+  whenDialog(QStringLiteral("dlgSaveImageAs"), [third](QWidget* dialog) {
+    typeFileName(static_cast<QFileDialog*>(dialog), third);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(w.run("actSaveImageAs"));
+  settle();
+  EXPECT_EQ(favorites(), (QStringList{first, third}));
+  EXPECT_TRUE(QTest::qWaitFor([&w, &third] { return w.window.currentFile() == third; }, 5000));
   EXPECT_EQ(w.prompter.pending(), 0);
 }
 

@@ -253,6 +253,9 @@ void TViewerPage::pictureArrived(const QString& fileName, const TDecodedPicture&
   const bool current = fileName == mCurrentFile;
   if (current) pictureLoaded(fileName, picture);
   finishDisplay(current && picture.ok(), picture.cancelled, current);
+  // The picture's commands (the edits) can act now that the load is over:
+  // their shortcuts work only while they are enabled.
+  if (current && picture.ok()) mServices.commands->updateStates();
 }
 
 void TViewerPage::finishDisplay(bool ok, bool cancelled, bool labelled) {
@@ -325,8 +328,6 @@ void TViewerPage::pictureLoaded(const QString& fileName, const TDecodedPicture& 
   mShownPicture = picture;
   if (picture.ok()) {
     fitShownPicture();
-    // The picture's commands (the edits) can act now.
-    mServices.commands->updateStates();
     return;
   }
   const QString name = QFileInfo(fileName).fileName();
