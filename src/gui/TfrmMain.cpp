@@ -700,7 +700,7 @@ void TfrmMain::formClose() {
       mSettings.vkHeight = frame.height();
     }
     writeSettings();
-    mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
+    mGridLayout.columns = gridColumns();
     if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid)
       mPrompter->warning(grid.message());
   }
@@ -1054,6 +1054,13 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
   endDialogDisplay();
 }
 
+QList<TGridLayout::Column> TfrmMain::gridColumns() const {
+  QList<TGridLayout::Column> columns = mFoldersPage->gridColumns(mGridLayout.columns);
+  if (const TSearchPanel* search = searchPanel()) columns += search->gridColumns(mGridLayout.columns);
+  columns += favoritesPanel()->gridColumns(mGridLayout.columns);
+  return columns;
+}
+
 void TfrmMain::readSettings() {
   TSettingsContext context;
   if (const QScreen* screen = this->screen()) {
@@ -1082,9 +1089,11 @@ void TfrmMain::readSettings() {
   if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
     qWarning("tallyframe: %s", qPrintable(notes.message()));
   // The detail grid's columns as they were left.
-  mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
+  mGridLayout.columns = gridColumns();
   mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
   mFoldersPage->applyGridColumns(mGridLayout.columns);
+  if (TSearchPanel* search = searchPanel()) search->applyGridColumns(mGridLayout.columns);
+  favoritesPanel()->applyGridColumns(mGridLayout.columns);
   mView->setSimpleUser(mSettings.simpleUserInterface, false);
   // A screen of few colours cannot show fine thumbnails.
   if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {

@@ -210,6 +210,14 @@ protected:
 private:
   void buildMenus();
   void readSettings();
+  // The three file grids' columns as the "Grid" settings keep them.
+  QList<TGridLayout::Column> gridColumns() const;
+  // The Favorites tab's type filter follows the Database tab's.
+  void shareTypeFilter();
+  // The Database tab's lists read again; reloadFileLists also lists the
+  // Folders tab's folder again.
+  void reloadCatalogLists();
+  void reloadFileLists();
   void applyPlacement();
   void writeSettings();
   // The Database and Favorites pages (their widgets come later), and what

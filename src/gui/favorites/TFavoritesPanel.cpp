@@ -162,6 +162,26 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
 
 TFavoritesPanel::~TFavoritesPanel() = default;
 
+namespace {
+
+QStringList gridColumnNames() {
+  static const char* const keys[TWorkingTableModel::ColumnCount] = {
+      "Filename", "Path", "FileSize", "FileDate", "VKLFileType", "StorageMethod", "KeyID"};
+  QStringList names;
+  for (const char* key : keys) names << QStringLiteral("FavoritesGrid") + QLatin1String(key);
+  return names;
+}
+
+}  // namespace
+
+QList<TGridLayout::Column> TFavoritesPanel::gridColumns(const QList<TGridLayout::Column>& before) const {
+  return mFileList->columnLayout(gridColumnNames(), before);
+}
+
+void TFavoritesPanel::applyGridColumns(const QList<TGridLayout::Column>& columns) {
+  mFileList->applyColumnLayout(gridColumnNames(), columns);
+}
+
 void TFavoritesPanel::showRow(int row) {
   mView->selectRow(row);
   mFileList->currentView()->scrollTo(mModel->index(row, 0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TGridLayout.h"
 #include "favorites/TFavoritesLists.h"
 #include "search/TListThumbnails.h"
 #include "search/TWorkingList.h"
@@ -43,6 +44,10 @@ public:
   QTableView* view() const { return mView; }
   TFileListView* fileList() const { return mFileList; }
   TWorkingTableModel* model() const { return mModel; }
+  // The grid's columns in the "Grid" settings ("FavoritesGrid" + the
+  // column's key), and applying them (order, widths, shown columns).
+  QList<TGridLayout::Column> gridColumns(const QList<TGridLayout::Column>& before) const;
+  void applyGridColumns(const QList<TGridLayout::Column>& columns);
   // Where pictures the catalog does not keep are asked for (the window's
   // thumbnail loader); answers come back through setThumbnail, keyed by the
   // file's full name. Unset: only the catalog's thumbnails are shown.
