@@ -279,17 +279,19 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   };
   hooks.selectedFiles = [this] { return selectedFiles(); };
   hooks.addListCommands = [this](QMenu* menu) { mDatabasePage->buildCatalogListCommands(menu); };
+  hooks.reloadFileLists = [this] { reloadFileLists(); };
   const TCatalogCommands::TPlaces places{mDatabaseMenu, mMainToolbar, mTabs->widget(kTabDatabase)};
   mCatalogCommands = new TCatalogCommands(mServices, mFormats, places, std::move(hooks), this);
   mCatalogCommands->buildDatabaseMenu();
   mTransferCommands = new TTransferCommands(mServices, mFileMenu, mDatabaseMenu, {}, this);
   mDatabasePage->build();
+  shareTypeFilter();
   TKeywordPanel::TPlaces keywords;
   keywords.window = this;
   keywords.menuBefore = mViewMenu ? mViewMenu->menuAction() : nullptr;
   keywords.toolbar = mView->toolbar(kKeywordsToolbar);
-  keywords.pageWithoutKeywords = kTabFavorites;
-  keywords.fileLists = {mFoldersPage->grid(), mFoldersPage->thumbs()};
+  keywords.fileLists = {mFoldersPage->grid(), mFoldersPage->thumbs(), favoritesPanel()->fileList()->grid(),
+                        favoritesPanel()->fileList()->thumbs()};
   keywords.searchPanel = searchPanel();
   mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
   connectFileDrags();
@@ -440,6 +442,31 @@ void TfrmMain::buildEditCommands() {
     else
       mImageMenu->addAction(mCommands->action(id));
   }
+}
+
+void TfrmMain::reloadCatalogLists() {
+  if (searchPanel()) searchPanel()->reloadList();
+  for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
+    if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
+}
+
+void TfrmMain::reloadFileLists() {
+  reloadCatalogLists();
+  // Originals stored, renamed or written back change the folder listed.
+  if (!mFoldersPage->currentDirectory().isEmpty())
+    mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+}
+
+void TfrmMain::shareTypeFilter() {
+  TSearchPanel* search = searchPanel();
+  if (!search) return;
+  // One choice for every list: the Favorites tab shows the Database tab's entries.
+  TFavoritesPanel* favorites = favoritesPanel();
+  favorites->shareTypeFilter(search->typeFilter()->model());
+  connect(search->typeFilter(), &QComboBox::currentIndexChanged, favorites->typeFilter(),
+          &QComboBox::setCurrentIndex);
+  connect(favorites, &TFavoritesPanel::typeFilterChosen, search, &TSearchPanel::chooseTypeFilter);
+  favorites->typeFilter()->setCurrentIndex(search->typeFilter()->currentIndex());
 }
 
 void TfrmMain::connectFileDrags() {

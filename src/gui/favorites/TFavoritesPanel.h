@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
 class QSplitter;
@@ -84,7 +85,12 @@ public:
   // end); fromList: the drag began in this list.
   void dropFiles(const QStringList& files, qint64 beforeKey, bool fromList);
   void removeSelected();
+  // Promote / Demote; with a type filter chosen, asks to show every file first.
   void promote(bool up);
+  // The type filter shows these entries (the Database tab's), each code as
+  // its item data; the window keeps the choice the same in both.
+  QComboBox* typeFilter() const { return mTypeFilter; }
+  void shareTypeFilter(QAbstractItemModel* entries);
   void clearAll();
   void updateList();
   void openFile();
@@ -111,6 +117,8 @@ signals:
   void stateChanged();
   // Another list is shown: caption and title follow.
   void listSwitched();
+  // The user chose a type filter entry (its index).
+  void typeFilterChosen(int index);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +143,7 @@ private:
   QLabel* mHeader = nullptr;
   QSplitter* mModeSplitter = nullptr;
   QComboBox* mFiles = nullptr;
+  QComboBox* mTypeFilter = nullptr;
   TFileListView* mFileList = nullptr;
   QTableView* mView = nullptr;  // the list's detail grid
   TListThumbnails::TRequester mThumbRequester;

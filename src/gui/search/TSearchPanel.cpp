@@ -284,8 +284,15 @@ void TSearchPanel::createFilter(int index) {
     return !mFormats.GetFormatRecordbyVKLType(FileTypeToVKLType(code)).extensions.isEmpty();
   });
   mFileFilter->clear();
-  for (const auto& entry : mTypeEntries) mFileFilter->addItem(entry.caption);
+  for (const auto& entry : mTypeEntries) mFileFilter->addItem(entry.caption, entry.code);
   mFileFilter->setCurrentIndex(index >= 0 && index < mFileFilter->count() ? index : 0);
+}
+
+void TSearchPanel::chooseTypeFilter(int index) {
+  if (index < 0 || index >= mFileFilter->count()) return;
+  mFileFilter->setCurrentIndex(index);
+  reloadList();
+  emit typeFilterChosen();
 }
 
 int TSearchPanel::currentFilter() const {

@@ -71,6 +71,10 @@ class TSearchPanel : public QWidget {
   // Fills the file-type list; index is the remembered CurrentFilter.
   void createFilter(int index);
   int currentFilter() const;
+  // The type filter's drop-down (each entry's code as its item data), and
+  // choosing one of its entries as the user does.
+  QComboBox* typeFilter() const { return mFileFilter; }
+  void chooseTypeFilter(int index);
   // The chosen type filter's code (TFileTypeFilter::Code or a VKLFileType).
   int currentTypeCode() const;
 
