@@ -267,7 +267,8 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
-  TInsertionFollowUp::attach(*mCatalog);
+  // Files stored as they are added: their originals as the storage dialog's choice says.
+  TInsertionFollowUp::attach(*mCatalog, TInsertionFollowUp::Originals::AsChosen);
   TFileStorage::attach(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
@@ -394,6 +395,17 @@ void TfrmMain::buildFileCommands() {
     const bool folderList = list == mFoldersPage->grid() || list == mFoldersPage->thumbs();
     return folderList && !mFoldersPage->inArchive() ? mFoldersPage->currentDirectory() : QString();
   };
+  hooks.catalogList = [this](const QAbstractItemView* list) {
+    const TSearchPanel* search = searchPanel();
+    return search && (list == search->fileList()->grid() || list == search->fileList()->thumbs());
+  };
+  hooks.addToArchive = [this](const QStringList& files, const QString& archive) {
+    return mFoldersPage->archive().addToArchive(files, archive);
+  };
+  hooks.insertDropped = [this](const QStringList& files) {
+    if (mCatalog) (void)mCatalogCommands->intake().insertDroppedFiles(files);
+    reloadFileLists();
+  };
   hooks.relistFolder = [this](const QString& folder) { mFoldersPage->setDirectory(folder, false); };
   hooks.selectFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.recentFoldersChanged = [this] { mFoldersPage->reloadFavouriteAndRecentDirectories(); };
@@ -404,11 +416,7 @@ void TfrmMain::buildFileCommands() {
     mFoldersPage->archive().deleteFromArchive(members);
   };
   hooks.customThumbFolder = [this] { return mFoldersPage->permanentThumbFolder(); };
-  hooks.reloadCatalogLists = [this] {
-    if (searchPanel()) searchPanel()->reloadList();
-    for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
-      if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
-  };
+  hooks.reloadCatalogLists = [this] { reloadCatalogLists(); };
   hooks.favorites = [this] { return &favoritesPanel()->list(); };
   hooks.followFavorites = [this](const std::function<void()>& operation) {
     mFavoritesPage->followFavorites(operation);

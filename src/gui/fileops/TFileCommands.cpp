@@ -686,6 +686,17 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
     move = mServices.settings->moveFiles;
     quick = true;
   } else if (auto* list = qobject_cast<QAbstractItemView*>(viewport->parentWidget())) {
+    if (mHooks.catalogList && mHooks.catalogList(list)) {
+      // The Database tab's lists take files into the catalog; the files stay where they are.
+      drop->setDropAction(Qt::CopyAction);
+      drop->accept();
+      if (type != QEvent::Drop) return true;
+      QStringList files;
+      for (const TDraggedFile& file : dropped) files.append(file.fullName);
+      drop->setDropAction(Qt::IgnoreAction);
+      QMetaObject::invokeMethod(this, [this, files] { mHooks.insertDropped(files); }, Qt::QueuedConnection);
+      return true;
+    }
     folder = mHooks.dropFolder(list);
   }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
