@@ -101,6 +101,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mStatusText = new QLabel(this);
   mStatusText->setObjectName(QStringLiteral("lblStatusText"));
   mGauge = new QProgressBar(this);
+  mGauge->setObjectName(QStringLiteral("pbStatusGauge"));
   mGauge->setMaximumWidth(160);
   mGauge->setVisible(false);
   statusBar()->addWidget(mStatusText, 1);
@@ -960,6 +961,11 @@ void TfrmMain::buildViewerPage() {
   hooks.showOwnRow = [this](int row, int how) { mFoldersPage->showListedFile(row, how); };
   hooks.openFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.inArchive = [this] { return mFoldersPage && mFoldersPage->inArchive(); };
+  // Reading a large picture tells no percentage: the gauge just runs.
+  hooks.decodeGauge = [this](bool busy) {
+    mGauge->setRange(0, busy ? 0 : 100);
+    mGauge->setVisible(busy);
+  };
   hooks.window.viewMenu = mViewMenu;
   hooks.window.mainBar = mMainToolbar;
   hooks.window.statusBar = statusBar();

@@ -9,7 +9,9 @@
 #include "formats/TFormatRegistry.h"
 #include "formats/TFormatSupport.h"
 #include "intake/TFolderFileList.h"
+#include "intake/TMountTable.h"
 #include "platform/TLauncher.h"
+#include "search/TModeTexts.h"
 #include "storage/TFileStorage.h"
 #include "viewer/TPictureLoader.h"
 #include "viewer/TPictureView.h"
@@ -139,11 +141,15 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   mPanes->showPicturePage();
   mTextFacts = {};
   mFontFamily.clear();
-  if (!info.exists()) {
+  QString diskMessage;
+  if (!info.exists() &&
+      !bringBackDisk(file, !slideshow && (request == THow::Select || request == THow::Double), diskMessage)) {
     // Nothing to show or open: the label says so.
     mLoadState.unload();
     if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
-    const QString message = tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
+    const QString message = !diskMessage.isEmpty()
+                                ? diskMessage
+                                : tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
     mPanes->setLabel(QStringLiteral("  ") + message, {});
     mServices.statusText(message);
     return;
@@ -162,6 +168,30 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   else if (method == TFormatRecord::kActionEditor && !slideshow) {
     const TStatus started = TLauncher::startProgram(record.editor, {file});
     if (!started) mServices.prompter().warning(started.message());
+  }
+}
+
+bool TViewerPage::bringBackDisk(const QString& file, bool ask, QString& message) {
+  const QString name = QDir::toNativeSeparators(mShownName);
+  for (;;) {
+    const TMountTable::Absence absence = TMountTable::system().absenceOf(QFileInfo(file).absolutePath());
+    if (absence.kind == TMountTable::Absence::Present) {
+      message.clear();
+      return QFileInfo::exists(file);
+    }
+    const QString label = QFileInfo(absence.mountPoint).fileName();
+    if (absence.network) {
+      // A share is connected by the user, who then picks the file again.
+      message = tr("The file, %1, is located on the network drive, %2, (%3).  Please connect to this network "
+                   "drive and select the file again.")
+                    .arg(name, label, absence.mountPoint);
+      return false;
+    }
+    message = tr("The file, %1, is located on the %2, %3.  Please insert the %2 into your %4 Drive.")
+                  .arg(name, tr("disk"), label, label);
+    // OK looks again once the disk is in; Cancel gives up.
+    if (!ask || mServices.prompter().confirm(message, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
+      return false;
   }
 }
 
@@ -235,6 +265,12 @@ void TViewerPage::startPictureLoad(int page) {
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TViewerPage::pictureArrived);
   }
   mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize(), page);
+  // A large picture takes a while to read: the status bar's gauge runs until it is shown.
+  const QSize declared = QImageReader(mCurrentFile).size();
+  if (mHooks.decodeGauge && qint64(declared.width()) * declared.height() >= kSlowDecodePixels) {
+    mDecodeGaugeShown = true;
+    mHooks.decodeGauge(true);
+  }
 }
 
 void TViewerPage::showPictureFilePage(int page) {
@@ -256,6 +292,7 @@ void TViewerPage::pictureArrived(const QString& fileName, const TDecodedPicture&
 }
 
 void TViewerPage::finishDisplay(bool ok, bool cancelled, bool labelled) {
+  if (std::exchange(mDecodeGaugeShown, false)) mHooks.decodeGauge(false);
   const QString next = mLoadState.finished(ok, cancelled);
   if (labelled) updateViewerLabel(!ok);
   if (!next.isEmpty()) showInViewer(next, std::exchange(mWaitingShownName, {}));
@@ -267,6 +304,9 @@ void TViewerPage::updateViewerLabel(bool failed) {
   facts.type = mShownType;
   facts.failed = failed;
   const QString name = QFileInfo(mShownName).fileName();
+  // The caption names the file a display was tried for, until the mode's
+  // own caption comes back (another tab, folder or list).
+  if (!name.isEmpty()) mServices.window->setWindowTitle(TModeTexts::fileCaption(name));
   facts.message = mLoadState.cancelled() ? tr("File loading was cancelled for: %1").arg(name)
                                          : tr("Error encountered loading the file, %1").arg(name);
   facts.pictureSize = mShownPicture.fullSize;
