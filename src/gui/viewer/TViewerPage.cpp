@@ -250,6 +250,8 @@ void TViewerPage::displayFile(VKLType type, bool opened) {
       break;
   }
   if (shown) {
+    // An animation or a PDF page follows the zoom and the fit like a picture.
+    if (mPanes->documentShown()) mZoom->updateDisplaySize();
     finishDisplay(true, false, true);
     return;
   }
