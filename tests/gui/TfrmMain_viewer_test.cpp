@@ -1,5 +1,6 @@
 #include "AttachedWindow.h"
 
+#include "search/TFolderListModel.h"
 #include "viewer/TPictureView.h"
 
 #include <QLabel>
@@ -124,11 +125,16 @@ TEST(TfrmMainViewer, TheLabelNamesACataloguedFileAndItsDescription) {
   show(inside);
   EXPECT_TRUE(label->text().endsWith(QStringLiteral(", DB)"))) << label->text().toStdString();
   EXPECT_TRUE(label->toolTip().endsWith(QStringLiteral("\nHarbour at dusk"))) << label->toolTip().toStdString();
-  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Q8 - in.png"));
   show(outside);
   EXPECT_TRUE(label->text().endsWith(QStringLiteral(" bytes)"))) << label->text().toStdString();
   EXPECT_FALSE(label->toolTip().contains(QStringLiteral("Harbour")));
-  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Q8 - out.png"));
+  // Picked in the list shown, a file names itself in the caption.
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  grid->selectRow(w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("in.png")));
+  settle();
+  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Q8 - in.png"));
   w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
   settle();
   EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Favorites List: ")))

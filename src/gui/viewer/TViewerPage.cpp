@@ -60,6 +60,14 @@ TViewerPage::TViewerPage(const TMainServices& services, THooks hooks, QObject* p
     // A page that shows its own rows does so itself (an archive member through a copy).
     if (context->page() != mHooks.ownRowsPage) showContextFile(1);
   });
+  // The first file of another list or tab leaves the caption to the mode
+  // (it names the list); the files picked in it then name themselves.
+  const auto listChanged = [this] {
+    mListJustChanged = true;
+    QTimer::singleShot(0, this, [this] { mListJustChanged = false; });
+  };
+  connect(context, &TMainContext::listChanged, this, listChanged);
+  connect(context, &TMainContext::pageChanged, this, listChanged);
   connect(context, &TMainContext::pageChanged, this, [this](int page) {
     if (page == mHooks.ownRowsPage) showContextFile(0);
   });
@@ -134,6 +142,10 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   mShownName = shownName.isEmpty() ? file : shownName;
   mShownType = type;
   mServices.statusText(QDir::toNativeSeparators(mShownName));
+  // The caption names the file picked, until the mode's own caption comes
+  // back (another tab, folder or list).
+  if (!mListJustChanged)
+    mServices.window->setWindowTitle(TModeTexts::fileCaption(QFileInfo(mShownName).fileName()));
   mShownPicture = {};
   mViewer->clearPicture();
   mZoom->resetZoomForNewFile();
@@ -306,9 +318,6 @@ void TViewerPage::updateViewerLabel(bool failed) {
   facts.type = mShownType;
   facts.failed = failed;
   const QString name = QFileInfo(mShownName).fileName();
-  // The caption names the file a display was tried for, until the mode's
-  // own caption comes back (another tab, folder or list).
-  if (!name.isEmpty()) mServices.window->setWindowTitle(TModeTexts::fileCaption(name));
   facts.message = mLoadState.cancelled() ? tr("File loading was cancelled for: %1").arg(name)
                                          : tr("Error encountered loading the file, %1").arg(name);
   facts.pictureSize = mShownPicture.fullSize;

@@ -155,4 +155,5 @@ class TViewerPage final : public QObject {
   // Pictures of this many pixels or more show the status bar's gauge while they are read.
   static constexpr qint64 kSlowDecodePixels = 12'000'000;
   bool mDecodeGaugeShown = false;
+  bool mListJustChanged = false;  // until the event loop runs again
 };
