@@ -654,6 +654,19 @@ bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
   return ours && dragEvent(viewport, static_cast<QDropEvent*>(event));
 }
 
+bool TFileCommands::takeCopies(QDropEvent* drop, const QList<TDraggedFile>& dropped,
+                              const std::function<void(const QStringList& files)>& then) {
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (drop->type() != QEvent::Drop) return true;
+  QStringList files;
+  for (const TDraggedFile& file : dropped) files.append(file.fullName);
+  // The drop is taken here, not by the program the drag came from.
+  drop->setDropAction(Qt::IgnoreAction);
+  QMetaObject::invokeMethod(this, [then, files] { then(files); }, Qt::QueuedConnection);
+  return true;
+}
+
 bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
   const QEvent::Type type = drop->type();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
@@ -680,17 +693,10 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
     if (index.isValid()) folder = mHooks.folderTreeModel->filePath(index);
     // An archive shown in the tree takes what is dropped on it as members.
     if (mHooks.addToArchive && mServices.settings->zipSupport && TFolderFileList::isArchive(folder) &&
-        QFileInfo(folder).isFile()) {
-      drop->setDropAction(Qt::CopyAction);
-      drop->accept();
-      if (type != QEvent::Drop) return true;
-      QStringList files;
-      for (const TDraggedFile& file : dropped) files.append(file.fullName);
-      drop->setDropAction(Qt::IgnoreAction);
-      QMetaObject::invokeMethod(
-          this, [this, files, archive = folder] { dropFilesOnArchive(files, archive); }, Qt::QueuedConnection);
-      return true;
-    }
+        QFileInfo(folder).isFile())
+      return takeCopies(drop, dropped, [this, archive = folder](const QStringList& files) {
+        dropFilesOnArchive(files, archive);
+      });
   } else if (QTreeWidget* quickMove = mHooks.quickMove; quickMove && viewport == quickMove->viewport()) {
     const QTreeWidgetItem* item = quickMove->itemAt(at);
     const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
@@ -700,17 +706,9 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
     move = mServices.settings->moveFiles;
     quick = true;
   } else if (auto* list = qobject_cast<QAbstractItemView*>(viewport->parentWidget())) {
-    if (mHooks.catalogList && mHooks.catalogList(list)) {
-      // The Database tab's lists take files into the catalog; the files stay where they are.
-      drop->setDropAction(Qt::CopyAction);
-      drop->accept();
-      if (type != QEvent::Drop) return true;
-      QStringList files;
-      for (const TDraggedFile& file : dropped) files.append(file.fullName);
-      drop->setDropAction(Qt::IgnoreAction);
-      QMetaObject::invokeMethod(this, [this, files] { mHooks.insertDropped(files); }, Qt::QueuedConnection);
-      return true;
-    }
+    // The Database tab's lists take files into the catalog; the files stay where they are.
+    if (mHooks.catalogList && mHooks.catalogList(list))
+      return takeCopies(drop, dropped, [this](const QStringList& files) { mHooks.insertDropped(files); });
     folder = mHooks.dropFolder(list);
   }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {

@@ -160,6 +160,10 @@ class TFileCommands final : public QObject {
   QString quickMoveFolder(const QTreeWidgetItem* item, bool* isFolder) const;
   // A drag over or dropped on one of the drop targets.
   bool dragEvent(QWidget* viewport, QDropEvent* drop);
+  // Takes a drag as a copy; once dropped, then gets the files (after the
+  // drop's own event has ended).
+  bool takeCopies(QDropEvent* drop, const QList<TDraggedFile>& dropped,
+                  const std::function<void(const QStringList& files)>& then);
   bool folderTreeFocused() const;
   QString selectedTreeFolder() const;
   TFileOperations::TBatchResult runFileOperation(
