@@ -268,8 +268,11 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
-  // Files stored as they are added: their originals as the storage dialog's choice says.
-  TInsertionFollowUp::attach(*mCatalog, TInsertionFollowUp::Originals::AsChosen);
+  // Files stored as they are added: their originals as the storage dialog's
+  // choice says, except in a run nobody watches (an update at start).
+  TInsertionFollowUp::attach(*mCatalog, mCommandLine.action == TCommandLine::Action::Update
+                                            ? TInsertionFollowUp::Originals::Keep
+                                            : TInsertionFollowUp::Originals::AsChosen);
   TFileStorage::attach(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
