@@ -102,6 +102,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mStatusText = new QLabel(this);
   mStatusText->setObjectName(QStringLiteral("lblStatusText"));
   mGauge = new QProgressBar(this);
+  mGauge->setObjectName(QStringLiteral("pbStatusGauge"));
   mGauge->setMaximumWidth(160);
   mGauge->setVisible(false);
   statusBar()->addWidget(mStatusText, 1);
@@ -268,7 +269,11 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mStore = &store;
   mCatalog = &catalog;
   mCatalog->setFormatRegistry(&mFormats);
-  TInsertionFollowUp::attach(*mCatalog);
+  // Files stored as they are added: their originals as the storage dialog's
+  // choice says, except in a run nobody watches (an update at start).
+  TInsertionFollowUp::attach(*mCatalog, mCommandLine.action == TCommandLine::Action::Update
+                                            ? TInsertionFollowUp::Originals::Keep
+                                            : TInsertionFollowUp::Originals::AsChosen);
   TFileStorage::attach(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
@@ -280,17 +285,19 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   };
   hooks.selectedFiles = [this] { return selectedFiles(); };
   hooks.addListCommands = [this](QMenu* menu) { mDatabasePage->buildCatalogListCommands(menu); };
+  hooks.reloadFileLists = [this] { reloadFileLists(); };
   const TCatalogCommands::TPlaces places{mDatabaseMenu, mMainToolbar, mTabs->widget(kTabDatabase)};
   mCatalogCommands = new TCatalogCommands(mServices, mFormats, places, std::move(hooks), this);
   mCatalogCommands->buildDatabaseMenu();
   mTransferCommands = new TTransferCommands(mServices, mFileMenu, mDatabaseMenu, {}, this);
   mDatabasePage->build();
+  shareTypeFilter();
   TKeywordPanel::TPlaces keywords;
   keywords.window = this;
   keywords.menuBefore = mViewMenu ? mViewMenu->menuAction() : nullptr;
   keywords.toolbar = mView->toolbar(kKeywordsToolbar);
-  keywords.pageWithoutKeywords = kTabFavorites;
-  keywords.fileLists = {mFoldersPage->grid(), mFoldersPage->thumbs()};
+  keywords.fileLists = {mFoldersPage->grid(), mFoldersPage->thumbs(), favoritesPanel()->fileList()->grid(),
+                        favoritesPanel()->fileList()->thumbs()};
   keywords.searchPanel = searchPanel();
   mKeywordPanel = new TKeywordPanel(mServices, keywords, this);
   connectFileDrags();
@@ -393,6 +400,17 @@ void TfrmMain::buildFileCommands() {
     const bool folderList = list == mFoldersPage->grid() || list == mFoldersPage->thumbs();
     return folderList && !mFoldersPage->inArchive() ? mFoldersPage->currentDirectory() : QString();
   };
+  hooks.catalogList = [this](const QAbstractItemView* list) {
+    const TSearchPanel* search = searchPanel();
+    return search && (list == search->fileList()->grid() || list == search->fileList()->thumbs());
+  };
+  hooks.addToArchive = [this](const QStringList& files, const QString& archive) {
+    return mFoldersPage->archive().addToArchive(files, archive);
+  };
+  hooks.insertDropped = [this](const QStringList& files) {
+    if (mCatalog) (void)mCatalogCommands->intake().insertDroppedFiles(files);
+    reloadFileLists();
+  };
   hooks.relistFolder = [this](const QString& folder) { mFoldersPage->setDirectory(folder, false); };
   hooks.selectFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.recentFoldersChanged = [this] { mFoldersPage->reloadFavouriteAndRecentDirectories(); };
@@ -467,6 +485,25 @@ void TfrmMain::reloadCatalogLists() {
   if (searchPanel()) searchPanel()->reloadList();
   for (QTableView* list : mTabs->widget(kTabDatabase)->findChildren<QTableView*>())
     if (auto* model = qobject_cast<TCatalogListModel*>(list->model())) (void)model->setQuery();
+}
+
+void TfrmMain::reloadFileLists() {
+  reloadCatalogLists();
+  // Originals stored, renamed or written back change the folder listed.
+  if (!mFoldersPage->currentDirectory().isEmpty())
+    mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+}
+
+void TfrmMain::shareTypeFilter() {
+  TSearchPanel* search = searchPanel();
+  if (!search) return;
+  // One choice for every list: the Favorites tab shows the Database tab's entries.
+  TFavoritesPanel* favorites = favoritesPanel();
+  favorites->shareTypeFilter(search->typeFilter()->model());
+  connect(search->typeFilter(), &QComboBox::currentIndexChanged, favorites->typeFilter(),
+          &QComboBox::setCurrentIndex);
+  connect(favorites, &TFavoritesPanel::typeFilterChosen, search, &TSearchPanel::chooseTypeFilter);
+  favorites->typeFilter()->setCurrentIndex(search->typeFilter()->currentIndex());
 }
 
 void TfrmMain::connectFileDrags() {
@@ -727,7 +764,7 @@ void TfrmMain::formClose() {
       mSettings.vkHeight = frame.height();
     }
     writeSettings();
-    mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
+    mGridLayout.columns = gridColumns();
     if (const TStatus grid = TSettingsIo::writeGrid(*mStore, mGridLayout); !grid)
       mPrompter->warning(grid.message());
   }
@@ -952,6 +989,11 @@ void TfrmMain::buildViewerPage() {
   hooks.showOwnRow = [this](int row, int how) { mFoldersPage->showListedFile(row, how); };
   hooks.openFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.inArchive = [this] { return mFoldersPage && mFoldersPage->inArchive(); };
+  // Reading a large picture tells no percentage: the gauge just runs.
+  hooks.decodeGauge = [this](bool busy) {
+    mGauge->setRange(0, busy ? 0 : 100);
+    mGauge->setVisible(busy);
+  };
   hooks.window.viewMenu = mViewMenu;
   hooks.window.mainBar = mMainToolbar;
   hooks.window.statusBar = statusBar();
@@ -1081,6 +1123,13 @@ void TfrmMain::showOptions(bool advanced, const QString& page) {
   endDialogDisplay();
 }
 
+QList<TGridLayout::Column> TfrmMain::gridColumns() const {
+  QList<TGridLayout::Column> columns = mFoldersPage->gridColumns(mGridLayout.columns);
+  if (const TSearchPanel* search = searchPanel()) columns += search->gridColumns(mGridLayout.columns);
+  columns += favoritesPanel()->gridColumns(mGridLayout.columns);
+  return columns;
+}
+
 void TfrmMain::readSettings() {
   TSettingsContext context;
   if (const QScreen* screen = this->screen()) {
@@ -1109,9 +1158,11 @@ void TfrmMain::readSettings() {
   if (const TStatus notes = mView->notes().load(TAdvisoryNotes::defaultPath()); !notes)
     qWarning("tallyframe: %s", qPrintable(notes.message()));
   // The detail grid's columns as they were left.
-  mGridLayout.columns = mFoldersPage->gridColumns(mGridLayout.columns);
+  mGridLayout.columns = gridColumns();
   mGridLayout = TSettingsIo::readGrid(*mStore, mGridLayout);
   mFoldersPage->applyGridColumns(mGridLayout.columns);
+  if (TSearchPanel* search = searchPanel()) search->applyGridColumns(mGridLayout.columns);
+  favoritesPanel()->applyGridColumns(mGridLayout.columns);
   mView->setSimpleUser(mSettings.simpleUserInterface, false);
   // A screen of few colours cannot show fine thumbnails.
   if (const QScreen* screen = this->screen(); screen && screen->depth() < 16) {

@@ -210,6 +210,14 @@ protected:
 private:
   void buildMenus();
   void readSettings();
+  // The three file grids' columns as the "Grid" settings keep them.
+  QList<TGridLayout::Column> gridColumns() const;
+  // The Favorites tab's type filter follows the Database tab's.
+  void shareTypeFilter();
+  // The Database tab's lists read again; reloadFileLists also lists the
+  // Folders tab's folder again.
+  void reloadCatalogLists();
+  void reloadFileLists();
   void applyPlacement();
   void writeSettings();
   // The Database and Favorites pages (their widgets come later), and what
@@ -225,8 +233,6 @@ private:
   void buildEditCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
-  // The catalog's lists (search results, all files) read again.
-  void reloadCatalogLists();
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();

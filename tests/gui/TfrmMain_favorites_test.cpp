@@ -164,6 +164,48 @@ TEST(TfrmMainFavorites, DroppedFilesAreAddedWhereTheyFall) {
   EXPECT_EQ(w.status(), QStringLiteral("Selected: 1 of 3"));
 }
 
+// The Favorites tab has the file-type filter of the other lists: a choice
+// there shows only that type and is the Database tab's choice too; Promote
+// on a filtered list asks to show every file first and moves nothing.
+TEST(TfrmMainFavorites, TheTypeFilterAppliesToTheFavoritesList) {
+  FavoritesWindow w({QStringLiteral("a.png"), QStringLiteral("b.png")});
+  const QString notes = w.dir.file(QStringLiteral("pics/notes.txt"));
+  TestFiles::write(notes, "words");
+  ASSERT_EQ(w.panel->addFiles({w.dir.file(QStringLiteral("pics/a.png")), notes,
+                               w.dir.file(QStringLiteral("pics/b.png"))}),
+            3);
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  auto* filter = w.window.findChild<QComboBox*>(QStringLiteral("cmbFavoritesFilter"));
+  auto* shared = w.window.findChild<QComboBox*>(QStringLiteral("cmbFileFilter"));
+  ASSERT_TRUE(filter && shared);
+  ASSERT_TRUE(filter->isVisible());
+  const auto shown = [&] {
+    QStringList names;
+    const QAbstractItemModel* model = w.panel->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      names << model->index(row, TWorkingTableModel::Filename).data().toString();
+    return names;
+  };
+  const int images = filter->findText(QStringLiteral("Image files"));
+  ASSERT_GE(images, 0);
+  filter->setCurrentIndex(images);
+  emit filter->activated(images);
+  settle();
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+  EXPECT_EQ(shared->currentIndex(), images) << "one choice for every list";
+  EXPECT_EQ(w.favorites().size(), 3) << "the list itself keeps every file";
+
+  w.panel->view()->setCurrentIndex(w.panel->model()->index(1, 0));
+  w.prompter.expect(QStringLiteral("Your Favorites are currently sorted or grouped."), TPrompter::Reply::Yes);
+  w.panel->promote(true);
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("a.png"), QStringLiteral("notes.txt"), QStringLiteral("b.png")}))
+      << "every file again, in the list's own order";
+  EXPECT_EQ(filter->currentText(), QStringLiteral("All files"));
+}
+
 // "No Keywords" shows both unassigned buttons; a rebuild on a catalog of one file works.
 TEST(TfrmMainFavorites, UnassignedButtonsOnTheDatabaseTab) {
   FavoritesWindow w({QStringLiteral("a.png")});

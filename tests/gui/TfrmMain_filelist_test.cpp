@@ -5,6 +5,7 @@
 
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
+#include "search/TCatalogListModel.h"
 #include "search/TFolderListModel.h"
 #include "search/TSearchPanel.h"
 #include "search/TWorkingTableModel.h"
@@ -232,4 +233,56 @@ TEST(TfrmMainFileList, TheGridLayoutIsAppliedAndSaved) {
   EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFileDate_Index")), QStringLiteral("0"));
   EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFilename_Width")), QStringLiteral("250"));
   EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridDimensions_Visible")), QStringLiteral("False"));
+}
+
+// The Database and Favorites grids keep their own layouts in the "Grid"
+// settings too; the Database grid keeps its catalog list's layout while the
+// search results are shown and when the list is read again.
+TEST(TfrmMainFileList, TheDatabaseAndFavoritesGridLayoutsAreAppliedAndSaved) {
+  OwnDataFolder own;
+  const QString grid = QStringLiteral("Grid");
+  AttachedWindow w([&w, &grid](TdmCatalogData&) {
+    w.store.writeString(grid, QStringLiteral("DatabaseGridFileSize_Index"), QStringLiteral("0"));
+    w.store.writeString(grid, QStringLiteral("DatabaseGridFilename_Index"), QStringLiteral("1"));
+    w.store.writeString(grid, QStringLiteral("DatabaseGridFilename_Width"), QStringLiteral("250"));
+    w.store.writeString(grid, QStringLiteral("DatabaseGridPath_Visible"), QStringLiteral("False"));
+    w.store.writeString(grid, QStringLiteral("FavoritesGridFileDate_Index"), QStringLiteral("0"));
+    w.store.writeString(grid, QStringLiteral("FavoritesGridFilename_Index"), QStringLiteral("1"));
+    w.store.writeString(grid, QStringLiteral("FavoritesGridFilename_Width"), QStringLiteral("230"));
+  });
+  w.window.displayAllDBFiles();
+  settle();
+  auto* database = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_NE(database, nullptr);
+  ASSERT_TRUE(qobject_cast<TCatalogListModel*>(database->model()));
+  QHeaderView* header = database->horizontalHeader();
+  EXPECT_EQ(header->visualIndex(TCatalogListModel::FileSize), 0);
+  EXPECT_EQ(header->sectionSize(TCatalogListModel::Filename), 250);
+  EXPECT_TRUE(header->isSectionHidden(TCatalogListModel::Path));
+
+  header->resizeSection(TCatalogListModel::FileDate, 170);
+  w.window.searchPanel()->showMode(TSearchQuery::DBMode::Search);
+  settle();
+  ASSERT_EQ(database->model(), &w.window.searchPanel()->results());
+  w.window.searchPanel()->showMode(TSearchQuery::DBMode::AllFiles);
+  w.window.displayAllDBFiles();
+  settle();
+  header = database->horizontalHeader();
+  EXPECT_EQ(header->sectionSize(TCatalogListModel::FileDate), 170);
+  EXPECT_EQ(header->sectionSize(TCatalogListModel::Filename), 250);
+  EXPECT_EQ(header->visualIndex(TCatalogListModel::FileSize), 0);
+
+  QHeaderView* favorites = w.window.favoritesPanel()->view()->horizontalHeader();
+  EXPECT_EQ(favorites->visualIndex(TWorkingTableModel::FileDate), 0);
+  EXPECT_EQ(favorites->sectionSize(TWorkingTableModel::Filename), 230);
+  favorites->resizeSection(TWorkingTableModel::FileSize, 120);
+
+  w.window.close();
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("DatabaseGridFileDate_Width")), QStringLiteral("170"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("DatabaseGridFileSize_Index")), QStringLiteral("0"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("DatabaseGridPath_Visible")), QStringLiteral("False"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FavoritesGridFileSize_Width")), QStringLiteral("120"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FavoritesGridFileDate_Index")), QStringLiteral("0"));
+  EXPECT_EQ(w.store.readString(grid, QStringLiteral("FileGridFilename_Visible")), QStringLiteral("True"))
+      << "the Folders grid's layout is still saved";
 }

@@ -1,5 +1,6 @@
 #include "AttachedWindow.h"
 
+#include "archive/TZipArchive.h"
 #include "fileops/TFileDrag.h"
 #include "search/TFolderListModel.h"
 
@@ -456,6 +457,67 @@ TEST(TfrmMainFileOps, FilesDroppedOnTheFolderListGoIntoItsFolder) {
   settle();
   EXPECT_TRUE(QFileInfo::exists(w.dir.file(QStringLiteral("pics/x.png"))));
   EXPECT_EQ(w.listed(), (QStringList{QStringLiteral("a.png"), QStringLiteral("x.png")}));
+}
+
+// Files dropped on the Database list go into the catalog once the user
+// agrees; the files stay where they are, and Cancel inserts nothing.
+TEST(TfrmMainFileOps, FilesDroppedOnTheDatabaseListAreCatalogued) {
+  FolderWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")});
+  w.window.displayAllDBFiles();
+  settle();
+  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->model()->rowCount(), 1);
+  const QString b = w.dir.file(QStringLiteral("pics/b.png"));
+  const QString c = w.dir.file(QStringLiteral("pics/c.png"));
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData({{b, -1}, {c, -1}}));
+  const QString question = QStringLiteral("Are you sure you want to insert these 2 files into your database?");
+  w.prompter.expect(question, TPrompter::Reply::Cancel);
+  EXPECT_TRUE(::dropOn(list->viewport(), list->viewport()->rect().center(), dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_LT(w.catalog.fullNameToFileID(b), 0);
+  EXPECT_EQ(w.prompter.pending(), 0);
+
+  w.prompter.expect(question, TPrompter::Reply::Ok);
+  EXPECT_TRUE(::dropOn(list->viewport(), list->viewport()->rect().center(), dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_GE(w.catalog.fullNameToFileID(b), 0);
+  EXPECT_GE(w.catalog.fullNameToFileID(c), 0);
+  EXPECT_TRUE(QFileInfo::exists(b) && QFileInfo::exists(c)) << "the files stay where they are";
+  EXPECT_EQ(list->model()->rowCount(), 3) << "the list shows the new entries";
+}
+
+// A folder dropped on an archive in the folder tree joins it, files and
+// sub-folders, once the user agrees; the folder stays where it is.
+TEST(TfrmMainFileOps, AFolderDroppedOnAnArchiveInTheTreeJoinsIt) {
+  FolderWindow w({QStringLiteral("a.png")});
+  const QString archive = w.dir.file(QStringLiteral("pics/set.zip"));
+  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive({w.dir.file(QStringLiteral("pics/a.png"))}, archive));
+  const QString trip = w.dir.file(QStringLiteral("trip"));
+  QDir().mkpath(trip + QStringLiteral("/day2"));
+  TestFiles::write(trip + QStringLiteral("/notes.txt"), "sea");
+  TestFiles::write(trip + QStringLiteral("/day2/more.txt"), "sand");
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  auto* tree = w.window.findChild<QTreeView*>(QStringLiteral("tvFolders"));
+  ASSERT_NE(tree, nullptr);
+  auto* model = static_cast<QFileSystemModel*>(tree->model());
+  for (int i = 0; i < 100 && !model->index(archive).isValid(); ++i) settle();
+  ASSERT_TRUE(model->index(archive).isValid());
+  tree->scrollTo(model->index(archive));
+  const QPoint on = tree->visualRect(model->index(archive)).center();
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData({{trip, -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to copy the folder, ") + trip, TPrompter::Reply::Ok);
+  EXPECT_TRUE(::dropOn(tree->viewport(), on, dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  QList<TZipEntry> entries;
+  ASSERT_TRUE(TZipArchive(archive).list(entries));
+  QStringList names;
+  for (const TZipEntry& entry : entries) names << entry.name;
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"a.png", "trip/day2/more.txt", "trip/notes.txt"}));
+  EXPECT_TRUE(QFileInfo::exists(trip + QStringLiteral("/notes.txt"))) << "the folder stays where it is";
 }
 
 // The Move dialog's folder tree: "New Folder" makes one in the destination,

@@ -254,6 +254,49 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   EXPECT_FALSE(extract->isVisible());
 }
 
+// The members of a protected archive show their pictures once the password
+// was typed, although the list asked for them while the question was up.
+TEST(TfrmMainFolders, ProtectedMembersShowTheirPicturesOnceThePasswordIsGiven) {
+  AttachedWindow w;
+  const QString first = w.picture(QStringLiteral("a.png"));
+  const QString second = w.picture(QStringLiteral("b.png"));
+  const QString zip = w.dir.file(QStringLiteral("locked.zip"));
+  {
+    TNullProgress progress;
+    TZipArchive maker(zip);
+    maker.setPassword(QStringLiteral("secret"));
+    ASSERT_TRUE(maker
+                    .add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
+                         TZipArchive::Encryption::Aes256)
+                    .status);
+  }
+  w.window.foldersPage().setFileDisplayMode(1);
+  bool asked = false;
+  whenModal([&asked](QWidget* modal) {
+    auto* box = qobject_cast<QInputDialog*>(modal);
+    ASSERT_NE(box, nullptr);
+    asked = true;
+    // The thumbnails are asked for behind the question.
+    QTest::qWait(300);
+    box->setTextValue(QStringLiteral("secret"));
+    box->accept();
+  });
+  w.window.foldersPage().selectFolderInTree(zip);
+  settle();
+  ASSERT_TRUE(w.window.foldersPage().inArchive());
+  ASSERT_TRUE(asked);
+  const QAbstractItemModel* model = w.window.foldersPage().folderFiles();
+  ASSERT_EQ(model->rowCount(), 2);
+  const auto pictures = [model] {
+    int shown = 0;
+    for (int row = 0; row < model->rowCount(); ++row)
+      if (!model->index(row, 0).data(Qt::DecorationRole).value<QImage>().isNull()) ++shown;
+    return shown;
+  };
+  for (int i = 0; i < 200 && pictures() < 2; ++i) settle();
+  EXPECT_EQ(pictures(), 2);
+}
+
 // With ZIP support off an archive is a file like any other: the tree shows
 // no archives and one given by name is not opened as a folder.
 TEST(TfrmMainFolders, ArchivesAreFoldersOnlyWithZipSupport) {

@@ -3,6 +3,7 @@
 
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TKeywordTreeModel.h"
+#include "favorites/TFavoritesPanel.h"
 #include "fileops/TFileDrag.h"
 #include "keywords/TKeywordDialogs.h"
 #include "keywords/TKeywordTreeView.h"
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <memory>
@@ -119,6 +121,43 @@ TEST(TfrmMainKeywords, TheKeywordsWindowTagsAndUntagsTheSelectedFiles) {
   settle();
   EXPECT_EQ(w.links(), 3);
   EXPECT_EQ(names(*fileModel, fileModel->index(0, 0)), QStringList({"Autumn"}));
+}
+
+// The Favorites tab's files show their keywords in "Keywords of File" and
+// take keywords from the Keywords window, as the other lists' files do.
+TEST(TfrmMainKeywords, FavoritesShowAndTakeKeywords) {
+  TTestDir data;
+  TScopedEnvironment environment{"XDG_DATA_HOME", data.path()};
+  KeywordWindow w;
+  const QString pics = w.dir.file(QStringLiteral("pics/"));
+  ASSERT_GE(w.catalog.insertpath(pics), 0);
+  for (const char* name : {"a.png", "b.png"}) ASSERT_TRUE(w.catalog.insertFileIntoDB(pics + QString::fromLatin1(name)));
+  const qint64 a = w.catalog.fullNameToFileID(pics + QStringLiteral("a.png"));
+  TCatalogKeywords keywords(w.catalog);
+  ASSERT_TRUE(keywords.assignKeywordToFiles({a}, keywords.keywordToKeywordID(QStringLiteral("zoo"))));
+  TFavoritesPanel* favorites = w.window.favoritesPanel();
+  ASSERT_EQ(favorites->addFiles({pics + QStringLiteral("a.png"), pics + QStringLiteral("b.png")}), 2);
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  QTableView* list = favorites->view();
+  list->setFocus();
+  list->selectRow(0);
+  settle();
+  const TKeywordTreeModel* fileModel = w.keywords->fileKeywords()->keywordModel();
+  ASSERT_EQ(names(*fileModel), QStringList({"Other"}));
+  EXPECT_EQ(names(*fileModel, fileModel->index(0, 0)), QStringList({"zoo"}));
+
+  list->selectAll();
+  settle();
+  selectName(w.keywords->allKeywords(), QStringLiteral("beach"));
+  w.window.findChild<QPushButton*>(QStringLiteral("btnAddKeyword"))->click();
+  settle();
+  const qint64 b = w.catalog.fullNameToFileID(pics + QStringLiteral("b.png"));
+  for (const qint64 file : {a, b}) {
+    QStringList named;
+    for (const auto& row : keywords.fileKeywords(file)) named << row.KeywordName;
+    EXPECT_TRUE(named.contains(QStringLiteral("beach"))) << file;
+  }
 }
 
 TEST(TfrmMainKeywords, NewKeywordDialogCreatesInTheFocusedGroupAndFocusesIt) {

@@ -146,7 +146,7 @@ TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
   const QString animated = magick(QStringLiteral("anim.gif"), {"-delay", "10", "-size", "32x24", "xc:red",
                                                                "xc:lime", "xc:blue", "-loop", "0"});
   show(animated);
-  EXPECT_EQ(current(), QStringLiteral("lblAnimation"));
+  EXPECT_EQ(current(), QStringLiteral("scrAnimation"));
   QMovie* movie = child<QLabel>("lblAnimation")->movie();
   ASSERT_NE(movie, nullptr);
   EXPECT_EQ(movie->frameCount(), 3);
@@ -216,6 +216,73 @@ TEST_F(ViewerPanesTest, TiffAndPdfPageThrough) {
   EXPECT_TRUE(w.window.pictureView()->message().startsWith(QStringLiteral("Load Error!")));
   EXPECT_EQ(name->text(), QStringLiteral("  Error encountered loading the file, broken.pdf"));
 }
+
+}  // namespace
+
+// An animation shown first at start plays at its own size once the window
+// is laid out; animations and PDF pages zoom and fit as pictures do.
+TEST(TfrmMainViewerZoom, AnimationsAndPdfPagesZoomAndFit) {
+  TTestDir files;
+  const QString gif = files.file(QStringLiteral("start.gif"));
+  {
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), {"-delay", "10", "-size", "120x90", "xc:red", "xc:blue", "-loop",
+                                              "0", gif});
+    ASSERT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+  }
+  TAdvisoryNoteCloser closer;
+  AttachedWindow w(QStringList{gif}, {});
+  w.window.resize(900, 600);
+  auto* animation = w.window.findChild<QLabel*>(QStringLiteral("lblAnimation"));
+  ASSERT_NE(animation, nullptr);
+  for (int i = 0; i < 200 && !animation->movie(); ++i) settle();
+  QMovie* movie = animation->movie();
+  ASSERT_NE(movie, nullptr);
+  settle();
+  EXPECT_EQ(movie->scaledSize(), QSize(120, 90)) << "its own size, not that of a pane still being laid out";
+  const auto trigger = [&w](const char* name) {
+    auto* action = w.window.findChild<QAction*>(QLatin1String(name));
+    ASSERT_NE(action, nullptr) << name;
+    ASSERT_TRUE(action->isEnabled()) << name;
+    action->trigger();
+    settle();
+  };
+  auto* zoom = w.window.findChild<QLabel*>(QStringLiteral("lblZoom"));
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->text(), QStringLiteral("Zoom: 100%"));
+  trigger("actZoom200");
+  EXPECT_EQ(movie->scaledSize(), QSize(240, 180));
+  EXPECT_EQ(zoom->text(), QStringLiteral("Zoom: 200%"));
+  trigger("actZoomOut");
+  EXPECT_LT(movie->scaledSize().width(), 240);
+  if (!w.window.findChild<QAction*>(QStringLiteral("actStretchToFit"))->isChecked()) trigger("actStretchToFit");
+  const QSize room = w.window.findChild<QWidget*>(QStringLiteral("scrAnimation"))->size();
+  EXPECT_GT(movie->scaledSize().width(), 120) << "stretched to the pane";
+  EXPECT_LE(movie->scaledSize().width(), room.width());
+
+  const QString pdf = files.file(QStringLiteral("page.pdf"));
+  {
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("one"));
+  }
+  if (!w.window.findChild<QAction*>(QStringLiteral("actShrinkToFit"))->isChecked()) trigger("actShrinkToFit");
+  w.window.directShow(pdf, false, false);
+  settle();
+  auto* page = w.window.findChild<QLabel*>(QStringLiteral("lblPdfPage"));
+  auto* scroll = w.window.findChild<QWidget*>(QStringLiteral("scrPdf"));
+  ASSERT_TRUE(page && scroll);
+  EXPECT_EQ(page->width(), scroll->width() - 24) << "a fitted page fills the pane's width";
+  trigger("actZoom100");
+  const double own = QPageSize(QPageSize::A6).size(QPageSize::Point).width() * page->logicalDpiX() / 72.0;
+  EXPECT_NEAR(page->width(), own, 2.0) << "its printed size";
+  EXPECT_EQ(zoom->text(), QStringLiteral("Zoom: 100%"));
+  trigger("actZoomIn");
+  EXPECT_GT(page->width(), own + 2);
+}
+
+namespace {
 
 TEST_F(ViewerPanesTest, FontSampleNamesTheFace) {
   const QString font = w.dir.file(QStringLiteral("sample.ttf"));

@@ -1,10 +1,14 @@
 #include "AttachedWindow.h"
 
+#include "search/TFolderListModel.h"
 #include "viewer/TPictureView.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 #include <QAction>
+#include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -82,10 +86,28 @@ TEST_F(ViewerPaneTest, AFolderHandedOverShowsItsFirstPicture) {
   EXPECT_FALSE(pane->image().isNull());
 }
 
+// A large picture runs the status bar's gauge until it is shown; a small
+// one does not.
+TEST_F(ViewerPaneTest, ALargePictureRunsTheGaugeWhileItIsRead) {
+  auto* gauge = window.findChild<QProgressBar*>(QStringLiteral("pbStatusGauge"));
+  ASSERT_NE(gauge, nullptr);
+  const QString large = picture(QStringLiteral("large.jpg"), QSize(4000, 3000), "JPEG");
+  window.directShow(large, false, false);
+  ASSERT_TRUE(window.pictureLoading());
+  EXPECT_TRUE(gauge->isVisible());
+  EXPECT_EQ(gauge->maximum(), 0) << "no percentage to tell: the gauge just runs";
+  while (window.pictureLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  settle();
+  EXPECT_FALSE(gauge->isVisible());
+  showAndWait(picture(QStringLiteral("small.png"), QSize(40, 30), "PNG"));
+  EXPECT_FALSE(gauge->isVisible());
+}
+
 }  // namespace
 
 // A catalogued picture's label ends with ", DB)" and its hint carries the
-// entry's description; a file outside the catalog ends with ")".
+// entry's description; a file outside the catalog ends with ")". The
+// caption names the file shown until another tab brings the mode's back.
 TEST(TfrmMainViewer, TheLabelNamesACataloguedFileAndItsDescription) {
   AttachedWindow w;
   const QString inside = w.picture(QStringLiteral("in.png"));
@@ -106,4 +128,42 @@ TEST(TfrmMainViewer, TheLabelNamesACataloguedFileAndItsDescription) {
   show(outside);
   EXPECT_TRUE(label->text().endsWith(QStringLiteral(" bytes)"))) << label->text().toStdString();
   EXPECT_FALSE(label->toolTip().contains(QStringLiteral("Harbour")));
+  // Picked in the list shown, a file names itself in the caption.
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  ASSERT_NE(grid, nullptr);
+  grid->setFocus();
+  grid->selectRow(w.window.foldersPage().folderFiles()->rowOfName(QStringLiteral("in.png")));
+  settle();
+  EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Q8 - in.png"));
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Q8 - Favorites List: ")))
+      << w.window.windowTitle().toStdString();
+}
+
+// A catalogued file on a removable disk that is not mounted: the person is
+// asked to insert it (OK looks again), and after Cancel the label says
+// where the file is.
+TEST(TfrmMainViewer, AFileOnAnAbsentDiskAsksForTheDisk) {
+  const QString folder = QStringLiteral("/media/tf-nobody/HOLIDAY/");
+  AttachedWindow w([&folder](TdmCatalogData& catalog) {
+    ASSERT_TRUE(catalog.db().execute(QStringLiteral("INSERT INTO vkl_path (Path) VALUES (?)"), folder));
+    ASSERT_TRUE(catalog.db().execute(QStringLiteral("INSERT INTO vkl_file (Filename, PathID, VKLFileType, FileSize, "
+                                                    "StorageMethod) VALUES ('beach.jpg', 1, 1, 100, 0)")));
+  });
+  auto* label = w.window.findChild<QLabel*>(QStringLiteral("lblFileName"));
+  ASSERT_NE(label, nullptr);
+  const QString asked = QStringLiteral("The file, %1beach.jpg, is located on the disk, HOLIDAY.  Please insert "
+                                       "the disk into your HOLIDAY Drive.")
+                            .arg(folder);
+  w.prompter.expect(asked, TPrompter::Reply::Ok).expect(asked, TPrompter::Reply::Cancel);
+  w.window.displayAllDBFiles();
+  settle();
+  auto* list = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_TRUE(list && list->model()->rowCount() == 1);
+  list->setFocus();
+  list->selectRow(0);
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0) << "asked again after OK while the disk is still not there";
+  EXPECT_EQ(label->text(), QStringLiteral("  ") + asked);
 }

@@ -32,6 +32,15 @@ QString removableVolumeOf(const QString& folder, const QSet<QString>& mounted) {
   return {};
 }
 
+// File systems reached over a network.
+bool isNetworkType(const QByteArray& type) {
+  static const char* const kTypes[] = {"nfs",   "nfs4",      "cifs", "smbfs",     "smb3", "sshfs",
+                                       "davfs", "fuse.sshfs", "ncpfs", "glusterfs", "ceph", "afs"};
+  for (const char* known : kTypes)
+    if (type == known) return true;
+  return false;
+}
+
 }  // namespace
 
 QString TMountTable::unescape(const QByteArray& field) {
@@ -73,7 +82,11 @@ TMountTable TMountTable::fromText(const QByteArray& fstab, const QByteArray& mou
     const QList<QByteArray> fields = line.split(' ');
     if (fields.size() < 3 || !fields[1].startsWith('/')) continue;  // swap, "none"
     if (fields[2] == "swap") continue;
-    table.mDeclared.append(clean(unescape(fields[1])));
+    const QString mountPoint = clean(unescape(fields[1]));
+    table.mDeclared.append(mountPoint);
+    const bool netdev = fields.size() > 3 && fields[3].split(',').contains(QByteArrayLiteral("_netdev"));
+    if (isNetworkType(fields[2]) || netdev)
+      table.mNetwork.insert(mountPoint);
   }
   return table;
 }
@@ -87,7 +100,8 @@ TMountTable::Absence TMountTable::absenceOf(const QString& folder) const {
   QString deepest;
   for (const QString& mountPoint : mDeclared)
     if (isUnder(path, mountPoint) && mountPoint.size() > deepest.size()) deepest = mountPoint;
-  if (!deepest.isEmpty() && !mMounted.contains(deepest)) return {Absence::UnmountedMountPoint, deepest};
+  if (!deepest.isEmpty() && !mMounted.contains(deepest))
+    return {Absence::UnmountedMountPoint, deepest, mNetwork.contains(deepest)};
 
   const QString volume = removableVolumeOf(path, mMounted);
   // A declared mount point deeper than the volume folder spoke above.

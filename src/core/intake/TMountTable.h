@@ -31,6 +31,7 @@ public:
     enum Kind { Present, UnmountedMountPoint, RemovableVolumeAbsent };
     Kind kind = Present;
     QString mountPoint;
+    bool network = false;  // the mount point is a network share (its file system type says so)
   };
   Absence absenceOf(const QString& folder) const;
 
@@ -40,4 +41,5 @@ private:
 
   QStringList mDeclared;
   QSet<QString> mMounted;
+  QSet<QString> mNetwork;  // declared mount points of network file systems
 };

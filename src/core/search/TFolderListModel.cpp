@@ -252,6 +252,11 @@ void TFolderListModel::setThumbnail(const QString& fullName, const QImage& image
   mThumbs.setThumbnail(fullName, image);
 }
 
+void TFolderListModel::forgetThumbnails() {
+  mThumbs.clear();
+  if (mShown > 0) emit dataChanged(index(0, Filename), index(mShown - 1, Filename), {Qt::DecorationRole});
+}
+
 void TFolderListModel::refreshThumbnail(const QString& fullName) {
   mThumbs.refresh(fullName);
 }

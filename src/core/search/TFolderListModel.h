@@ -62,6 +62,9 @@ public:
   // Pictures asked for and not answered are asked again when their cells
   // are next shown (the requester dropped the asks).
   void retryThumbnails() { mThumbs.retryPending(); }
+  // Every picture and ask is forgotten: each cell asks again when next
+  // shown (pictures that could not be had may be had now).
+  void forgetThumbnails();
   // The icon of a file without a picture: its type's, or (failed) the icon
   // of a picture that could not be read. Unset: such cells stay empty.
   using TFileIcons = std::function<QIcon(const QString& fullName, bool failed)>;

@@ -23,6 +23,8 @@ QString TModeTexts::caption(const TPlace& place) {
   }
 }
 
+QString TModeTexts::fileCaption(const QString& name) { return tr("%1 - %2").arg(kProduct, name); }
+
 QString TModeTexts::headerTitle(const TPlace& place) {
   switch (place.mode) {
     case 1: return tr("Search on DB: %1").arg(place.catalogName);

@@ -28,6 +28,8 @@ public:
   };
 
   static QString caption(const TPlace& place);
+  // The caption once a file was shown: the program and the file's name part.
+  static QString fileCaption(const QString& name);
   static QString headerTitle(const TPlace& place);
   static QString statusLine(const TSelection& selection);
   static QString selectionDescription(const TPlace& place, bool selectedOnly);

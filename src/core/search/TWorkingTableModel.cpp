@@ -1,5 +1,6 @@
 #include "TWorkingTableModel.h"
 
+#include "search/TFileTypeFilter.h"
 #include "search/TListedFile.h"
 
 #include <QBrush>
@@ -17,6 +18,7 @@ constexpr qint64 kNotFound = -9;
 TWorkingTableModel::TWorkingTableModel(TWorkingList& list, QObject* parent)
     : QAbstractTableModel(parent),
       mList(list),
+      mTypeFilter(TFileTypeFilter::kAllFiles),
       mThumbs({[this] { return rowCount(); },
                [this](int row) { return mRows.at(row).Path + mRows.at(row).Filename; },
                [this](int first, int last) {
@@ -39,6 +41,7 @@ TWorkingTableModel::TWorkingTableModel(TWorkingList& list, QObject* parent)
 void TWorkingTableModel::refresh() {
   beginResetModel();
   mRows = mList.entries();
+  mRows.removeIf([this](const TWorkingEntry& e) { return !TWorkingList::passesTypeFilter(mTypeFilter, e.VKLFileType); });
   // The pictures stay: the same files come back in another order.
   mThumbs.rowsMoved();
   endResetModel();

@@ -22,6 +22,10 @@ public:
   explicit TWorkingTableModel(TWorkingList& list, QObject* parent = nullptr);
 
   void refresh();
+  // Rows are the entries that pass the type filter's code
+  // (TWorkingList::passesTypeFilter); takes effect at the next refresh().
+  void setTypeFilter(int code) { mTypeFilter = code; }
+  int typeFilter() const { return mTypeFilter; }
   qint64 keyAt(int row) const;
   int rowOfKey(qint64 key) const;
   const TWorkingEntry* entryAt(int row) const;
@@ -36,5 +40,6 @@ public:
 private:
   TWorkingList& mList;
   QList<TWorkingEntry> mRows;
+  int mTypeFilter;
   TListThumbnails mThumbs;
 };

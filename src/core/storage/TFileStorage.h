@@ -35,6 +35,8 @@ public:
   enum Method { kLinked = 0, kStored = 1, kFalseExtension = 2 };
   // What happens to the disk file once its bytes are safely stored.
   enum AfterInsertion { kKeepOriginal = 0, kRenameOriginal = 1, kTrashOriginal = 2 };
+  // The setting (main group) that keeps the storage dialog's after-insertion choice.
+  static constexpr char kAfterInsertionSetting[] = "AfterInsertDBFile";
 
   // Points in a conversion where a test can make the next step fail.
   enum class Step {

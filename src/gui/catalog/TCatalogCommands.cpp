@@ -37,6 +37,7 @@ TCatalogCommands::TCatalogCommands(const TMainServices& services, TFormatRegistr
   intake.showScanSummary = mHooks.showScanSummary;
   intake.showNote = mHooks.showNote;
   intake.writeSettings = mHooks.writeSettings;
+  intake.reloadFileLists = mHooks.reloadFileLists;
   mIntake = std::make_unique<TIntakeCommands>(mServices, mFormats, std::move(intake));
 }
 
@@ -171,6 +172,8 @@ void TCatalogCommands::buildStorageCommands() {
         }
       TdlgStorageMethod dialog(catalog, mFormats, std::move(chosen), window);
       if (dialog.exec() != QDialog::Accepted) return false;
+      // Files went into the catalog or out of it, or were renamed: the lists show them as they are.
+      mHooks.reloadFileLists();
       // The category defaults may have changed: they are settings.
       mHooks.writeSettings();
       return true;

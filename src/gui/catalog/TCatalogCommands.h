@@ -47,6 +47,8 @@ class TCatalogCommands final : public QObject {
     std::function<QStringList()> selectedFiles;
     // Puts the catalog list commands ("Display All DB Files") into the menu.
     std::function<void(QMenu* menu)> addListCommands;
+    // The file lists read again: files changed on disk and in the catalog.
+    std::function<void()> reloadFileLists;
   };
   // The widgets of the window these commands fill.
   struct TPlaces {

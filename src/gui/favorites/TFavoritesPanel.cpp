@@ -8,6 +8,7 @@
 #include "fileops/TFileDrag.h"
 #include "intake/TMountTable.h"
 #include "platform/TVolumes.h"
+#include "search/TFileTypeFilter.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
 
@@ -109,6 +110,11 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
   mHeader = new QLabel(listArea);
   mHeader->setObjectName(QStringLiteral("hdrBookmarks"));
   listLayout->addWidget(mHeader);
+  // The file-type filter; its entries (each code as item data) and the
+  // choice are the other lists' (shareTypeFilter).
+  mTypeFilter = new QComboBox(listArea);
+  mTypeFilter->setObjectName(QStringLiteral("cmbFavoritesFilter"));
+  listLayout->addWidget(mTypeFilter);
 
   mModel = new TWorkingTableModel(mList, this);
   mFileList = new TFileListView(this);
@@ -119,6 +125,14 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
   // The list keeps the user's order (promote, demote): no column sorts it.
   mFileList->setWithheldColumns(
       {TWorkingTableModel::KeyID, TWorkingTableModel::StorageMethod, TWorkingTableModel::VKLFileType});
+  connect(mTypeFilter, &QComboBox::activated, this, &TFavoritesPanel::typeFilterChosen);
+  connect(mTypeFilter, &QComboBox::currentIndexChanged, this, [this] {
+    const QVariant code = mTypeFilter->currentData();
+    const int wanted = code.isValid() ? code.toInt() : int(TFileTypeFilter::kAllFiles);
+    if (mModel->typeFilter() == wanted) return;
+    mModel->setTypeFilter(wanted);
+    refresh();
+  });
   prepareThumbnails();
   connect(mFileList, &TFileListView::presentationChanged, this, &TFavoritesPanel::prepareThumbnails);
   connect(mFileList, &TFileListView::visibleCellsChanged, this,
@@ -161,6 +175,26 @@ TFavoritesPanel::TFavoritesPanel(TdmTempDB& temp, const TFormatRegistry& formats
 }
 
 TFavoritesPanel::~TFavoritesPanel() = default;
+
+namespace {
+
+QStringList gridColumnNames() {
+  static const char* const keys[TWorkingTableModel::ColumnCount] = {
+      "Filename", "Path", "FileSize", "FileDate", "VKLFileType", "StorageMethod", "KeyID"};
+  QStringList names;
+  for (const char* key : keys) names << QStringLiteral("FavoritesGrid") + QLatin1String(key);
+  return names;
+}
+
+}  // namespace
+
+QList<TGridLayout::Column> TFavoritesPanel::gridColumns(const QList<TGridLayout::Column>& before) const {
+  return mFileList->columnLayout(gridColumnNames(), before);
+}
+
+void TFavoritesPanel::applyGridColumns(const QList<TGridLayout::Column>& columns) {
+  mFileList->applyColumnLayout(gridColumnNames(), columns);
+}
 
 void TFavoritesPanel::showRow(int row) {
   mView->selectRow(row);
@@ -354,7 +388,19 @@ void TFavoritesPanel::removeSelected() {
   emit stateChanged();
 }
 
+void TFavoritesPanel::shareTypeFilter(QAbstractItemModel* entries) { mTypeFilter->setModel(entries); }
+
 void TFavoritesPanel::promote(bool up) {
+  // Moving needs the list in its own order: a type filter that hides
+  // entries is given up first.
+  if (mModel->rowCount() < mList.entries().size()) {
+    if (mPrompter().confirm(tr("Your Favorites are currently sorted or grouped.  If you want to reorder your "
+                               "Favorites you will have to switch to the native display of this Favorites "
+                               "list.  Do you want to do this now?"),
+                            TPrompt::Yes | TPrompt::No) == TModalResult::Yes)
+      emit typeFilterChosen(mTypeFilter->findData(int(TFileTypeFilter::kAllFiles)));
+    return;
+  }
   const QModelIndex current = mView->currentIndex();
   if (!current.isValid()) {
     QApplication::beep();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/TGridLayout.h"
 #include "favorites/TFavoritesLists.h"
 #include "search/TListThumbnails.h"
 #include "search/TWorkingList.h"
@@ -8,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QLabel;
 class QSplitter;
@@ -43,6 +45,10 @@ public:
   QTableView* view() const { return mView; }
   TFileListView* fileList() const { return mFileList; }
   TWorkingTableModel* model() const { return mModel; }
+  // The grid's columns in the "Grid" settings ("FavoritesGrid" + the
+  // column's key), and applying them (order, widths, shown columns).
+  QList<TGridLayout::Column> gridColumns(const QList<TGridLayout::Column>& before) const;
+  void applyGridColumns(const QList<TGridLayout::Column>& columns);
   // Where pictures the catalog does not keep are asked for (the window's
   // thumbnail loader); answers come back through setThumbnail, keyed by the
   // file's full name. Unset: only the catalog's thumbnails are shown.
@@ -79,7 +85,12 @@ public:
   // end); fromList: the drag began in this list.
   void dropFiles(const QStringList& files, qint64 beforeKey, bool fromList);
   void removeSelected();
+  // Promote / Demote; with a type filter chosen, asks to show every file first.
   void promote(bool up);
+  // The type filter shows these entries (the Database tab's), each code as
+  // its item data; the window keeps the choice the same in both.
+  QComboBox* typeFilter() const { return mTypeFilter; }
+  void shareTypeFilter(QAbstractItemModel* entries);
   void clearAll();
   void updateList();
   void openFile();
@@ -106,6 +117,8 @@ signals:
   void stateChanged();
   // Another list is shown: caption and title follow.
   void listSwitched();
+  // The user chose a type filter entry (its index).
+  void typeFilterChosen(int index);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,6 +143,7 @@ private:
   QLabel* mHeader = nullptr;
   QSplitter* mModeSplitter = nullptr;
   QComboBox* mFiles = nullptr;
+  QComboBox* mTypeFilter = nullptr;
   TFileListView* mFileList = nullptr;
   QTableView* mView = nullptr;  // the list's detail grid
   TListThumbnails::TRequester mThumbRequester;

@@ -12,6 +12,7 @@
 #include "fileops/TdlgMove.h"
 #include "fileops/TdlgOverwrite.h"
 #include "fileops/TdlgRename.h"
+#include "intake/TFolderFileList.h"
 #include "platform/TSettingsStore.h"
 #include "preload/TPermanentThumbs.h"
 #include "search/TFolderHistory.h"
@@ -653,6 +654,19 @@ bool TFileCommands::eventFilter(QObject* watched, QEvent* event) {
   return ours && dragEvent(viewport, static_cast<QDropEvent*>(event));
 }
 
+bool TFileCommands::takeCopies(QDropEvent* drop, const QList<TDraggedFile>& dropped,
+                              const std::function<void(const QStringList& files)>& then) {
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (drop->type() != QEvent::Drop) return true;
+  QStringList files;
+  for (const TDraggedFile& file : dropped) files.append(file.fullName);
+  // The drop is taken here, not by the program the drag came from.
+  drop->setDropAction(Qt::IgnoreAction);
+  QMetaObject::invokeMethod(this, [then, files] { then(files); }, Qt::QueuedConnection);
+  return true;
+}
+
 bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
   const QEvent::Type type = drop->type();
   const QList<TDraggedFile> dropped = TFileDrag::files(drop->mimeData());
@@ -677,6 +691,12 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
   if (QTreeView* tree = mHooks.folderTree; tree && viewport == tree->viewport()) {
     const QModelIndex index = tree->indexAt(at);
     if (index.isValid()) folder = mHooks.folderTreeModel->filePath(index);
+    // An archive shown in the tree takes what is dropped on it as members.
+    if (mHooks.addToArchive && mServices.settings->zipSupport && TFolderFileList::isArchive(folder) &&
+        QFileInfo(folder).isFile())
+      return takeCopies(drop, dropped, [this, archive = folder](const QStringList& files) {
+        dropFilesOnArchive(files, archive);
+      });
   } else if (QTreeWidget* quickMove = mHooks.quickMove; quickMove && viewport == quickMove->viewport()) {
     const QTreeWidgetItem* item = quickMove->itemAt(at);
     const QString portable = item ? item->data(0, Qt::UserRole).toString() : QString();
@@ -686,6 +706,9 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
     move = mServices.settings->moveFiles;
     quick = true;
   } else if (auto* list = qobject_cast<QAbstractItemView*>(viewport->parentWidget())) {
+    // The Database tab's lists take files into the catalog; the files stay where they are.
+    if (mHooks.catalogList && mHooks.catalogList(list))
+      return takeCopies(drop, dropped, [this](const QStringList& files) { mHooks.insertDropped(files); });
     folder = mHooks.dropFolder(list);
   }
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -709,6 +732,27 @@ bool TFileCommands::dragEvent(QWidget* viewport, QDropEvent* drop) {
       },
       Qt::QueuedConnection);
   return true;
+}
+
+void TFileCommands::dropFilesOnArchive(const QStringList& dropped, const QString& archive) {
+  QStringList files;
+  for (const QString& file : dropped)
+    if (QDir::cleanPath(file) != QDir::cleanPath(archive)) files.append(file);  // never into itself
+  if (files.isEmpty()) return;
+  if (mServices.settings->confirmDragDrop) {
+    const QString question = files.size() > 1 ? tr("Are you sure you want to copy these %1 files to %2?")
+                                                    .arg(files.size())
+                                                    .arg(archive)
+                             : QFileInfo(files.first()).isDir()
+                                 ? tr("Are you sure you want to copy the folder, %1 to %2?").arg(files.first(), archive)
+                                 : tr("Are you sure you want to copy the file, %1 to %2?").arg(files.first(), archive);
+    mServices.beginDialog();
+    const bool sure =
+        mServices.prompter().confirm(question, TPrompt::Ok | TPrompt::Cancel) == TModalResult::Yes;
+    mServices.endDialog();
+    if (!sure) return;
+  }
+  (void)mHooks.addToArchive(files, archive);
 }
 
 void TFileCommands::dropFilesOnFolder(const QStringList& dropped, const QString& folder, bool move) {

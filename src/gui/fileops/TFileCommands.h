@@ -67,6 +67,12 @@ class TFileCommands final : public QObject {
     std::function<QString()> listedFolder;
     // The folder that files dropped on this list go to (empty: the list takes no drops).
     std::function<QString(const QAbstractItemView* list)> dropFolder;
+    // Files dropped on this list go into the catalog (the Database tab's
+    // lists), through insertDropped.
+    std::function<bool(const QAbstractItemView* list)> catalogList;
+    std::function<void(const QStringList& files)> insertDropped;
+    // Adds files and folders to an archive (made when new), then lists it.
+    std::function<bool(const QStringList& files, const QString& archive)> addToArchive;
     // Lists that folder again, keeping its current file.
     std::function<void(const QString& folder)> relistFolder;
     // Selects a folder in the tree and lists it.
@@ -130,6 +136,9 @@ class TFileCommands final : public QObject {
   // asked first when "ConfirmDragDrop" is on. Files already in that folder
   // are left alone.
   void dropFilesOnFolder(const QStringList& files, const QString& folder, bool move);
+  // Files and folders dropped on an archive in the folder tree join it as
+  // members, asked first when "ConfirmDragDrop" is on.
+  void dropFilesOnArchive(const QStringList& files, const QString& archive);
 
   // File drags from these lists, and drops on the folder tree.
   void connectDrags(const QList<QAbstractItemView*>& lists);
@@ -151,6 +160,10 @@ class TFileCommands final : public QObject {
   QString quickMoveFolder(const QTreeWidgetItem* item, bool* isFolder) const;
   // A drag over or dropped on one of the drop targets.
   bool dragEvent(QWidget* viewport, QDropEvent* drop);
+  // Takes a drag as a copy; once dropped, then gets the files (after the
+  // drop's own event has ended).
+  bool takeCopies(QDropEvent* drop, const QList<TDraggedFile>& dropped,
+                  const std::function<void(const QStringList& files)>& then);
   bool folderTreeFocused() const;
   QString selectedTreeFolder() const;
   TFileOperations::TBatchResult runFileOperation(

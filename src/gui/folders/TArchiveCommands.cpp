@@ -8,7 +8,9 @@
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
 #include "common/TTempFolder.h"
+#include "search/TFolderListModel.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 TArchiveCommands::TArchiveCommands(const TMainServices& services, TFoldersPage& page, QProgressBar* gauge)
@@ -30,6 +32,7 @@ TZipResult TArchiveCommands::runArchiveCommand(TZipArchive& archive,
   if (!mArchivePassword.isEmpty()) archive.setPassword(mArchivePassword);
   const QString name = QFileInfo(archive.path()).fileName();
   bool wrong = archive.hasPassword();
+  bool typed = false;
   mServices.beginDialog();
   TZipResult result;
   for (;;) {
@@ -50,8 +53,12 @@ TZipResult TArchiveCommands::runArchiveCommand(TZipArchive& archive,
     TCatalogCipher::wipe(*password);
     archive.setPassword(mArchivePassword);
     wrong = true;
+    typed = true;
   }
   mServices.endDialog();
+  // The listed members' pictures could not be read without the password: they can now.
+  if (typed && result.status && QDir::cleanPath(listedArchive()) == QDir::cleanPath(archive.path()))
+    mPage.folderFiles()->forgetThumbnails();
   return result;
 }
 

@@ -53,6 +53,11 @@ TFolderListCommands::TFolderListCommands(const TMainServices& services, TFolders
         QFileDialog::getOpenFileNames(mServices.window, tr("Add Files to Zip"), QDir::homePath());
     if (!files.isEmpty()) mPage.archive().addToArchive(files);
   });
+  archiveActions << add("actAddFolderToArchive", tr("Add &Folder to Zip..."), [this] {
+    const QString folder =
+        QFileDialog::getExistingDirectory(mServices.window, tr("Add Folder to Zip"), QDir::homePath());
+    if (!folder.isEmpty()) mPage.archive().addToArchive({folder});
+  });
   archiveActions << add("actDeleteFromArchive", tr("De&lete from Zip"), [this] {
     QStringList members;
     for (const TWorkingEntry& entry : mPage.selectedListEntries()) members << entry.Filename;

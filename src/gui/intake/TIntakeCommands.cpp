@@ -67,7 +67,9 @@ void TIntakeCommands::build(QMenu* menu, QToolBar* toolbar) {
             QFileDialog::getExistingDirectory(window, tr("Add Folder to Database"), TAppFolders::pictures());
         if (!folder.isEmpty()) addFolderToDatabase(folder);
       })));
-  TCommand add = command("actAddToDB", tr("Add &to DB"), "", [this] { addCurrentFileToDatabase(true); });
+  TCommand add = command("actAddToDB", tr("Add &to DB"), "", [this] {
+    if (addCurrentFileToDatabase(true)) mHooks.reloadFileLists();
+  });
   add.shortcut = QKeySequence(Qt::CTRL | Qt::Key_D);
   add.hint = tr("Adds the selected file(s) to your DB using the default method");
   menu->addAction(commands.add(std::move(add)));
@@ -126,6 +128,26 @@ bool TIntakeCommands::addFolderToDatabase(const QString& folder) {
   });
   if (scanned) mHooks.showScanSummary(report, tr("Add Folder to Database"));
   return done;
+}
+
+bool TIntakeCommands::insertDroppedFiles(const QStringList& names) {
+  TdmCatalogData* catalog = mServices.catalog();
+  if (names.isEmpty() || !catalog || !catalog->active()) return false;
+  if (!catalog->dbEditingCheck(tr("addition of files to your database"))) return false;
+  if (mServices.settings->confirmDragDrop) {
+    const QString question =
+        names.size() == 1
+            ? tr("Are you sure you want to insert the file, %1, into your database?").arg(names.first())
+            : tr("Are you sure you want to insert these %1 files into your database?").arg(names.size());
+    if (mServices.prompter().confirm(question, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes) return false;
+  }
+  for (const QString& name : names) {
+    const bool inserted = QFileInfo(name).isDir()
+                              ? addFolderToDatabase(name)
+                              : mHooks.runCommand([catalog, &name] { return catalog->insertFileIntoDB(name); });
+    if (!inserted) return false;
+  }
+  return true;
 }
 
 bool TIntakeCommands::updateDatabase(TCatalogUpdate::Automatic automatic) {

@@ -41,6 +41,8 @@ class TIntakeCommands final : public QObject {
     std::function<void(int note, int option)> showNote;
     // Writes the settings after the formats changed.
     std::function<void()> writeSettings;
+    // The file lists read again (a file stored as it was added may have left its folder).
+    std::function<void()> reloadFileLists;
   };
 
   TIntakeCommands(const TMainServices& services, TFormatRegistry& formats, THooks hooks,
@@ -54,6 +56,10 @@ class TIntakeCommands final : public QObject {
   // "Add to DB" / "Remove from DB" for the files chosen in the list shown
   // (its current one when none is chosen).
   bool addCurrentFileToDatabase(bool add);
+  // Files and folders dropped on a catalog list: asked first when
+  // "ConfirmDragDrop" is on, then each file inserted and each folder taken
+  // as "Add Folder to Database" does, stopping at the first refusal.
+  bool insertDroppedFiles(const QStringList& names);
   // "Update Database...": the update dialog; with an automatic mode (at
   // start) it runs at once with the mode's choices.
   bool updateDatabase(TCatalogUpdate::Automatic automatic = TCatalogUpdate::Automatic::None);

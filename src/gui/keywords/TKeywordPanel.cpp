@@ -25,7 +25,7 @@
 #include <algorithm>
 
 TKeywordPanel::TKeywordPanel(const TMainServices& services, const TPlaces& places, QObject* parent)
-    : QObject(parent), mServices(services), mPageWithoutKeywords(places.pageWithoutKeywords) {
+    : QObject(parent), mServices(services) {
   TMainContext* context = mServices.context;
   TSettings* settings = mServices.settings;
   TKeywordWindow::THooks hooks;
@@ -110,8 +110,8 @@ void TKeywordPanel::acceptKeywordDropsOn(QAbstractItemView* list) {
 
 QAbstractItemView* TKeywordPanel::activeFileList() const {
   const TMainContext& context = *mServices.context;
-  // Members of an archive carry no keywords; favorites are worked in their own tab.
-  if (context.page() == mPageWithoutKeywords || !context.rowsAreFiles()) return nullptr;
+  // Members of an archive carry no keywords.
+  if (!context.rowsAreFiles()) return nullptr;
   return context.list();
 }
 

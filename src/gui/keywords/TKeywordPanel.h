@@ -35,7 +35,6 @@ class TKeywordPanel final : public QObject {
     QMainWindow* window = nullptr;        // takes the dock and the menu
     QAction* menuBefore = nullptr;        // the menu goes before this one (null: last)
     QToolBar* toolbar = nullptr;          // the "Keywords" tool bar; may be null
-    int pageWithoutKeywords = -1;         // the page whose files are worked elsewhere (Favorites)
     QList<QAbstractItemView*> fileLists;  // lists that take dropped keywords
     TSearchPanel* searchPanel = nullptr;  // its trees share "All Keywords"; may be null
   };
@@ -58,7 +57,6 @@ class TKeywordPanel final : public QObject {
 
  private:
   TMainServices mServices;
-  int mPageWithoutKeywords;
   TKeywordWindow* mWindow = nullptr;
   QDockWidget* mDock = nullptr;
 };

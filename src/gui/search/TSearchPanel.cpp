@@ -284,8 +284,15 @@ void TSearchPanel::createFilter(int index) {
     return !mFormats.GetFormatRecordbyVKLType(FileTypeToVKLType(code)).extensions.isEmpty();
   });
   mFileFilter->clear();
-  for (const auto& entry : mTypeEntries) mFileFilter->addItem(entry.caption);
+  for (const auto& entry : mTypeEntries) mFileFilter->addItem(entry.caption, entry.code);
   mFileFilter->setCurrentIndex(index >= 0 && index < mFileFilter->count() ? index : 0);
+}
+
+void TSearchPanel::chooseTypeFilter(int index) {
+  if (index < 0 || index >= mFileFilter->count()) return;
+  mFileFilter->setCurrentIndex(index);
+  reloadList();
+  emit typeFilterChosen();
 }
 
 int TSearchPanel::currentFilter() const {
@@ -339,9 +346,72 @@ void TSearchPanel::showMode(TSearchQuery::DBMode mode) {
     mDBMode->setCurrentIndex(static_cast<int>(mode));
 }
 
+namespace {
+
+QStringList catalogGridNames() {
+  QStringList names;
+  for (int column = 0; column < TCatalogListModel::ColumnCount; ++column)
+    names << QStringLiteral("DatabaseGrid") + TCatalogListModel::columnKey(column);
+  return names;
+}
+
+QStringList resultGridNames() {
+  static const char* const keys[TSearchResultModel::kColumnCount] = {"Filename", "Score", "FileSize",
+                                                                      "FileDate", "Path",  "Description"};
+  QStringList names;
+  for (const char* key : keys) names << QStringLiteral("SearchGrid") + QLatin1String(key);
+  return names;
+}
+
+}  // namespace
+
+QStringList TSearchPanel::gridColumnNames(const QAbstractItemModel* model) const {
+  if (model == &mModel) return resultGridNames();
+  if (qobject_cast<const TCatalogListModel*>(model)) return catalogGridNames();
+  return {};
+}
+
+QList<TGridLayout::Column> TSearchPanel::gridColumns(const QList<TGridLayout::Column>& before) const {
+  const auto named = [](const QList<TGridLayout::Column>& columns, const QString& name) {
+    return std::find_if(columns.begin(), columns.end(),
+                        [&](const TGridLayout::Column& c) { return c.name == name; });
+  };
+  QList<TGridLayout::Column> layout;
+  for (const QStringList& names : {catalogGridNames(), resultGridNames()}) {
+    for (int column = 0; column < names.size(); ++column) {
+      if (const auto kept = named(mGridColumns, names[column]); kept != mGridColumns.end()) {
+        layout.append(*kept);
+      } else if (const auto read = named(before, names[column]); read != before.end()) {
+        layout.append(*read);
+      } else {
+        // Never shown nor read: the column's own place, the width the grid gives it.
+        TGridLayout::Column made;
+        made.name = names[column];
+        made.index = column;
+        made.width = 0;
+        layout.append(made);
+      }
+    }
+  }
+  // The list shown as the grid has it now.
+  for (const TGridLayout::Column& shown : mView->columnLayout(gridColumnNames(mList->model()), layout))
+    *std::find_if(layout.begin(), layout.end(),
+                  [&](const TGridLayout::Column& c) { return c.name == shown.name; }) = shown;
+  return layout;
+}
+
+void TSearchPanel::applyGridColumns(const QList<TGridLayout::Column>& columns) {
+  mGridColumns = columns;
+  mView->applyColumnLayout(gridColumnNames(mList->model()), mGridColumns);
+}
+
 void TSearchPanel::setListModel(QAbstractItemModel* model) {
   if (mList->model() == model) return;
+  // The leaving list's layout is kept for its return; a new grid header
+  // would otherwise start every column at its default.
+  mGridColumns = gridColumns(mGridColumns);
   mView->setModel(model);
+  mView->applyColumnLayout(gridColumnNames(model), mGridColumns);
   {
     // The header shows the sort of the list it heads.
     const QSignalBlocker blocker(mList->horizontalHeader());

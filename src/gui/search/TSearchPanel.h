@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TSearchResultModel.h"
+#include "app/TGridLayout.h"
 #include "catalog/TKeywordTreeModel.h"
 #include "search/TCatalogSearch.h"
 #include "search/TSearchPanelState.h"
@@ -70,6 +71,10 @@ class TSearchPanel : public QWidget {
   // Fills the file-type list; index is the remembered CurrentFilter.
   void createFilter(int index);
   int currentFilter() const;
+  // The type filter's drop-down (each entry's code as its item data), and
+  // choosing one of its entries as the user does.
+  QComboBox* typeFilter() const { return mFileFilter; }
+  void chooseTypeFilter(int index);
   // The chosen type filter's code (TFileTypeFilter::Code or a VKLFileType).
   int currentTypeCode() const;
 
@@ -94,6 +99,11 @@ class TSearchPanel : public QWidget {
   // resultList() is its detail grid ("grdSearch"), fileList() the whole view.
   QTableView* resultList() const { return mList; }
   TFileListView* fileList() const { return mView; }
+  // The grid's columns in the "Grid" settings: "DatabaseGrid" + the catalog
+  // list's column key, "SearchGrid" + the search results' key. The layout
+  // of the list not shown is kept for its return (before: as last read).
+  QList<TGridLayout::Column> gridColumns(const QList<TGridLayout::Column>& before) const;
+  void applyGridColumns(const QList<TGridLayout::Column>& columns);
   // Where pictures the catalog does not keep are asked for (the window's
   // thumbnail loader); answers come back through setThumbnail, keyed by the
   // file's full name. Unset: only the catalog's thumbnails are shown.
@@ -140,6 +150,8 @@ class TSearchPanel : public QWidget {
   // recomputed from the links), then the list read again.
   void refreshUnassigned(bool rebuild);
   void setListModel(QAbstractItemModel* model);
+  // The grid names of a list model's columns (empty: not a list of the panel).
+  QStringList gridColumnNames(const QAbstractItemModel* model) const;
   // Goes back to the row the mode's list was left at, else to the first.
   void setShownMode(int mode);
   void restorePosition(TSearchQuery::DBMode mode);
@@ -173,6 +185,7 @@ class TSearchPanel : public QWidget {
   int mResultsSortColumn = -1;
   Qt::SortOrder mResultsSortOrder = Qt::AscendingOrder;
   QList<TFileTypeFilter::Entry> mTypeEntries;
+  QList<TGridLayout::Column> mGridColumns;  // both lists' layouts, the shown one as last applied
 
   QComboBox* mDBMode;
   QComboBox* mMethod;

@@ -20,7 +20,7 @@
 
 namespace {
 const QString kMain;
-const QString kAfterInsertSetting = QStringLiteral("AfterInsertDBFile");
+const QString kAfterInsertSetting = QString::fromLatin1(TFileStorage::kAfterInsertionSetting);
 }  // namespace
 
 TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& formats, QList<qint64> chosenFileIDs,
@@ -69,7 +69,7 @@ TdlgStorageMethod::TdlgStorageMethod(TdmCatalogData& catalog, TFormatRegistry& f
   mAfterInsertion->addItems({tr("Do not modify the original file"),
                              tr("Rename the original file with an invalid extension (e.g. myfile.~?\?)"),
                              tr("Delete the original file")});
-  mAfterInsertion->setCurrentIndex(qBound(0, mData.settings().readInt(kMain, kAfterInsertSetting, 1), 2));
+  mAfterInsertion->setCurrentIndex(qBound(0, mData.settings().readInt(kMain, kAfterInsertSetting, TFileStorage::kKeepOriginal), 2));
   form->addRow(tr("After Insertion:"), mAfterInsertion);
   layout->addLayout(form);
   mPause = new QCheckBox(tr("Pause conversion if error detected"), this);

@@ -9,7 +9,9 @@
 #include "formats/TFormatRegistry.h"
 #include "formats/TFormatSupport.h"
 #include "intake/TFolderFileList.h"
+#include "intake/TMountTable.h"
 #include "platform/TLauncher.h"
+#include "search/TModeTexts.h"
 #include "storage/TFileStorage.h"
 #include "viewer/TPictureLoader.h"
 #include "viewer/TPictureView.h"
@@ -58,6 +60,14 @@ TViewerPage::TViewerPage(const TMainServices& services, THooks hooks, QObject* p
     // A page that shows its own rows does so itself (an archive member through a copy).
     if (context->page() != mHooks.ownRowsPage) showContextFile(1);
   });
+  // The first file of another list or tab leaves the caption to the mode
+  // (it names the list); the files picked in it then name themselves.
+  const auto listChanged = [this] {
+    mListJustChanged = true;
+    QTimer::singleShot(0, this, [this] { mListJustChanged = false; });
+  };
+  connect(context, &TMainContext::listChanged, this, listChanged);
+  connect(context, &TMainContext::pageChanged, this, listChanged);
   connect(context, &TMainContext::pageChanged, this, [this](int page) {
     if (page == mHooks.ownRowsPage) showContextFile(0);
   });
@@ -132,6 +142,10 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   mShownName = shownName.isEmpty() ? file : shownName;
   mShownType = type;
   mServices.statusText(QDir::toNativeSeparators(mShownName));
+  // The caption names the file picked, until the mode's own caption comes
+  // back (another tab, folder or list).
+  if (!mListJustChanged)
+    mServices.window->setWindowTitle(TModeTexts::fileCaption(QFileInfo(mShownName).fileName()));
   mShownPicture = {};
   mViewer->clearPicture();
   mZoom->resetZoomForNewFile();
@@ -139,11 +153,15 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   mPanes->showPicturePage();
   mTextFacts = {};
   mFontFamily.clear();
-  if (!info.exists()) {
+  QString diskMessage;
+  if (!info.exists() &&
+      !bringBackDisk(file, !slideshow && (request == THow::Select || request == THow::Double), diskMessage)) {
     // Nothing to show or open: the label says so.
     mLoadState.unload();
     if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
-    const QString message = tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
+    const QString message = !diskMessage.isEmpty()
+                                ? diskMessage
+                                : tr("Unable to locate the file, %1").arg(QDir::toNativeSeparators(mShownName));
     mPanes->setLabel(QStringLiteral("  ") + message, {});
     mServices.statusText(message);
     return;
@@ -162,6 +180,30 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   else if (method == TFormatRecord::kActionEditor && !slideshow) {
     const TStatus started = TLauncher::startProgram(record.editor, {file});
     if (!started) mServices.prompter().warning(started.message());
+  }
+}
+
+bool TViewerPage::bringBackDisk(const QString& file, bool ask, QString& message) {
+  const QString name = QDir::toNativeSeparators(mShownName);
+  for (;;) {
+    const TMountTable::Absence absence = TMountTable::system().absenceOf(QFileInfo(file).absolutePath());
+    if (absence.kind == TMountTable::Absence::Present) {
+      message.clear();
+      return QFileInfo::exists(file);
+    }
+    const QString label = QFileInfo(absence.mountPoint).fileName();
+    if (absence.network) {
+      // A share is connected by the user, who then picks the file again.
+      message = tr("The file, %1, is located on the network drive, %2, (%3).  Please connect to this network "
+                   "drive and select the file again.")
+                    .arg(name, label, absence.mountPoint);
+      return false;
+    }
+    message = tr("The file, %1, is located on the %2, %3.  Please insert the %2 into your %4 Drive.")
+                  .arg(name, tr("disk"), label, label);
+    // OK looks again once the disk is in; Cancel gives up.
+    if (!ask || mServices.prompter().confirm(message, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Yes)
+      return false;
   }
 }
 
@@ -220,6 +262,8 @@ void TViewerPage::displayFile(VKLType type, bool opened) {
       break;
   }
   if (shown) {
+    // An animation or a PDF page follows the zoom and the fit like a picture.
+    if (mPanes->documentShown()) mZoom->updateDisplaySize();
     finishDisplay(true, false, true);
     return;
   }
@@ -235,6 +279,12 @@ void TViewerPage::startPictureLoad(int page) {
     connect(mPictureLoader, &TPictureLoader::loaded, this, &TViewerPage::pictureArrived);
   }
   mPictureLoader->load(mCurrentFile, pictureTarget(), pictureDecodeSize(), page);
+  // A large picture takes a while to read: the status bar's gauge runs until it is shown.
+  const QSize declared = QImageReader(mCurrentFile).size();
+  if (mHooks.decodeGauge && qint64(declared.width()) * declared.height() >= kSlowDecodePixels) {
+    mDecodeGaugeShown = true;
+    mHooks.decodeGauge(true);
+  }
 }
 
 void TViewerPage::showPictureFilePage(int page) {
@@ -259,6 +309,7 @@ void TViewerPage::pictureArrived(const QString& fileName, const TDecodedPicture&
 }
 
 void TViewerPage::finishDisplay(bool ok, bool cancelled, bool labelled) {
+  if (std::exchange(mDecodeGaugeShown, false)) mHooks.decodeGauge(false);
   const QString next = mLoadState.finished(ok, cancelled);
   if (labelled) updateViewerLabel(!ok);
   if (!next.isEmpty()) showInViewer(next, std::exchange(mWaitingShownName, {}));

@@ -48,6 +48,8 @@ class TViewerPage final : public QObject {
     std::function<bool()> inArchive;
     // The View menu, bars and window parts of the zoom and full screen.
     TZoomCommands::TWindow window;
+    // The status bar's gauge running (a large picture being read) or gone.
+    std::function<void(bool busy)> decodeGauge;
   };
 
   // The page's commands go into services.commands; the pane has no parent
@@ -114,6 +116,11 @@ class TViewerPage final : public QObject {
   // Whether another file may be shown: the leave check agrees, or else the
   // list's current row goes back to the file shown.
   bool mayLeave();
+  // A file that is not there may lie on a removable disk or a network share
+  // that is not mounted: message then says which (else it is left empty). A
+  // person (ask) is asked to insert the disk until it is there or Cancel.
+  // True when the file can be read after all.
+  bool bringBackDisk(const QString& file, bool ask, QString& message);
   void displayFile(VKLType type, bool opened);
   // page is -1 for the picture itself, or the page of a file of several.
   void startPictureLoad(int page = -1);
@@ -145,4 +152,8 @@ class TViewerPage final : public QObject {
   TDisplayDispatch::TTextCounts mTextFacts;
   QString mFontFamily;
   std::function<bool()> mLeaveCheck;
+  // Pictures of this many pixels or more show the status bar's gauge while they are read.
+  static constexpr qint64 kSlowDecodePixels = 12'000'000;
+  bool mDecodeGaugeShown = false;
+  bool mListJustChanged = false;  // until the event loop runs again
 };

@@ -64,10 +64,16 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   mText->setLineWrapMode(QTextEdit::NoWrap);
   mStack->addWidget(mText);
 
-  mAnimation = new QLabel(mStack);
+  // An animation zoomed past the pane scrolls.
+  mAnimationScroll = new QScrollArea(mStack);
+  mAnimationScroll->setObjectName(QStringLiteral("scrAnimation"));
+  mAnimationScroll->setAlignment(Qt::AlignCenter);
+  mAnimation = new QLabel(mAnimationScroll);
   mAnimation->setObjectName(QStringLiteral("lblAnimation"));
   mAnimation->setAlignment(Qt::AlignCenter);
-  mStack->addWidget(mAnimation);
+  mAnimationScroll->setWidget(mAnimation);
+  mAnimationScroll->setWidgetResizable(false);
+  mStack->addWidget(mAnimationScroll);
 
   auto* scroll = new QScrollArea(mStack);
   scroll->setObjectName(QStringLiteral("scrPdf"));
@@ -137,6 +143,7 @@ void TViewerPanes::clear() {
   mPageCount = 0;
   mPage = 0;
   mPdfPaging = false;
+  mAnimationSize = {};
 }
 
 void TViewerPanes::showPicturePage() {
@@ -199,6 +206,7 @@ bool TViewerPanes::showAnimation(const QString& path, QSize& size, QString& erro
   if (movie->frameCount() <= 1) return false;
   movie->jumpToFrame(0);
   size = movie->currentImage().size();
+  mAnimationSize = size;
   mMovie = movie.release();
   // A damaged later frame ends the animation; the frames so far stay shown.
   connect(mMovie, &QMovie::error, mMovie, &QMovie::stop);
@@ -218,14 +226,36 @@ bool TViewerPanes::animating() const {
   return mMovie && mMovie->state() == QMovie::Running;
 }
 
+void TViewerPanes::setDocumentZoom(int percent, bool stretch, bool shrink) {
+  mZoom = std::max(percent, 0);
+  mStretch = stretch;
+  mShrink = shrink;
+  fitAnimation();
+  if (mPdf) renderPdfPage();
+}
+
+bool TViewerPanes::documentShown() const {
+  return (mMovie && mStack->currentIndex() == kAnimation) || (mPdf && mStack->currentIndex() == kPdf);
+}
+
+QSize TViewerPanes::zoomed(const QSize& own, const QSize& room) const {
+  if (own.isEmpty()) return own;
+  if (mZoom > 0) return (QSizeF(own) * (mZoom / 100.0)).toSize().expandedTo(QSize(1, 1));
+  // A pane not laid out yet (the window still opening) fits nothing: the
+  // content keeps its own size until the pane has one.
+  if (room.width() < 1 || room.height() < 1) return own;
+  const bool large = own.width() > room.width() || own.height() > room.height();
+  if ((large && mShrink) || (!large && mStretch)) return own.scaled(room, Qt::KeepAspectRatio);
+  return own;
+}
+
 void TViewerPanes::fitAnimation() {
-  if (!mMovie) return;
-  const QSize own = mMovie->currentImage().size();
-  const QSize room = mAnimation->contentsRect().size();
-  // Large animations shrink to the pane; small ones play at their own size.
-  mMovie->setScaledSize(own.width() > room.width() || own.height() > room.height()
-                            ? own.scaled(room, Qt::KeepAspectRatio)
-                            : own);
+  if (!mMovie || mAnimationSize.isEmpty()) return;
+  // Always from the animation's own size: the reader's frames come scaled.
+  const QSize size = zoomed(mAnimationSize, mAnimationScroll->maximumViewportSize());
+  mMovie->setScaledSize(size);
+  mAnimation->resize(size);
+  mShownZoom = qRound(100.0 * size.width() / mAnimationSize.width());
 }
 
 void TViewerPanes::setTextWrap(bool on) {
@@ -256,10 +286,13 @@ bool TViewerPanes::showPdf(const QString& path, QString& error) {
 
 void TViewerPanes::renderPdfPage() {
   if (!mPdf) return;
-  const QSizeF points = mPdf->pagePointSize(mPage);
-  const int width = std::max(mPdfScroll->width() - 24, 100);
-  const qreal zoom = points.width() > 0 ? width / points.width() : 1.0;
-  const QSize pixels = (points * zoom).toSize();
+  // The page's own size is its printed size on this screen; a fitted page
+  // fills the pane's width and scrolls down.
+  const QSize own = (mPdf->pagePointSize(mPage) * (logicalDpiX() / 72.0)).toSize();
+  if (own.isEmpty()) return;
+  const int width = mPdfScroll->width() - 24;
+  const QSize pixels = zoomed(own, width > 0 ? QSize(width, QWIDGETSIZE_MAX) : QSize());
+  mShownZoom = qRound(100.0 * pixels.width() / own.width());
   const qreal ratio = devicePixelRatioF();
   // The renderer leaves the paper transparent: the page is laid on white,
   // as it is printed.

@@ -9,6 +9,7 @@
 class QLabel;
 class QMovie;
 class QPdfDocument;
+class QScrollArea;
 class QStackedWidget;
 class QTextBrowser;
 class QToolButton;
@@ -54,6 +55,15 @@ class TViewerPanes : public QWidget {
   bool showPdf(const QString& path, QString& error);
   // A type sample of a font file; the font stays registered while shown.
   bool showFontSample(const QString& path, QString& family, QString& error);
+  // The zoom of an animation or a PDF page: percent > 0 is a fixed zoom of
+  // its own size (a page's own size is its printed size on this screen);
+  // else it follows the window's fit: small ones stretched, large ones
+  // shrunk to the pane (a page by its width), neither: its own size.
+  void setDocumentZoom(int percent, bool stretch, bool shrink);
+  // Whether an animation or a PDF page is shown, and its zoom in percent of
+  // its own size.
+  bool documentShown() const;
+  int documentZoom() const { return mShownZoom; }
   // Shows the page bar for a picture with pages; pageWanted asks for another.
   void showPageBar(int page, int count);
 
@@ -69,6 +79,9 @@ class TViewerPanes : public QWidget {
   void renderPdfPage();
   void step(int delta);
   void fitAnimation();
+  // The size shown of content of that own size in a pane of that room, as
+  // the document zoom says.
+  QSize zoomed(const QSize& own, const QSize& room) const;
   bool readText(const QString& path, QString& text, TTextFacts& facts, QString& error);
   void releaseFont();
 
@@ -77,6 +90,8 @@ class TViewerPanes : public QWidget {
   QWidget* mPicturePage = nullptr;
   QTextBrowser* mText = nullptr;
   QLabel* mAnimation = nullptr;
+  QScrollArea* mAnimationScroll = nullptr;
+  QSize mAnimationSize;  // the animation's own frame size
   QLabel* mPdfPage = nullptr;
   QWidget* mPdfScroll = nullptr;
   QWidget* mPageBar = nullptr;
@@ -90,6 +105,10 @@ class TViewerPanes : public QWidget {
   int mPageCount = 0;
   bool mPdfPaging = false;  // the page bar pages the PDF, else a picture
   int mFontId = -1;
+  int mZoom = 0;  // the document zoom (0: the fit)
+  bool mStretch = false;
+  bool mShrink = false;
+  int mShownZoom = 100;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -175,7 +175,7 @@ int TZoomCommands::defaultZoomCode() const {
 }
 
 int TZoomCommands::currentDisplayZoom() const {
-  if (!mPage.shownPicture().ok()) return -1;
+  if (!mPage.shownPicture().ok()) return mPage.panes()->documentShown() ? mPage.panes()->documentZoom() : -1;
   return TZoomSteps::shown(mPage.view()->zoom(), mPage.shownPicture().scale);
 }
 
@@ -194,12 +194,28 @@ void TZoomCommands::updateDisplaySize() {
     }
     mZoomFromCommand = own;
     (void)fastImageToOriginal(viewer->zoom());
+  } else if (mPage.panes()->documentShown()) {
+    applyDocumentZoom();
   }
   updateZoomCommands();
 }
 
+void TZoomCommands::applyDocumentZoom() {
+  const bool stretch = mZoomCode == kZoomFit || mZoomCode == kZoomStretch;
+  const bool shrink = mZoomCode == kZoomFit || mZoomCode == kZoomShrink;
+  mPage.panes()->setDocumentZoom(mZoomCode > 0 ? mZoomCode : 0, stretch, shrink);
+}
+
 void TZoomCommands::zoomTo(int percent) {
-  if (!mPage.shownPicture().ok() || percent < 1) return;
+  if (percent < 1) return;
+  if (!mPage.shownPicture().ok()) {
+    // An animation or a PDF page takes the zoom itself.
+    if (!mPage.panes()->documentShown()) return;
+    mZoomCode = percent;
+    applyDocumentZoom();
+    updateZoomCommands();
+    return;
+  }
   mZoomCode = percent;
   const bool own = std::exchange(mZoomFromCommand, true);
   mPage.view()->setZoom(static_cast<double>(percent) * mPage.shownPicture().scale);
@@ -209,10 +225,12 @@ void TZoomCommands::zoomTo(int percent) {
 }
 
 void TZoomCommands::zoomInOut(bool in) {
-  if (!mPage.shownPicture().ok()) return;
+  const bool document = !mPage.shownPicture().ok() && mPage.panes()->documentShown();
+  if (!mPage.shownPicture().ok() && !document) return;
   const int code = mZoomCode > 0 ? mZoomCode : currentDisplayZoom();
   if (!in && code < 6) return;
   const int next = TZoomSteps::next(code, in);
+  if (document) return zoomTo(next);
   mZoomCode = next;
   // A picture decoded small is reloaded at its own size instead; the new
   // zoom is applied to that.
@@ -266,7 +284,7 @@ void TZoomCommands::resetZoomForNewFile() {
 }
 
 void TZoomCommands::updateZoomCommands() {
-  const bool shown = mPage.shownPicture().ok();
+  const bool shown = mPage.shownPicture().ok() || mPage.panes()->documentShown();
   const int zoom = currentDisplayZoom();
   mZoomMenu->setEnabled(shown);
   mActZoomIn->setEnabled(shown);

@@ -83,6 +83,8 @@ class TZoomCommands final : public QObject {
   // passes 99 %; true when one is asked for or on its way.
   bool fastImageToOriginal(double viewZoom);
   void toggleFit(bool stretch);
+  // An animation or a PDF page shown at the zoom code in force.
+  void applyDocumentZoom();
   void pointerBands(bool top, bool bottom);
   // The menu bar, the status bar and the tool bars.
   QList<QWidget*> fullScreenBars() const;

@@ -53,6 +53,7 @@ struct CatalogCommandsPage : StandalonePage {
       return names;
     };
     hooks.addListCommands = [this](QMenu* into) { listCommandsMenu = into; };
+    hooks.reloadFileLists = [] {};
     database = std::make_unique<TCatalogCommands>(
         services, formats, TCatalogCommands::TPlaces{&menu, &toolbar, &databasePage}, hooks);
     database->buildDatabaseMenu();

@@ -21,8 +21,8 @@
 namespace {
 
 // Three catalogued files a, b, c (FileIDs 1 ... 3), a tagged "beach". Page 0
-// lists a with its FileID and b, c not looked up yet; page 1 is the page
-// without keywords; page 2 lists an archive's members.
+// lists a with its FileID and b, c not looked up yet; page 1 lists the same
+// files (another tab's list); page 2 lists an archive's members.
 struct KeywordPage : StandalonePage {
   QListView* files = nullptr;
   QToolBar toolbar;
@@ -55,7 +55,6 @@ struct KeywordPage : StandalonePage {
     places.window = &window;
     places.menuBefore = viewMenu;
     places.toolbar = &toolbar;
-    places.pageWithoutKeywords = 1;
     places.fileLists = {files};
     panel = std::make_unique<TKeywordPanel>(services, places);
   }
@@ -84,23 +83,21 @@ TEST(TKeywordPanel, PutsTheDockMenuAndToolBarEntriesIntoTheWindow) {
   EXPECT_TRUE(page.toolbar.actions().contains(show));
 }
 
-// Chosen files become catalog entries (looked up when the list has not);
-// the page without keywords and an archive's members give none.
+// Chosen files become catalog entries (looked up when the list has not),
+// on whichever list page is shown; an archive's members give none.
 TEST(TKeywordPanel, SelectedRecordsComeFromTheContextsList) {
   KeywordPage page;
   StandalonePage::choose(page.files, {0, 2});
   EXPECT_EQ(page.selectedIDs(), (QList<qint64>{1, 3}));
   EXPECT_EQ(page.panel->activeFileList(), page.files);
-  const struct {
-    int page;
-    const char* why;
-  } cases[] = {{1, "worked on their own page"}, {2, "an archive's members carry no keywords"}};
-  for (const auto& c : cases) {
-    page.context.setPage(c.page);
-    StandalonePage::choose(static_cast<QListView*>(page.context.list()), {0, 1});
-    EXPECT_EQ(page.panel->activeFileList(), nullptr) << c.why;
-    EXPECT_TRUE(page.selectedIDs().isEmpty()) << c.why;
-  }
+  page.context.setPage(1);
+  StandalonePage::choose(static_cast<QListView*>(page.context.list()), {0, 1});
+  EXPECT_EQ(page.panel->activeFileList(), page.context.list());
+  EXPECT_EQ(page.selectedIDs(), (QList<qint64>{1, 2}));
+  page.context.setPage(2);
+  StandalonePage::choose(static_cast<QListView*>(page.context.list()), {0, 1});
+  EXPECT_EQ(page.panel->activeFileList(), nullptr) << "an archive's members carry no keywords";
+  EXPECT_TRUE(page.selectedIDs().isEmpty());
 }
 
 TEST(TKeywordPanel, KeywordsOfFileFollowTheContextsCurrentFile) {
@@ -109,9 +106,9 @@ TEST(TKeywordPanel, KeywordsOfFileFollowTheContextsCurrentFile) {
   EXPECT_EQ(page.fileKeywords(), QStringList{QStringLiteral("beach")});
   ASSERT_TRUE(page.context.setCurrentRow(1));
   EXPECT_TRUE(page.fileKeywords().isEmpty());
-  page.context.setPage(1);
+  page.context.setPage(2);
   page.context.setCurrentRow(0);
-  EXPECT_TRUE(page.fileKeywords().isEmpty()) << "no keywords on the page without them";
+  EXPECT_TRUE(page.fileKeywords().isEmpty()) << "an archive's members carry no keywords";
 }
 
 }  // namespace

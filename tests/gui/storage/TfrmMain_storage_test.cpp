@@ -1,5 +1,8 @@
 #include "AttachedWindow.h"
 
+#include "fileops/TFileDrag.h"
+#include "search/TFolderListModel.h"
+#include "search/TListedFile.h"
 #include "storage/TFileStorage.h"
 #include "storage/TdlgStorageMethod.h"
 #include "thumbs/TdlgDatabaseThumbnails.h"
@@ -10,10 +13,13 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -63,19 +69,33 @@ TEST(TfrmMainStorage, DatabaseMenuBuildsAndDeletesThumbnails) {
   EXPECT_EQ(rows(w.catalog, "SELECT COUNT(*) FROM vkl_file_thumb"), 0);
 }
 
+// Storing and extracting every file; the Folders and Database lists show
+// the result at once, and a file added later is stored with its original
+// treated as the dialog's after-insertion choice says.
 TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
   AttachedWindow w;
   const QString a = w.picture(QStringLiteral("a.png"));
+  const QString b = w.picture(QStringLiteral("b.png"));
   const QByteArray bytes = TestFiles::read(a);
   ASSERT_TRUE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))) > 0);
   ASSERT_TRUE(w.catalog.insertFileIntoDB(a));
   QAction* storage = w.window.findChild<QAction*>(QStringLiteral("actStorageMethod"));
   ASSERT_NE(storage, nullptr);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  const TFolderListModel* folder = w.window.foldersPage().folderFiles();
+  ASSERT_GE(folder->rowOfName(QStringLiteral("a.png")), 0);
+  w.window.displayAllDBFiles();
+  settle();
+  auto* database = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_NE(database, nullptr);
+  const auto storedInList = [&] { return TListedFile::at(database->model()->index(0, 0)).stored(); };
+  ASSERT_FALSE(storedInList());
 
   whenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->allFiles()->isChecked());
+    dialog->allFiles()->setChecked(true);  // the Database list's current file would be the choice
     dialog->stored()->setChecked(true);
     EXPECT_FALSE(dialog->falseExtension()->isEnabled());
     EXPECT_TRUE(dialog->afterInsertion()->isEnabled());
@@ -89,11 +109,24 @@ TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
   EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 1);
   EXPECT_FALSE(QFile::exists(a));
   EXPECT_TRUE(QFile::exists(w.dir.file(QStringLiteral("pics/a.~pn"))));
+  EXPECT_LT(folder->rowOfName(QStringLiteral("a.png")), 0) << "the Folders list follows";
+  EXPECT_TRUE(storedInList()) << "the Database list follows";
+
+  std::unique_ptr<QMimeData> dragged(TFileDrag::mimeData({{b, -1}}));
+  w.prompter.expect(QStringLiteral("Are you sure you want to insert the file, "), TPrompter::Reply::Ok);
+  EXPECT_TRUE(dropOn(database->viewport(), database->viewport()->rect().center(), dragged.get(), Qt::NoModifier));
+  settle();
+  EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file WHERE Filename = 'b.png'"), 1);
+  EXPECT_FALSE(QFile::exists(b)) << "the original is renamed as chosen";
+  EXPECT_TRUE(QFile::exists(w.dir.file(QStringLiteral("pics/b.~pn"))));
+  EXPECT_LT(folder->rowOfName(QStringLiteral("b.png")), 0);
+  EXPECT_EQ(database->model()->rowCount(), 2);
 
   w.prompter.expectChoice(QStringLiteral("Where do you want these files to be saved"), 0);
   whenModal([&](QWidget* modal) {
     auto* dialog = qobject_cast<TdlgStorageMethod*>(modal);
     ASSERT_NE(dialog, nullptr);
+    dialog->allFiles()->setChecked(true);
     dialog->link()->setChecked(true);
     EXPECT_FALSE(dialog->defaultForNewFiles()->isChecked());  // images are stored by default now
     pressOk(dialog);
@@ -101,6 +134,8 @@ TEST(TfrmMainStorage, DatabaseMenuStoresAndExtractsAllFiles) {
   storage->trigger();
   EXPECT_EQ(rows(w.catalog, "SELECT StorageMethod FROM vkl_file"), 0);
   EXPECT_EQ(TestFiles::read(a), bytes);
+  EXPECT_GE(folder->rowOfName(QStringLiteral("a.png")), 0) << "back in the Folders list";
+  EXPECT_FALSE(storedInList());
 }
 
 // A false-extension file whose true extension was lost and whose content is
