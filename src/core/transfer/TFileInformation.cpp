@@ -342,6 +342,26 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
   return info;
 }
 
+TStatus TFileInformation::writeMusicTags(const QList<TListedFile>& files,
+                                         const std::function<TMusicTag(TMusicTag)>& fill, TProgress& progress) {
+  const QList<TListedFile> songs = musicFiles(files);
+  TStatus status;
+  for (qsizetype i = 0; i < songs.size() && status; ++i) {
+    const QString& file = songs[i].fullName;
+    if (!progress.update(tr("Processing MP3 tags"), tr("Processing MP3 tags for %1").arg(file), i + 1,
+                         songs.size())) {
+      status = TStatus::cancelled();
+      break;
+    }
+    TMusicTag tag;
+    status = TMusicTag::read(file, tag);
+    if (!status && status.code() == TStatus::Code::NotFound) status = TStatus::ok();
+    if (status) status = TMusicTag::write(file, fill(tag));
+  }
+  progress.hide();
+  return status;
+}
+
 QList<TListedFile> TFileInformation::musicFiles(const QList<TListedFile>& files) {
   QList<TListedFile> songs;
   for (const TListedFile& file : files)
