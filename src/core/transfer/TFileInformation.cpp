@@ -300,7 +300,7 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
   QStringList unavailable;
   const bool shown = files.size() > 100;
   for (qsizetype i = 0; i < files.size(); ++i) {
-    const TListedFile& file = files[i];
+    TListedFile& file = info.selection[i];
     if (shown &&
         !progress.update(tr("Calculating File Information"),
                          tr("Processing File %1 of %2").arg(i + 1).arg(files.size()), i + 1, files.size())) {
@@ -309,6 +309,8 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
     }
     const QFileInfo disk(file.fullName);
     folders.insert(disk.absolutePath() + u'/');
+    // A folder listing does not say which of its files have entries.
+    if (file.fileID < 0 && catalog && catalog->active()) file.fileID = catalog->fullNameToFileID(file.fullName);
     if (file.stored()) {
       if (const auto entry = catalog ? catalog->fileEntry(file.fileID) : std::nullopt)
         total += entry->FileSize;

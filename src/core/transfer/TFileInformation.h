@@ -57,7 +57,8 @@ class TFileInformation {
                                const TFormatRegistry* formats);
   // Several files: "Total File Size", "Folder" or "Folders", "Unavailable
   // Files" (the names of files not on disk, stored content aside), the
-  // combined attributes and the catalog's custom-field names. Over 100 files
+  // combined attributes and the catalog's custom-field names; each selected
+  // file listed without its entry is looked up in the catalog. Over 100 files
   // each one is shown on progress, whose cancel gives nothing.
   static std::optional<TFileInformation> readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog,
                                                      TProgress& progress);
