@@ -2,7 +2,13 @@
 #include "CliRunner.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TCatalogKeywords.h"
+#include "catalog/TCatalogSchema.h"
+#include "catalog/TRecordSettingNames.h"
 #include "common/TSqlTransaction.h"
+#include "formats/TFormatRegistry.h"
+#include "formats/TFormatSupport.h"
+#include "formats/TKnownFormatList.h"
+#include "transfer/TEntryTransfer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -44,6 +50,26 @@ QList<TEntry> readEntries(const TTestDir& home, const QString& catalog) {
   std::sort(entries.begin(), entries.end(),
             [](const TEntry& a, const TEntry& b) { return a.fullName < b.fullName; });
   return entries;
+}
+
+// Every row of the tables an import writes, in rowid order, and the
+// schema's objects: what two catalogs must share to be the same.
+QStringList catalogRows(TSqlDatabase& db) {
+  QStringList rows;
+  TSqlStatement schema =
+      db.prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY type, name"));
+  while (schema.next()) rows << schema.text(0) + u' ' + schema.text(1) + u' ' + schema.text(2);
+  const QStringList tables = TCatalogSchema::allTables() << QStringLiteral("sqlite_sequence");
+  for (const QString& table : tables) {
+    if (table == QLatin1String(TCatalogSchema::kInfoTable)) continue;  // made at creation, not by the import
+    TSqlStatement stmt = db.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    while (stmt.next()) {
+      QString row = table;
+      for (int column = 0; column < stmt.columnCount(); ++column) row += u'|' + stmt.value(column).toString();
+      rows << row;
+    }
+  }
+  return rows;
 }
 
 std::string describe(const QList<TEntry>& entries) {
@@ -267,4 +293,116 @@ TEST(CliEntries, KilledBackupKeepsTheOldOne) {
   process.kill();
   process.waitForFinished();
   EXPECT_EQ(TestFiles::read(backup), QByteArray("old backup\r\n"));
+}
+
+// A bulk import (lines written in batches, indexes built afterwards) leaves
+// the catalog exactly as the line-by-line one does, table by table: with
+// entries merged into ones already there, repeated lines, keywords with and
+// without groups, custom fields and a refused line inside a batch.
+TEST(CliEntries, BulkImportEqualsLineByLine) {
+  TTestDir home;
+  const QString pictures = home.file(QStringLiteral("pics/"));
+  TestFiles::write(pictures + QStringLiteral("on disk.jpg"), "a");
+  const QByteArray folder = pictures.toUtf8();
+  const QByteArray clean = folder + "on disk.jpg#Description: there#Sea#Field: Place=Harbour\r\n"
+                           "/elsewhere/one/IMG_1.jpg#Description: first#Sea#Sky#Keyword: Field: not one\r\n"
+                           "/elsewhere/two/IMG_2.jpg#Sky#\"quo\"\"ted\"#Łódź\r\n"
+                           "/elsewhere/one/IMG_1.jpg#Description: again#Dune\r\n"
+                           "/elsewhere/two/notes.txt#Description: a text\r\n";
+  const struct {
+    const char* name;
+    QByteArray text;
+    qint64 errors;
+  } cases[] = {{"clean", clean, 0},
+               {"refused line", clean + "/elsewhere/two/IMG_3.jpg#Ghost#Field: =no name\r\n" +
+                                    "/elsewhere/three/IMG_4.jpg#Late\r\n",
+                1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = home.file(QStringLiteral("in %1.csv").arg(QString::fromLatin1(c.name)));
+    TestFiles::write(file, c.text);
+    TestFiles::write(home.file(QStringLiteral("in %1.kgr").arg(QString::fromLatin1(c.name))),
+                     "[Groups]\r\nSea=Water\r\nSky=Air\r\n");
+    QList<QStringList> catalogs;
+    for (const bool bulk : {false, true}) {
+      const QString catalog = home.file(QStringLiteral("%1-%2/").arg(QString::fromLatin1(c.name)).arg(bulk));
+      makeCatalog(home, catalog);
+      // An entry there already, which the import adds to.
+      ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
+      withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+        TScriptedPrompter prompter;
+        TKnownFormatList known;
+        ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
+                               TFormatSupport::multimediaExtensions()));
+        TFormatRegistry formats;
+        formats.GetDefaultSettings(known);
+        data.setFormatRegistry(&formats);
+        // The one-time offers were answered at the first start.
+        for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
+          data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup),
+                                    QString::fromLatin1(hint), false);
+        TEntryTransfer::TImportOptions options;
+        options.skipMissing = false;
+        options.appendDescription = true;
+        options.bulk = bulk;
+        const TEntryTransfer::TImportReport report = TEntryTransfer(data).importEntries(file, options);
+        EXPECT_TRUE(report.status.isOk()) << report.status.message().toStdString();
+        EXPECT_EQ(report.errors.size(), c.errors) << report.errors.join(u'\n').toStdString();
+        EXPECT_EQ(report.merged, 2);
+        catalogs << catalogRows(data.db());
+      });
+    }
+    ASSERT_EQ(catalogs.size(), 2);
+    EXPECT_EQ(catalogs[1], catalogs[0]) << catalogs[0].join(u'\n').toStdString();
+    EXPECT_TRUE(catalogs[0].contains(QStringLiteral("index vkl_link_ByKeywordIDFileID CREATE INDEX "
+                                                    "vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)")));
+  }
+}
+
+// An import killed at any moment leaves all of its entries or none.
+TEST(CliEntries, KilledImportLeavesAllOrNone) {
+  constexpr int kLines = 40000;
+  TTestDir home;
+  const QString file = home.file(QStringLiteral("big.csv"));
+  QByteArray text;
+  for (int i = 0; i < kLines; ++i)
+    text += "/elsewhere/" + QByteArray::number(i % 100) + "/IMG_" + QByteArray::number(i) +
+            ".jpg#Description: a picture#Place " + QByteArray::number(i % 300) + "#Year " +
+            QByteArray::number(i % 7) + "\r\n";
+  TestFiles::write(file, text);
+  int none = 0;
+  int all = 0;
+  for (const int delayMs : {100, 400, 1000, 2000, 4000}) {
+    SCOPED_TRACE(delayMs);
+    const QString catalog = home.file(QStringLiteral("cat-%1/").arg(delayMs));
+    makeCatalog(home, catalog);
+    QProcess process;
+    process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"),
+                  {"--catalog", catalog, "entries", "import", file, "--keep-missing"});
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(static_cast<unsigned long>(delayMs));
+    process.kill();
+    process.waitForFinished();
+    EXPECT_EQ(runCli({"--catalog", catalog, "catalog", "check"}).exitCode, 0);
+    withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+      const qint64 files = data.db().queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong();
+      const qint64 links = data.db().queryValue(QStringLiteral("SELECT count(*) FROM vkl_link")).toLongLong();
+      const qint64 indexes = data.db()
+                                 .queryValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE "
+                                                            "name IN ('vkl_link_ByKeywordIDFileID', "
+                                                            "'ByVKLFileType', 'ByExtraBoolean1')"))
+                                 .toLongLong();
+      EXPECT_EQ(indexes, 3);
+      if (files == 0) {
+        ++none;
+        EXPECT_EQ(links, 0);
+      } else {
+        ++all;
+        EXPECT_EQ(files, kLines);
+        EXPECT_EQ(links, 2 * kLines);
+      }
+    });
+  }
+  // Shown with the result: how many runs the kill came before and after the commit.
+  std::printf("kills before the commit: %d, after: %d\n", none, all);
 }

@@ -160,6 +160,19 @@ QStringList indexNames() {
   return names;
 }
 
+TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild) {
+  static const char* const kLoadIndexes[] = {"vkl_link_ByKeywordIDFileID", "ByVKLFileType", "ByExtraBoolean1"};
+  for (const char* index : kLoadIndexes) {
+    const QString name = QString::fromLatin1(index);
+    const QVariant sql =
+        db.queryValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?"), name);
+    if (!sql.isValid()) continue;
+    if (TStatus status = db.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name)); !status) return status;
+    rebuild << sql.toString();
+  }
+  return TStatus::ok();
+}
+
 namespace {
 
 // Catalogs before version 4 compared keyword, group and catalog names with a

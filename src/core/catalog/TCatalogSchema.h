@@ -91,6 +91,14 @@ TStatus createCatalogTables(TSqlDatabase& db);
 // The names of the indexes the schema declares, for checks and tests.
 QStringList indexNames();
 
+// The secondary indexes no step of a bulk load looks anything up by: the
+// Link table's (KeywordID, FileID) and the File table's type and flag
+// indexes. A large load drops them inside its transaction and builds them
+// again before it commits, since building an index once costs far less than
+// keeping it row by row. rebuild receives the statements that build the
+// dropped ones again.
+TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild);
+
 // Date and time as the catalog stores them.
 QString dateText(const QDate& date);
 QString dateTimeText(const QDateTime& dateTime);

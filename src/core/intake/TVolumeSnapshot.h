@@ -3,9 +3,11 @@
 #include "platform/TVolumes.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <sys/types.h>
 
+#include <optional>
 #include <unordered_map>
 
 class TdmCatalogData;
@@ -14,8 +16,10 @@ class TdmCatalogData;
 // folder scan, the registration of a tree's folders). Reading the mount table
 // and the disk names costs far more than the folder it is asked for, and
 // every folder of a tree is asked several times; the snapshot answers once
-// per file system, told apart by the device number of the folder, and once
-// per folder that cannot be reached.
+// per file system, told apart by the device number of the folder. A folder
+// that cannot be reached (an entry list naming folders of another machine)
+// is matched against the mount table read once for the snapshot, and
+// answered once per mount point that holds it.
 //
 // While it lives, the catalog asks it instead of its own volumes, and gets
 // its own volumes back when it ends; snapshots nest. A catalog given other
@@ -36,5 +40,7 @@ private:
   TdmCatalogData& mCatalog;
   const TVolumes* mPrevious;  // what the catalog asked before, null for the system's
   mutable std::unordered_map<dev_t, TVolumeInfo> mByDevice;
-  mutable QHash<QString, TVolumeInfo> mByName;  // folders that cannot be reached
+  // The mount points, read at the first folder that cannot be reached.
+  mutable std::optional<QStringList> mMountPoints;
+  mutable QHash<QString, TVolumeInfo> mByMountPoint;  // for folders that cannot be reached
 };

@@ -100,9 +100,14 @@ QStringList split(QStringView record, QChar delimiter, bool* complete) {
       }
     }
     // Unquoted text, or text after a closing quote, runs to the delimiter.
-    while (i < n && record[i] != delimiter) field += record[i++];
+    qsizetype end = record.indexOf(delimiter, i);
+    if (end < 0) end = n;
+    if (field.isEmpty())
+      field = record.sliced(i, end - i).toString();
+    else
+      field += record.sliced(i, end - i);
     if (!field.isEmpty()) fields << field;
-    ++i;
+    i = end + 1;
   }
   if (complete) *complete = closed;
   return fields;

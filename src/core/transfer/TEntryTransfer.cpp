@@ -2,6 +2,7 @@
 
 #include "TEntryFields.h"
 #include "catalog/TCatalogKeywords.h"
+#include "catalog/TCatalogSchema.h"
 #include "catalog/TCatalogSql.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
@@ -251,7 +252,7 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   if (!folder.startsWith(u'/') || name.isEmpty()) return tr("Filename could not be extracted");
 
   // The run's folders and keywords are looked up once each; a refused line
-  // forgets them all (its savepoint may have taken new ones back).
+  // or batch forgets them all (its savepoint may have taken new ones back).
   qint64& pathID = mRunFolders[folder];
   const QString path = mCatalog.fixpath(folder, true);
   if (pathID <= 0) pathID = mCatalog.pathToPathID(path);
@@ -260,7 +261,10 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   qint64 fileID = mCatalog.locateByFilenamePathID(name, pathID);
   added = fileID < 0;
   if (added) {
-    if (mCatalog.insertFileIntoDB(path + name, pathID, true, true))
+    // Just looked up and not there: the insertion need not look again.
+    TdmCatalogData::TListedFile listed;
+    listed.fullName = path + name;
+    if (mCatalog.insertListedFile(listed, pathID))
       fileID = mCatalog.locateByFilenamePathID(name, pathID);
     if (fileID < 0) return tr("Error inserting file: %1").arg(name);
   }
@@ -341,53 +345,105 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(QIODevice& in, const
   return importStream(in, {}, TProgress::kNoBar, options);
 }
 
+void TEntryTransfer::forgetRun() {
+  mCatalog.forgetPathCache();
+  mRunFolders.clear();
+  mRunKeywords.clear();
+}
+
+QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QString>& groups,
+                                   const TImportOptions& options, bool& added) {
+  // One name serves every line, so its three statements are prepared once.
+  TSqlDatabase& db = mCatalog.db();
+  TStatus status = TCatalogSql::execCached(db, QStringLiteral("SAVEPOINT tf_entry_line"));
+  if (!status) return status.message();
+  QString error = importLine(line.fields, groups, options, added);
+  if (error.isEmpty()) {
+    if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); status) return {};
+    error = status.message();
+  }
+  (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_line"));
+  (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line"));
+  forgetRun();
+  return error;
+}
+
+void TEntryTransfer::importBatch(const QList<TLine>& batch, const QHash<QString, QString>& groups,
+                                 const TImportOptions& options, TImportReport& report, TLineErrors& errors) {
+  TSqlDatabase& db = mCatalog.db();
+  if (batch.size() > 1 && TCatalogSql::execCached(db, QStringLiteral("SAVEPOINT tf_entry_batch"))) {
+    qint64 added = 0;
+    bool refused = false;
+    for (const TLine& line : batch) {
+      bool isNew = false;
+      if (!importLine(line.fields, groups, options, isNew).isEmpty()) {
+        refused = true;
+        break;
+      }
+      added += isNew;
+    }
+    if (!refused && TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"))) {
+      report.added += added;
+      report.merged += batch.size() - added;
+      return;
+    }
+    (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_batch"));
+    (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"));
+    forgetRun();
+  }
+  for (const TLine& line : batch) {
+    bool added = false;
+    if (const QString error = importAlone(line, groups, options, added); !error.isEmpty())
+      errors.append({line.number, error});
+    else
+      ++(added ? report.added : report.merged);
+  }
+}
+
 TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
                                                            const QHash<QString, QString>& groups,
                                                            qint64 lines, const TImportOptions& options) {
   TImportReport report;
   TSqlDatabase& db = mCatalog.db();
   TProgress& progress = mCatalog.progress();
-  // Each line's savepoint journals the pages it changes: in memory, not in a file.
+  // The savepoints journal the pages they change: in memory, not in a file.
   const TSqlRunCache runCache(db);
   TSqlTransaction transaction(db);
   if (!transaction.status()) {
     report.status = transaction.status();
     return report;
   }
-  // Every line asks for its folder's volume: the mount table is read once.
+  // Every line asks for its folder's volume: the mount table is read once,
+  // and the settings each insertion reads are read once.
   const TVolumeSnapshot volumes(mCatalog);
+  const TSettingsRunCache::Hold settings = mCatalog.holdSettings();
+  const bool bulk = options.bulk.value_or(
+      lines >= kBulkLines &&
+      lines >= db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong());
+  QStringList rebuild;
+  if (bulk) {
+    if (const TStatus dropped = TCatalogSchema::dropLoadIndexes(db, rebuild); !dropped) {
+      report.status = dropped;
+      return report;
+    }
+  }
+  const qsizetype batchSize = bulk ? 512 : 1;
+  QList<TLine> batch;
+  TLineErrors errors;
   TEntryFields::TReader reader(in, options.delimiter);
   const QString title = tr("Importing entries");
   qint64 records = 0;
   while (reader.next()) {
-    QString error;
-    bool added = false;
-    if (reader.unterminated()) {
-      error = tr("A quoted field is not closed");
-    } else if (reader.record().size() <= 2 || reader.fields().isEmpty()) {
-      error = tr("Invalid Line");
-    } else if (!reader.fields()[0].startsWith(QStringLiteral("Tallyframe"))) {
-      // Each line is a savepoint of its own: a refused line changes nothing.
-      // One name serves every line, so its three statements are prepared once.
-      TStatus status = TCatalogSql::execCached(db, QStringLiteral("SAVEPOINT tf_entry_line"));
-      error = status ? importLine(reader.fields(), groups, options, added) : status.message();
-      if (error.isEmpty()) {
-        if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); !status)
-          error = status.message();
-      }
-      if (!error.isEmpty()) {
-        if (status) {
-          (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_line"));
-          (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line"));
-        }
-        mCatalog.forgetPathCache();
-        mRunFolders.clear();
-        mRunKeywords.clear();
-      } else {
-        ++(added ? report.added : report.merged);
-      }
+    if (reader.unterminated())
+      errors.append({reader.lineNumber(), tr("A quoted field is not closed")});
+    else if (reader.record().size() <= 2 || reader.fields().isEmpty())
+      errors.append({reader.lineNumber(), tr("Invalid Line")});
+    else if (!reader.fields()[0].startsWith(QStringLiteral("Tallyframe")))
+      batch.append({reader.lineNumber(), reader.fields()});
+    if (batch.size() >= batchSize) {
+      importBatch(batch, groups, options, report, errors);
+      batch.clear();
     }
-    if (!error.isEmpty()) report.errors << tr("Line #%1: %2").arg(reader.lineNumber()).arg(error);
     if (++records % 64 == 1 &&
         !progress.update(title,
                          tr("Importing Entry No. %1 into the current database").arg(reader.lineNumber()),
@@ -396,10 +452,17 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
       break;
     }
   }
+  importBatch(batch, groups, options, report, errors);
   progress.hide();
-  mRunFolders.clear();
-  mRunKeywords.clear();
-  if (const TStatus committed = transaction.commit(); !committed) {
+  forgetRun();
+  std::stable_sort(errors.begin(), errors.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [line, error] : errors) report.errors << tr("Line #%1: %2").arg(line).arg(error);
+  TStatus committed;
+  for (const QString& sql : rebuild)
+    if (committed = db.exec(sql); !committed) break;
+  if (committed) committed = transaction.commit();
+  if (!committed) {
     report.status = committed;
     report.added = report.merged = 0;
   }

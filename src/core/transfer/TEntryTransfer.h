@@ -58,7 +58,14 @@ class TEntryTransfer {
     bool skipMissing = true;         // refuse lines whose file or folder is missing
     bool appendDescription = false;  // add to the description instead of replacing it
     bool keywordGroups = true;       // keyword list: "keyword<delimiter>group"
+    // Entries: a bulk import writes its lines in batches (a batch with a
+    // refused line is taken back and written again line by line) and builds
+    // the indexes no lookup of the import needs once its rows are in. The
+    // catalog ends the same either way. Unset: a file of at least
+    // kBulkLines lines, and at least as many as the catalog has entries.
+    std::optional<bool> bulk;
   };
+  static constexpr qint64 kBulkLines = 10000;
   struct TImportReport {
     TStatus status;      // Cancelled: stopped by the user (what was read is kept)
     qint64 added = 0;    // new entries (keywords: new keywords)
@@ -84,6 +91,21 @@ class TEntryTransfer {
   QByteArray keywordList(QChar delimiter);
   TImportReport importStream(QIODevice& in, const QHash<QString, QString>& groups, qint64 lines,
                              const TImportOptions& options);
+  // An entry line read, by its first line's number.
+  struct TLine {
+    qint64 number = 0;
+    QStringList fields;
+  };
+  using TLineErrors = QList<std::pair<qint64, QString>>;
+  // Writes the lines of a batch in one savepoint; when one is refused, the
+  // batch is taken back and written line by line.
+  void importBatch(const QList<TLine>& batch, const QHash<QString, QString>& groups,
+                   const TImportOptions& options, TImportReport& report, TLineErrors& errors);
+  // One line in a savepoint of its own: empty when it was taken, else why not.
+  QString importAlone(const TLine& line, const QHash<QString, QString>& groups, const TImportOptions& options,
+                      bool& added);
+  // Forgets the run's folders and keywords after a savepoint was taken back.
+  void forgetRun();
   TStatus writeGroupFile(const QString& file);
   // keyword -> group from a definition file; empty when there is none.
   QHash<QString, QString> readGroupFile(const QString& importFile);

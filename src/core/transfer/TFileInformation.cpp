@@ -300,7 +300,7 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
   QStringList unavailable;
   const bool shown = files.size() > 100;
   for (qsizetype i = 0; i < files.size(); ++i) {
-    const TListedFile& file = files[i];
+    TListedFile& file = info.selection[i];
     if (shown &&
         !progress.update(tr("Calculating File Information"),
                          tr("Processing File %1 of %2").arg(i + 1).arg(files.size()), i + 1, files.size())) {
@@ -309,6 +309,8 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
     }
     const QFileInfo disk(file.fullName);
     folders.insert(disk.absolutePath() + u'/');
+    // A folder listing does not say which of its files have entries.
+    if (file.fileID < 0 && catalog && catalog->active()) file.fileID = catalog->fullNameToFileID(file.fullName);
     if (file.stored()) {
       if (const auto entry = catalog ? catalog->fileEntry(file.fileID) : std::nullopt)
         total += entry->FileSize;
@@ -340,6 +342,26 @@ std::optional<TFileInformation> TFileInformation::readSeveral(const QList<TListe
   info.musicFile = !musicFiles(files).isEmpty();
   if (shown) progress.hide();
   return info;
+}
+
+TStatus TFileInformation::writeMusicTags(const QList<TListedFile>& files,
+                                         const std::function<TMusicTag(TMusicTag)>& fill, TProgress& progress) {
+  const QList<TListedFile> songs = musicFiles(files);
+  TStatus status;
+  for (qsizetype i = 0; i < songs.size() && status; ++i) {
+    const QString& file = songs[i].fullName;
+    if (!progress.update(tr("Processing MP3 tags"), tr("Processing MP3 tags for %1").arg(file), i + 1,
+                         songs.size())) {
+      status = TStatus::cancelled();
+      break;
+    }
+    TMusicTag tag;
+    status = TMusicTag::read(file, tag);
+    if (!status && status.code() == TStatus::Code::NotFound) status = TStatus::ok();
+    if (status) status = TMusicTag::write(file, fill(tag));
+  }
+  progress.hide();
+  return status;
 }
 
 QList<TListedFile> TFileInformation::musicFiles(const QList<TListedFile>& files) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class TFormatRegistry;
@@ -56,12 +57,19 @@ class TFileInformation {
                                const TFormatRegistry* formats);
   // Several files: "Total File Size", "Folder" or "Folders", "Unavailable
   // Files" (the names of files not on disk, stored content aside), the
-  // combined attributes and the catalog's custom-field names. Over 100 files
+  // combined attributes and the catalog's custom-field names; each selected
+  // file listed without its entry is looked up in the catalog. Over 100 files
   // each one is shown on progress, whose cancel gives nothing.
   static std::optional<TFileInformation> readSeveral(const QList<TListedFile>& files, TdmCatalogData* catalog,
                                                      TProgress& progress);
   // The MP3 files on disk among files, in their order.
   static QList<TListedFile> musicFiles(const QList<TListedFile>& files);
+  // Several files: each MP3 file among them gets fill(its own tag), shown on
+  // progress file by file ("Processing MP3 tags for NAME"). Stops at the
+  // first file whose tag is there but cannot be read (it is not written
+  // over) or cannot be written; a cancel keeps the files done.
+  static TStatus writeMusicTags(const QList<TListedFile>& files,
+                                const std::function<TMusicTag(TMusicTag)>& fill, TProgress& progress);
   // Ticks "Read-only" (every write permission removed) or clears it (the
   // owner may write again).
   static TStatus setReadOnly(const QString& fullName, bool readOnly);

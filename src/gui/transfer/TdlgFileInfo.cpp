@@ -3,6 +3,7 @@
 #include "app/TKeywordCommands.h"
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TdmCatalogData.h"
+#include "TGuiProgress.h"
 #include "common/TPrompter.h"
 
 #include <QApplication>
@@ -354,15 +355,12 @@ bool TdlgFileInfo::saveSeveralSongs() {
       TModalResult::Yes)
     return true;
   const TMusicTag shown = shownTag();
-  for (const TListedFile& file : TFileInformation::musicFiles(mInfo.selection)) {
-    // A tag that is there but cannot be read is not written over.
-    TMusicTag tag;
-    const TStatus read = TMusicTag::read(file.fullName, tag);
-    if ((!read && read.code() != TStatus::Code::NotFound) ||
-        !TMusicTag::write(file.fullName, givenFields(tag, shown))) {
-      mPrompter.information(tr("An error was encountered during processing of your MP3 tags."));
-      return false;
-    }
+  TGuiProgress progress(this);
+  const TStatus written = TFileInformation::writeMusicTags(
+      mInfo.selection, [&shown](TMusicTag tag) { return givenFields(std::move(tag), shown); }, progress);
+  if (!written && written.code() != TStatus::Code::Cancelled) {
+    mPrompter.information(tr("An error was encountered during processing of your MP3 tags."));
+    return false;
   }
   return true;
 }
