@@ -68,7 +68,7 @@ int acquireOverUsb(TCliContext& context, const TCliArguments& arguments, TAcquis
     context.error(
         status.message() +
         (found.isEmpty() && model.isEmpty()
-             ? QStringLiteral("\n(a camera that mounts as a drive: give its folder with --from FOLDER)")
+             ? QStringLiteral(" For a camera that mounts as a drive, give its folder with --from FOLDER.")
              : QString()));
     return kExitFailed;
   }
@@ -202,17 +202,17 @@ const TCliCommand kAcquire(
        QStringLiteral("name the pictures STEM, STEM 2, ...")},
       {{QStringLiteral("insert")}, {}, QStringLiteral("insert the pictures into the catalog")}},
      QStringLiteral("Nothing in DEST is overwritten: a taken name gets \" 2\", \" 3\", ... before its\n"
-                    "extension. --camera copies the pictures of the camera connected over USB (a\n"
-                    "model and port name one of several, or one that is not detected:\n"
-                    "--camera-model \"Directory Browse\" --port disk:/media/card), or, with --from,\n"
-                    "of FOLDER (or, when it has none, of its whole tree, as a camera's DCIM folder\n"
-                    "keeps them); with --delete-after a\n"
-                    "camera's picture is deleted only after its copy was written, synced and read\n"
-                    "back equal. --scanner scans one picture through SANE and saves it as\n"
-                    "Image.EXT (or STEM.EXT); from a document feeder (--source) every page is\n"
-                    "scanned until it is empty: Image.EXT, Image 2.EXT, ... A format that cannot be written "
-                    "(GIF, PCX) is refused\n"
-                    "before scanning. The names written are printed; exit 1 when some failed.\n"),
+                    "extension. --camera copies the pictures of the camera connected over USB;\n"
+                    "--camera-model and --port choose one of several, or name one that is not\n"
+                    "detected (--camera-model \"Directory Browse\" --port disk:/media/card). With\n"
+                    "--from it copies the pictures of FOLDER (or, when it has none, of its whole\n"
+                    "tree, as a camera's DCIM folder keeps them). With --delete-after a camera's\n"
+                    "picture is deleted only after its copy was written, synced and read back\n"
+                    "equal. --scanner scans one picture through SANE and saves it as Image.EXT (or\n"
+                    "STEM.EXT); from a document feeder (--source) every page is scanned until it\n"
+                    "is empty: Image.EXT, Image 2.EXT, ... A format that cannot be written (GIF,\n"
+                    "PCX) is refused before scanning. The names written are printed; exit 1 when\n"
+                    "some failed.\n"),
      acquire});
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/TProgress.h"
 #include "common/TSafeFile.h"
 #include "intake/TFileMask.h"
+#include "intake/TGphotoCamera.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

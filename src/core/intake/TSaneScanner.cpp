@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <sane/sane.h>
+#include <sane/saneopts.h>
 
 #include <algorithm>
 #include <cstring>

@@ -171,6 +171,7 @@ TEST_F(SourceFoldersFixture, ArchivedToCDPointsTheFolderAtTheDiscWithThumbnails)
     return archive.archive();
   });
   ASSERT_TRUE(page.selectFolder(tree + "/one"));
+  prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
   ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
   EXPECT_EQ(asked, QStringLiteral("You have not specified the new location of the folder on your CD-ROM."));
   EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/two"}));
@@ -186,7 +187,8 @@ TEST_F(SourceFoldersFixture, ArchivedToCDPointsTheFolderAtTheDiscWithThumbnails)
     return archive.archive();
   });
   ASSERT_TRUE(page.selectFolder(tree + "/two"));
-  ASSERT_TRUE(page.archiveToCD());
+  prompter.expect(QStringLiteral("Do you want to change the source folder"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
   EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/cdrom/two"}));
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file_thumb"), 2);
   EXPECT_TRUE(QFileInfo::exists(tree + "/one/a.png")) << "the files themselves are not touched";

@@ -32,7 +32,10 @@ TEST_F(CameraWizardFixture, ScansIntoTheFolderInAWritableFormatAndReportsWhatHap
   wizard.setScanner(
       [&](const QString& device, const QString& source, QList<QImage>& images) {
         asked << device + u'/' + source;
-        images = {picture, picture, picture};
+        for (const QColor colour : {Qt::yellow, Qt::darkBlue, Qt::darkGreen}) {
+          images.append(picture);
+          images.last().fill(colour);
+        }
         return TStatus::ok();
       },
       {QStringLiteral("test:0")},
