@@ -14,6 +14,7 @@
 
 TdlgCDArchive::TdlgCDArchive(TdmCatalogData& catalog, qint64 pathID, QWidget* parent)
     : QDialog(parent), mCatalog(catalog), mPathID(pathID), mFolder(catalog.pathIDToFolder(pathID)) {
+  if (mFolder.size() > 1 && mFolder.endsWith(u'/')) mFolder.chop(1);
   setObjectName(QStringLiteral("dlgCDArchive"));
   setWindowTitle(tr("CD-ROM Archiving"));
   auto* grid = new QGridLayout(this);
@@ -61,17 +62,16 @@ TdlgCDArchive::TdlgCDArchive(TdmCatalogData& catalog, qint64 pathID, QWidget* pa
 }
 
 bool TdlgCDArchive::archive() {
-  QString target = QDir::cleanPath(mNewLocation->text().trimmed());
+  const QString target = QDir::cleanPath(mNewLocation->text().trimmed());
   if (mNewLocation->text().trimmed().isEmpty()) {
     mCatalog.prompter().information(
         tr("You have not specified the new location of the folder on your CD-ROM."));
     return false;
   }
-  const QString folder = mFolder.size() > 1 && mFolder.endsWith(u'/') ? mFolder.chopped(1) : mFolder;
-  if (target == folder || !mCatalog.checkForDBFileInNewFolder(mPathID, target, true)) return false;
+  if (target == mFolder || !mCatalog.checkForDBFileInNewFolder(mPathID, target, true)) return false;
   // With its sub-folders every record at or below the folder moves; without, this record alone.
   if (mSubFolders->isChecked())
-    mMoved = mCatalog.batchRelocate(folder, target);
+    mMoved = mCatalog.batchRelocate(mFolder, target);
   else if (mCatalog.changeSourceDirectory(mPathID, target))
     mMoved = {mPathID};
   if (mMoved.isEmpty()) return false;
