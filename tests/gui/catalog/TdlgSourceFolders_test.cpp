@@ -171,7 +171,9 @@ TEST_F(SourceFoldersFixture, ArchivedToCDPointsTheFolderAtTheDiscWithThumbnails)
     return archive.archive();
   });
   ASSERT_TRUE(page.selectFolder(tree + "/one"));
-  prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
+  // Each record at or below the folder is asked for.
+  prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
   ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
   EXPECT_EQ(asked, QStringLiteral("You have not specified the new location of the folder on your CD-ROM."));
   EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/two"}));
@@ -187,7 +189,6 @@ TEST_F(SourceFoldersFixture, ArchivedToCDPointsTheFolderAtTheDiscWithThumbnails)
     return archive.archive();
   });
   ASSERT_TRUE(page.selectFolder(tree + "/two"));
-  prompter.expect(QStringLiteral("Do you want to change the source folder"), TPrompter::Reply::Yes);
   ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
   EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/cdrom/two"}));
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file_thumb"), 2);
