@@ -50,7 +50,8 @@ bool printedInformation(int argc, char* argv[]) {
           "                    update the catalog from its source folders with nobody\n"
           "                    answering, then exit (/UPDATE or /UPDATENEW: new files;\n"
           "                    /UPDATEGONE: vanished ones; /UPDATEALL: both); the exit\n"
-          "                    status is 1 when the update did not complete\n"
+          "                    status is 1 when the update did not complete, or was not\n"
+          "                    run because the program is already running\n"
           "  --backup          unattended backup: not available in this version\n"
           "  --import FILE     import catalog entries from FILE (/IMPORT:FILE)\n"
           "  --uninstall       give the file types back to their previous programs (/UNINSTALL)\n"
@@ -87,6 +88,15 @@ int main(int argc, char* argv[]) {
   }
 
   TSingleInstance instance;
+  // The running program has its own catalog and a person at it: an update
+  // with nobody answering is not run there, and the caller is told so.
+  if (commandLine.action == TCommandLine::Action::Update && instance.isRunning()) {
+    std::fputs(
+        "tallyframe: the program is already running, so the update was not done; close the running "
+        "program and start the update again\n",
+        stderr);
+    return 1;
+  }
   // The running program has its own working folder: paths go over absolute.
   if (instance.sendToRunning(
           TMainState::handoverArguments(TCommandLine::withAbsolutePaths(arguments, QDir::currentPath()))))

@@ -65,7 +65,8 @@ TEST_F(CliAcquire, CopiesACamerasPicturesAndDeletesThemOnlyWhenAsked) {
   } refused[] = {
       {{"acquire", "--camera", "--from", dest, dest + QStringLiteral("/")},
        "the same destination and source folder"},
-      {{"acquire", "--camera", dest}, "gphoto2"},
+      {{"acquire", "--camera", dest}, "No camera was found"},
+      {{"acquire", "--camera", "--camera-model", "No Such Camera", "--port", "disk:/", dest}, "is not known"},
       {{"acquire", "--camera", "--from", home.file(QStringLiteral("empty")), dest}, "retrieving images"},
       {{"acquire", "--scanner", "--delete-after", dest}, "--delete-after is for --camera"},
       {{"acquire", dest}, "one of --camera and --scanner"},
@@ -75,6 +76,23 @@ TEST_F(CliAcquire, CopiesACamerasPicturesAndDeletesThemOnlyWhenAsked) {
     EXPECT_EQ(r.exitCode, 2) << c.message;
     EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
   }
+}
+
+// A camera over USB: gphoto2's "Directory Browse" driver makes a folder one.
+TEST_F(CliAcquire, CopiesFromAUsbCameraNamedByModelAndPort) {
+  const QString camera = home.file(QStringLiteral("usbcam"));
+  const QString a = picture(camera + QStringLiteral("/DCIM/100CAM/IMG_0001.JPG"), qRgb(200, 0, 0));
+  const QString dest = home.file(QStringLiteral("photos"));
+  const CliResult r = run({"acquire", "--camera", "--camera-model", "Directory Browse", "--port",
+                           QStringLiteral("disk:") + camera, "--delete-after", "--insert", dest});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out, dest + QStringLiteral("/IMG_0001.JPG\n"));
+  EXPECT_TRUE(
+      r.err.contains(QStringLiteral("1 pictures were retrieved, 1 inserted into the catalog, 1 deleted "
+                                    "from the camera.")))
+      << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(a));
+  EXPECT_EQ(QImage(dest + QStringLiteral("/IMG_0001.JPG")).size(), QSize(64, 48));
 }
 
 // Scans through SANE's "test" backend, alone in a private configuration.
@@ -94,6 +112,19 @@ TEST_F(CliAcquire, ScansIntoTheFolderInTheFormatItsNameSays) {
   EXPECT_EQ(QImage(dest + QStringLiteral("/Image.png"), "PNG").size(), QSize(157, 196));
   EXPECT_TRUE(r.err.contains(QStringLiteral("1 pictures were retrieved, 1 inserted into the catalog")))
       << r.err.toStdString();
+
+  // Every page of the document feeder (the test backend's holds ten).
+  const QString pages = home.file(QStringLiteral("pages"));
+  r = run({"acquire", "--scanner", "--source", "Automatic Document Feeder", "--format", "png", "--stem",
+           "Page", pages},
+          sane);
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.out.count(u'\n'), 10);
+  EXPECT_EQ(QDir(pages).entryList(QDir::Files).size(), 10);
+  EXPECT_TRUE(QFile::exists(pages + QStringLiteral("/Page 10.png")));
+  r = run({"acquire", "--scanner", "--source", "Tray 9", pages}, sane);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Automatic Document Feeder"))) << r.err.toStdString();
 
   for (const char* format : {"gif", "pcx"}) {
     r = run({"acquire", "--scanner", "--format", format, dest}, sane);

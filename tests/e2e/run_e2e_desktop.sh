@@ -103,7 +103,7 @@ changed=$(compare -metric AE "$work/02-database-menu-simple.png" "$work/09-datab
 mv "$pics/a-beach" "$pics/beach-2024"
 key alt+d
 key s
-folders=$(wait_window '^Source Folders')
+folders=$(wait_window '^Database Settings and Source Folders')
 focus "$folders"
 # The first folder in name order, a-beach, is chosen already.
 shot 10-source-folders
@@ -126,7 +126,7 @@ sleep 1
 shot 12-source-folders-relocated
 focus "$folders"
 key Escape
-wait_gone '^Source Folders'
+wait_gone '^Database Settings and Source Folders'
 
 # The Folders tab on a folder of real pictures: a second start hands the
 # folder over, View > File List switches between thumbnails and details.

@@ -3,7 +3,8 @@
 # The unattended update at start in the real program under Xvfb, on a first
 # start (nobody answers its questions): /UPDATEGONE drops the entry of a
 # deleted picture and adds nothing, /UPDATEALL then adds the new one; each
-# run ends by itself with status 0 and leaves every picture on disk.
+# run ends by itself with status 0 and leaves every picture on disk. A second
+# start with /UPDATEALL while the program runs does nothing and says so.
 set -euo pipefail
 bin=$1
 work=$2
@@ -42,4 +43,19 @@ grep -q "1 removed" "$work/gone.log" || fail "no summary of /UPDATEGONE: $(cat "
 run /UPDATEALL all
 [ "$(entries)" = "blue.png green.png yellow.png " ] || fail "after /UPDATEALL the catalog holds: $(entries)"
 for colour in green blue yellow; do [ -f "$pics/$colour.png" ] || fail "$colour.png is gone from disk"; done
+
+# While the program runs, a second start with /UPDATEALL is not handed to it
+# to be dropped: it says the update was not done and ends with status 1.
+"$bin/tallyframe" >"$work/program.log" 2>&1 &
+pid=$!
+wait_window "Q8" >/dev/null
+rm "$pics/green.png"
+status=0
+timeout 60 "$bin/tallyframe" /UPDATEALL >"$work/second.log" 2>&1 || status=$?
+[ "$status" -eq 1 ] || fail "a second /UPDATEALL ended with status $status: $(cat "$work/second.log")"
+grep -q "already running, so the update was not done" "$work/second.log" ||
+  fail "the second start did not say the update was not done: $(cat "$work/second.log")"
+kill -TERM "$pid"
+wait "$pid" || true
+[ "$(entries)" = "blue.png green.png yellow.png " ] || fail "the refused update changed the catalog: $(entries)"
 echo "e2e-update: ok"

@@ -6,6 +6,7 @@
 #include "common/TProgress.h"
 #include "common/TSafeFile.h"
 #include "intake/TFileMask.h"
+#include "intake/TGphotoCamera.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -116,6 +117,50 @@ void TAcquisition::insert(const QString& file, TReport& report) {
 }
 
 TAcquisition::TReport TAcquisition::copyFromDrive(const QStringList& files, const TOptions& options) {
+  TSource drive;
+  drive.fetch = [](const QString& file, QIODevice& out) {
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly)) return TStatus::ioError(source.errorString());
+    while (!source.atEnd()) {
+      const QByteArray chunk = source.read(kChunk);
+      if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+        return TStatus::ioError(tr("An error was encountered while transferring an image from your camera."));
+    }
+    return TStatus::ok();
+  };
+  drive.matches = [](const QString& file, const QString& copy) { return sameContent(file, copy); };
+  drive.remove = [](const QString& file) {
+    QFile camera(file);
+    return camera.remove()
+               ? TStatus::ok()
+               : TStatus::ioError(tr("could not be deleted from the camera: %1").arg(camera.errorString()));
+  };
+  return copyEach(files, drive, options);
+}
+
+TAcquisition::TReport TAcquisition::copyFromCamera(TGphotoCamera& camera, const QStringList& files,
+                                                   const TOptions& options) {
+  // One picture is held at a time: the bytes the camera sent, and the size it gave.
+  QByteArray held;
+  qint64 heldSize = -1;
+  TSource usb;
+  usb.fetch = [&](const QString& file, QIODevice& out) {
+    if (const TStatus read = camera.read(file, held, heldSize); !read) return read;
+    if (out.write(held) != held.size())
+      return TStatus::ioError(tr("An error was encountered while transferring an image from your camera."));
+    return TStatus::ok();
+  };
+  usb.matches = [&](const QString&, const QString& copy) {
+    if (heldSize >= 0 && heldSize != held.size()) return false;
+    QFile written(copy);
+    return written.open(QIODevice::ReadOnly) && written.size() == held.size() && written.readAll() == held;
+  };
+  usb.remove = [&camera](const QString& file) { return camera.remove(file); };
+  return copyEach(files, usb, options);
+}
+
+TAcquisition::TReport TAcquisition::copyEach(const QStringList& files, const TSource& source,
+                                             const TOptions& options) {
   TReport report;
   QString folder;
   if (const TStatus ready = prepareDestination(options, folder); !ready) {
@@ -135,27 +180,22 @@ TAcquisition::TReport TAcquisition::copyFromDrive(const QStringList& files, cons
             ? info.fileName()
             : options.stem + (info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix());
     const QString target = TFreeFileName::freeName(folder + name, QStringLiteral(" "));
-    QFile source(file);
-    if (target.isEmpty() || !source.open(QIODevice::ReadOnly)) {
-      report.failed.append(
-          {file, target.isEmpty() ? tr("no free name in %1").arg(folder) : source.errorString()});
+    if (target.isEmpty()) {
+      report.failed.append({file, tr("no free name in %1").arg(folder)});
       continue;
     }
-    const TStatus written = TSafeFile::write(target, [&source](QIODevice& out) {
-      while (!source.atEnd()) {
-        const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) return false;
-      }
-      return true;
+    TStatus fetched;
+    const TStatus written = TSafeFile::write(target, [&](QIODevice& out) {
+      fetched = source.fetch(file, out);
+      return bool(fetched);
     });
-    source.close();
     if (!written) {
-      report.failed.append({file, written.message()});
+      report.failed.append({file, fetched ? written.message() : fetched.message()});
       continue;
     }
     if (mBeforeVerify) mBeforeVerify(target);
     // The camera's file may go only once its copy is known good and on disk.
-    if (!sameContent(file, target) || !syncFolder(folder)) {
+    if (!source.matches(file, target) || !syncFolder(folder)) {
       QFile::remove(target);
       report.failed.append(
           {file, tr("the copy did not read back equal to the camera's file; nothing was deleted")});
@@ -164,12 +204,10 @@ TAcquisition::TReport TAcquisition::copyFromDrive(const QStringList& files, cons
     report.retrieved.append(target);
     insert(target, report);
     if (options.deleteFromCamera) {
-      QFile camera(file);
-      if (camera.remove())
+      if (const TStatus removed = source.remove(file); removed)
         report.deleted.append(file);
       else
-        report.failed.append(
-            {file, tr("could not be deleted from the camera: %1").arg(camera.errorString())});
+        report.failed.append({file, removed.message()});
     }
   }
   mProgress.hide();

@@ -9,14 +9,17 @@
 
 #include <functional>
 
+class QIODevice;
 class TdmCatalogData;
 class TFileMask;
+class TGphotoCamera;
 class TProgress;
 
 // Bringing pictures from a camera or scanner into a folder and, when asked,
 // into the catalog. A camera that mounts as a drive gives files, which are
-// copied; a scanner gives images, which are saved in the format the name
-// says. Nothing here overwrites a file: every target gets a free name
+// copied; one reached over USB gives its pictures through gphoto2; a
+// scanner gives images, which are saved in the format the name says. Nothing here overwrites a file: every
+// target gets a free name
 // ("Photo.jpg", "Photo 2.jpg", ...). A camera's file is deleted only after
 // its copy was written, synced, and read back equal in size and bytes.
 //
@@ -51,6 +54,8 @@ class TAcquisition {
 
   // Copies the camera's files into the destination.
   TReport copyFromDrive(const QStringList& files, const TOptions& options);
+  // Copies pictures of a camera reached over USB (paths as the camera gives them).
+  TReport copyFromCamera(TGphotoCamera& camera, const QStringList& files, const TOptions& options);
   // Saves scanned pictures into the destination as stem (or "Image") + extension.
   TReport saveScanned(const QList<QImage>& images, const QString& extension, const TOptions& options);
 
@@ -58,6 +63,14 @@ class TAcquisition {
   void setBeforeVerify(std::function<void(const QString& copy)> hook) { mBeforeVerify = std::move(hook); }
 
  private:
+  // Where copied pictures come from: a file's bytes, whether a copy equals
+  // it, and taking it away.
+  struct TSource {
+    std::function<TStatus(const QString& file, QIODevice& out)> fetch;
+    std::function<bool(const QString& file, const QString& copy)> matches;
+    std::function<TStatus(const QString& file)> remove;
+  };
+  TReport copyEach(const QStringList& files, const TSource& source, const TOptions& options);
   // The destination folder with a trailing "/", made when missing.
   TStatus prepareDestination(const TOptions& options, QString& folder) const;
   void insert(const QString& file, TReport& report);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <sane/sane.h>
+#include <sane/saneopts.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,8 @@ namespace {
 
 // No scanner picture is larger than this (a 600 dpi A3 colour scan is ~250 MB).
 constexpr qint64 kMaxBytes = qint64(1) << 30;
+// No feeder holds more pages than this.
+constexpr int kMaxPages = 1000;
 
 QString tr(const char* text) {
   return QCoreApplication::translate("TSaneScanner", text);
@@ -52,8 +55,75 @@ QStringList TSaneScanner::devices() {
   return names;
 }
 
-TStatus TSaneScanner::scan(const QString& name, QImage& image) {
-  image = {};
+namespace {
+
+// The device's "source" option: its index and the values it allows (-1: none).
+int sourceOption(SANE_Handle handle, QStringList& values) {
+  values.clear();
+  for (SANE_Int i = 1;; ++i) {
+    const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+    if (!option) return -1;
+    if (!option->name || std::strcmp(option->name, SANE_NAME_SCAN_SOURCE) != 0 ||
+        option->type != SANE_TYPE_STRING || option->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
+        !SANE_OPTION_IS_ACTIVE(option->cap) || !SANE_OPTION_IS_SETTABLE(option->cap))
+      continue;
+    for (int v = 0; option->constraint.string_list[v]; ++v)
+      values.append(QString::fromUtf8(option->constraint.string_list[v]));
+    return i;
+  }
+}
+
+// One page, from a started device.
+TStatus readPage(SANE_Handle handle, const QString& device, QImage& image) {
+  SANE_Parameters p{};
+  if (const SANE_Status got = sane_get_parameters(handle, &p); got != SANE_STATUS_GOOD)
+    return TStatus::failed(tr("The scanner %1 gave no picture size: %2").arg(device, saneText(got)));
+  const TSaneScanner::TFrame frame{p.format == SANE_FRAME_GRAY  ? 0
+                                   : p.format == SANE_FRAME_RGB ? 1
+                                                                : 2,
+                                   p.last_frame == SANE_TRUE,
+                                   p.bytes_per_line,
+                                   p.pixels_per_line,
+                                   p.lines,
+                                   p.depth};
+  if (const TStatus readable = TSaneScanner::checkFrame(frame); !readable)
+    return readable.withContext(tr("The scanner %1").arg(device));
+  QByteArray data;
+  SANE_Byte buffer[64 * 1024];
+  for (;;) {
+    SANE_Int length = 0;
+    const SANE_Status read = sane_read(handle, buffer, sizeof buffer, &length);
+    if (read == SANE_STATUS_EOF) break;
+    if (read != SANE_STATUS_GOOD)
+      return TStatus::failed(
+          tr("An error was encountered while retrieving the image from %1: %2").arg(device, saneText(read)));
+    if (data.size() + length > kMaxBytes)
+      return TStatus::corrupt(tr("The scanner %1 sent more than a picture's worth of data.").arg(device));
+    data.append(reinterpret_cast<const char*>(buffer), length);
+  }
+  return TSaneScanner::frameToImage(frame, data, image);
+}
+
+}  // namespace
+
+QStringList TSaneScanner::sources(const QString& name) {
+  QStringList values;
+  TDevice open;
+  if (mStarted && sane_open(name.toLocal8Bit().constData(), &open.handle) == SANE_STATUS_GOOD)
+    sourceOption(open.handle, values);
+  else
+    open.handle = nullptr;
+  return values;
+}
+
+bool TSaneScanner::isFeeder(const QString& source) {
+  // Backends name their feeders in a few ways: "ADF", "ADF Duplex", "Automatic Document Feeder".
+  return source.contains(QLatin1String("ADF"), Qt::CaseInsensitive) ||
+         source.contains(QLatin1String("Feeder"), Qt::CaseInsensitive);
+}
+
+TStatus TSaneScanner::scan(const QString& name, const QString& source, QList<QImage>& images) {
+  images.clear();
   if (!mStarted) return mStatus;
   QString device = name;
   if (device.isEmpty()) {
@@ -67,35 +137,35 @@ TStatus TSaneScanner::scan(const QString& name, QImage& image) {
     open.handle = nullptr;
     return TStatus::notFound(tr("The scanner %1 cannot be opened: %2").arg(device, saneText(opened)));
   }
-  if (const SANE_Status started = sane_start(open.handle); started != SANE_STATUS_GOOD)
-    return TStatus::failed(tr("The scanner %1 did not start: %2").arg(device, saneText(started)));
-  SANE_Parameters p{};
-  if (const SANE_Status got = sane_get_parameters(open.handle, &p); got != SANE_STATUS_GOOD)
-    return TStatus::failed(tr("The scanner %1 gave no picture size: %2").arg(device, saneText(got)));
-  const TFrame frame{p.format == SANE_FRAME_GRAY  ? 0
-                     : p.format == SANE_FRAME_RGB ? 1
-                                                  : 2,
-                     p.last_frame == SANE_TRUE,
-                     p.bytes_per_line,
-                     p.pixels_per_line,
-                     p.lines,
-                     p.depth};
-  if (const TStatus readable = checkFrame(frame); !readable)
-    return readable.withContext(tr("The scanner %1").arg(device));
-  QByteArray data;
-  SANE_Byte buffer[64 * 1024];
-  for (;;) {
-    SANE_Int length = 0;
-    const SANE_Status read = sane_read(open.handle, buffer, sizeof buffer, &length);
-    if (read == SANE_STATUS_EOF) break;
-    if (read != SANE_STATUS_GOOD)
+  if (!source.isEmpty()) {
+    QStringList offered;
+    const int option = sourceOption(open.handle, offered);
+    if (!offered.contains(source))
+      return TStatus::invalid(tr("The scanner %1 has no paper source \"%2\"; it offers: %3")
+                                  .arg(device, source, offered.join(QStringLiteral(", "))));
+    QByteArray value = source.toUtf8();
+    const SANE_Option_Descriptor* descriptor = sane_get_option_descriptor(open.handle, option);
+    value.resize(std::max<qsizetype>(descriptor->size, value.size() + 1), '\0');
+    if (const SANE_Status set =
+            sane_control_option(open.handle, option, SANE_ACTION_SET_VALUE, value.data(), nullptr);
+        set != SANE_STATUS_GOOD)
       return TStatus::failed(
-          tr("An error was encountered while retrieving the image from %1: %2").arg(device, saneText(read)));
-    if (data.size() + length > kMaxBytes)
-      return TStatus::corrupt(tr("The scanner %1 sent more than a picture's worth of data.").arg(device));
-    data.append(reinterpret_cast<const char*>(buffer), length);
+          tr("The scanner %1 did not take the paper source: %2").arg(device, saneText(set)));
   }
-  return frameToImage(frame, data, image);
+  // A feeder gives pages until it is empty (capped, so a feeder that never says so ends).
+  const int pages = isFeeder(source) ? kMaxPages : 1;
+  for (int page = 0; page < pages; ++page) {
+    const SANE_Status started = sane_start(open.handle);
+    if (started == SANE_STATUS_NO_DOCS && page > 0) break;
+    if (started == SANE_STATUS_NO_DOCS)
+      return TStatus::notFound(tr("The document feeder of %1 is empty.").arg(device));
+    if (started != SANE_STATUS_GOOD)
+      return TStatus::failed(tr("The scanner %1 did not start: %2").arg(device, saneText(started)));
+    QImage image;
+    if (const TStatus read = readPage(open.handle, device, image); !read) return read;
+    images.append(std::move(image));
+  }
+  return TStatus::ok();
 }
 
 TStatus TSaneScanner::checkFrame(const TFrame& frame) {

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Scanners through SANE: the devices it knows, and one picture scanned from
-// one of them. What a device sends is outside input: its sizes are checked
+// Scanners through SANE: the devices it knows, their paper sources, and the
+// pictures scanned from one of them (one from the glass, every page from a
+// document feeder). What a device sends is outside input: its sizes are checked
 // against what it said and against a cap before a byte is used.
 //
 // One object at a time per process (SANE itself is process-wide); main
@@ -22,8 +23,16 @@ class TSaneScanner {
   TStatus status() const { return mStatus; }
   // The names of the devices found ("test:0", "epson2:libusb:001:004").
   QStringList devices();
-  // Scans one picture from the device (the first found when name is empty).
-  TStatus scan(const QString& name, QImage& image);
+  // The paper sources the device offers ("Flatbed", "Automatic Document
+  // Feeder"); empty when it offers no choice or cannot be opened.
+  QStringList sources(const QString& name);
+  // Whether a source feeds pages one after another (a document feeder).
+  static bool isFeeder(const QString& source);
+  // Scans from the device (the first found when name is empty) and the
+  // source (the device's own when empty): one picture, or from a feeder
+  // every page until it is empty. A failure midway keeps the pages before it
+  // in images.
+  TStatus scan(const QString& name, const QString& source, QList<QImage>& images);
 
   // What a device says of the frame it sends (SANE's parameters).
   struct TFrame {

@@ -80,6 +80,14 @@ bool TSingleInstance::sendToRunning(const QStringList& arguments, int timeoutMs)
   return socket.read(kAck.size()) == kAck;
 }
 
+bool TSingleInstance::isRunning(int timeoutMs) const {
+  QLocalSocket socket;
+  socket.connectToServer(mSocketPath);
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  socket.disconnectFromServer();
+  return true;
+}
+
 TStatus TSingleInstance::listen() {
   if (!mServer) {
     mServer = new QLocalServer(this);

@@ -30,6 +30,9 @@ public:
   // Hands the arguments to a running instance; true when it took them.
   bool sendToRunning(const QStringList& arguments, int timeoutMs = 3000) const;
 
+  // Whether an instance is running (it answers on the socket); nothing is handed over.
+  bool isRunning(int timeoutMs = 3000) const;
+
   // Becomes the running instance. A socket left by a crashed run is removed first.
   TStatus listen();
 

@@ -7,9 +7,11 @@
 #include "app/TMainContext.h"
 #include "app/TMainState.h"
 #include "catalog/TCatalogFile.h"
+#include "catalog/TdlgCDArchive.h"
 #include "catalog/TdlgCreateOpenDatabase.h"
 #include "catalog/TdlgDatabaseInfo.h"
 #include "catalog/TdlgManageDatabases.h"
+#include "catalog/TdlgSourceDir.h"
 #include "catalog/TdlgSourceFolders.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
@@ -236,10 +238,19 @@ void TCatalogCommands::showSourceFolders() {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return;
   mServices.beginDialog();
-  TdlgSourceFolders dialog(*catalog, mServices.window);
-  dialog.setKeywordEditor([catalog, &dialog](qint64 pathID) {
+  TdlgSourceDir dialog(*catalog, TdlgSourceDir::kSourceFolders, mServices.window);
+  TdlgSourceFolders& folders = *dialog.foldersPage();
+  folders.setKeywordEditor([catalog, &dialog](qint64 pathID) {
     TdlgDefaultKeywords keywords(*catalog, {pathID}, pathID, &dialog);
     keywords.exec();
+  });
+  folders.setCDArchiver([catalog, &dialog](qint64 pathID) {
+    TdlgCDArchive archive(*catalog, pathID, &dialog);
+    return archive.exec() == QDialog::Accepted;
+  });
+  folders.setAddFolders([this, &folders] {
+    if (QAction* wizard = mServices.commands->action(QStringLiteral("actAddFilesWizard"))) wizard->trigger();
+    folders.reload();
   });
   dialog.exec();
   mServices.endDialog();

@@ -41,7 +41,7 @@ public:
 
 }  // namespace
 
-TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) : QDialog(parent), mCatalog(catalog) {
+TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) : QWidget(parent), mCatalog(catalog) {
   setObjectName(QStringLiteral("dlgSourceFolders"));
   setWindowTitle(tr("Source Folders"));
   auto* layout = new QVBoxLayout(this);
@@ -63,6 +63,12 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   layout->addWidget(mTotals);
 
   auto* row = new QHBoxLayout;
+  mAdd = new QPushButton(tr("&Add.."), this);
+  mAdd->setObjectName(QStringLiteral("btnAdd"));
+  mAdd->setToolTip(tr("Adds folders of files to the database"));
+  mArchiveButton = new QPushButton(tr("Arc&hived to CD"), this);
+  mArchiveButton->setObjectName(QStringLiteral("btnArchivedToCD"));
+  mArchiveButton->setToolTip(tr("Points the folder at the CD-ROM you copied it to"));
   mRename = new QPushButton(tr("Re&name..."), this);
   mRelocate = new QPushButton(tr("Re&locate..."), this);
   mRemove = new QPushButton(tr("&Remove"), this);
@@ -77,7 +83,8 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mRemove->setToolTip(tr("Removes the folder and its entries from the database; files on disk are not touched"));
   mDriveName->setToolTip(tr("The name the folder's drive is shown with"));
   mClear->setToolTip(tr("Removes every file, folder and keyword from the database; files on disk are not touched"));
-  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mInformation, mKeywords, mClear}) {
+  for (QPushButton* button :
+       {mAdd, mRename, mRelocate, mArchiveButton, mRemove, mDriveName, mInformation, mKeywords, mClear}) {
     // Return closes the dialog; changes need their own button.
     button->setAutoDefault(false);
     row->addWidget(button);
@@ -90,7 +97,7 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   mWildcard = new QLineEdit(mCatalog.wildcard(), this);
   mWildcard->setMaxLength(250);
   wildcardLabel->setBuddy(mWildcard);
-  auto* apply = new QPushButton(tr("&Apply Wildcard to Folders"), this);
+  auto* apply = new QPushButton(tr("A&pply Wildcard to Folders"), this);
   auto* clear = new QPushButton(tr("&Clear Wildcard from All Folders"), this);
   apply->setAutoDefault(false);
   clear->setAutoDefault(false);
@@ -100,9 +107,10 @@ TdlgSourceFolders::TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent) :
   wildcardRow->addWidget(clear);
   layout->addLayout(wildcardRow);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  layout->addWidget(buttons);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(mAdd, &QPushButton::clicked, this, [this] {
+    if (mAddFolders) mAddFolders();
+  });
+  connect(mArchiveButton, &QPushButton::clicked, this, &TdlgSourceFolders::archiveToCD);
   connect(mRename, &QPushButton::clicked, this, &TdlgSourceFolders::renameSelected);
   connect(mRelocate, &QPushButton::clicked, this, &TdlgSourceFolders::relocateSelected);
   connect(mRemove, &QPushButton::clicked, this, &TdlgSourceFolders::removeSelected);
@@ -213,8 +221,9 @@ QString TdlgSourceFolders::selectedFolder() const {
 void TdlgSourceFolders::updateButtons() {
   const bool chosen = selectedPathID() >= 0;
   const bool editable = !mCatalog.dbRecord().readOnly;
-  for (QPushButton* button : {mRename, mRelocate, mRemove, mDriveName, mKeywords})
+  for (QPushButton* button : {mRename, mRelocate, mArchiveButton, mRemove, mDriveName, mKeywords})
     button->setEnabled(chosen && editable);
+  mAdd->setEnabled(editable && mAddFolders);
   mInformation->setEnabled(chosen);
   mClear->setEnabled(editable && mList->topLevelItemCount() > 0);
 }
@@ -321,6 +330,14 @@ bool TdlgSourceFolders::editDefaultKeywords() {
   if (pathID < 0 || !mEditKeywords) return false;
   mEditKeywords(pathID);
   return true;
+}
+
+bool TdlgSourceFolders::archiveToCD() {
+  const qint64 pathID = selectedPathID();
+  if (pathID < 0 || !mArchive || !mCatalog.dbEditingCheck(tr("relocation of a source folder"))) return false;
+  const bool done = mArchive(pathID);
+  reload();
+  return done;
 }
 
 bool TdlgSourceFolders::removeSelected() {

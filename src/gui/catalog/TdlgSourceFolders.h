@@ -2,7 +2,7 @@
 
 #include "TFolderChooser.h"
 
-#include <QDialog>
+#include <QWidget>
 
 #include <functional>
 
@@ -12,9 +12,11 @@ class QPushButton;
 class QTreeWidget;
 class TdmCatalogData;
 
-// "Source Folders": the catalog's source folders with their volume and file
-// counts, and what can be done to them as a whole: rename one (on disk and in
-// the catalog), relocate one that moved, remove one from the catalog (files
+// "Source Folders", a page of "Database Settings and Source Folders"
+// (TdlgSourceDir): the catalog's source folders with their volume and file
+// counts, and what can be done to them as a whole: add folders (the
+// add-files wizard), rename one (on disk and in the catalog), relocate one
+// that moved, point one at the CD-ROM it was archived to (TdlgCDArchive), remove one from the catalog (files
 // stored inside the catalog are written back to disk first, files on disk
 // stay untouched), name its drive (alone or with every folder of its volume),
 // show what is known of it, edit its default keywords,
@@ -22,7 +24,7 @@ class TdmCatalogData;
 // first.
 // The list follows the catalog's folder records while the dialog is open.
 // GUI thread only.
-class TdlgSourceFolders : public QDialog {
+class TdlgSourceFolders : public QWidget {
   Q_OBJECT
 public:
   // Asks for a new folder name; empty when cancelled.
@@ -43,6 +45,8 @@ public:
   using RelocatePrompt = std::function<Relocation(const QString& folder)>;
   // Edits the default keywords of a source folder.
   using KeywordEditor = std::function<void(qint64 pathID)>;
+  // Archives a source folder to CD (TdlgCDArchive in the program); true when it changed.
+  using CDArchiver = std::function<bool(qint64 pathID)>;
 
   explicit TdlgSourceFolders(TdmCatalogData& catalog, QWidget* parent = nullptr);
   void setFolderChooser(TFolderChooser chooser) { mChooseFolder = std::move(chooser); }
@@ -50,6 +54,12 @@ public:
   void setDriveNamePrompt(DriveNamePrompt prompt) { mAskDriveName = std::move(prompt); }
   void setRelocatePrompt(RelocatePrompt prompt) { mAskRelocation = std::move(prompt); }
   void setKeywordEditor(KeywordEditor editor) { mEditKeywords = std::move(editor); }
+  void setCDArchiver(CDArchiver archiver) { mArchive = std::move(archiver); }
+  // "&Add..": opens the add-files wizard.
+  void setAddFolders(std::function<void()> add) {
+    mAddFolders = std::move(add);
+    updateButtons();
+  }
 
   QTreeWidget* list() const { return mList; }
   // Selects the row of that folder (with or without a trailing "/").
@@ -66,6 +76,7 @@ public:
   // "Information..": the folder, its drive and volume, and how many files it holds.
   QString information();
   bool editDefaultKeywords();
+  bool archiveToCD();
 
 public slots:
   // Reads the folder records again, keeping the selection.
@@ -84,6 +95,8 @@ private:
   DriveNamePrompt mAskDriveName;
   RelocatePrompt mAskRelocation;
   KeywordEditor mEditKeywords;
+  CDArchiver mArchive;
+  std::function<void()> mAddFolders;
   QTreeWidget* mList = nullptr;
   QLabel* mTotals = nullptr;
   QLineEdit* mWildcard = nullptr;
@@ -94,4 +107,6 @@ private:
   QPushButton* mClear = nullptr;
   QPushButton* mInformation = nullptr;
   QPushButton* mKeywords = nullptr;
+  QPushButton* mAdd = nullptr;
+  QPushButton* mArchiveButton = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/TCommandTable.h"
 #include "app/TSettings.h"
 #include "catalog/TdmCatalogData.h"
+#include "intake/TGphotoCamera.h"
 #include "intake/TSaneScanner.h"
 #include "intake/TdlgCameraWizard.h"
 #include "platform/TAppFolders.h"
@@ -36,8 +37,13 @@ void TAcquireCommands::acquire() {
   TdlgCameraWizard wizard(mServices.prompter(), catalog->progress(), insert ? catalog : nullptr,
                           mServices.settings->cameraSource, mHooks.workingFolder(), mServices.window);
   wizard.setPicturesFolder(TAppFolders::pictures());
-  wizard.setScanner([&sane](const QString& device, QImage& image) { return sane.scan(device, image); },
-                    sane.status() ? sane.devices() : QStringList());
+  wizard.setScanner([&sane](const QString& device, const QString& source,
+                            QList<QImage>& images) { return sane.scan(device, source, images); },
+                    sane.status() ? sane.devices() : QStringList(),
+                    [&sane](const QString& device) { return sane.sources(device); });
+  TGphotoCamera gphoto;
+  TStatus detected;
+  wizard.setCameras(gphoto.detect(detected));
   const bool done = wizard.exec() == QDialog::Accepted;
   mServices.endDialog();
   if (done && !wizard.report().retrieved.isEmpty()) mHooks.showFile(wizard.report().retrieved.first());

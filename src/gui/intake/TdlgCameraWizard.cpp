@@ -71,10 +71,21 @@ TdlgCameraWizard::TdlgCameraWizard(TPrompter& prompter, TProgress& progress, Tdm
   mDevice = new QComboBox(source);
   mDevice->setObjectName(QStringLiteral("cmbScanner"));
   sourceGrid->addWidget(mDevice, 1, 1);
+  sourceGrid->addWidget(new QLabel(tr("Paper source:"), source), 2, 0);
+  mSource = new QComboBox(source);
+  mSource->setObjectName(QStringLiteral("cmbScanSource"));
+  sourceGrid->addWidget(mSource, 2, 1);
+  mUsbSource = new QRadioButton(tr("My camera is connected by USB"), source);
+  mUsbSource->setObjectName(QStringLiteral("rdbGphoto"));
+  sourceGrid->addWidget(mUsbSource, 3, 0, 1, 2);
+  sourceGrid->addWidget(new QLabel(tr("Select Camera"), source), 4, 0);
+  mCamera = new QComboBox(source);
+  mCamera->setObjectName(QStringLiteral("cmbCamera"));
+  sourceGrid->addWidget(mCamera, 4, 1);
   mDriveSource = new QRadioButton(tr("My camera appears as a removable hard drive"), source);
   mDriveSource->setObjectName(QStringLiteral("rdbUSB"));
-  sourceGrid->addWidget(mDriveSource, 2, 0, 1, 2);
-  mCameraFolder = folderRow(sourceGrid, 3, tr("Specify Folder:"), mCameraBrowse, source);
+  sourceGrid->addWidget(mDriveSource, 5, 0, 1, 2);
+  mCameraFolder = folderRow(sourceGrid, 6, tr("Specify Folder:"), mCameraBrowse, source);
   mCameraFolder->setObjectName(QStringLiteral("edtUSBFolder"));
   mCameraFolder->setText(cameraSource);
   (cameraSource.isEmpty() ? mScannerSource : mDriveSource)->setChecked(true);
@@ -139,16 +150,34 @@ TdlgCameraWizard::TdlgCameraWizard(TPrompter& prompter, TProgress& progress, Tdm
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   // Typing a stem chooses it.
   connect(mStem, &QLineEdit::textEdited, this, [this] { mStemChoice->setChecked(true); });
-  for (QRadioButton* button : {mScannerSource, mDriveSource, mMyPictures, mDestChoice})
+  connect(mDevice, &QComboBox::currentTextChanged, this, &TdlgCameraWizard::listSources);
+  for (QRadioButton* button : {mScannerSource, mUsbSource, mDriveSource, mMyPictures, mDestChoice})
     connect(button, &QRadioButton::toggled, this, &TdlgCameraWizard::updateControls);
   setPicturesFolder(QString());
   updateControls();
 }
 
-void TdlgCameraWizard::setScanner(Scanner scanner, const QStringList& devices) {
+void TdlgCameraWizard::setScanner(Scanner scanner, const QStringList& devices, Sources sources) {
   mScanner = std::move(scanner);
+  mSources = std::move(sources);
   mDevice->clear();
   mDevice->addItems(devices);
+  listSources();
+  updateControls();
+}
+
+void TdlgCameraWizard::listSources() {
+  mSource->clear();
+  if (mSources && !mDevice->currentText().isEmpty()) mSource->addItems(mSources(mDevice->currentText()));
+}
+
+void TdlgCameraWizard::setCameras(const QList<TGphotoCamera::TCamera>& cameras) {
+  mCameras = cameras;
+  mCamera->clear();
+  for (const TGphotoCamera::TCamera& camera : cameras)
+    mCamera->addItem(QStringLiteral("%1 (%2)").arg(camera.model, camera.port));
+  // A camera plugged in is the likely source, unless a camera folder is remembered.
+  if (!cameras.isEmpty() && !mDriveSource->isChecked()) mUsbSource->setChecked(true);
   updateControls();
 }
 
@@ -164,6 +193,10 @@ int TdlgCameraWizard::page() const {
 }
 
 void TdlgCameraWizard::next() {
+  if (mUsbSource->isChecked() && mCamera->currentIndex() < 0) {
+    mPrompter.information(tr("No camera is connected by USB."));
+    return;
+  }
   if (mDriveSource->isChecked() && mCameraFolder->text().trimmed().isEmpty()) {
     mPrompter.information(tr("You have not specified a source folder for your digital camera!"));
     return;
@@ -180,12 +213,15 @@ void TdlgCameraWizard::previous() {
 void TdlgCameraWizard::updateControls() {
   setWindowTitle(tr("Camera Acquistion Wizard (Step %1 of %2)").arg(page() + 1).arg(kPages));
   const bool drive = mDriveSource->isChecked();
-  mDevice->setEnabled(!drive);
+  const bool scanner = mScannerSource->isChecked();
+  mDevice->setEnabled(scanner);
+  mSource->setEnabled(scanner && mSource->count() > 0);
+  mCamera->setEnabled(mUsbSource->isChecked());
   mCameraFolder->setEnabled(drive);
   mCameraBrowse->setEnabled(drive);
   mDestFolder->setEnabled(mDestChoice->isChecked());
-  mFormat->setEnabled(!drive);
-  mDelete->setEnabled(drive);
+  mFormat->setEnabled(scanner);
+  mDelete->setEnabled(!scanner);
   mPrevious->setEnabled(page() > 0);
   mNext->setEnabled(page() + 1 < kPages);
   mFinish->setEnabled(page() + 1 == kPages);
@@ -201,6 +237,7 @@ QString TdlgCameraWizard::destination() const {
 
 bool TdlgCameraWizard::finish() {
   const bool drive = mDriveSource->isChecked();
+  const bool usb = mUsbSource->isChecked();
   const QString camera = QDir::cleanPath(mCameraFolder->text().trimmed());
   if (mDestChoice->isChecked() && mDestFolder->text().trimmed().isEmpty()) {
     mPrompter.information(tr("You have not specified a folder to copy your images to."));
@@ -218,44 +255,40 @@ bool TdlgCameraWizard::finish() {
   TAcquisition::TOptions options;
   options.destination = destination();
   options.stem = mStemChoice->isChecked() ? mStem->text().trimmed() : QString();
-  options.deleteFromCamera = drive && mDelete->isChecked();
+  options.deleteFromCamera = (drive || usb) && mDelete->isChecked();
   TAcquisition acquisition(mInsert->isChecked() ? mCatalog : nullptr, mProgress);
   if (drive) {
     TStatus listed;
-    const TFormatRegistry* formats = mCatalog ? mCatalog->formatRegistry() : nullptr;
-    const QStringList files = TAcquisition::cameraFiles(
-        camera,
-        TFileMask(formats ? formats->GetImageFormats(TFormatRegistry::kNativeImages) : QStringLiteral("*.*")),
-        listed);
+    const QStringList files = TAcquisition::cameraFiles(camera, pictureMask(), listed);
     if (!listed) {
       mPrompter.warning(listed.message());
       return false;
     }
-    if (files.size() >= 1000 &&
-        mPrompter.confirm(
-            tr("The device that you specified, %1, contains more than 1000 images.  Are you sure you "
-               "want to process it?")
-                .arg(camera)) != TModalResult::Yes)
-      return false;
+    if (!confirmMany(files.size(), camera)) return false;
     mReport = acquisition.copyFromDrive(files, options);
+  } else if (usb) {
+    if (!copyFromUsb(acquisition, options)) return false;
   } else {
-    QImage image;
-    const TStatus scanned =
-        mScanner ? mScanner(mDevice->currentText(), image) : TStatus::notFound(tr("No scanner."));
-    if (!scanned) {
+    QList<QImage> images;
+    const TStatus scanned = mScanner ? mScanner(mDevice->currentText(), mSource->currentText(), images)
+                                     : TStatus::notFound(tr("No scanner."));
+    if (!scanned && images.isEmpty()) {
       mPrompter.warning(tr("An error was encountered while retrieving the image from your scanner.") +
                         QStringLiteral("\n\n") + scanned.message());
       return false;
     }
-    mReport = acquisition.saveScanned({image}, mFormat->currentData().toString(), options);
+    mReport = acquisition.saveScanned(images, mFormat->currentData().toString(), options);
+    // The pages a feeder gave before a failure are kept, and the failure said.
+    if (!scanned) mReport.failed.append({mDevice->currentText(), scanned.message()});
   }
   // What really happened: how many came, how many the catalog took, what failed.
   QString text;
   if (mReport.retrieved.isEmpty()) {
-    text = drive ? tr("No images could be retrieved from your USB device, it may not contain any pictures or "
-                      "you may "
-                      "have specified the wrong USB folder")
-                 : tr("No images could be retrieved from your scanner");
+    text = drive || usb
+               ? tr("No images could be retrieved from your USB device, it may not contain any pictures or "
+                    "you may "
+                    "have specified the wrong USB folder")
+               : tr("No images could be retrieved from your scanner");
   } else {
     text = tr("%1 images were retrieved from your camera or scanner.").arg(mReport.retrieved.size());
     if (mInsert->isChecked() && mReport.inserted.size() == mReport.retrieved.size())
@@ -270,4 +303,35 @@ bool TdlgCameraWizard::finish() {
   else
     mPrompter.warning(text);
   return true;
+}
+
+bool TdlgCameraWizard::copyFromUsb(TAcquisition& acquisition, const TAcquisition::TOptions& options) {
+  TGphotoCamera gphoto;
+  const TGphotoCamera::TCamera chosen = mCameras.value(mCamera->currentIndex());
+  TStatus status = gphoto.open(chosen);
+  const TFileMask mask = pictureMask();
+  QStringList files;
+  if (status) files = gphoto.files([&mask](const QString& name) { return mask.matches(name); }, status);
+  if (!status) {
+    mPrompter.warning(tr("An error was encountered while retrieving the image from your camera.") +
+                      QStringLiteral("\n\n") + status.message());
+    return false;
+  }
+  if (!confirmMany(files.size(), chosen.model)) return false;
+  mReport = acquisition.copyFromCamera(gphoto, files, options);
+  return true;
+}
+
+TFileMask TdlgCameraWizard::pictureMask() const {
+  const TFormatRegistry* formats = mCatalog ? mCatalog->formatRegistry() : nullptr;
+  return TFileMask(formats ? formats->GetImageFormats(TFormatRegistry::kNativeImages)
+                           : QStringLiteral("*.*"));
+}
+
+bool TdlgCameraWizard::confirmMany(qsizetype count, const QString& device) {
+  return count < 1000 ||
+         mPrompter.confirm(
+             tr("The device that you specified, %1, contains more than 1000 images.  Are you sure you "
+                "want to process it?")
+                 .arg(device)) == TModalResult::Yes;
 }

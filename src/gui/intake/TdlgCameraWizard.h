@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intake/TAcquisition.h"
+#include "intake/TGphotoCamera.h"
 
 #include <QDialog>
 
@@ -13,11 +14,13 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class TdmCatalogData;
+class TFileMask;
 class TPrompter;
 class TProgress;
 
 // "Acquire Images from Camera/Scanner...": two pages, the source (a scanner
-// through SANE, or a camera that mounts as a drive) and where the pictures
+// through SANE, a camera connected over USB through gphoto2, or a camera
+// that mounts as a drive) and where the pictures
 // go, then the acquisition (TAcquisition). The formats offered are those
 // that can be written. Finish checks the choices and keeps the dialog open
 // when one is missing.
@@ -25,14 +28,19 @@ class TProgress;
 class TdlgCameraWizard final : public QDialog {
   Q_OBJECT
  public:
-  // How a scan is made: the device's name in, a picture or a failure out
-  // (SANE in the program, a picture of its own in tests).
-  using Scanner = std::function<TStatus(const QString& device, QImage& image)>;
+  // How a scan is made: the device's name and paper source in, the pictures
+  // (one, or a feeder's pages) or a failure out (SANE in the program,
+  // pictures of its own in tests).
+  using Scanner = std::function<TStatus(const QString& device, const QString& source, QList<QImage>& images)>;
+  // The paper sources of a device.
+  using Sources = std::function<QStringList(const QString& device)>;
 
   // catalog: where pictures are inserted when the box asks (null: the box is off and disabled).
   TdlgCameraWizard(TPrompter& prompter, TProgress& progress, TdmCatalogData* catalog, QString& cameraSource,
                    const QString& workingFolder, QWidget* parent = nullptr);
-  void setScanner(Scanner scanner, const QStringList& devices);
+  void setScanner(Scanner scanner, const QStringList& devices, Sources sources = {});
+  // The cameras connected over USB (offered on the first page).
+  void setCameras(const QList<TGphotoCamera::TCamera>& cameras);
   // The folder "My Pictures" stands for.
   void setPicturesFolder(const QString& folder);
 
@@ -45,7 +53,14 @@ class TdlgCameraWizard final : public QDialog {
 
  private:
   void updateControls();
+  void listSources();
   QString destination() const;
+  // The names of pictures the catalog knows (all names without a catalog).
+  TFileMask pictureMask() const;
+  // Below 1000 pictures, or the user agrees to that many.
+  bool confirmMany(qsizetype count, const QString& device);
+  // Copies from the camera chosen in the USB list.
+  bool copyFromUsb(TAcquisition& acquisition, const TAcquisition::TOptions& options);
 
   TPrompter& mPrompter;
   TProgress& mProgress;
@@ -53,11 +68,16 @@ class TdlgCameraWizard final : public QDialog {
   QString& mCameraSource;
   QString mPictures;
   Scanner mScanner;
+  Sources mSources;
+  QList<TGphotoCamera::TCamera> mCameras;
   TAcquisition::TReport mReport;
   QStackedWidget* mPages = nullptr;
   QRadioButton* mScannerSource = nullptr;
   QRadioButton* mDriveSource = nullptr;
   QComboBox* mDevice = nullptr;
+  QComboBox* mSource = nullptr;
+  QRadioButton* mUsbSource = nullptr;
+  QComboBox* mCamera = nullptr;
   QLineEdit* mCameraFolder = nullptr;
   QPushButton* mCameraBrowse = nullptr;
   QRadioButton* mMyPictures = nullptr;

@@ -2,6 +2,7 @@
 
 #include "intake/TAcquisition.h"
 #include "intake/TFileMask.h"
+#include "intake/TGphotoCamera.h"
 #include "intake/TSaneScanner.h"
 
 #include <QDir>
@@ -99,6 +100,83 @@ TEST_F(AcquisitionFixture, DeletesFromTheCameraOnlyAfterAVerifiedCopy) {
   EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 2);
 }
 
+TEST(GphotoCamera, ChoosesOneCameraOrSaysWhichThereAre) {
+  const QList<TGphotoCamera::TCamera> two{{QStringLiteral("Canon EOS 80D"), QStringLiteral("usb:001,004")},
+                                          {QStringLiteral("Nikon Z6"), QStringLiteral("usb:001,005")}};
+  const struct {
+    QList<TGphotoCamera::TCamera> found;
+    QString model;
+    QString port;
+    QString chosenPort;  // empty: refused
+    const char* message;
+  } cases[] = {
+      {two.mid(0, 1), {}, {}, QStringLiteral("usb:001,004"), ""},
+      {two, {}, {}, {}, "2 cameras were found"},
+      {two, QStringLiteral("Nikon Z6"), {}, QStringLiteral("usb:001,005"), ""},
+      {two, {}, QStringLiteral("usb:001,004"), QStringLiteral("usb:001,004"), ""},
+      {two, QStringLiteral("Pentax K-1"), {}, {}, "No camera found matches"},
+      {{}, {}, {}, {}, "No camera was found."},
+      // A camera that is never detected can be named whole.
+      {{},
+       QStringLiteral("Directory Browse"),
+       QStringLiteral("disk:/media/card"),
+       QStringLiteral("disk:/media/card"),
+       ""},
+  };
+  for (const auto& c : cases) {
+    TGphotoCamera::TCamera chosen;
+    const TStatus status = TGphotoCamera::choose(c.found, c.model, c.port, chosen);
+    EXPECT_EQ(status.isOk(), !c.chosenPort.isEmpty()) << c.message;
+    if (status.isOk())
+      EXPECT_EQ(chosen.port, c.chosenPort);
+    else
+      EXPECT_TRUE(status.message().contains(QLatin1String(c.message))) << status.message().toStdString();
+  }
+}
+
+// gphoto2's "Directory Browse" driver makes a folder a camera: the pictures
+// travel through the real camera interface, and only verified copies are
+// deleted from it.
+TEST_F(AcquisitionFixture, AUsbCameraGivesItsPicturesAndLosesOnlyVerifiedOnes) {
+  QList<QByteArray> bytes;
+  for (const char* name : {"DCIM/100TEST/a.png", "DCIM/100TEST/b.png", "DCIM/101TEST/c.png"}) {
+    bytes.append(pngBytes());
+    TestFiles::write(camera + QLatin1Char('/') + QLatin1String(name), bytes.last());
+  }
+  TestFiles::write(camera + QStringLiteral("/DCIM/notes.zzz"), "not a picture");
+  TGphotoCamera gphoto;
+  ASSERT_TRUE(gphoto.open({QStringLiteral("Directory Browse"), QStringLiteral("disk:") + camera}).isOk());
+  TStatus listed;
+  const QStringList files =
+      gphoto.files([this](const QString& name) { return pictures().matches(name); }, listed);
+  ASSERT_TRUE(listed.isOk()) << listed.message().toStdString();
+  ASSERT_EQ(files, (QStringList{QStringLiteral("/DCIM/100TEST/a.png"), QStringLiteral("/DCIM/100TEST/b.png"),
+                                QStringLiteral("/DCIM/101TEST/c.png")}));
+
+  TAcquisition acquisition(&data(), progress);
+  int copies = 0;
+  acquisition.setBeforeVerify([&copies](const QString& copy) {
+    if (++copies == 2) TestFiles::write(copy, "damaged");
+  });
+  TAcquisition::TOptions options;
+  options.destination = destination;
+  options.deleteFromCamera = true;
+  const TAcquisition::TReport report = acquisition.copyFromCamera(gphoto, files, options);
+  EXPECT_EQ(report.retrieved,
+            (QStringList{destination + QStringLiteral("/a.png"), destination + QStringLiteral("/c.png")}));
+  EXPECT_EQ(TestFiles::read(destination + QStringLiteral("/c.png")), bytes[2]);
+  EXPECT_EQ(report.deleted, (QStringList{files[0], files[2]}));
+  EXPECT_FALSE(QFile::exists(camera + QStringLiteral("/DCIM/100TEST/a.png")));
+  EXPECT_EQ(TestFiles::read(camera + QStringLiteral("/DCIM/100TEST/b.png")), bytes[1])
+      << "deleted although its copy was bad";
+  EXPECT_FALSE(QFile::exists(destination + QStringLiteral("/b.png")));
+  ASSERT_EQ(report.failed.size(), 1);
+  EXPECT_EQ(report.inserted, report.retrieved);
+
+  TGphotoCamera missing;
+  EXPECT_FALSE(missing.open({QStringLiteral("No Such Camera"), QStringLiteral("disk:") + camera}).isOk());
+}
+
 TEST_F(AcquisitionFixture, ScannedPicturesKeepTheFormatTheirNameSays) {
   QImage picture(40, 30, QImage::Format_RGB32);
   picture.fill(Qt::blue);
@@ -137,11 +215,24 @@ TEST_F(AcquisitionFixture, AScanFromSanesTestBackendGoesIntoTheFolderAndTheCatal
   const QStringList devices = sane.devices();
   ASSERT_FALSE(devices.isEmpty());
   EXPECT_TRUE(devices.first().startsWith(QLatin1String("test"))) << devices.first().toStdString();
-  QImage image;
-  ASSERT_TRUE(sane.scan(QString(), image).isOk());
+  QList<QImage> scanned;
+  ASSERT_TRUE(sane.scan(QString(), QString(), scanned).isOk());
+  ASSERT_EQ(scanned.size(), 1);
+  const QImage image = scanned.first();
   EXPECT_EQ(image.size(), QSize(157, 196));
-  QImage missing;
-  EXPECT_FALSE(sane.scan(QStringLiteral("nosuchbackend:0"), missing).isOk());
+  QList<QImage> missing;
+  EXPECT_FALSE(sane.scan(QStringLiteral("nosuchbackend:0"), QString(), missing).isOk());
+
+  // The feeder gives pages until it is empty (the test backend holds ten).
+  QList<QImage> pages;
+  EXPECT_EQ(sane.sources(devices.first()),
+            (QStringList{QStringLiteral("Flatbed"), QStringLiteral("Automatic Document Feeder")}));
+  ASSERT_TRUE(sane.scan(devices.first(), QStringLiteral("Automatic Document Feeder"), pages).isOk());
+  EXPECT_EQ(pages.size(), 10);
+  ASSERT_TRUE(sane.scan(devices.first(), QStringLiteral("Flatbed"), pages).isOk());
+  EXPECT_EQ(pages.size(), 1);
+  EXPECT_FALSE(sane.scan(devices.first(), QStringLiteral("Tray 9"), pages).isOk());
+  EXPECT_TRUE(pages.isEmpty());
 
   TAcquisition acquisition(&data(), progress);
   TAcquisition::TOptions options;

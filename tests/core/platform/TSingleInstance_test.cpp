@@ -32,7 +32,10 @@ TEST(TSingleInstance, SecondStartHandsOverItsArguments) {
   // A socket file left by a crashed run must not stop the first start.
   TestFiles::write(socket, "stale");
   ASSERT_FALSE(first.sendToRunning({"nobody"}, 200));
+  EXPECT_FALSE(first.isRunning(200));
   ASSERT_TRUE(first.listen());
+  // Asking whether it runs hands nothing over.
+  EXPECT_TRUE(std::async(std::launch::async, [&] { return TSingleInstance(socket).isRunning(); }).get());
   EXPECT_EQ(QFile::permissions(socket) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
             QFile::Permissions());
 

@@ -1,9 +1,13 @@
 #include "IntakeFixture.h"
 
+#include "catalog/TdlgCDArchive.h"
+#include "catalog/TdlgSourceDir.h"
 #include "catalog/TdlgSourceFolders.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -140,4 +144,53 @@ TEST_F(SourceFoldersFixture, RelocatingWithoutSubFoldersAndInformation) {
   dialog.setRelocatePrompt([](const QString&) { return TdlgSourceFolders::Relocation{}; });
   ASSERT_TRUE(dialog.selectFolder(tree + "/two"));
   EXPECT_FALSE(dialog.relocateSelected());
+}
+
+// "Archived to CD": the folder (with its sub-folders) points at its copy on
+// the disc, and its pictures get catalog thumbnails for when the disc is out.
+TEST_F(SourceFoldersFixture, ArchivedToCDPointsTheFolderAtTheDiscWithThumbnails) {
+  const QString sub = tree + "/one/sub";
+  TestFiles::write(sub + QStringLiteral("/b.png"), pngBytes());
+  ASSERT_TRUE(data().insertFileIntoDB(sub + QStringLiteral("/b.png"), data().insertpath(sub + u'/'), true, true));
+  const QString disc = tree + "/cdrom/one";
+  for (const char* file : {"/a.png", "/sub/b.png"}) {
+    TestFiles::write(disc + QLatin1String(file), pngBytes());
+  }
+  TdlgSourceDir frame(data(), TdlgSourceDir::kSourceFolders);
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("Database Settings and Source Folders"));
+  EXPECT_EQ(frame.pages()->tabText(0), QStringLiteral("Database Settings"));
+  EXPECT_EQ(frame.pages()->currentWidget(), frame.foldersPage());
+  TdlgSourceFolders& page = *frame.foldersPage();
+  QString asked;
+  page.setCDArchiver([&](qint64 pathID) {
+    TdlgCDArchive archive(data(), pathID);
+    EXPECT_EQ(archive.windowTitle(), QStringLiteral("CD-ROM Archiving"));
+    EXPECT_FALSE(archive.archive()) << "an empty location";
+    asked = prompter.messages().value(prompter.messages().size() - 1);
+    archive.newLocation()->setText(disc);
+    return archive.archive();
+  });
+  ASSERT_TRUE(page.selectFolder(tree + "/one"));
+  // Each record at or below the folder is asked for.
+  prompter.expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes)
+      .expect(QStringLiteral("Are you sure you want to relocate the folder"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(asked, QStringLiteral("You have not specified the new location of the folder on your CD-ROM."));
+  EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/two"}));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file_thumb"), 2) << "thumbnails of the two archived pictures";
+
+  // Without its sub-folders, and without thumbnails: the one record moves.
+  TestFiles::write(tree + "/cdrom/two/a.png", pngBytes());
+  page.setCDArchiver([&](qint64 pathID) {
+    TdlgCDArchive archive(data(), pathID);
+    archive.newLocation()->setText(tree + "/cdrom/two");
+    archive.subFoldersBox()->setChecked(false);
+    archive.thumbnailsBox()->setChecked(false);
+    return archive.archive();
+  });
+  ASSERT_TRUE(page.selectFolder(tree + "/two"));
+  ASSERT_TRUE(page.archiveToCD()) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(shownFolders(page), (QStringList{disc, disc + "/sub", tree + "/cdrom/two"}));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file_thumb"), 2);
+  EXPECT_TRUE(QFileInfo::exists(tree + "/one/a.png")) << "the files themselves are not touched";
 }

@@ -2,6 +2,7 @@
 
 #include "intake/TdlgCameraWizard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -27,13 +28,21 @@ TEST_F(CameraWizardFixture, ScansIntoTheFolderInAWritableFormatAndReportsWhatHap
   QImage picture(30, 20, QImage::Format_RGB32);
   picture.fill(Qt::yellow);
   QStringList asked;
+  // A feeder of three pages.
   wizard.setScanner(
-      [&](const QString& device, QImage& image) {
-        asked << device;
-        image = picture;
+      [&](const QString& device, const QString& source, QList<QImage>& images) {
+        asked << device + u'/' + source;
+        for (const QColor colour : {Qt::yellow, Qt::darkBlue, Qt::darkGreen}) {
+          images.append(picture);
+          images.last().fill(colour);
+        }
         return TStatus::ok();
       },
-      {QStringLiteral("test:0")});
+      {QStringLiteral("test:0")},
+      [](const QString&) {
+        return QStringList{QStringLiteral("Flatbed"), QStringLiteral("ADF")};
+      });
+  child<QComboBox>(wizard, "cmbScanSource")->setCurrentIndex(1);
   wizard.next();
   EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Camera Acquistion Wizard (Step 2 of 2)"));
   QStringList offered;
@@ -51,14 +60,38 @@ TEST_F(CameraWizardFixture, ScansIntoTheFolderInAWritableFormatAndReportsWhatHap
   EXPECT_EQ(prompter.messages().last(), QStringLiteral("You have not specified a filename for your images."));
   child<QLineEdit>(wizard, "edtFilenameStem")->setText(QStringLiteral("Photo"));
   ASSERT_TRUE(wizard.finish());
-  EXPECT_EQ(asked, QStringList{QStringLiteral("test:0")});
-  EXPECT_EQ(wizard.report().retrieved, QStringList{home.file(QStringLiteral("scans/Photo.jpg"))});
+  EXPECT_EQ(asked, QStringList{QStringLiteral("test:0/ADF")});
+  EXPECT_EQ(wizard.report().retrieved, (QStringList{home.file(QStringLiteral("scans/Photo.jpg")),
+                                                    home.file(QStringLiteral("scans/Photo 2.jpg")),
+                                                    home.file(QStringLiteral("scans/Photo 3.jpg"))}));
   EXPECT_EQ(
       prompter.messages().last(),
-      QStringLiteral("1 images were retrieved from your camera or scanner.  They have been inserted into the "
+      QStringLiteral("3 images were retrieved from your camera or scanner.  They have been inserted into the "
                      "database."));
-  EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 3);
   EXPECT_TRUE(cameraSource.isEmpty());
+}
+
+// A camera connected by USB, here gphoto2's "Directory Browse" driver over a folder.
+TEST_F(CameraWizardFixture, OffersTheCamerasConnectedByUsbAndCopiesFromTheChosenOne) {
+  const QString camera = home.file(QStringLiteral("usbcam"));
+  TestFiles::write(camera + QStringLiteral("/DCIM/100CAM/a.png"), pngBytes());
+  TdlgCameraWizard wizard(prompter, progress, &data(), cameraSource, home.file(QStringLiteral("photos")));
+  wizard.next();
+  EXPECT_EQ(wizard.page(), 1) << "the scanner is the choice while no camera is connected";
+  wizard.previous();
+  wizard.setCameras({{QStringLiteral("Directory Browse"), QStringLiteral("disk:") + camera}});
+  EXPECT_TRUE(child<QRadioButton>(wizard, "rdbGphoto")->isChecked());
+  EXPECT_EQ(child<QComboBox>(wizard, "cmbCamera")->currentText(),
+            QStringLiteral("Directory Browse (disk:%1)").arg(camera));
+  wizard.next();
+  child<QCheckBox>(wizard, "chkDeletefromCamera")->setChecked(true);
+  ASSERT_TRUE(wizard.finish());
+  EXPECT_EQ(wizard.report().retrieved, QStringList{home.file(QStringLiteral("photos/a.png"))});
+  EXPECT_EQ(wizard.report().deleted, QStringList{QStringLiteral("/DCIM/100CAM/a.png")});
+  EXPECT_FALSE(QFile::exists(camera + QStringLiteral("/DCIM/100CAM/a.png")));
+  EXPECT_EQ(count("SELECT count(*) FROM vkl_file"), 1);
+  EXPECT_TRUE(cameraSource.isEmpty()) << "no camera folder to remember";
 }
 
 TEST_F(CameraWizardFixture, CopiesFromADriveCameraIntoADatedFolderOfMyPictures) {
