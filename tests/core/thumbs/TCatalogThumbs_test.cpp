@@ -226,14 +226,20 @@ TEST(ThumbnailMaker, ScaledDecodingKeepsProportionsAndRefusesNonsense) {
   EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("missing.jpg")), QSize(160, 160)).isNull());
 }
 
-// The size fields of a picture's header set to what a hostile file claims.
-QByteArray claimingJpeg(int width, int height) {
+// A small grey picture in a format, whose header the next two change.
+QByteArray tinyPicture(const char* format) {
   QImage tiny(16, 16, QImage::Format_RGB32);
   tiny.fill(Qt::gray);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(tiny.save(&buffer, "JPEG"));
+  EXPECT_TRUE(tiny.save(&buffer, format));
+  return bytes;
+}
+
+// The size fields of a picture's header set to what a hostile file claims.
+QByteArray claimingJpeg(int width, int height) {
+  QByteArray bytes = tinyPicture("JPEG");
   const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
   EXPECT_GT(sof, 0);
   for (const auto& [at, value] : {std::pair{sof + 5, height}, std::pair{sof + 7, width}}) {
@@ -244,12 +250,7 @@ QByteArray claimingJpeg(int width, int height) {
 }
 
 QByteArray claimingPng(quint32 width, quint32 height) {
-  QImage tiny(16, 16, QImage::Format_RGB32);
-  tiny.fill(Qt::gray);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  EXPECT_TRUE(tiny.save(&buffer, "PNG"));
+  QByteArray bytes = tinyPicture("PNG");
   // IHDR's data starts at 16; its CRC (over type and data) follows at 29.
   for (const auto& [at, value] : {std::pair{16, width}, std::pair{20, height}})
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
