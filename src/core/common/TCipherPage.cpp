@@ -71,9 +71,9 @@ bool isValidPageSize(std::uint32_t pageSize) {
 TStatus parseHeader(const unsigned char* data, std::size_t size, Header& header) {
   if (size < kDigestAt + kDigestSize || !hasMagic(data, size))
     return TStatus::corrupt(QStringLiteral("The file has no password header"));
-  if (!digestMatches(data)) return TStatus::corrupt(QStringLiteral("The file's password header is damaged"));
   if (read32(data + 8) != kVersion || read32(data + 20) != kArgon2id)
     return TStatus::invalid(QStringLiteral("The file was protected by a newer version of the program"));
+  if (!digestMatches(data)) return TStatus::corrupt(QStringLiteral("The file's password header is damaged"));
   Header h;
   h.pageSize = read32(data + 12);
   h.opsLimit = read64(data + 24);
