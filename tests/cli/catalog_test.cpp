@@ -126,6 +126,39 @@ TEST(CliCatalog, DamageIsReportedNotHidden) {
   EXPECT_GT(r.out.count(u'\n'), 500);
 }
 
+// A change cut off in the middle (killed while its rollback journal was
+// being used) is not damage: the check rolls it back and finds the catalog
+// as it was before that change.
+TEST(CliCatalog, CheckRollsBackACutOffChange) {
+  TTestDir dir;
+  const QString cat = dir.file(QStringLiteral("c"));
+  ASSERT_EQ(runCli({"catalog", "create", cat, "--name", "Journal"}).exitCode, 0);
+  const QString cut = dir.file(QStringLiteral("cut"));
+  ASSERT_TRUE(QDir().mkpath(cut));
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(db.open(cat + QStringLiteral("/vkl_file.dat")).isOk());
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA journal_mode = DELETE")).isOk());
+    CatalogDamage::fill(db, 400);
+    // A small page cache spills the change into the file before it commits:
+    // a copy taken now is what a kill leaves behind.
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA cache_size = 2; BEGIN; UPDATE vkl_file SET Description = 'changed'")).isOk());
+    for (const char* name : {"vkl_file.dat", "vkl_file.dat-journal"})
+      ASSERT_TRUE(QFile::copy(cat + u'/' + QLatin1String(name), cut + u'/' + QLatin1String(name))) << name;
+    ASSERT_TRUE(db.exec(QStringLiteral("ROLLBACK")).isOk());
+  }
+  ASSERT_GT(QFileInfo(cut + QStringLiteral("/vkl_file.dat-journal")).size(), 0);
+  const CliResult r = runCli({"--catalog", cut, "catalog", "check"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(QStringLiteral("is sound"))) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("rolled back"))) << r.err.toStdString();
+  EXPECT_FALSE(r.err.contains(QStringLiteral("readonly"))) << r.err.toStdString();
+  TSqlDatabase db;
+  ASSERT_TRUE(db.open(cut + QStringLiteral("/vkl_file.dat"), TSqlDatabase::OpenMode::ReadOnly).isOk());
+  EXPECT_EQ(db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file WHERE Description = 'changed'")).toLongLong(), 0);
+  EXPECT_EQ(db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong(), 400);
+}
+
 // The folder created is exactly the one named, blanks and all.
 TEST(CliCatalog, CreateTakesTheFolderNameAsItIs) {
   TTestDir dir;

@@ -92,6 +92,19 @@ int check(TCliContext& context, const QString& dir) {
     TCatalogCipher::wipe(password);
     status = TCatalogFile::open(db, dir, options);
   }
+  // A change cut off in the middle left its journal: the check reads the
+  // catalog as it was before that change, which a writer restores first.
+  const QString file = TCatalogFile::dataFilePath(dir);
+  if (!status && status.code() != TStatus::Code::Locked && TCatalogFile::hasHotJournal(file)) {
+    if (const TStatus rolledBack = TCatalogFile::rollBackJournal(file); !rolledBack) {
+      context.error(QStringLiteral("the catalog in %1 needs recovery: a change to it was cut off, and its journal "
+                                   "(%2-journal) must be rolled back, which needs write access (%3)")
+                        .arg(dir, QFileInfo(file).fileName(), rolledBack.message()));
+      return kExitSomeFailed;
+    }
+    if (!context.quiet) context.err << "A change to the catalog that was cut off has been rolled back.\n";
+    status = TCatalogFile::open(db, dir, options);
+  }
   if (status) status = TCatalogFile::integrityCheck(db);
   const bool damaged = status.code() == TStatus::Code::Corrupt;
   if (!status && !damaged) {

@@ -118,6 +118,8 @@ TStatus openThrough(TSqlDatabase& db, const QString& file, TSqlDatabase::OpenMod
   return db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
 }
 
+QString resealCopy(const QString& file) { return file + QStringLiteral(".reseal"); }
+
 void removeLeftovers(const QString& file) {
   for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
     QFile::remove(file + suffix);
@@ -193,7 +195,7 @@ TStatus reseal(const QString& file, const KeyPtr& newKey, const std::function<vo
   } else if (read.code() != TStatus::Code::Invalid) {
     return read;
   }
-  const QString fresh = file + QStringLiteral(".reseal");
+  const QString fresh = resealCopy(file);
   removeLeftovers(fresh);
 
   tell(QStringLiteral("Writing the catalog afresh"));
@@ -243,6 +245,8 @@ TStatus reseal(const QString& file, const KeyPtr& newKey, const std::function<vo
   if (oldKey && oldKey != newKey) forget(oldKey);
   return TStatus::ok();
 }
+
+bool resealing(const QString& file) { return QFileInfo::exists(resealCopy(file)); }
 
 void wipe(QString& password) {
   if (!password.isEmpty()) sodium_memzero(password.data(), static_cast<size_t>(password.size()) * sizeof(QChar));

@@ -52,6 +52,10 @@ void forget(const KeyPtr& key);
 // each phase. On success the new key joins the session and the old one leaves.
 TStatus reseal(const QString& file, const KeyPtr& newKey, const std::function<void(const QString&)>& step = {});
 
+// True while a reseal of the file runs (its new copy is being written beside
+// it): a catalog found busy then is being re-sealed, not in use for long.
+bool resealing(const QString& file);
+
 // Overwrites a password's characters in memory (best effort: Qt may have
 // made copies of its own while it was typed).
 void wipe(QString& password);

@@ -4,12 +4,14 @@
 #include "TCatalogSchema.h"
 #include "common/TCipherVfs.h"
 #include "common/TSqlDatabase.h"
+#include "common/TTempFolder.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +37,37 @@ constexpr int kMaxProblems = 20;
 
 const QStringList kJournalSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
                                       QStringLiteral("-journal")};
+
+// A write-ahead log holds more than its header: committed changes that are
+// not yet in the file itself.
+constexpr qint64 kWalHeaderSize = 32;
+
+// A catalog file and its log copied into the private temporary folder, for
+// reading where the log cannot be read in place; removed with the connection.
+struct TPrivateCopy {
+  QTemporaryDir folder;
+  QString file;
+  explicit TPrivateCopy(const QString& pattern) : folder(pattern) {}
+};
+
+std::shared_ptr<TPrivateCopy> privateCopy(const QString& file, TStatus& status) {
+  const QString temp = TTempFolder::path();
+  auto copy = std::make_shared<TPrivateCopy>(temp + QStringLiteral("catalog-XXXXXX"));
+  if (temp.isEmpty() || !copy->folder.isValid()) {
+    status = TStatus::ioError(QStringLiteral("no private temporary folder"));
+    return nullptr;
+  }
+  copy->file = copy->folder.filePath(QFileInfo(file).fileName());
+  for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+    QFile from(file + suffix);
+    if (!from.copy(copy->file + suffix)) {
+      status = TStatus::ioError(from.errorString());
+      return nullptr;
+    }
+  }
+  status = TStatus::ok();
+  return copy;
+}
 
 // The first column of the first row, with the statement's own status: a
 // read that fails is an error, never a zero.
@@ -113,20 +146,39 @@ bool isEnvironmentFailure(const TStatus& status) {
   return status.code() == Code::ReadOnly || status.code() == Code::IoError || status.code() == Code::Busy;
 }
 
-TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) {
+namespace {
+
+// openFile() without the word on a reseal.
+TStatus openCatalogFile(TSqlDatabase& db, const QString& file, const Options& options) {
   using Mode = TSqlDatabase::OpenMode;
   // Where the folder cannot be written, SQLite could make neither a lock nor
   // the log's index beside the file: read it as a file nobody changes.
   const bool immutable =
       options.readOnly && (options.immutable || !canWrite(QFileInfo(file).absolutePath()));
-  const Mode mode = immutable           ? Mode::Immutable
-                    : options.readOnly ? Mode::ReadOnly
-                    : options.create   ? Mode::ReadWriteCreate
-                                       : Mode::ReadWrite;
+  Mode mode = immutable           ? Mode::Immutable
+              : options.readOnly ? Mode::ReadOnly
+              : options.create   ? Mode::ReadWriteCreate
+                                 : Mode::ReadWrite;
   std::shared_ptr<TCipherVfs> sealed;
   if (TStatus status = TCatalogCipher::vfsFor(file, options.create ? options.seal : nullptr, sealed); !status)
     return status;
-  if (TStatus status = sealed ? openSealed(db, file, mode, sealed) : db.open(file, mode); !status) return status;
+  // Read as unchanging, the file alone would hide the changes still in its
+  // log (a writer killed, then the medium made read-only): file and log are
+  // read together from a private copy.
+  QString path = file;
+  std::shared_ptr<TPrivateCopy> copy;
+  if (immutable && QFileInfo(file + QStringLiteral("-wal")).size() > kWalHeaderSize) {
+    TStatus copied;
+    copy = privateCopy(file, copied);
+    if (!copy)
+      return TStatus::readOnly(QStringLiteral("The latest changes to the catalog %1 are in its log (%1-wal), which "
+                                              "cannot be read where it is, and no private copy could be made (%2)")
+                                   .arg(file, copied.message()));
+    path = copy->file;
+    mode = Mode::ReadOnly;
+  }
+  if (TStatus status = sealed ? openSealed(db, path, mode, sealed) : db.open(path, mode); !status) return status;
+  if (copy) db.keepAlive(copy);
 
   QStringList pragmas;
   if (options.exclusive) pragmas << QStringLiteral("PRAGMA locking_mode = EXCLUSIVE");
@@ -160,6 +212,37 @@ TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) 
                     QString::fromLatin1(TCatalogSchema::kFileTable));
   if (status && !fileTables.toBool()) status = TStatus::corrupt(QStringLiteral("%1 has no file table").arg(file));
   if (!status) db.close();
+  return status;
+}
+
+}  // namespace
+
+TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options) {
+  TStatus status = openCatalogFile(db, file, options);
+  // Busy while a password is set, changed or removed: that ends by itself,
+  // and the catalog is then a different file.
+  if (status.code() == TStatus::Code::Busy && TCatalogCipher::resealing(file))
+    return TStatus::busy(QStringLiteral("The catalog %1 is being re-sealed (its password is being set, changed or "
+                                        "removed); try again when that is done.")
+                             .arg(file));
+  return status;
+}
+
+bool hasHotJournal(const QString& file) {
+  return QFileInfo(file + QStringLiteral("-journal")).size() > 0;
+}
+
+TStatus rollBackJournal(const QString& file) {
+  if (!canWrite(file) || !canWrite(QFileInfo(file).absolutePath()))
+    return TStatus::readOnly(QStringLiteral("%1 cannot be written").arg(file));
+  std::shared_ptr<TCipherVfs> sealed;
+  if (TStatus status = TCatalogCipher::vfsFor(file, nullptr, sealed); !status) return status;
+  TSqlDatabase db;
+  TStatus status = sealed ? openSealed(db, file, TSqlDatabase::OpenMode::ReadWrite, sealed)
+                          : db.open(file, TSqlDatabase::OpenMode::ReadWrite);
+  if (status) status = db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kLocalBusyTimeoutMs));
+  QVariant tables;
+  if (status) status = scalar(db, QStringLiteral("SELECT count(*) FROM sqlite_schema"), tables);
   return status;
 }
 

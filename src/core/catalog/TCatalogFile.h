@@ -65,6 +65,15 @@ bool canWrite(const QString& path);
 // opened for reading, and never offered for repair.
 bool isEnvironmentFailure(const TStatus& status);
 
+// True when a change to the file was cut off (a kill, a crash) and its
+// rollback journal waits beside it: the next writer rolls it back first, and a
+// read-only connection cannot read the file until then.
+bool hasHotJournal(const QString& file);
+// Rolls back that journal, as any writer would on its first read, and
+// changes nothing else (the journal mode stays). ReadOnly where the file or
+// its folder cannot be written; Locked for a sealed file without its key.
+TStatus rollBackJournal(const QString& file);
+
 // Runs PRAGMA integrity_check; ok when the file is sound, Corrupt with the
 // first problems otherwise.
 TStatus integrityCheck(TSqlDatabase& db);

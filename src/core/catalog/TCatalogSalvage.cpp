@@ -1,5 +1,6 @@
 #include "TCatalogSalvage.h"
 
+#include "TCatalogLeafScan.h"
 #include "TCatalogSchema.h"
 #include "common/TProgress.h"
 #include "common/TSqlDatabase.h"
@@ -41,12 +42,15 @@ bool isSideTable(const QString& table) {
 // Side rows worth an entry of their own when theirs is lost: the user's bytes.
 bool keepsOrphans(const QString& table) { return isSideTable(table) && table != QLatin1String(TCatalogSchema::kFileThumbTable); }
 
-QStringList columnsOf(TSqlDatabase& db, const QString& table) {
-  QStringList columns;
-  TSqlStatement stmt = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+QList<TCatalogLeafScan::Column> columnsOf(TSqlDatabase& db, const QString& table) {
+  QList<TCatalogLeafScan::Column> columns;
+  TSqlStatement stmt = db.prepare(QStringLiteral("SELECT name, upper(type), pk,"
+                                                 " (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0)"
+                                                 " FROM pragma_table_info(?1)"));
   if (!stmt.isValid()) return columns;
   stmt.bind(1, table);
-  while (stmt.next()) columns << stmt.text(0);
+  while (stmt.next())
+    columns.append({stmt.text(0), stmt.text(1), stmt.int64(2) == 1 && stmt.int64(3) == 1 && stmt.text(1) == u"INTEGER"});
   return columns;
 }
 
@@ -62,13 +66,19 @@ bool readableFrom(TSqlDatabase& db, const QString& table, qint64 from) {
 class TableCopy {
 public:
   TableCopy(TSqlDatabase& source, TSqlDatabase& target, const QString& table, TableReport& report, Report& all,
-            const QString& recoveredFolder)
-      : mSource(source), mTarget(target), mTable(table), mReport(report), mAll(all), mRecoveredFolder(recoveredFolder) {}
+            const QString& recoveredFolder, TCatalogLeafScan& leaves)
+      : mSource(source), mTarget(target), mTable(table), mReport(report), mAll(all), mRecoveredFolder(recoveredFolder),
+        mLeaves(leaves) {}
 
   TStatus run() {
-    const QStringList targetColumns = columnsOf(mTarget, mTable);
-    for (const QString& column : columnsOf(mSource, mTable))
-      if (targetColumns.contains(column)) mColumns << u'"' + column + u'"';
+    QStringList targetColumns;
+    for (const TCatalogLeafScan::Column& column : columnsOf(mTarget, mTable)) targetColumns << column.name;
+    mSourceColumns = columnsOf(mSource, mTable);
+    for (int index = 0; index < mSourceColumns.size(); ++index) {
+      if (!targetColumns.contains(mSourceColumns[index].name)) continue;
+      mColumns << u'"' + mSourceColumns[index].name + u'"';
+      mKept << index;
+    }
     if (mColumns.isEmpty()) {
       mReport.damaged = true;  // the table's definition itself is lost
       return TStatus::ok();
@@ -89,7 +99,15 @@ public:
     qint64 first = kAfterLast;
     bool downComplete = false;
     if (status = scan(last, kAfterLast, false, first, downComplete); !status) return status;
-    return stepThrough(last == kBeforeFirst ? 0 : last + 1, first);
+    // Rows the damage cut off from the table's tree may still sit intact on
+    // their pages.
+    if (status = mLeaves.rows(mSourceColumns, [this](qint64 key, const QVariantList& values) {
+          return copyLeafRow(key, values);
+        });
+        !status && status.code() != TStatus::Code::Corrupt)
+      return status;
+    // The catalog hands out keys from 1 on.
+    return stepThrough(last == kBeforeFirst ? 1 : last + 1, first);
   }
 
 private:
@@ -145,7 +163,7 @@ private:
         misses = 0;
         continue;
       }
-      if (to != kAfterLast || cursor <= known) ++mReport.lost;
+      if ((to != kAfterLast || cursor <= known) && !copied(cursor)) ++mReport.lost;
       ++cursor;
     }
     return TStatus::ok();
@@ -159,8 +177,31 @@ private:
     return seq.isValid() ? seq.toLongLong() : 0;
   }
 
+  // Whether the row of this key is in the new file (found on a loose page).
+  bool copied(qint64 key) {
+    return mTarget.queryValue(QStringLiteral("SELECT 1 FROM \"%1\" WHERE rowid = ?").arg(mTable), key).isValid();
+  }
+
   TStatus copyRow(const TSqlStatement& row) {
-    const qint64 key = row.int64(0);
+    QVariantList values;
+    for (int column = 0; column <= mColumns.size(); ++column) values << row.value(column);
+    return copyValues(values);
+  }
+
+  // A row found on a loose leaf page: its values in the source's column
+  // order, shorter where columns were added after it was written.
+  TStatus copyLeafRow(qint64 key, const QVariantList& record) {
+    QVariantList values{key};
+    for (const int index : std::as_const(mKept)) {
+      if (mSourceColumns[index].rowidAlias) values << key;
+      else values << (index < record.size() ? record[index] : QVariant());
+    }
+    return copyValues(values);
+  }
+
+  // values: the key, then the copied columns.
+  TStatus copyValues(const QVariantList& values) {
+    const qint64 key = values.first().toLongLong();
     if (isSideTable(mTable) && !mTarget.queryValue(QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ?"), key).isValid()) {
       if (!keepsOrphans(mTable)) {
         ++mAll.orphansDropped;
@@ -170,7 +211,7 @@ private:
       if (TStatus status = recoveredEntry(key); !status) return status;
     }
     mInsert.reset();
-    for (int column = 0; column <= mColumns.size(); ++column) mInsert.bind(column + 1, row.value(column));
+    for (int column = 0; column < values.size(); ++column) mInsert.bind(column + 1, values[column]);
     if (TStatus inserted = mInsert.exec(); !inserted) return inserted;
     if (mTarget.changes() > 0) {
       ++mReport.kept;
@@ -201,7 +242,10 @@ private:
   TableReport& mReport;
   Report& mAll;
   QString mRecoveredFolder;
-  QStringList mColumns;
+  TCatalogLeafScan& mLeaves;
+  QList<TCatalogLeafScan::Column> mSourceColumns;
+  QStringList mColumns;  // copied: in the source and the new file
+  QList<int> mKept;      // their places among mSourceColumns
   TSqlStatement mInsert;
 };
 
@@ -228,8 +272,10 @@ QStringList Report::damagedTables() const {
 }
 
 bool Report::anythingLost() const {
+  // Damage met where every key was still found (on its page, below a
+  // damaged root) lost nothing; damage with nothing kept may have lost all.
   for (const TableReport& table : tables)
-    if (table.damaged || table.lost > 0) return true;
+    if (table.lost > 0 || (table.damaged && table.kept == 0)) return true;
   return false;
 }
 
@@ -257,11 +303,12 @@ TStatus salvage(TSqlDatabase& source, TSqlDatabase& target, const QString& recov
   const QStringList tables = copyOrder();
   report.tables.clear();
   for (const QString& table : tables) report.tables.append(TableReport{table});
+  TCatalogLeafScan leaves(source);
   for (int index = 0; index < tables.size(); ++index) {
     progress.update(QCoreApplication::translate("TdmCatalogData", "Repairing Database"),
                     QCoreApplication::translate("TdmCatalogData", "Repairing table, %1").arg(tables[index]),
                     index, tables.size());
-    TableCopy copy(source, target, tables[index], report.tables[index], report, recoveredFolder);
+    TableCopy copy(source, target, tables[index], report.tables[index], report, recoveredFolder, leaves);
     if (TStatus status = copy.run(); !status) return status;
   }
   carrySequences(source, target);

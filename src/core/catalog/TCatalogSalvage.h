@@ -12,9 +12,11 @@ class TSqlDatabase;
 // Copies every row that can still be read from a damaged catalog file into a
 // fresh one. Rows are read in key order straight from each table (indexes are
 // rebuilt, not read). Where a damaged page stops the scan, the table is read
-// again from its far end downwards, and the keys between the two are stepped
-// through one by one, so that one bad page costs only the rows it held,
-// wherever in the table it lies.
+// again from its far end downwards, its rows are looked for on the leaf pages
+// its tree no longer reaches (TCatalogLeafScan: a damaged root or inner page
+// loses none of them), and the keys between are stepped through one by one,
+// so that one bad page costs only the rows it held, wherever in the table it
+// lies.
 // Auto-increment counters are carried over, so keys are never reused.
 // Stored files and attachments whose entry was lost are kept under entries of
 // their own in the folder "recovered"; thumbnails of lost entries are dropped.

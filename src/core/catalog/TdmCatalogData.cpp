@@ -99,7 +99,10 @@ TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
   while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
     status = TCatalogFile::open(mDb, directory, options);
   const bool writable = TCatalogFile::canWrite(file) && TCatalogFile::canWrite(directory);
-  if (!create && QFileInfo(file).isReadable() &&
+  // A catalog being re-sealed is busy only for a while: reading the old file
+  // meanwhile would show what is about to be replaced, and refuse every change.
+  const bool resealing = status.code() == TStatus::Code::Busy && TCatalogCipher::resealing(file);
+  if (!create && !resealing && QFileInfo(file).isReadable() &&
       ((!status && TCatalogFile::isEnvironmentFailure(status)) || (status && !writable))) {
     // A catalog on a read-only medium, without write access or on a full
     // disk still opens, for reading; where even that needs what cannot be
@@ -199,7 +202,9 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
     }
     if (!opened) {
       // A password that was not given has had its own message.
-      if (status.code() != TStatus::Code::Corrupt && status.code() != TStatus::Code::Locked)
+      if (status.code() == TStatus::Code::Busy && TCatalogCipher::resealing(TCatalogFile::dataFilePath(dir)))
+        mPrompter.warning(status.message());  // nothing is wrong: it is soon done
+      else if (status.code() != TStatus::Code::Corrupt && status.code() != TStatus::Code::Locked)
         mPrompter.warning(tr("Tallyframe encountered an error while trying to load your database files.  "
                              "You may need to restore your database from back up.  See the help file for "
                              "more information") + QStringLiteral("\n\n") + status.message());

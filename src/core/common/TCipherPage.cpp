@@ -13,14 +13,33 @@ namespace {
 //   16 reserved bytes per page (4)              20 key derivation (4)
 //   24 Argon2id ops limit (8)                   32 Argon2id memory limit (8)
 //   40 salt (16)        56 check nonce (24)     80 check tag (16)
+//   96 digest (32)
 // The check is an empty message sealed with the key, the bytes before it
 // being the associated data: it proves the key and guards the settings.
+// The digest (BLAKE2b of the 96 bytes before it) tells a damaged header from
+// a wrong password, which the check alone cannot; files written before it
+// existed hold zeros there and are read without it.
 constexpr unsigned char kMagic[8] = {'T', 'F', 'S', 'E', 'A', 'L', 'E', 'D'};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::uint32_t kArgon2id = 1;
 constexpr std::size_t kCheckedBytes = 56;
 constexpr std::size_t kNonceAt = 56;
 constexpr std::size_t kTagAt = 80;
+constexpr std::size_t kDigestAt = 96;
+constexpr std::size_t kDigestSize = 32;
+
+void headerDigest(const unsigned char* header, unsigned char out[kDigestSize]) {
+  crypto_generichash(out, kDigestSize, header, kDigestAt, nullptr, 0);
+}
+
+// False when the header carries a digest that its bytes do not match.
+bool digestMatches(const unsigned char* header) {
+  static constexpr unsigned char kNone[kDigestSize] = {};
+  if (std::memcmp(header + kDigestAt, kNone, kDigestSize) == 0) return true;
+  unsigned char digest[kDigestSize];
+  headerDigest(header, digest);
+  return std::memcmp(header + kDigestAt, digest, kDigestSize) == 0;
+}
 
 std::uint32_t read32(const unsigned char* p) {
   return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -50,10 +69,11 @@ bool isValidPageSize(std::uint32_t pageSize) {
 }
 
 TStatus parseHeader(const unsigned char* data, std::size_t size, Header& header) {
-  if (size < kTagAt + kTagSize || !hasMagic(data, size))
+  if (size < kDigestAt + kDigestSize || !hasMagic(data, size))
     return TStatus::corrupt(QStringLiteral("The file has no password header"));
   if (read32(data + 8) != kVersion || read32(data + 20) != kArgon2id)
     return TStatus::invalid(QStringLiteral("The file was protected by a newer version of the program"));
+  if (!digestMatches(data)) return TStatus::corrupt(QStringLiteral("The file's password header is damaged"));
   Header h;
   h.pageSize = read32(data + 12);
   h.opsLimit = read64(data + 24);
@@ -81,6 +101,7 @@ QByteArray headerBytes(const Header& header) {
   std::memcpy(p + 40, header.salt.data(), kSaltSize);
   std::memcpy(p + kNonceAt, header.checkNonce.data(), kNonceSize);
   std::memcpy(p + kTagAt, header.checkTag.data(), kTagSize);
+  headerDigest(p, p + kDigestAt);
   return bytes;
 }
 

@@ -302,6 +302,7 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
 }
 
 void serveThumbnails() {
+  TThumbnailMaker::setEighthDecoder(TJpegEighth::decode);
   TThumbnailMaker::setDecoder([](const QString& fileName, const QSize& box, QString* error) {
     TDecodedPicture picture = decode(fileName, box, TSize::Fast);
     if (!picture.ok() && error) *error = picture.error;

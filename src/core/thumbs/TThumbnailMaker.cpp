@@ -1,6 +1,7 @@
 #include "TThumbnailMaker.h"
 
 #include "common/TImageOrientation.h"
+#include "formats/TFormatSupport.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,13 +18,25 @@ namespace TThumbnailMaker {
 namespace {
 
 std::atomic<TDecoder> gDecoder{nullptr};
+std::atomic<TEighthDecoder> gEighthDecoder{nullptr};
 
 QSize fitted(const QSize& size, const QSize& box) {
   if (size.width() <= box.width() && size.height() <= box.height()) return size;
   return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// The most pixels decoded for one thumbnail (a quarter of a gigabyte at
+// four bytes a pixel): a picture that cannot be decoded smaller than that is
+// left without a thumbnail rather than filling the memory.
 constexpr qint64 kMaxDecodedPixels = 64LL * 1024 * 1024;
+
+// Whether a picture of this size may be decoded at all: the viewer's limit,
+// checked before anything is allocated (a hostile header may claim any size).
+bool tooLarge(qint64 width, qint64 height, QString* error) {
+  if (width * height <= TFormatSupport::kMaxPicturePixels) return false;
+  if (error) *error = QStringLiteral("the picture is too large (%1 x %2)").arg(width).arg(height);
+  return true;
+}
 
 bool isJpeg(const uchar* data, qint64 size) {
   return size > 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -33,12 +46,19 @@ struct TDecoderDeleter {
   void operator()(void* handle) const { tjDestroy(handle); }
 };
 
-QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const QSize& box, QString* error) {
+// refused: the picture must not be decoded at all (too large), so no other
+// decoder is to try it either.
+QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const QSize& box, QString* error,
+                bool& refused) {
   std::unique_ptr<void, TDecoderDeleter> decoder(tjInitDecompress());
   int width = 0, height = 0, subsampling = 0, colourspace = 0;
   if (!decoder || tjDecompressHeader3(decoder.get(), data, static_cast<unsigned long>(size), &width, &height,
                                       &subsampling, &colourspace) != 0) {
     if (error) *error = QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()));
+    return {};
+  }
+  if (tooLarge(width, height, error)) {
+    refused = true;
     return {};
   }
   // The orientation tag: a sideways picture fits the box turned.
@@ -50,30 +70,43 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
   int count = 0;
   const tjscalingfactor* factors = tjGetScalingFactors(&count);
   int scaledWidth = width, scaledHeight = height;
+  tjscalingfactor chosen{1, 1};
   for (int i = 0; i < count; ++i) {
     const int w = TJSCALED(width, factors[i]);
     const int h = TJSCALED(height, factors[i]);
-    if (w >= target.width() && h >= target.height() && w * h < scaledWidth * scaledHeight) {
+    if (w >= target.width() && h >= target.height() &&
+        static_cast<qint64>(w) * h < static_cast<qint64>(scaledWidth) * scaledHeight) {
       scaledWidth = w;
       scaledHeight = h;
+      chosen = factors[i];
     }
   }
   // Even at the smallest scale a damaged or hostile header may claim a
   // picture too large to hold.
   if (static_cast<qint64>(scaledWidth) * scaledHeight > kMaxDecodedPixels) {
     if (error) *error = QStringLiteral("the picture is too large (%1 x %2)").arg(width).arg(height);
+    refused = true;
     return {};
   }
-  QImage decoded(scaledWidth, scaledHeight, QImage::Format_RGB888);
+  // At an eighth each block's average is the whole thumbnail: the quick
+  // decoder takes the common kind of file, the general one the rest.
+  QImage decoded;
+  if (const TEighthDecoder eighth = gEighthDecoder.load(); eighth && chosen.num == 1 && chosen.denom == 8) {
+    decoded = eighth(data, static_cast<size_t>(size));
+    if (decoded.width() != scaledWidth || decoded.height() != scaledHeight) decoded = QImage();
+  }
   if (decoded.isNull()) {
-    if (error) *error = QStringLiteral("out of memory");
-    return {};
-  }
-  if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(size), decoded.bits(), scaledWidth,
-                    static_cast<int>(decoded.bytesPerLine()), scaledHeight, TJPF_RGB, TJFLAG_FASTDCT) != 0 &&
-      tjGetErrorCode(decoder.get()) == TJERR_FATAL) {
-    if (error) *error = QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()));
-    return {};
+    decoded = QImage(scaledWidth, scaledHeight, QImage::Format_RGB888);
+    if (decoded.isNull()) {
+      if (error) *error = QStringLiteral("out of memory");
+      return {};
+    }
+    if (tjDecompress2(decoder.get(), data, static_cast<unsigned long>(size), decoded.bits(), scaledWidth,
+                      static_cast<int>(decoded.bytesPerLine()), scaledHeight, TJPF_RGB, TJFLAG_FASTDCT) != 0 &&
+        tjGetErrorCode(decoder.get()) == TJERR_FATAL) {
+      if (error) *error = QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()));
+      return {};
+    }
   }
   const QImage scaled = decoded.size() == target
                             ? decoded
@@ -81,11 +114,26 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
   return TImageOrientation::apply(scaled, transformation);
 }
 
-QImage makeOther(const QString& fileName, const QSize& box, QString* error) {
+QImage makeOther(const QString& fileName, const QSize& box, QString* error, bool& refused) {
   QImageReader reader(fileName);
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
   const QSize size = reader.size();
+  // Most readers decode the whole picture and scale it afterwards; only
+  // these decode it smaller straight away.
+  static const QList<QByteArray> kScalingReaders = {"jpeg", "jpg", "svg", "svgz"};
+  const qint64 wholePixels = size.isValid() && !kScalingReaders.contains(reader.format())
+                                 ? static_cast<qint64>(size.width()) * size.height()
+                                 : 0;
+  if (tooLarge(size.width(), size.height(), error)) {
+    refused = true;
+    return {};
+  }
+  if (wholePixels > kMaxDecodedPixels) {
+    if (error) *error = QStringLiteral("the picture is too large for a thumbnail (%1 x %2)").arg(size.width()).arg(size.height());
+    refused = true;
+    return {};
+  }
   // Palette and one-bit pictures lose their colours when the reader scales
   // them (a red picture comes back as a black and white dither): those are
   // read whole and scaled here in full colour.
@@ -119,18 +167,19 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
     return {};
   }
   const qint64 size = file.size();
+  bool refused = false;
   if (size > 0) {
     if (const uchar* data = file.map(0, size); data && isJpeg(data, size)) {
       // What TurboJPEG cannot decode (CMYK, arithmetic coding) the image
       // reader may still read.
-      QImage thumbnail = makeJpeg(fileName, data, size, box, error);
-      if (!thumbnail.isNull()) return thumbnail;
+      QImage thumbnail = makeJpeg(fileName, data, size, box, error, refused);
+      if (!thumbnail.isNull() || refused) return thumbnail;
     }
   }
   file.close();
-  QImage thumbnail = makeOther(fileName, box, error);
+  QImage thumbnail = makeOther(fileName, box, error, refused);
   const TDecoder decoder = gDecoder.load();
-  if (!thumbnail.isNull() || !decoder) return thumbnail;
+  if (!thumbnail.isNull() || refused || !decoder) return thumbnail;
   thumbnail = decoder(fileName, box, error);
   if (thumbnail.width() > box.width() || thumbnail.height() > box.height())
     thumbnail = thumbnail.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -140,6 +189,8 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
 void setDecoder(TDecoder decoder) {
   gDecoder.store(decoder);
 }
+
+void setEighthDecoder(TEighthDecoder decoder) { gEighthDecoder.store(decoder); }
 
 QByteArray encode(const QImage& thumbnail, bool jpeg, int quality) {
   QByteArray bytes;

@@ -48,4 +48,21 @@ inline qint64 damageLeaf(const QString& file, const char* table, int leaf, bool 
   return cells;
 }
 
+// Overwrites the root page of a table (or index) with garbage: every row
+// below it stays on its page, but the tree cannot be walked from the top.
+inline void damageRoot(const QString& file, const char* table) {
+  TSqlDatabase db;
+  ASSERT_TRUE(db.open(file).isOk());
+  ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).isOk());
+  const qint64 page =
+      db.queryValue(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"), QString::fromLatin1(table)).toLongLong();
+  const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
+  db.close();
+  ASSERT_GT(page, 1);
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.seek((page - 1) * pageSize));
+  f.write(QByteArray(static_cast<int>(pageSize), '\x5a'));
+}
+
 }  // namespace CatalogDamage

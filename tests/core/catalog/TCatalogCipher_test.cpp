@@ -124,6 +124,62 @@ TEST_F(CatalogPassword, AWrongPasswordFailsCleanlyAndTouchesNothing) {
   EXPECT_EQ(folderBytes(catalogDir()), before);
 }
 
+// A byte of the header flipped on disk is damage, whatever the password:
+// never "not correct", which would send the user hunting for another one.
+TEST_F(CatalogPassword, AFlippedHeaderByteIsDamageNotAWrongPassword) {
+  create();
+  insertNames(data());
+  ASSERT_TRUE(data().encryptDatabase(QStringLiteral("right")));
+  restart();
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  for (const qint64 offset : {40, 47, 60, 90}) {  // salt, salt, check nonce, check tag
+    const QByteArray sound = TestFiles::read(file);
+    QByteArray flipped = sound;
+    flipped[offset] = static_cast<char>(flipped[offset] ^ 0x10);
+    TestFiles::write(file, flipped);
+    TStatus status;
+    EXPECT_EQ(TCatalogCipher::unlock(file, "right", &status), nullptr);
+    EXPECT_EQ(status.code(), TStatus::Code::Corrupt) << offset << ": " << status.message().toStdString();
+    EXPECT_TRUE(status.message().contains(QStringLiteral("damaged"))) << status.message().toStdString();
+    TSqlDatabase db;
+    EXPECT_EQ(TCatalogFile::open(db, catalogDir(), {}).code(), TStatus::Code::Corrupt) << offset;
+    TestFiles::write(file, sound);
+  }
+  TStatus status;
+  EXPECT_NE(TCatalogCipher::unlock(file, "right", &status), nullptr) << status.message().toStdString();
+}
+
+// Another program opening the catalog while its password changes is told
+// so, and neither reads the file about to be replaced nor takes it read-only.
+TEST_F(CatalogPassword, ACatalogBeingResealedSaysSoToOtherOpeners) {
+  create();
+  insertNames(data());
+  ASSERT_TRUE(data().encryptDatabase(QStringLiteral("right")));
+  (void)data().closeAll();
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  TStatus status;
+  const TCatalogCipher::KeyPtr next = TCatalogCipher::newKey("next", &status);
+  ASSERT_NE(next, nullptr) << status.message().toStdString();
+  bool tried = false;
+  ASSERT_TRUE(TCatalogCipher::reseal(file, next, [&](const QString& step) {
+                if (step != QStringLiteral("Checking the new file")) return;
+                tried = true;
+                TSqlDatabase db;
+                const TStatus opened = TCatalogFile::open(db, catalogDir(), {});
+                EXPECT_EQ(opened.code(), TStatus::Code::Busy);
+                EXPECT_TRUE(opened.message().contains(QStringLiteral("being re-sealed"))) << opened.message().toStdString();
+                TScriptedPrompter other;
+                TdmCatalogData second(settings, other, progress, paths);
+                EXPECT_FALSE(second.loadDatabase(catalogDir()));
+                EXPECT_FALSE(second.active());
+                ASSERT_EQ(other.messages().size(), 1) << other.messages().join(u'\n').toStdString();
+                EXPECT_TRUE(other.messages().first().contains(QStringLiteral("try again"))) << other.messages().first().toStdString();
+              }).isOk());
+  EXPECT_TRUE(tried);
+  ASSERT_TRUE(data().loadDatabase(catalogDir())) << prompter.messages().join(u'\n').toStdString();
+  EXPECT_EQ(rows(data(), "vkl_file"), kNames.size());
+}
+
 TEST_F(CatalogPassword, ThreeAttemptsThenTemperamentalEndsTheProgram) {
   create();
   ASSERT_TRUE(data().encryptDatabase(QStringLiteral("right")));

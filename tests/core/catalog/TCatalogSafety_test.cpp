@@ -72,6 +72,42 @@ TEST_F(CatalogSafety, ACatalogThatCannotBeWrittenOpensForReading) {
   // No question was asked (the prompter fails on one): no repair was offered.
 }
 
+// A writer killed before its log was folded into the file, then the medium
+// made read-only: what it committed is read all the same, and nothing is
+// written beside the catalog.
+TEST_F(CatalogSafety, AnUnchangingCatalogStillShowsTheChangesInItsLog) {
+  create();
+  fill(data().db(), 50);
+  (void)data().closeAll();
+  restart();
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  const QString frozen = catalogDir(QStringLiteral("frozen"));
+  ASSERT_TRUE(QDir().mkpath(frozen));
+  {
+    TSqlDatabase writer;
+    ASSERT_TRUE(writer.open(file).isOk());
+    ASSERT_TRUE(writer.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0; "
+                                           "UPDATE vkl_file SET Description = 'the new words' WHERE FileID = 1")).isOk());
+    // What a kill at this point leaves on the medium.
+    for (const char* suffix : {"", "-wal"})
+      ASSERT_TRUE(QFile::copy(file + QLatin1String(suffix), frozen + QStringLiteral("vkl_file.dat") + QLatin1String(suffix)));
+  }
+  ASSERT_GT(QFileInfo(frozen + QStringLiteral("vkl_file.dat-wal")).size(), 32);
+  const QStringList before = QDir(frozen).entryList(QDir::Files);
+  TCatalogFile::Options options;
+  options.readOnly = true;
+  options.immutable = true;  // as on a read-only medium
+  {
+    TSqlDatabase db;
+    ASSERT_TRUE(TCatalogFile::open(db, frozen, options).isOk());
+    EXPECT_EQ(db.queryValue(QStringLiteral("SELECT Description FROM vkl_file WHERE FileID = 1")).toString(),
+              QStringLiteral("the new words"));
+    EXPECT_TRUE(TCatalogFile::integrityCheck(db).isOk());
+    EXPECT_EQ(QDir(frozen).entryList(QDir::Files), before);
+  }
+  EXPECT_EQ(QDir(frozen).entryList(QDir::Files), before);
+}
+
 // --- Creating ------------------------------------------------------------------------
 
 TEST_F(CatalogSafety, CreateMakesExactlyTheFolderNamed) {
@@ -230,6 +266,34 @@ TEST_F(CatalogSafety, RepairKeepsWhatCanBeReadWhereverTheDamageIs) {
     (void)data().closeAll();
     restart();
   }
+}
+
+// Only the top of the file table is damaged: every entry still sits intact
+// on its page, and the repair finds them there.
+TEST_F(CatalogSafety, RepairFindsTheRowsBelowADamagedRoot) {
+  create();
+  fill(data().db(), 20000);
+  ASSERT_TRUE(data().db().execute(QStringLiteral("UPDATE vkl_file SET Description = ? WHERE FileID = 20000"),
+                                  QString(9000, u'x')).isOk());  // a row spilling onto overflow pages
+  ASSERT_TRUE(data().db().execute(QStringLiteral("INSERT INTO vkl_file_blob (FileID, Blob) VALUES (7, ?)"),
+                                  QByteArray("the only copy")).isOk());
+  (void)data().closeAll();
+  restart();
+  const QString file = TCatalogFile::dataFilePath(catalogDir());
+  CatalogDamage::damageRoot(file, "vkl_file");
+
+  ASSERT_TRUE(data().repairDatabaseIn(catalogDir())) << prompter.messages().join(u'\n').toStdString();
+  ASSERT_TRUE(data().loadDatabase(catalogDir()));
+  EXPECT_EQ(count(data().db(), QStringLiteral("SELECT count(*) FROM vkl_file")), 20000);
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT Filename FROM vkl_file WHERE FileID = 7")).toString(),
+            QStringLiteral("file6.jpg"));
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT length(Description) FROM vkl_file WHERE FileID = 20000")).toLongLong(),
+            9000);
+  EXPECT_EQ(data().db().queryValue(QStringLiteral("SELECT Blob FROM vkl_file_blob WHERE FileID = 7")).toByteArray(),
+            QByteArray("the only copy"));
+  EXPECT_EQ(count(data().db(), QStringLiteral("SELECT count(*) FROM vkl_path WHERE Path LIKE '%recovered%'")), 0);
+  EXPECT_FALSE(data().lastRepairLostRows()) << prompter.messages().last().toStdString();
+  EXPECT_EQ(shellIntegrity(file), QStringLiteral("ok"));
 }
 
 TEST_F(CatalogSafety, ReadingEntriesOfADamagedCatalogFails) {

@@ -132,10 +132,20 @@ TEST(TCipherPage, HeaderKeepsItsValuesAndRefusesOutOfRangeOnes) {
         << c.what;
   }
   EXPECT_FALSE(TCipherPage::parseHeader(reinterpret_cast<const unsigned char*>(bytes.constData()), 60, header).isOk());
-  // A changed salt or setting no longer matches the check.
+  // A changed salt is damage the header's digest shows.
   QByteArray salted = bytes;
   salted[40] = static_cast<char>(salted[40] ^ 1);
-  ASSERT_TRUE(TCipherPage::parseHeader(reinterpret_cast<const unsigned char*>(salted.constData()), salted.size(), header).isOk());
+  const TStatus damaged = TCipherPage::parseHeader(reinterpret_cast<const unsigned char*>(salted.constData()), salted.size(), header);
+  EXPECT_EQ(damaged.code(), TStatus::Code::Corrupt);
+  EXPECT_TRUE(damaged.message().contains(QStringLiteral("damaged"))) << damaged.message().toStdString();
+  // A header written before the digest (zeros there) is read as before: a
+  // changed salt then no longer matches the check.
+  QByteArray old = bytes;
+  old.replace(96, 32, QByteArray(32, '\0'));
+  ASSERT_TRUE(TCipherPage::parseHeader(reinterpret_cast<const unsigned char*>(old.constData()), old.size(), header).isOk());
+  EXPECT_TRUE(key->opens(header));
+  old[40] = static_cast<char>(old[40] ^ 1);
+  ASSERT_TRUE(TCipherPage::parseHeader(reinterpret_cast<const unsigned char*>(old.constData()), old.size(), header).isOk());
   EXPECT_FALSE(key->opens(header));
 }
 

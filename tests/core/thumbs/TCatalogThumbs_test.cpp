@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
 #include <QImage>
 
 namespace {
@@ -223,6 +224,94 @@ TEST(ThumbnailMaker, ScaledDecodingKeepsProportionsAndRefusesNonsense) {
   EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("text.png")), QSize(160, 160), &error).isNull());
   EXPECT_FALSE(error.isEmpty());
   EXPECT_TRUE(TThumbnailMaker::make(dir.file(QStringLiteral("missing.jpg")), QSize(160, 160)).isNull());
+}
+
+// A small grey picture in a format, whose header the next two change.
+QByteArray tinyPicture(const char* format) {
+  QImage tiny(16, 16, QImage::Format_RGB32);
+  tiny.fill(Qt::gray);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(tiny.save(&buffer, format));
+  return bytes;
+}
+
+// The size fields of a picture's header set to what a hostile file claims.
+QByteArray claimingJpeg(int width, int height) {
+  QByteArray bytes = tinyPicture("JPEG");
+  const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+  EXPECT_GT(sof, 0);
+  for (const auto& [at, value] : {std::pair{sof + 5, height}, std::pair{sof + 7, width}}) {
+    bytes[at] = static_cast<char>((value >> 8) & 0xFF);
+    bytes[at + 1] = static_cast<char>(value & 0xFF);
+  }
+  return bytes;
+}
+
+QByteArray claimingPng(quint32 width, quint32 height) {
+  QByteArray bytes = tinyPicture("PNG");
+  // IHDR's data starts at 16; its CRC (over type and data) follows at 29.
+  for (const auto& [at, value] : {std::pair{16, width}, std::pair{20, height}})
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+  quint32 crc = 0xFFFFFFFF;
+  for (int i = 12; i < 29; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  crc ^= 0xFFFFFFFF;
+  for (int i = 0; i < 4; ++i) bytes[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  return bytes;
+}
+
+// A header may claim any size: nothing that large is decoded or given a
+// thumbnail, by the JPEG path or by any reader tried after it.
+TEST(ThumbnailMaker, AHeaderClaimingAHugePictureGetsNoThumbnail) {
+  TTestDir dir;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"65000x65000.jpg", claimingJpeg(65000, 65000)},
+      {"beyond-int.jpg", claimingJpeg(65500, 65500)},
+      {"20000x20000.png", claimingPng(20000, 20000)},
+      {"beyond-int.png", claimingPng(129056, 65568)},
+  };
+  for (const auto& c : cases) {
+    const QString file = dir.file(QString::fromLatin1(c.name));
+    TestFiles::write(file, c.bytes);
+    QString error;
+    EXPECT_TRUE(TThumbnailMaker::make(file, QSize(160, 160), &error).isNull()) << c.name;
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << c.name << ": " << error.toStdString();
+  }
+}
+
+// At an eighth a JPEG goes through the quick decoder when one is set; the
+// general decoder takes what it refuses.
+TEST(ThumbnailMaker, AnEighthGoesThroughTheQuickDecoder) {
+  TTestDir dir;
+  QImage photo(1600, 1200, QImage::Format_RGB32);
+  photo.fill(QColor(200, 40, 40));
+  ASSERT_TRUE(photo.save(dir.file(QStringLiteral("photo.jpg")), "JPEG"));
+  static int calls = 0;
+  static bool refuse = false;
+  TThumbnailMaker::setEighthDecoder([](const unsigned char*, size_t) {
+    ++calls;
+    if (refuse) return QImage();
+    QImage eighth(200, 150, QImage::Format_RGB32);
+    eighth.fill(Qt::blue);
+    return eighth;
+  });
+  QImage thumb = TThumbnailMaker::make(dir.file(QStringLiteral("photo.jpg")), QSize(160, 160));
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(thumb.size(), QSize(160, 120));
+  EXPECT_EQ(thumb.pixelColor(80, 60), QColor(Qt::blue));
+  refuse = true;
+  thumb = TThumbnailMaker::make(dir.file(QStringLiteral("photo.jpg")), QSize(160, 160));
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(thumb.size(), QSize(160, 120));
+  EXPECT_GT(thumb.pixelColor(80, 60).red(), 150);
+  TThumbnailMaker::setEighthDecoder(nullptr);
 }
 
 }  // namespace
