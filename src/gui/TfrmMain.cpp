@@ -269,6 +269,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
   mCatalog->setFormatRegistry(&mFormats);
   TInsertionFollowUp::attach(*mCatalog);
   TFileStorage::attach(*mCatalog);
+  mFileCommands->followCatalog(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
   hooks.showOptions = [this](bool advanced, const QString& page) { showOptions(advanced, page); };
