@@ -60,7 +60,8 @@ QString identityOf(const QString& path) {
 }
 
 // The temporary names that the process pid gave beside near with tag
-// (TDiskTransfer::temporaryName: ".name.tag-pid-n").
+// (TDiskTransfer::temporaryName: ".name.tag-pid-n"; a stored file's copy:
+// ".name.stored-pid-XXXXXX").
 QStringList leftovers(const QString& near, const QString& tag, qint64 pid) {
   const QString folder = folderOf(near);
   const QString prefix = QStringLiteral(".%1.%2-%3-").arg(nameOf(near), tag).arg(pid);
@@ -877,6 +878,8 @@ QStringList TFileOperations::finishInterrupted() {
       what = tr("deletion of the folder %1").arg(textOf(recorded.plan, "file"));
     else if (op == u"delete")
       what = tr("deletion of %1").arg(textOf(recorded.plan, "file"));
+    else if (op == u"stored-copy")
+      what = tr("writing out of the stored file %1").arg(textOf(recorded.plan, "to"));
     else
       what = (op == u"copy" ? tr("copy of %1") : tr("move of %1")).arg(textOf(recorded.plan, "from"));
     bool finished = false;
@@ -906,6 +909,9 @@ TStatus TFileOperations::settle(qint64 id, const QJsonObject& plan, bool* finish
   else if (op == u"move-folder") status = settleFolder(plan, forward);
   else if (op == u"delete" || op == u"delete-folder") status = settleDelete(plan, forward);
   else if (op == u"rename-batch") status = settleBatch(plan, forward);
+  else if (op == u"stored-copy")  // a stored file's copy that was not complete: the bytes are still stored
+    for (const QString& part : leftovers(textOf(plan, "to"), QStringLiteral("stored"), numberOf(plan, "pid")))
+      (void)TDiskTransfer::remove(part);
   if (status) status = mJournal.finish(id);
   if (status) status = tx.commit();
   if (!status) {
@@ -940,7 +946,8 @@ TStatus TFileOperations::settleMove(const QJsonObject& plan, bool& finished) {
     for (const QString& aside : leftovers(to, QStringLiteral("replaced"), pid)) (void)TDiskTransfer::remove(aside);
     return TStatus::ok();
   }
-  for (const QString& part : leftovers(to, QStringLiteral("part"), pid)) (void)TDiskTransfer::remove(part);
+  for (const QString& tag : {QStringLiteral("part"), QStringLiteral("stored")})
+    for (const QString& part : leftovers(to, tag, pid)) (void)TDiskTransfer::remove(part);
   restoreAside(to, pid);
   return TStatus::ok();
 }

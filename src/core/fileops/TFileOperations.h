@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fileops/TDiskTransfer.h"
-#include "fileops/TFileJournal.h"
+#include "storage/TFileJournal.h"
 #include "fileops/TOverwriteCheck.h"
 
 #include "common/TStatus.h"
