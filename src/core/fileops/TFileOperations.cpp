@@ -59,16 +59,25 @@ QString identityOf(const QString& path) {
   return QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino);
 }
 
-// The temporary names that the process pid gave beside near with tag
-// (TDiskTransfer::temporaryName: ".name.tag-pid-n"; a stored file's copy:
-// ".name.stored-pid-XXXXXX").
-QStringList leftovers(const QString& near, const QString& tag, qint64 pid) {
+// The names in the folder of near that start with prefix.
+QStringList namesStarting(const QString& near, const QString& prefix) {
   const QString folder = folderOf(near);
-  const QString prefix = QStringLiteral(".%1.%2-%3-").arg(nameOf(near), tag).arg(pid);
   QStringList found;
   for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
     if (name.startsWith(prefix)) found << folder + name;
   return found;
+}
+
+// The temporary names that the process pid gave beside near with tag
+// (TDiskTransfer::temporaryName: ".name.tag-pid-n").
+QStringList leftovers(const QString& near, const QString& tag, qint64 pid) {
+  return namesStarting(near, QStringLiteral(".%1.%2-%3-").arg(nameOf(near), tag).arg(pid));
+}
+
+// The copies of stored files that the process pid began in the folder of
+// near (TFileStorage: ".stored-pid-XXXXXX").
+QStringList storedCopies(const QString& near, qint64 pid) {
+  return namesStarting(near, QStringLiteral(".stored-%1-").arg(pid));
 }
 
 // Puts back a file that was renamed aside to make room at `to`.
@@ -910,7 +919,7 @@ TStatus TFileOperations::settle(qint64 id, const QJsonObject& plan, bool* finish
   else if (op == u"delete" || op == u"delete-folder") status = settleDelete(plan, forward);
   else if (op == u"rename-batch") status = settleBatch(plan, forward);
   else if (op == u"stored-copy")  // a stored file's copy that was not complete: the bytes are still stored
-    for (const QString& part : leftovers(textOf(plan, "to"), QStringLiteral("stored"), numberOf(plan, "pid")))
+    for (const QString& part : storedCopies(textOf(plan, "to"), numberOf(plan, "pid")))
       (void)TDiskTransfer::remove(part);
   if (status) status = mJournal.finish(id);
   if (status) status = tx.commit();
@@ -946,8 +955,8 @@ TStatus TFileOperations::settleMove(const QJsonObject& plan, bool& finished) {
     for (const QString& aside : leftovers(to, QStringLiteral("replaced"), pid)) (void)TDiskTransfer::remove(aside);
     return TStatus::ok();
   }
-  for (const QString& tag : {QStringLiteral("part"), QStringLiteral("stored")})
-    for (const QString& part : leftovers(to, tag, pid)) (void)TDiskTransfer::remove(part);
+  for (const QString& part : leftovers(to, QStringLiteral("part"), pid) + storedCopies(to, pid))
+    (void)TDiskTransfer::remove(part);
   restoreAside(to, pid);
   return TStatus::ok();
 }

@@ -292,14 +292,14 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
                         const std::function<TStatus(TFileStorage::Step)>& fault) {
   TSqlDatabase& db = data.db();
   const QString folder = folderOf(finalName);
-  // The copy's temporary name carries this process's id, and the journal
+  // The copy's temporary name carries this process's id and the journal
   // records where it is made, so that a run cut short leaves nothing the
   // next one does not find (TFileOperations::finishInterrupted).
   TFileJournal journal(data);
   const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("stored-copy")}, {QStringLiteral("to"), finalName}};
   const qint64 recorded = journal.begin(plan);
-  QByteArray pattern = QFile::encodeName(folder + u'.' + QFileInfo(finalName).fileName() +
-                                         QStringLiteral(".stored-%1-XXXXXX").arg(::getpid()));
+  // Without the file's name in it, the temporary name fits beside any name.
+  QByteArray pattern = QFile::encodeName(folder + QStringLiteral(".stored-%1-XXXXXX").arg(::getpid()));
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     (void)journal.finish(recorded);
