@@ -7,6 +7,7 @@
 #include "common/TSafeFile.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatSupport.h"
+#include "intake/TFolderListing.h"
 #include "imaging/TPictureDecoder.h"
 
 #include <QGuiApplication>
@@ -47,6 +48,16 @@ int main(int argc, char* argv[]) {
   QTextStream out(stdout);
   QTextStream err(stderr);
 
+  // Names pass through as UTF-8: an argument that is not valid UTF-8 would
+  // reach a file as other bytes (U+FFFD), so it is refused.
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray bytes(argv[i]);
+    if (QString::fromUtf8(bytes).toUtf8() != bytes) {
+      err << "tallyframe-cli: the argument \"" << TFolderListing::escapedName(bytes)
+          << "\" is not valid UTF-8; names are read and written as UTF-8, so it was refused\n";
+      return kExitFailed;
+    }
+  }
   const QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.size() == 2 && (arguments[0] == u"--write-completion" || arguments[0] == u"--write-man-page"))
     return writeDocument(arguments, err);

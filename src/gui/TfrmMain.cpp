@@ -275,6 +275,7 @@ void TfrmMain::attach(TSettingsStore& store, TdmCatalogData& catalog) {
                                             ? TInsertionFollowUp::Originals::Keep
                                             : TInsertionFollowUp::Originals::AsChosen);
   TFileStorage::attach(*mCatalog);
+  mFileCommands->followCatalog(*mCatalog);
   TCatalogCommands::THooks hooks;
   hooks.updateCaption = [this] { mModeDisplay->updateCaption(); };
   hooks.showOptions = [this](bool advanced, const QString& page) { showOptions(advanced, page); };

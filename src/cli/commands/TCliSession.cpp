@@ -5,6 +5,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "favorites/TFavoritesFile.h"
+#include "fileops/TFileOperations.h"
 #include "platform/TAppFolders.h"
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
@@ -66,5 +67,8 @@ bool TCliSession::open(bool editing) {
     mContext.error(QStringLiteral("no catalog could be opened in %1").arg(directory));
     return false;
   }
+  // File operations that an earlier run left half done are settled first.
+  for (const QString& line : TFileOperations(*mData).finishInterrupted())
+    if (!mContext.quiet) mContext.err << line << '\n';
   return !editing || mData->dbEditingCheck(QStringLiteral("this command"));
 }

@@ -3,6 +3,7 @@
 #include "TCliPrompter.h"
 #include "commands/TCliSession.h"
 
+#include "common/TFileLock.h"
 #include "common/TTextFile.h"
 #include "favorites/TFavoritesFile.h"
 #include "platform/TAppFolders.h"
@@ -27,11 +28,8 @@ bool readList(TCliContext& context, const QString& file, QStringList& lines, boo
   return true;
 }
 
+// Writes a list whose folder lockList made.
 bool writeList(TCliContext& context, const QString& file, const QStringList& lines) {
-  if (!TAppFolders::ensure(QFileInfo(file).absolutePath() + u'/')) {
-    context.error(QStringLiteral("cannot make the folder of %1").arg(file));
-    return false;
-  }
   if (TStatus status = TFavoritesFile::writeLines(file, lines); !status) {
     context.error(status.message());
     return false;
@@ -87,8 +85,24 @@ int favoritesShow(TCliContext& context, const TCliArguments& arguments) {
   return kExitDone;
 }
 
+// Takes a list's lock for its read-change-write: another command changing
+// the same list meanwhile would lose one side's changes.
+bool lockList(TCliContext& context, TFileLock& lock, const QString& file) {
+  if (!TAppFolders::ensure(QFileInfo(file).absolutePath() + u'/')) {
+    context.error(QStringLiteral("cannot make the folder of %1").arg(file));
+    return false;
+  }
+  if (TStatus status = lock.lock(file); !status) {
+    context.error(status.message());
+    return false;
+  }
+  return true;
+}
+
 int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
   const QString file = TCliSession::favoritesFile(arguments.at(0));
+  TFileLock lock;
+  if (!lockList(context, lock, file)) return kExitFailed;
   QStringList lines;
   if (!readList(context, file, lines, true)) return kExitFailed;
   const bool isNew = !QFileInfo::exists(file);
@@ -107,7 +121,10 @@ int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
       const auto entry = session ? TFavoritesFile::entryOf(line, &session->data()) : std::nullopt;
       if (entry && entry->StorageMethod == 1) line = TFavoritesFile::lineOf(*entry);
     }
-    if (info.isDir()) {
+    if (TStatus status = TFavoritesFile::checkLine(line); !status) {
+      context.error(status.message());
+      ++failed;
+    } else if (info.isDir()) {
       context.error(QStringLiteral("%1 is a folder: add the files it holds").arg(info.filePath()));
       ++failed;
     } else if (!info.isFile() && line == info.absoluteFilePath()) {
@@ -130,6 +147,8 @@ int favoritesAdd(TCliContext& context, const TCliArguments& arguments) {
 
 int favoritesRemove(TCliContext& context, const TCliArguments& arguments) {
   const QString file = TCliSession::favoritesFile(arguments.at(0));
+  TFileLock lock;
+  if (!lockList(context, lock, file)) return kExitFailed;
   QStringList lines;
   if (!readList(context, file, lines, false)) return kExitFailed;
   int failed = 0;

@@ -1,6 +1,7 @@
 #include "TZipArchive.h"
 
 #include "catalog/TCatalogCipher.h"
+#include "common/TFileLock.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
 
@@ -123,6 +124,28 @@ bool readEntry(zip_t* zip, quint64 index, TZipEntry& entry) {
 }
 
 QString skippedLine(const QString& name, const QString& reason) { return name + QStringLiteral(": ") + reason; }
+
+// Removes what a writer of the archive left when it was stopped midway: its
+// temporary copy "name.XXXXXX" (six letters or digits) beside it, of this
+// user, holding the start of a ZIP or nothing. Called with the archive's
+// lock held, so no writer is at work on it.
+void removeLeftovers(const QString& path) {
+  const QFileInfo archive(path);
+  const QString name = archive.fileName();
+  const QDir folder(archive.absolutePath());
+  for (const QFileInfo& left : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const QString tail = left.fileName().mid(name.size() + 1);
+    if (left.fileName().size() != name.size() + 7 || !left.fileName().startsWith(name + u'.') ||
+        left.isSymLink() || left.ownerId() != ::getuid() ||
+        !std::all_of(tail.begin(), tail.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 128; }))
+      continue;
+    QFile file(left.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray start = file.read(4);
+    if (start.isEmpty() || start == QByteArray("PK\x03\x04", 4) || start == QByteArray("PK\x05\x06", 4))
+      (void)QFile::remove(left.absoluteFilePath());
+  }
+}
 
 // The entries that the names choose, in archive order; a name that ends a
 // folder's path takes everything below it. Names that match nothing are
@@ -301,6 +324,7 @@ private:
       return TStatus::failed(zipError(mZip));
     }
     std::array<char, 1 << 16> buffer{};
+    qint64 entryWritten = 0;
     for (;;) {
       const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
       if (n == 0) return TStatus::ok();
@@ -313,6 +337,11 @@ private:
       }
       mWritten += n;
       if (mWritten > mCap) return TStatus::invalid(capMessage(mCap));
+      // An entry that inflates beyond the size it declares is damaged or built to fill the disk.
+      entryWritten += n;
+      if (entryWritten > entry.size)
+        return TStatus::corrupt(TZipArchive::tr("the entry is damaged: it holds more than the %1 bytes it declares")
+                                    .arg(entry.size));
       for (qint64 done = 0; done < n;) {
         const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
         if (w < 0 && errno == EINTR) continue;
@@ -458,6 +487,10 @@ TZipResult TZipArchive::extract(const QStringList& names, const QString& folder,
 
 TZipResult TZipArchive::remove(const QStringList& names, TProgress& progress) const {
   TZipResult result;
+  TFileLock lock;
+  result.status = lock.lock(mPath);
+  if (!result.status) return result;
+  removeLeftovers(mPath);
   QList<TZipEntry> all;
   result.status = list(all);
   if (!result.status) return result;
@@ -506,6 +539,10 @@ TZipResult TZipArchive::add(const QStringList& files, TProgress& progress, TProm
     return result;
   }
 
+  TFileLock lock;
+  result.status = lock.lock(mPath);
+  if (!result.status) return result;
+  removeLeftovers(mPath);
   // What goes in, as (file on disk, entry name).
   struct stat archive {};
   const bool archiveExists = ::stat(native(mPath).constData(), &archive) == 0;

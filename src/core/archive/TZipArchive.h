@@ -40,7 +40,13 @@ struct TZipResult {
 // extracted; extraction creates only plain folders and files, never follows
 // or creates a symbolic link, never replaces a file without the prompter's
 // answer or Overwrite::Replace, and sets no execute bits. A size cap stops
-// archives that would expand beyond it.
+// archives that would expand beyond it; an entry that inflates beyond its
+// declared size is damaged and leaves nothing under its name.
+//
+// Deleting and adding take the archive's lock (TFileLock) for the whole
+// read-change-write, so two programs changing one archive take turns, and
+// first remove the temporary copy that a writer stopped midway left beside
+// the archive.
 //
 // The password stays in this object's memory and is wiped with it.
 // Main thread (or any one thread per object).

@@ -58,6 +58,14 @@ std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalo
   return entry;
 }
 
+TStatus checkLine(const QString& line) {
+  if (line.contains(u'\n') || line.contains(u'\r'))
+    return TStatus::invalid(
+        tr("%1 holds a line break and cannot be listed: a Favorites file holds one name a line.")
+            .arg(QString(line).replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"))));
+  return TStatus::ok();
+}
+
 QStringList linesOf(const QByteArray& bytes) {
   QStringList lines = TTextFile::splitLines(TTextFile::decode(bytes));
   lines.removeAll(QString());
@@ -76,6 +84,8 @@ TStatus readLines(const QString& path, QStringList& lines) {
 
 TStatus writeLines(const QString& path, const QStringList& lines) {
   if (isPlaylist(path)) return TStatus::invalid(tr("%1 is a playlist; it is not written as a Favorites file.").arg(path));
+  for (const QString& line : lines)
+    if (TStatus status = checkLine(line); !status) return status;
   return TTextFile::writeLines(path, lines);
 }
 

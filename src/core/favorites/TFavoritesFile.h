@@ -40,11 +40,16 @@ QString lineOf(const TWorkingEntry& entry);
 // names nothing.
 std::optional<TWorkingEntry> entryOf(const QString& line, TdmCatalogData* catalog);
 
+// Whether a line can stand in a list: a name holding a line break would be
+// read back as lines that name nothing, and is refused with a message.
+TStatus checkLine(const QString& line);
+
 // The entry lines of a file's bytes: every non-empty line, as it is.
 QStringList linesOf(const QByteArray& bytes);
 // Reads every non-empty line.
 TStatus readLines(const QString& path, QStringList& lines);
-// Writes the lines, replacing the file safely.
+// Writes the lines, replacing the file safely; a line that checkLine refuses
+// stops it before anything is written.
 TStatus writeLines(const QString& path, const QStringList& lines);
 
 }  // namespace TFavoritesFile

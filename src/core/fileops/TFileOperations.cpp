@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonArray>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 
 namespace {
@@ -49,9 +51,49 @@ QString nameOf(const QString& fullName) {
   return fullName.mid(fullName.lastIndexOf(u'/') + 1);
 }
 
+// Which file a name holds now ("device:inode", not following a link); empty
+// when there is none.
+QString identityOf(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+  return QStringLiteral("%1:%2").arg(info.st_dev).arg(info.st_ino);
+}
+
+// The names in the folder of near that start with prefix.
+QStringList namesStarting(const QString& near, const QString& prefix) {
+  const QString folder = folderOf(near);
+  QStringList found;
+  for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (name.startsWith(prefix)) found << folder + name;
+  return found;
+}
+
+// The temporary names that the process pid gave beside near with tag
+// (TDiskTransfer::temporaryName: ".name.tag-pid-n").
+QStringList leftovers(const QString& near, const QString& tag, qint64 pid) {
+  return namesStarting(near, QStringLiteral(".%1.%2-%3-").arg(nameOf(near), tag).arg(pid));
+}
+
+// The copies of stored files that the process pid began in the folder of
+// near (TFileStorage: ".stored-pid-XXXXXX").
+QStringList storedCopies(const QString& near, qint64 pid) {
+  return namesStarting(near, QStringLiteral(".stored-%1-").arg(pid));
+}
+
+// Puts back a file that was renamed aside to make room at `to`.
+void restoreAside(const QString& to, qint64 pid) {
+  if (lexists(to)) return;
+  const QStringList aside = leftovers(to, QStringLiteral("replaced"), pid);
+  if (!aside.isEmpty()) (void)TDiskTransfer::renameNoReplace(aside.first(), to);
+}
+
+QString textOf(const QJsonObject& plan, const char* key) { return plan.value(QLatin1String(key)).toString(); }
+qint64 numberOf(const QJsonObject& plan, const char* key) { return plan.value(QLatin1String(key)).toInteger(-1); }
+
 }  // namespace
 
-TFileOperations::TFileOperations(TdmCatalogData& data) : mData(data), mPrompterDialog(data.prompter()) {}
+TFileOperations::TFileOperations(TdmCatalogData& data)
+    : mData(data), mJournal(data), mPrompterDialog(data.prompter()) {}
 
 // --- Names ---------------------------------------------------------------------
 
@@ -168,6 +210,18 @@ TStatus TFileOperations::entryFollows(const TEntry& entry, const QString& target
   if (move) return discardEntry(entry.fileID);
   if (refAction == kCopyRef) return copyEntry(entry.fileID, target);
   return TStatus::ok();
+}
+
+TStatus TFileOperations::catalogFollows(const TEntry& entry, const QString& target, bool move, int refAction,
+                                        qint64 replacedID) {
+  TStatus status = entryFollows(entry, target, move, refAction, replacedID);
+  if (status && entry.storageMethod == TFileStorage::kStored && refAction == kMoveRef)
+    status = TCatalogSql::runTogether(mData.db(),
+                                      {"UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?",
+                                       "DELETE FROM vkl_file_blob WHERE FileID = ?"},
+                                      entry.fileID);
+  if (status && replacedID >= 0 && !takesTheName(entry, move, refAction)) status = describeReplaced(replacedID, target);
+  return status;
 }
 
 TStatus TFileOperations::commit(TSqlTransaction& tx) {
@@ -331,6 +385,15 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
   // the name; it then describes the bytes now on disk.
   const bool replacedStays = replacedID >= 0 && !takesTheName(entry, move, refAction);
 
+  const QJsonObject plan{{QStringLiteral("op"), move ? QStringLiteral("move") : QStringLiteral("copy")},
+                         {QStringLiteral("from"), source},
+                         {QStringLiteral("to"), target},
+                         {QStringLiteral("fileID"), entry.fileID},
+                         {QStringLiteral("storageMethod"), entry.storageMethod},
+                         {QStringLiteral("refAction"), refAction},
+                         {QStringLiteral("replacedID"), replacedID},
+                         {QStringLiteral("toIdentity"), identityOf(target)}};
+  TSettleOnExit recorded(*this, mJournal.begin(plan), plan);
   std::optional<TSqlTransaction> tx;
   if (mData.active()) {
     tx.emplace(mData.db());
@@ -356,13 +419,7 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
     // file names a file on disk.
     status = TFileStorage(mData).saveBlobToFile(entry.fileID, target);
     const bool written = status.isOk();
-    if (status) status = entryFollows(entry, target, move, refAction, replacedID);
-    if (status && refAction == kMoveRef)
-      status = TCatalogSql::runTogether(mData.db(),
-                                        {"UPDATE vkl_file SET StorageMethod = 0 WHERE FileID = ?",
-                                         "DELETE FROM vkl_file_blob WHERE FileID = ?"},
-                                        entry.fileID);
-    if (status && replacedStays) status = describeReplaced(replacedID, target);
+    if (status) status = catalogFollows(entry, target, move, refAction, replacedID);
     if (!status) {
       if (written) (void)TDiskTransfer::remove(target);
       (void)TDiskTransfer::restore(done, target);
@@ -376,6 +433,7 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
     if (!status) return rolledBack(status);
     if (replacedStays) status = describeReplaced(replacedID, target);
   }
+  if (status) status = mJournal.finish(recorded.id());
   if (status && tx) status = commit(*tx);
   if (!status) {
     // The catalog could not follow: the disk goes back to how it was.
@@ -388,6 +446,7 @@ TStatus TFileOperations::moveCopyOne(const QString& source, const QString& wante
     (void)TDiskTransfer::restore(done, target);
     return status;
   }
+  recorded.done();
   if (TStatus released = TDiskTransfer::release(done); !released)
     mData.prompter().warning(
         tr("The replaced file %1 could not be removed: %2").arg(done.aside, released.message()));
@@ -406,6 +465,10 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
         tr("The folder, %1, cannot be moved or copied into itself or one of its folders").arg(source));
   if (withSlash(destParent) == folderOf(source)) return TStatus::ok();  // the same place
 
+  const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("move-folder")},
+                         {QStringLiteral("from"), source},
+                         {QStringLiteral("to"), target}};
+  TSettleOnExit recorded(*this, move ? mJournal.begin(plan) : -1, plan);
   std::optional<TSqlTransaction> tx;
   if (move && mData.active()) {
     tx.emplace(mData.db());
@@ -421,6 +484,7 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
   }
   TDiskTransfer::TDone done;
   TStatus status = move ? mDisk.move(source, target, false, done) : mDisk.copy(source, target, false, done);
+  if (status) status = mJournal.finish(recorded.id());
   if (status && tx) status = commit(*tx);
   if (!status) {
     const bool placed = lexists(target) && !lexists(source);
@@ -440,6 +504,7 @@ TStatus TFileOperations::moveCopyFolder(const QString& folder, const QString& de
                                                   "folder!"))
                                            .arg(source));
   }
+  recorded.done();
   if (move) folderFollows(source, target);
   emit mData.filesRefreshRequested(false);
   return TStatus::ok();
@@ -569,6 +634,22 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
   }
   if (items.isEmpty()) return result;
 
+  // Every temporary name is chosen first and recorded with the files'
+  // identities, so that a run cut short anywhere can be settled.
+  QJsonArray planned;
+  for (TItem& item : items) {
+    if (item.temporary != u"-") item.temporary = TDiskTransfer::temporaryName(item.from, QStringLiteral("rename"));
+    if (item.replace) item.aside = TDiskTransfer::temporaryName(item.to, QStringLiteral("replaced"));
+    planned.append(QJsonObject{{QStringLiteral("from"), item.from},
+                               {QStringLiteral("to"), item.to},
+                               {QStringLiteral("temporary"), item.temporary},
+                               {QStringLiteral("aside"), item.aside},
+                               {QStringLiteral("identity"), identityOf(item.from)},
+                               {QStringLiteral("fileID"), item.entry.fileID},
+                               {QStringLiteral("replacedID"), item.replacedID}});
+  }
+  const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("rename-batch")}, {QStringLiteral("items"), planned}};
+  TSettleOnExit recorded(*this, mJournal.begin(plan), plan);
   std::optional<TSqlTransaction> tx;
   if (mData.active()) tx.emplace(mData.db());
   TStatus status = tx ? tx->status() : TStatus::ok();
@@ -590,7 +671,6 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
       break;
     }
     if (item.temporary == u"-") continue;
-    item.temporary = TDiskTransfer::temporaryName(item.from, QStringLiteral("rename"));
     status = step(item.from, item.temporary);
   }
   // Phase two: the temporary names become the new ones; a replaced file
@@ -599,10 +679,7 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
     TItem& item = items[i];
     progress.update(tr("Renaming Files"), tr("Renaming the file, %1").arg(nameOf(item.from)),
                     items.size() + i, items.size() * 2);
-    if (item.replace) {
-      item.aside = TDiskTransfer::temporaryName(item.to, QStringLiteral("replaced"));
-      status = step(item.to, item.aside);
-    }
+    if (item.replace) status = step(item.to, item.aside);
     if (status && item.temporary != u"-") status = step(item.temporary, item.to);
     if (status && tx) {
       if (item.replacedID >= 0 && item.replacedID != item.entry.fileID)
@@ -613,6 +690,7 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
                                     nameOf(item.to), item.entry.fileID);
     }
   }
+  if (status) status = mJournal.finish(recorded.id());
   if (status && tx) status = commit(*tx);
   progress.hide();
   if (!status) {
@@ -626,6 +704,7 @@ TFileOperations::TBatchResult TFileOperations::batchRename(const QStringList& fi
     }
     return result;
   }
+  recorded.done();
   mData.markChanged();
   // Followers take the same two steps as the files, so that names swapped
   // within the batch swap what follows them too.
@@ -658,6 +737,10 @@ TStatus TFileOperations::renameFolder(const QString& folder, const QString& newN
   const QString target = folderOf(source) + newName;
   if (target == source) return TStatus::ok();
   if (!isFolder(source)) return TStatus::notFound(tr("The folder, %1, does not exist").arg(source));
+  const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("move-folder")},
+                         {QStringLiteral("from"), source},
+                         {QStringLiteral("to"), target}};
+  TSettleOnExit recorded(*this, mJournal.begin(plan), plan);
   std::optional<TSqlTransaction> tx;
   if (mData.active()) {
     tx.emplace(mData.db());
@@ -673,6 +756,7 @@ TStatus TFileOperations::renameFolder(const QString& folder, const QString& newN
   TStatus status = TDiskTransfer::renameNoReplace(source, target);
   if (!status)
     status = status.withContext(tr("%1 encountered an error renaming the folder, %2").arg(kProgram, source));
+  if (status) status = mJournal.finish(recorded.id());
   if (status && tx) {
     status = commit(*tx);
     if (!status) (void)TDiskTransfer::renameNoReplace(target, source);
@@ -682,6 +766,7 @@ TStatus TFileOperations::renameFolder(const QString& folder, const QString& newN
     mData.forgetPathCache();
     return status;
   }
+  recorded.done();
   folderFollows(source, target);
   emit mData.filesRefreshRequested(false);
   return TStatus::ok();
@@ -707,11 +792,32 @@ TFileOperations::TBatchResult TFileOperations::deleteFiles(const QStringList& fi
     } else {
       const TEntry entry = entryOf(file);
       const bool stored = entry.fileID >= 0 && entry.storageMethod == TFileStorage::kStored;
-      // A file kept inside the catalog goes with its entry, never written out first.
-      if (!stored && lexists(file))
-        status = permanent ? TDiskTransfer::remove(file) : TTrash::moveToTrash(file);
-      // A file already gone counts as deleted: its entry goes too.
-      if (status && entry.fileID >= 0) status = discardEntry(entry.fileID);
+      if (stored) {
+        // A file kept inside the catalog may be its only copy: to the trash
+        // it goes as a file of its own name, and the entry only after it. A
+        // file of that name on disk is another copy and stays.
+        if (!permanent)
+          status = TTrash::writeToTrash(file, [&](const QString& target) {
+            return TFileStorage(mData).saveBlobToFile(entry.fileID, target);
+          });
+        if (status) status = discardEntry(entry.fileID);
+      } else {
+        // The entry goes after the file, with the journal's record of both.
+        const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("delete")},
+                               {QStringLiteral("file"), file},
+                               {QStringLiteral("fileID"), entry.fileID}};
+        TSettleOnExit recorded(*this, entry.fileID >= 0 ? mJournal.begin(plan) : -1, plan);
+        if (lexists(file)) status = permanent ? TDiskTransfer::remove(file) : TTrash::moveToTrash(file);
+        // A file already gone counts as deleted: its entry goes too.
+        if (status && entry.fileID >= 0) {
+          TSqlTransaction tx(mData.db());
+          status = tx.status();
+          if (status) status = discardEntry(entry.fileID);
+          if (status) status = mJournal.finish(recorded.id());
+          if (status) status = tx.commit();
+          if (status) recorded.done();
+        }
+      }
       if (status) favoritesForget(file);
       // A file in the trash may come back: what follows it stays until then.
       if (status && permanent && mFollower) mFollower(file, {});
@@ -746,6 +852,8 @@ TStatus TFileOperations::deleteFolder(const QString& folder, bool permanent) {
     while (files.hasNext()) below << files.next();
   }
   // The folder goes first: if it cannot, its records stay and so does it.
+  const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("delete-folder")}, {QStringLiteral("file"), path}};
+  TSettleOnExit recorded(*this, mData.active() ? mJournal.begin(plan) : -1, plan);
   const TStatus status = permanent ? TDiskTransfer::remove(path) : TTrash::moveToTrash(path);
   for (const QString& file : below)
     if (!lexists(file)) mFollower(file, {});
@@ -754,8 +862,181 @@ TStatus TFileOperations::deleteFolder(const QString& folder, bool permanent) {
   favoritesForget(path);
   if (!mData.active()) return TStatus::ok();
   mData.prompter().answerAll(QStringLiteral("DeleteSourceTree"));
-  if (!mData.deleteSourceDirectoryAndSubFolders(path))
+  TSqlTransaction tx(mData.db());
+  if (!tx.status() || !mData.deleteSourceDirectoryAndSubFolders(path) || !mJournal.finish(recorded.id()) ||
+      !tx.commit())
     return TStatus::failed(
         tr("An error was encountered while trying to delete the database reference for %1.  ").arg(path));
+  recorded.done();
+  return TStatus::ok();
+}
+
+// --- Operations cut short ------------------------------------------------------
+
+QStringList TFileOperations::finishInterrupted() {
+  QStringList lines;
+  for (const TFileJournal::TPlan& recorded : mJournal.pending()) {
+    const QString op = textOf(recorded.plan, "op");
+    const qsizetype count = recorded.plan.value(QStringLiteral("items")).toArray().size();
+    QString what;
+    if (op == u"rename-batch")
+      what = count == 1 ? tr("renaming of 1 file") : tr("renaming of %1 files").arg(count);
+    else if (op == u"move-folder")
+      what = tr("move of the folder %1").arg(textOf(recorded.plan, "from"));
+    else if (op == u"delete-folder")
+      what = tr("deletion of the folder %1").arg(textOf(recorded.plan, "file"));
+    else if (op == u"delete")
+      what = tr("deletion of %1").arg(textOf(recorded.plan, "file"));
+    else if (op == u"stored-copy")
+      what = tr("writing out of the stored file %1").arg(textOf(recorded.plan, "to"));
+    else
+      what = (op == u"copy" ? tr("copy of %1") : tr("move of %1")).arg(textOf(recorded.plan, "from"));
+    bool finished = false;
+    const TStatus status = settle(recorded.id, recorded.plan, &finished);
+    if (!status)
+      lines << tr("An interrupted %1 could not be settled: %2").arg(what, status.message());
+    else
+      lines << (finished ? tr("An interrupted %1 was finished").arg(what) : tr("An interrupted %1 was undone").arg(what));
+  }
+  if (!lines.isEmpty()) {
+    mData.forgetPathCache();
+    emit mData.filesRefreshRequested(false);
+  }
+  return lines;
+}
+
+TStatus TFileOperations::settle(qint64 id, const QJsonObject& plan, bool* finished) {
+  // The write lock is held from the look at the disk to the commit: no other
+  // program settles the same operation meanwhile.
+  TSqlTransaction tx(mData.db());
+  if (!tx.status()) return tx.status();
+  if (!mJournal.recorded(id)) return TStatus::ok();
+  const QString op = textOf(plan, "op");
+  bool forward = false;
+  TStatus status;
+  if (op == u"move" || op == u"copy") status = settleMove(plan, forward);
+  else if (op == u"move-folder") status = settleFolder(plan, forward);
+  else if (op == u"delete" || op == u"delete-folder") status = settleDelete(plan, forward);
+  else if (op == u"rename-batch") status = settleBatch(plan, forward);
+  else if (op == u"stored-copy")  // a stored file's copy that was not complete: the bytes are still stored
+    for (const QString& part : storedCopies(textOf(plan, "to"), numberOf(plan, "pid")))
+      (void)TDiskTransfer::remove(part);
+  if (status) status = mJournal.finish(id);
+  if (status) status = tx.commit();
+  if (!status) {
+    tx.rollback();
+    mData.forgetPathCache();
+  }
+  if (finished) *finished = forward;
+  return status;
+}
+
+TStatus TFileOperations::settleMove(const QJsonObject& plan, bool& finished) {
+  const QString from = textOf(plan, "from");
+  const QString to = textOf(plan, "to");
+  const qint64 pid = numberOf(plan, "pid");
+  const bool move = textOf(plan, "op") == u"move";
+  const TEntry entry{numberOf(plan, "fileID"), static_cast<int>(numberOf(plan, "storageMethod"))};
+  const bool stored = entry.fileID >= 0 && entry.storageMethod == TFileStorage::kStored;
+  const QString now = identityOf(to);
+  // The arriving file is in place when `to` holds another file than before.
+  const bool arrived = !now.isEmpty() && now != textOf(plan, "toIdentity");
+  const bool sourceStays = move && !stored && lexists(from);
+  if (arrived && sourceStays && TFileChecksum::sameContent(from, to)) {
+    // Across file systems the copy was placed, the source not yet removed:
+    // the copy goes again.
+    if (TStatus removed = TDiskTransfer::remove(to); !removed) return removed;
+  } else if (arrived) {
+    finished = true;
+    if (TStatus status = catalogFollows(entry, to, move, static_cast<int>(numberOf(plan, "refAction")),
+                                        numberOf(plan, "replacedID"));
+        !status)
+      return status;
+    for (const QString& aside : leftovers(to, QStringLiteral("replaced"), pid)) (void)TDiskTransfer::remove(aside);
+    return TStatus::ok();
+  }
+  for (const QString& part : leftovers(to, QStringLiteral("part"), pid) + storedCopies(to, pid))
+    (void)TDiskTransfer::remove(part);
+  restoreAside(to, pid);
+  return TStatus::ok();
+}
+
+TStatus TFileOperations::settleFolder(const QJsonObject& plan, bool& finished) {
+  const QString from = textOf(plan, "from");
+  const QString to = textOf(plan, "to");
+  if (!lexists(to)) {
+    // Not moved: a copy across file systems that was not complete goes.
+    for (const QString& part : leftovers(to, QStringLiteral("part"), numberOf(plan, "pid")))
+      (void)TDiskTransfer::remove(part);
+    return TStatus::ok();
+  }
+  // In place (across file systems the copy is complete before the source is
+  // removed, and what is left of it stays where it is): the records follow.
+  finished = true;
+  mData.prompter().answerAll(QStringLiteral("RenamePathReference"));
+  if (!mData.renamePathReferenceInDB(from, to, true))
+    return TStatus::failed(tr("A database reference for %1 could not be updated.").arg(from));
+  return TStatus::ok();
+}
+
+TStatus TFileOperations::settleDelete(const QJsonObject& plan, bool& finished) {
+  const QString file = textOf(plan, "file");
+  if (lexists(file)) return TStatus::ok();
+  finished = true;
+  if (textOf(plan, "op") == u"delete") return discardEntry(numberOf(plan, "fileID"));
+  mData.prompter().answerAll(QStringLiteral("DeleteSourceTree"));
+  if (!mData.deleteSourceDirectoryAndSubFolders(file))
+    return TStatus::failed(
+        tr("An error was encountered while trying to delete the database reference for %1.  ").arg(file));
+  return TStatus::ok();
+}
+
+TStatus TFileOperations::settleBatch(const QJsonObject& plan, bool& finished) {
+  struct TItem {
+    QString from, to, temporary, aside, identity;
+    qint64 fileID = -1;
+    qint64 replacedID = -1;
+    bool stored() const { return temporary == u"-"; }
+  };
+  QList<TItem> items;
+  for (const QJsonValue& value : plan.value(QStringLiteral("items")).toArray()) {
+    const QJsonObject item = value.toObject();
+    items.append({textOf(item, "from"), textOf(item, "to"), textOf(item, "temporary"), textOf(item, "aside"),
+                  textOf(item, "identity"), numberOf(item, "fileID"), numberOf(item, "replacedID")});
+  }
+  // Each file is found by its identity: under its old, temporary or new name.
+  const auto at = [](const QString& name, const TItem& item) {
+    return !item.identity.isEmpty() && identityOf(name) == item.identity;
+  };
+  bool allNew = true;
+  for (const TItem& item : items)
+    if (!item.stored() && (at(item.from, item) || at(item.temporary, item))) allNew = false;
+  if (allNew) {
+    // Every file is under its new name: the entries follow, replaced files go.
+    finished = true;
+    for (const TItem& item : items) {
+      TStatus status;
+      if (item.replacedID >= 0 && item.replacedID != item.fileID)
+        status = item.fileID >= 0 ? discardEntry(item.replacedID) : describeReplaced(item.replacedID, item.to);
+      if (status && item.fileID >= 0)
+        status = mData.db().execute(QStringLiteral("UPDATE vkl_file SET Filename = ? WHERE FileID = ?"),
+                                    nameOf(item.to), item.fileID);
+      if (!status) return status;
+    }
+    mData.markChanged();
+    for (const TItem& item : items)
+      if (!item.aside.isEmpty() && lexists(item.aside)) (void)TDiskTransfer::remove(item.aside);
+    return TStatus::ok();
+  }
+  // Undone in the reverse order of the steps: the new names first (a
+  // replaced file back in its place), then the temporary ones.
+  for (qsizetype i = items.size() - 1; i >= 0; --i) {
+    const TItem& item = items[i];
+    if (!item.stored() && at(item.to, item)) (void)TDiskTransfer::renameNoReplace(item.to, item.temporary);
+    if (!item.aside.isEmpty() && lexists(item.aside) && !lexists(item.to))
+      (void)TDiskTransfer::renameNoReplace(item.aside, item.to);
+  }
+  for (const TItem& item : items)
+    if (!item.stored() && at(item.temporary, item)) (void)TDiskTransfer::renameNoReplace(item.temporary, item.from);
   return TStatus::ok();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fileops/TDiskTransfer.h"
+#include "storage/TFileJournal.h"
 #include "fileops/TOverwriteCheck.h"
 
 #include "common/TStatus.h"
@@ -17,7 +18,9 @@ class TWorkingList;
 // renamed with their folders; favorites follow.
 //
 // Catalog changes are made in a transaction that commits only after the disk
-// step succeeded; if the commit then fails, the disk step is undone. Names
+// step succeeded; if the commit then fails, the disk step is undone. Each
+// operation's plan is in the catalog's journal (TFileJournal) while it runs,
+// so that one cut short is finished or undone by the next run. Names
 // typed by a user are one path component. Nothing is overwritten without an
 // answer from the overwrite dialog, and nothing is deleted unless asked:
 // deleting goes to the desktop's trash, or is permanent only when the caller
@@ -82,11 +85,18 @@ class TFileOperations {
   TStatus renameFolder(const QString& folder, const QString& newName);
 
   // Deletes files: to the trash, or permanently when permanent. Entries go
-  // with them; a file kept inside the catalog is discarded with its entry.
+  // with them; a file kept inside the catalog goes to the trash as a file of
+  // its own name (discarded with its entry only when permanent).
   TBatchResult deleteFiles(const QStringList& files, bool permanent);
   // Deletes a folder ("/" and mount points never), then its source-folder
   // records and their entries.
   TStatus deleteFolder(const QString& folder, bool permanent);
+
+  // Finishes or undoes the operations that programs ended in the middle of
+  // (killed, or the machine stopped), as the journal recorded them: when the
+  // new names are in place the catalog follows them, else the files go back
+  // to their old names. One line for each operation settled.
+  QStringList finishInterrupted();
 
   // A typed file or folder name: one path component, no "/", NUL, "." or "..".
   static TStatus checkName(const QString& name);
@@ -109,6 +119,38 @@ class TFileOperations {
   TStatus describeReplaced(qint64 replacedID, const QString& target);
   TStatus entryFollows(const TEntry& entry, const QString& target, bool move, int refAction,
                        qint64 replacedID);
+  // Everything the catalog does once a file was moved or copied to target:
+  // the entry follows, a stored entry that moved is linked to the new file,
+  // a replaced file's entry that stays describes it.
+  TStatus catalogFollows(const TEntry& entry, const QString& target, bool move, int refAction,
+                         qint64 replacedID);
+
+  // Settles one recorded operation from what is on disk (finished says which
+  // way) and removes it from the journal; nothing when it is gone already.
+  TStatus settle(qint64 id, const QJsonObject& plan, bool* finished = nullptr);
+  TStatus settleMove(const QJsonObject& plan, bool& finished);
+  TStatus settleFolder(const QJsonObject& plan, bool& finished);
+  TStatus settleDelete(const QJsonObject& plan, bool& finished);
+  TStatus settleBatch(const QJsonObject& plan, bool& finished);
+  // Settles a recorded operation when it leaves scope unfinished (a failure
+  // on any path); done() once its plan went with the catalog's commit.
+  class TSettleOnExit {
+   public:
+    TSettleOnExit(TFileOperations& owner, qint64 id, QJsonObject plan)
+        : mOwner(owner), mId(id), mPlan(std::move(plan)) {}
+    ~TSettleOnExit() {
+      if (mId >= 0) (void)mOwner.settle(mId, mPlan);
+    }
+    TSettleOnExit(const TSettleOnExit&) = delete;
+    TSettleOnExit& operator=(const TSettleOnExit&) = delete;
+    qint64 id() const { return mId; }
+    void done() { mId = -1; }
+
+   private:
+    TFileOperations& mOwner;
+    qint64 mId;
+    QJsonObject mPlan;
+  };
   TStatus commit(class TSqlTransaction& tx);
   qint64 ensureFolder(const QString& folder);
   TStatus copyEntry(qint64 fileID, const QString& target);
@@ -123,6 +165,7 @@ class TFileOperations {
   bool askContinue(const QString& message);
 
   TdmCatalogData& mData;
+  TFileJournal mJournal;
   TDiskTransfer mDisk;
   TPrompterOverwriteDialog mPrompterDialog;
   TOverwriteDialog* mDialog = nullptr;

@@ -1,6 +1,7 @@
 #include "TFileStorage.h"
 
 #include "TBlobStream.h"
+#include "TFileJournal.h"
 #include "catalog/TCatalogSchema.h"
 #include "catalog/TCatalogSql.h"
 #include "catalog/TdmCatalogData.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonObject>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -290,10 +292,19 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
                         const std::function<TStatus(TFileStorage::Step)>& fault) {
   TSqlDatabase& db = data.db();
   const QString folder = folderOf(finalName);
-  QByteArray pattern =
-      QFile::encodeName(folder + u'.' + QFileInfo(finalName).fileName() + QStringLiteral(".XXXXXX"));
+  // The copy's temporary name carries this process's id and the journal
+  // records where it is made, so that a run cut short leaves nothing the
+  // next one does not find (TFileOperations::finishInterrupted).
+  TFileJournal journal(data);
+  const QJsonObject plan{{QStringLiteral("op"), QStringLiteral("stored-copy")}, {QStringLiteral("to"), finalName}};
+  const qint64 recorded = journal.begin(plan);
+  // Without the file's name in it, the temporary name fits beside any name.
+  QByteArray pattern = QFile::encodeName(folder + QStringLiteral(".stored-%1-XXXXXX").arg(::getpid()));
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return TStatus::ioError(systemError(errno));
+  if (fd < 0) {
+    (void)journal.finish(recorded);
+    return TStatus::ioError(systemError(errno));
+  }
   const QString temporary = QFile::decodeName(pattern);
   // mkostemp makes the file private; the written-back file gets the
   // permissions any new file of the user gets.
@@ -302,6 +313,7 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
   (void)::fchmod(fd, 0666 & ~mask);
   auto fail = [&](TStatus status) {
     (void)::unlink(pattern.constData());
+    (void)journal.finish(recorded);
     return status;
   };
   int error = 0;
@@ -343,6 +355,7 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
     return fail(error == EEXIST ? TStatus::exists(QStringLiteral("%1 already exists").arg(finalName))
                                 : TStatus::ioError(systemError(error)));
   syncFolder(folder);
+  (void)journal.finish(recorded);
   return TStatus::ok();
 }
 

@@ -21,6 +21,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
@@ -43,6 +44,16 @@ TFileCommands::TFileCommands(const TMainServices& services, QMenu* fileMenu, THo
   buildCommands(fileMenu);
   connectQuickMove();
   connectFolderTree();
+}
+
+void TFileCommands::followCatalog(TdmCatalogData& catalog) {
+  const auto settle = [this, &catalog] {
+    if (!catalog.active()) return;
+    const QStringList settled = TFileOperations(catalog).finishInterrupted();
+    if (!settled.isEmpty()) mServices.prompter().information(settled.join(u'\n'));
+  };
+  connect(&catalog, &TdmCatalogData::catalogOpened, this, settle, Qt::QueuedConnection);
+  QTimer::singleShot(0, this, settle);
 }
 
 void TFileCommands::buildCommands(QMenu* fileMenu) {

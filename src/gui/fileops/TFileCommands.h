@@ -102,6 +102,9 @@ class TFileCommands final : public QObject {
 
   // The five commands go at the top of fileMenu, a separator after them.
   TFileCommands(const TMainServices& services, QMenu* fileMenu, THooks hooks);
+  // Settles the file operations that an earlier run left half done, at once
+  // and whenever the catalog opens another one, and tells the user.
+  void followCatalog(TdmCatalogData& catalog);
 
   // The full names of the files selected in the list shown (the Folders
   // tab's file list, or a Database tab list).

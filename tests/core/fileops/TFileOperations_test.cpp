@@ -293,7 +293,8 @@ TEST_F(FileOperationsTest, BatchRenameSwapsNamesAndUndoesAFailure) {
   EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("Holiday2.jpg"))));
 }
 
-TEST_F(FileOperationsTest, DeleteGoesToTheTrashOrFailsAndNeverWritesStoredContentOut) {
+// Stored content goes to the trash as a file of its own, never back into its folder.
+TEST_F(FileOperationsTest, DeleteGoesToTheTrashOrFailsStoredContentToo) {
   const qint64 linked = withKeyword(QStringLiteral("a.jpg"));
   const qint64 stored = insert(file(QStringLiteral("s.jpg")));
   ASSERT_TRUE(TFileStorage(data()).store(stored).isOk());
@@ -321,7 +322,8 @@ TEST_F(FileOperationsTest, DeleteGoesToTheTrashOrFailsAndNeverWritesStoredConten
   EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("a.jpg"))));
   EXPECT_EQ(TestFiles::read(at(QStringLiteral("share/Trash/files/a.jpg"))), "picture a.jpg");
   EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("share/Trash/info/a.jpg.trashinfo"))));
-  EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("s.jpg"))));  // discarded, not written out
+  EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("s.jpg"))));
+  EXPECT_EQ(TestFiles::read(at(QStringLiteral("share/Trash/files/s.jpg"))), "picture s.jpg");
   EXPECT_TRUE(catalogued().isEmpty());
   EXPECT_TRUE(favorites.entries().isEmpty());
 
