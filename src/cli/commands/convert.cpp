@@ -93,6 +93,9 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
     } else if (file.done) {
       context.out << file.source << '\t' << file.output << '\t' << file.size.width() << 'x' << file.size.height()
                   << (file.lossless ? "\tlossless" : "") << '\n';
+    } else if (file.cancelled) {
+      context.out << "not converted: " << file.source << '\n';
+      continue;
     } else {
       context.out << "failed: " << file.source << '\n';
     }

@@ -256,6 +256,7 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
         source, target, resizing ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full, &cancel);
     if (!decoded.ok()) {
       result.message = decoded.cancelled ? tr("cancelled") : decoded.error;
+      result.cancelled = decoded.cancelled;
       return result;
     }
     QImage image = TImageTransform::apply(decoded.image, recipe.transform);
@@ -295,6 +296,7 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
   if (!status) {
     ::unlink(native(temporary).constData());
     result.message = status.message();
+    result.cancelled = status.code() == TStatus::Code::Cancelled;
     return result;
   }
   if (!syncFolder(QFileInfo(output).absolutePath())) {
@@ -366,7 +368,7 @@ TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOpt
   const auto work = [&] {
     for (qsizetype i = next++; i < total; i = next++) {
       TFileResult result = !problems[i].isEmpty() ? TFileResult{sources[i], {}, {}, false, false, problems[i]}
-                           : cancel.load()        ? TFileResult{sources[i], {}, {}, false, false, tr("cancelled")}
+                           : cancel.load()        ? TFileResult{sources[i], {}, {}, false, false, tr("cancelled"), true}
                                                   : convertOne(sources[i], outputs[i], options, cancel);
       const std::lock_guard<std::mutex> guard(lock);
       results[size_t(i)] = std::move(result);

@@ -58,6 +58,7 @@ class TBatchConvert {
     bool lossless = false;
     bool done = false;
     QString message;  // why not, or what went wrong after the output was placed
+    bool cancelled = false;  // not written because the run was cancelled
   };
 
   struct TReport {
