@@ -331,11 +331,11 @@ QString TBatchConvert::finish(TFileResult& result, const TOptions& options) {
       const qint64 copyID = mData->copyDBRecord(fileID, result.output) ? mData->fullNameToFileID(result.output) : -1;
       if (copyID < 0 || !mData->assignFieldsToFileID(copyID, mData->getCurrentFields(fileID, false)))
         return tr("written, but its catalog entry could not be copied; %1 is kept").arg(result.source);
-    } else if (fileID >= 0 && options.deleteOriginals) {
-      // Its entry stays with it: removing the file would leave the entry behind.
+    }
+    // An entry still at the source (left, or copied) would be left behind.
+    if (!keepSource && mData->fullNameToFileID(result.source) >= 0)
       return tr("written; %1 is kept, as its catalog entry stays with it (--entries follow moves it)")
           .arg(result.source);
-    }
   }
   if (!keepSource) {
     if (const TStatus status = TTrash::moveToTrash(result.source); !status)

@@ -229,6 +229,7 @@ TEST_F(BatchConvertTest, EntriesFollowAreCopiedOrStay) {
       {TBatchConvert::Entries::Copy, false, true, true, true},
       {TBatchConvert::Entries::Follow, false, true, false, true},
       {TBatchConvert::Entries::Leave, true, true, true, false},
+      {TBatchConvert::Entries::Copy, true, true, true, true},
       {TBatchConvert::Entries::Follow, true, false, false, true},
   };
   int round = 0;
