@@ -1,0 +1,72 @@
+#include "CliCatalog.h"
+#include "CliRunner.h"
+
+#include "catalog/TCatalogKeywords.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+// From a shell: a catalogued picture converted with its entry copied, a
+// taken name refused without --overwrite, unsafe or unwritable requests
+// refused before anything is written, and the replace mode in place.
+TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  const QString picture = home.file(QStringLiteral("pics/a.jpg"));
+  QImage image(640, 480, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(picture, "JPEG", 90));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+
+  const QString out = home.file(QStringLiteral("out"));
+  const QStringList convert = base + QStringList{"convert", picture, "--to", "png", "--resize", "320x", "--out", out};
+  CliResult r = runCli(convert + QStringList{"--entries", "copy", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject result = QJsonDocument::fromJson(r.out.toUtf8()).array()[0].toObject();
+  const QString output = out + QStringLiteral("/a.png");
+  EXPECT_EQ(result[QStringLiteral("Output")].toString(), output);
+  EXPECT_EQ(QImage(output).size(), QSize(320, 240));
+  withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+    const qint64 copy = data.fullNameToFileID(output);
+    ASSERT_GE(copy, 0);
+    EXPECT_GE(data.fullNameToFileID(picture), 0);
+    const QList<TCatalogKeywords::TKeywordRow> keywords = TCatalogKeywords(data).fileKeywords(copy);
+    ASSERT_EQ(keywords.size(), 1);
+    EXPECT_EQ(keywords[0].KeywordName, QStringLiteral("Harbour"));
+  });
+
+  // Again: the name is taken now.
+  r = runCli(convert);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains(QStringLiteral("exists"))) << r.err.toStdString();
+
+  // Refused before anything is written.
+  for (const QStringList& bad : {QStringList{"--to", "gif"}, QStringList{"--to", "png", "--name", "../{name}"},
+                                 QStringList{"--to", "png", "--resize", "wide"},
+                                 QStringList{"--to", "png", "--rotate", "45"}}) {
+    r = runCli(base + QStringList{"convert", picture, "--out", home.file(QStringLiteral("never"))} + bad);
+    EXPECT_EQ(r.exitCode, 2) << bad.join(u' ').toStdString();
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_FALSE(QDir(home.file(QStringLiteral("never"))).exists());
+  }
+
+  // Onto itself: refused, then the replace mode turns it without loss.
+  const QStringList inPlace = base + QStringList{"convert", picture, "--to", "jpg", "--rotate", "90", "--json"};
+  r = runCli(inPlace);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(QImage(picture).size(), QSize(640, 480));
+  r = runCli(inPlace + QStringList{"--overwrite"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8()).array()[0].toObject()[QStringLiteral("Lossless")].toBool());
+  EXPECT_EQ(QImage(picture).size(), QSize(480, 640));
+  EXPECT_EQ(QDir(home.file(QStringLiteral("pics"))).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("a.jpg")});
+}
