@@ -159,7 +159,7 @@ TEST_F(CliAcquire, AKilledRunLosesNoPictureAndLeavesNoHalfFile) {
                 {"--catalog", catalog, "acquire", "--camera", "--from", camera, "--delete-after", dest});
   ASSERT_TRUE(process.waitForStarted());
   // Kill it outright once a few pictures have arrived.
-  while (process.state() == QProcess::Running && QDir(dest).entryList(QDir::Files).size() < 4)
+  while (!process.waitForFinished(0) && QDir(dest).entryList(QDir::Files).size() < 4)
     QThread::msleep(1);
   ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be killed midway";
   process.kill();

@@ -136,7 +136,7 @@ TEST(CliEdit, AKilledRunLeavesEveryPictureWhole) {
   QProcess process;
   process.start(cliProgram(), QStringList{"--catalog", catalog, "rotate", "--by", "90"} + files);
   ASSERT_TRUE(process.waitForStarted());
-  while (process.state() == QProcess::Running && TestFiles::read(files.first()) == original)
+  while (!process.waitForFinished(0) && TestFiles::read(files.first()) == original)
     QThread::msleep(1);
   process.kill();
   process.waitForFinished();

@@ -288,7 +288,7 @@ TEST(CliEntries, KilledBackupKeepsTheOldOne) {
       if (fd.symLinkTarget().startsWith(folder) && fd.symLinkTarget() != backup) return true;
     return false;
   };
-  while (process.state() == QProcess::Running && !writing()) QThread::usleep(200);
+  while (!process.waitForFinished(0) && !writing()) QThread::usleep(200);
   ASSERT_EQ(process.state(), QProcess::Running) << "the backup ended before it could be killed";
   process.kill();
   process.waitForFinished();

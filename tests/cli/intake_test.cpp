@@ -158,7 +158,7 @@ TEST(CliIntake, KilledRunFinishesOnTheNextWithoutDuplicates) {
   process.start(QStringLiteral(TF_BIN_DIR "/tallyframe-cli"), {"--catalog", killed, "--yes", "add", pictures});
   ASSERT_TRUE(process.waitForStarted());
   // Wait until the run has written some entries, then kill it outright.
-  while (process.state() == QProcess::Running && entries(killed).isEmpty()) QThread::msleep(2);
+  while (!process.waitForFinished(0) && entries(killed).isEmpty()) QThread::msleep(2);
   process.kill();
   process.waitForFinished();
   const qsizetype partial = entries(killed).size();

@@ -233,7 +233,7 @@ TEST(CliMetadata, IntoFileRefusesAndSurvivesAKill) {
         return true;
     return false;
   };
-  while (process.state() == QProcess::Running && !writing()) QThread::usleep(100);
+  while (!process.waitForFinished(0) && !writing()) QThread::usleep(100);
   ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be killed";
   process.kill();
   process.waitForFinished();
