@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,6 +391,15 @@ namespace {
 TEST(TfrmMainContext, ImageMenuEditsTheShownFileAndSavesItAsAnother) {
   ContextWindow w;
   w.pick(w.folderGrid(), QStringLiteral("b.png"));
+  // The picture is decoded on a worker; the Image commands act once it is shown.
+  QElapsedTimer waited;
+  waited.start();
+  while ((w.window.pictureLoading() || !w.window.shownPicture().ok() ||
+          !w.child<QLabel>("lblFileName")->text().contains(QStringLiteral("b.png"))) &&
+         waited.elapsed() < 20000) {
+    QTimer::singleShot(5, qApp, [] {});
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   QMenu* image = nullptr;
   for (QAction* menu : w.window.menuBar()->actions())
     if (menu->objectName() == QStringLiteral("mnuImage")) image = menu->menu();

@@ -3,6 +3,7 @@
 #include "TCatalogCipher.h"
 #include "TCatalogSchema.h"
 #include "common/TCipherVfs.h"
+#include "common/TSafeFile.h"
 #include "common/TSqlDatabase.h"
 #include "common/TTempFolder.h"
 
@@ -274,11 +275,7 @@ TStatus moveIntoPlace(const QString& from, const QString& to, bool replace) {
     if (errno == EEXIST) return TStatus::exists(QStringLiteral("%1 exists already").arg(to));
     return failure();
   }
-  const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    (void)::fsync(folder);
-    ::close(folder);
-  }
+  (void)TSafeFile::syncFolder(QFileInfo(to).absolutePath());
   return TStatus::ok();
 }
 

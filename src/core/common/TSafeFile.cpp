@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace TSafeFile {
 
 TStatus write(const QString& path, const QByteArray& content) {
@@ -43,6 +46,14 @@ TStatus writeCache(const QString& path, const QByteArray& content) {
     return TStatus::ioError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   file.setAutoRemove(false);
   return TStatus::ok();
+}
+
+bool syncFolder(const QString& folder) {
+  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 }  // namespace TSafeFile

@@ -25,4 +25,8 @@ TStatus write(const QString& path, const std::function<bool(QIODevice&)>& writer
 // but without waiting for the disk. The file is readable by its owner only.
 TStatus writeCache(const QString& path, const QByteArray& content);
 
+// Makes a folder's entries (a renamed or new name) reach the disk; false
+// when the folder cannot be opened or synced.
+bool syncFolder(const QString& folder);
+
 }  // namespace TSafeFile

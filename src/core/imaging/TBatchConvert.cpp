@@ -5,6 +5,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TModalResult.h"
 #include "common/TProgress.h"
+#include "common/TSafeFile.h"
 #include "fileops/TDiskTransfer.h"
 #include "imaging/TImageEffects.h"
 #include "imaging/TPictureDecoder.h"
@@ -62,15 +63,6 @@ bool isJpegContent(const QByteArray& bytes) {
 
 QString errnoText(int error) {
   return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The folder's entries reach the disk (a renamed file's name with them).
-bool syncFolder(const QString& folder) {
-  const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
 }
 
 bool resizes(const QSize& wanted) {
@@ -299,7 +291,7 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
     result.cancelled = status.code() == TStatus::Code::Cancelled;
     return result;
   }
-  if (!syncFolder(QFileInfo(output).absolutePath())) {
+  if (!TSafeFile::syncFolder(QFileInfo(output).absolutePath())) {
     result.output = output;
     result.message = tr("the folder of %1 could not be synced").arg(output);
     return result;

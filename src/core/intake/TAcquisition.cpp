@@ -43,15 +43,6 @@ bool sameContent(const QString& a, const QString& b) {
   return second.atEnd();
 }
 
-// The folder's entries reach the disk (a renamed file's name with them).
-bool syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
-
 }  // namespace
 
 TAcquisition::TAcquisition(TdmCatalogData* catalog, TProgress& progress)
@@ -195,7 +186,7 @@ TAcquisition::TReport TAcquisition::copyEach(const QStringList& files, const TSo
     }
     if (mBeforeVerify) mBeforeVerify(target);
     // The camera's file may go only once its copy is known good and on disk.
-    if (!source.matches(file, target) || !syncFolder(folder)) {
+    if (!source.matches(file, target) || !TSafeFile::syncFolder(folder)) {
       QFile::remove(target);
       report.failed.append(
           {file, tr("the copy did not read back equal to the camera's file; nothing was deleted")});

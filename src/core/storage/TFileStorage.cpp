@@ -8,6 +8,7 @@
 #include "common/TFreeFileName.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
+#include "common/TSafeFile.h"
 #include "common/TSqlTransaction.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatRegistry.h"
@@ -55,14 +56,6 @@ bool renameNoReplace(const QString& from, const QString& to, int* error) {
     return false;
   }
   return true;
-}
-
-// Makes a rename or a new name in a folder durable.
-void syncFolder(const QString& folder) {
-  const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
 }
 
 bool writeAll(int fd, const char* data, qint64 size) {
@@ -272,7 +265,7 @@ TStatus TFileStorage::handleOriginal(const QString& fullName) {
       (void)report(TStatus::ioError(tr("Error encountered renaming %1 to %2.").arg(fullName, renamed) +
                                     QStringLiteral("\n\n") + systemError(error)));
     else
-      syncFolder(folderOf(fullName));
+      (void)TSafeFile::syncFolder(folderOf(fullName));
   } else if (mAfterInsertion == kTrashOriginal) {
     if (const TStatus status = TTrash::moveToTrash(fullName); !status) (void)report(status);
   }
@@ -354,7 +347,7 @@ TStatus writeStoredCopy(TdmCatalogData& data, qint64 fileID, const QString& fina
   if (!renameNoReplace(temporary, finalName, &error))
     return fail(error == EEXIST ? TStatus::exists(QStringLiteral("%1 already exists").arg(finalName))
                                 : TStatus::ioError(systemError(error)));
-  syncFolder(folder);
+  (void)TSafeFile::syncFolder(folder);
   (void)journal.finish(recorded);
   return TStatus::ok();
 }
@@ -441,7 +434,7 @@ TStatus TFileStorage::extract(qint64 fileID, const QString& targetFolder) {
     // The catalog still holds the bytes and says so; the new copy goes.
     if (!alreadyThere) {
       (void)::unlink(QFile::encodeName(target).constData());
-      syncFolder(folder);
+      (void)TSafeFile::syncFolder(folder);
     }
     return report(TStatus::failed(failure + QStringLiteral("\n\n") + status.message()));
   }
@@ -583,10 +576,10 @@ TStatus TFileStorage::renameEntry(qint64 fileID, const QString& from, const QStr
         tr("Error encountered renaming %1 to %2.").arg(from, to) + QStringLiteral("\n\n") + status.message();
     if (!renameNoReplace(to, from, &error))
       message += QStringLiteral("\n\n") + tr("The file could not be renamed back and is now %1.").arg(to);
-    syncFolder(folderOf(from));
+    (void)TSafeFile::syncFolder(folderOf(from));
     return report(TStatus::failed(message));
   }
-  syncFolder(folderOf(from));
+  (void)TSafeFile::syncFolder(folderOf(from));
   mData.markChanged();
   return TStatus::ok();
 }
