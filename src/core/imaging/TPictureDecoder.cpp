@@ -15,9 +15,15 @@
 
 #include <libheif/heif.h>
 #include <libraw/libraw.h>
+#include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 TDecodedPicture TDecodedPicture::failed(const QString& why) {
   TDecodedPicture picture;
@@ -38,6 +44,9 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TPictureDecoder", text); }
 
 constexpr qint64 kMaxDecodedPixels = TFormatSupport::kMaxPicturePixels;
+// Above this many pixels a quick look at a PNG is read a row at a time and
+// shown reduced (256 MB at four bytes a pixel); the full size only on request.
+constexpr qint64 kFastBudgetPixels = kFastDecodeBudgetPixels;
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -46,6 +55,17 @@ bool isJpeg(const QByteArray& bytes) { return bytes.startsWith("\xFF\xD8\xFF"); 
 struct TJpegDeleter {
   void operator()(void* handle) const { tjDestroy(handle); }
 };
+
+// A picture decoded at 1/scale of its stored size, turned upright.
+TDecodedPicture scaledDecode(const QImage& decoded, QImageIOHandler::Transformations transformation,
+                             const QSize& upright, int scale) {
+  TDecodedPicture picture;
+  picture.image = TImageOrientation::apply(decoded, transformation);
+  picture.fullSize = upright;
+  picture.scale = scale;
+  picture.reduced = scale > 1;
+  return picture;
+}
 
 // JPEG bytes through TurboJPEG. Any warning (a file cut short, damaged data)
 // counts as a failure. A JPEG TurboJPEG cannot convert (CMYK) goes to the
@@ -86,12 +106,7 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
       return TDecodedPicture::failed(tr("the JPEG data is damaged or cut short (%1)")
                          .arg(QString::fromLocal8Bit(tjGetErrorStr2(decoder.get()))));
   }
-  TDecodedPicture picture;
-  picture.image = TImageOrientation::apply(decoded, transformation);
-  picture.fullSize = upright;
-  picture.scale = scale;
-  picture.reduced = scale > 1;
-  return picture;
+  return scaledDecode(decoded, transformation, upright, scale);
 }
 
 QImageIOHandler::Transformations jpegOrientation(const QByteArray& bytes) {
@@ -102,8 +117,149 @@ QImageIOHandler::Transformations jpegOrientation(const QByteArray& bytes) {
   return reader.transformation();
 }
 
-// Whatever the image readers know, at full size.
-TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& format) {
+// A PNG read a row at a time, each scale x scale block averaged into one
+// pixel: only one row of the picture is ever held at its own size.
+struct TPngReduction {
+  const QByteArray* bytes = nullptr;
+  qsizetype offset = 0;
+  int width = 0, height = 0, scale = 1;
+  unsigned char* row = nullptr;  // width * 4 bytes, RGBA
+  quint32* sums = nullptr;       // one RGBA sum for each reduced column
+  QImage* reduced = nullptr;
+  const std::atomic<bool>* cancel = nullptr;
+  bool readWhole = false;  // interlaced or not as the header said: read it whole
+  bool stopped = false;
+  char error[200] = {};
+};
+
+void pngRead(png_structp png, png_bytep out, size_t length) {
+  auto* state = static_cast<TPngReduction*>(png_get_io_ptr(png));
+  if (length > static_cast<size_t>(state->bytes->size() - state->offset)) png_error(png, "the file is cut short");
+  std::memcpy(out, state->bytes->constData() + state->offset, length);
+  state->offset += static_cast<qsizetype>(length);
+}
+
+[[noreturn]] void pngFailed(png_structp png, png_const_charp message) {
+  auto* state = static_cast<TPngReduction*>(png_get_error_ptr(png));
+  std::snprintf(state->error, sizeof state->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+// Writes the averages of the rows summed so far as one reduced row.
+void pngEmitRow(TPngReduction& state, int reducedY, int rowsSummed) {
+  auto* out = state.reduced->scanLine(reducedY);
+  for (int x = 0; x < state.reduced->width(); ++x) {
+    const int columns = std::min(state.scale, state.width - x * state.scale);
+    const quint32 count = static_cast<quint32>(columns * rowsSummed);
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>(state.sums[x * 4 + c] / count);
+  }
+  std::fill(state.sums, state.sums + state.reduced->width() * 4, 0u);
+}
+
+void pngReadRows(png_structp png, png_infop info, TPngReduction& state) {
+  png_read_info(png, info);
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+      static_cast<int>(png_get_image_width(png, info)) != state.width ||
+      static_cast<int>(png_get_image_height(png, info)) != state.height) {
+    state.readWhole = true;
+    return;
+  }
+  // Every kind of PNG as 8-bit RGBA.
+  png_set_expand(png);
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected row layout");
+  int summed = 0;
+  for (int y = 0; y < state.height; ++y) {
+    if (cancelled(state.cancel)) {
+      state.stopped = true;
+      return;
+    }
+    png_read_row(png, state.row, nullptr);
+    const unsigned char* pixel = state.row;
+    for (int x = 0, column = 0; x < state.width; x += state.scale, ++column) {
+      quint32* sum = state.sums + column * 4;
+      for (const unsigned char* end = pixel + std::min(state.scale, state.width - x) * 4; pixel < end; pixel += 4)
+        for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
+    }
+    if (++summed == state.scale || y == state.height - 1) {
+      pngEmitRow(state, y / state.scale, summed);
+      summed = 0;
+    }
+  }
+}
+
+// libpng leaves by longjmp on an error: nothing here has a destructor.
+bool pngReadGuarded(png_structp png, png_infop info, TPngReduction& state) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  pngReadRows(png, info, state);
+  return true;
+}
+
+// The smallest divisor whose reduced picture keeps within the quick-look
+// budget; larger while the reduced picture still covers the target.
+int budgetScaleFor(const QSize& picture, const QSize& target) {
+  int scale = 1;
+  while (static_cast<qint64>((picture.width() + scale - 1) / scale) * ((picture.height() + scale - 1) / scale) >
+         kFastBudgetPixels)
+    ++scale;
+  if (target.width() > 0 && target.height() > 0)
+    scale = std::max(scale, std::min(picture.width() / target.width(), picture.height() / target.height()));
+  return scale;
+}
+
+// A quick look at a PNG too large for the budget, or a null picture (no error)
+// when it is interlaced and must be read whole.
+TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
+                                 QImageIOHandler::Transformations transformation, const QSize& target,
+                                 const std::atomic<bool>* cancel) {
+  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+  const QSize upright = turned ? stored.transposed() : stored;
+  const int scale = budgetScaleFor(upright, target);
+  QImage reduced((stored.width() + scale - 1) / scale, (stored.height() + scale - 1) / scale,
+                 QImage::Format_RGBA8888);
+  std::vector<unsigned char> row;
+  std::vector<quint32> sums;
+  try {
+    row.resize(static_cast<size_t>(stored.width()) * 4);
+    sums.assign(static_cast<size_t>(reduced.width()) * 4, 0u);
+  } catch (const std::bad_alloc&) {
+    reduced = QImage();
+  }
+  if (reduced.isNull()) return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
+  TPngReduction state;
+  state.bytes = &bytes;
+  state.width = stored.width();
+  state.height = stored.height();
+  state.scale = scale;
+  state.row = row.data();
+  state.sums = sums.data();
+  state.reduced = &reduced;
+  state.cancel = cancel;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &pngFailed, &pngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
+  }
+  png_set_read_fn(png, &state, &pngRead);
+  const bool read = pngReadGuarded(png, info, state);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!read)
+    return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)").arg(QString::fromUtf8(state.error)));
+  if (state.stopped) return TDecodedPicture::stopped();
+  if (state.readWhole) return {};
+  return scaledDecode(reduced, transformation, upright, scale);
+}
+
+// Whatever the image readers know, at full size; a quick look at a PNG
+// larger than the budget reduced, as it is read.
+TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& format, const QSize& target, TSize want,
+                                 const std::atomic<bool>* cancel) {
   QBuffer buffer;
   buffer.setData(bytes);
   buffer.open(QIODevice::ReadOnly);
@@ -112,6 +268,11 @@ TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& form
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxDecodedPixels)
     return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
+  if (want == TSize::Fast && size.isValid() && static_cast<qint64>(size.width()) * size.height() > kFastBudgetPixels &&
+      reader.format() == "png") {
+    TDecodedPicture picture = decodePngReduced(bytes, size, reader.transformation(), target, cancel);
+    if (picture.ok() || !picture.error.isEmpty()) return picture;
+  }
   QImage image;
   if (!reader.read(&image)) {
     if (reader.error() == QImageReader::UnsupportedFormatError)
@@ -279,7 +440,7 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
   if (isJpeg(bytes)) {
     bool unsupported = false;
     picture = decodeJpeg(bytes, jpegOrientation(bytes), target, size, &unsupported);
-    if (unsupported) picture = decodeWithReader(bytes, "jpeg");
+    if (unsupported) picture = decodeWithReader(bytes, "jpeg", target, size, cancel);
   } else if (const heif_filetype_result heif = heif_check_filetype(
                  reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(std::min<qsizetype>(bytes.size(), 64)));
              heif == heif_filetype_yes_supported) {
@@ -292,7 +453,7 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
     picture.fullSize = picture.image.size();
     if (!picture.ok()) picture.error = tr("the layered picture cannot be shown: %1").arg(error);
   } else {
-    picture = decodeWithReader(bytes, QByteArray());
+    picture = decodeWithReader(bytes, QByteArray(), target, size, cancel);
   }
   // A result that arrives after a cancel is stale all the same.
   if (cancelled(cancel)) return TDecodedPicture::stopped();

@@ -27,7 +27,7 @@ struct TDecodedPicture {
 // that still covers the target), camera raw (the camera's own preview first,
 // the sensor data on a full-size request), HEIF/HEIC/AVIF, layered image
 // files' merged picture, and whatever the image readers know (PNG, TIFF,
-// WebP, GIF, BMP, ...). Orientation tags are applied. A damaged file fails
+// WebP, GIF, BMP, ...); a huge PNG reduced, as it is read. Orientation tags are applied. A damaged file fails
 // with the reason rather than showing half a picture.
 //
 // Functions only; any thread. A set cancel flag ends the decode at its next
@@ -35,6 +35,11 @@ struct TDecodedPicture {
 namespace TPictureDecoder {
 
 enum class TSize { Fast, Full };
+
+// A quick look at a PNG with more pixels than this is read a row at a time
+// into a reduced picture within it (still covering the target where it can),
+// never held at its own size; a full-size request reads it whole.
+constexpr long long kFastDecodeBudgetPixels = 64LL * 1000 * 1000;
 
 TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
                        const std::atomic<bool>* cancel = nullptr);

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -135,6 +139,39 @@ QByteArray dng(int width, int height, int orientation) {
   return out;
 }
 
+// A two-colour PNG, left half red and right half blue, written a row at a
+// time: cheap to make and small on disk however many pixels it has.
+void writeHalvesRows(png_structp png, png_infop info, int width, int height, png_bytep row) {
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+  png_set_PLTE(png, info, palette, 2);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, row);
+  png_write_end(png, info);
+}
+
+// libpng leaves by longjmp on an error: nothing here has a destructor.
+bool writeHalvesGuarded(png_structp png, png_infop info, int width, int height, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  writeHalvesRows(png, info, width, height, row);
+  return true;
+}
+
+bool writeHalvesPng(const QString& path, int width, int height) {
+  std::vector<png_byte> row(static_cast<size_t>(width + 7) / 8, 0);
+  for (int x = width / 2; x < width; ++x) row[static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
+  FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  const bool done = writeHalvesGuarded(png, info, width, height, row.data());
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 && done;
+}
+
 class PictureDecoderTest : public ::testing::Test {
  protected:
   TTestDir dir;
@@ -239,6 +276,40 @@ TEST_F(PictureDecoderTest, ALargeDeepPictureDecodes) {
   ASSERT_TRUE(picture.ok()) << qPrintable(picture.error);
   EXPECT_EQ(picture.fullSize, QSize(4500, 4000));
   EXPECT_TRUE(reddish(picture.image.pixel(10, 10)));
+}
+
+// A PNG past the quick-look budget is read a row at a time into a reduced
+// picture that still covers the target; its own size only on request.
+TEST_F(PictureDecoderTest, HugePngDecodesReducedWithinTheBudgetAndInFullOnRequest) {
+  const QSize stored(8200, 8000);  // just past the budget
+  ASSERT_GT(static_cast<qint64>(stored.width()) * stored.height(), TPictureDecoder::kFastDecodeBudgetPixels);
+  const QString path = dir.file(QStringLiteral("huge.png"));
+  ASSERT_TRUE(writeHalvesPng(path, stored.width(), stored.height()));
+  for (const QSize target : {QSize(1920, 1080), QSize()}) {
+    const TDecodedPicture fast = TPictureDecoder::decode(path, target, TSize::Fast);
+    ASSERT_TRUE(fast.ok()) << qPrintable(fast.error);
+    EXPECT_TRUE(fast.reduced);
+    EXPECT_EQ(fast.fullSize, stored);
+    EXPECT_LE(static_cast<qint64>(fast.image.width()) * fast.image.height(), TPictureDecoder::kFastDecodeBudgetPixels);
+    EXPECT_EQ(fast.image.width(), (stored.width() + fast.scale - 1) / fast.scale);
+    if (target.isValid()) {
+      EXPECT_EQ(fast.scale, 4);  // 2050 x 2000 still covers 1920 x 1080
+    } else {
+      EXPECT_EQ(fast.scale, 2);
+    }
+    EXPECT_TRUE(reddish(fast.image.pixel(fast.image.width() / 4, fast.image.height() / 2)));
+    EXPECT_TRUE(bluish(fast.image.pixel(fast.image.width() * 3 / 4, fast.image.height() / 2)));
+  }
+
+  const TDecodedPicture full = TPictureDecoder::decode(path, QSize(1920, 1080), TSize::Full);
+  ASSERT_TRUE(full.ok()) << qPrintable(full.error);
+  EXPECT_FALSE(full.reduced);
+  EXPECT_EQ(full.image.size(), stored);
+
+  // Cut short, it fails with the reason rather than showing half a picture.
+  const TDecodedPicture cut = TPictureDecoder::decode(cutShort(path), QSize(1920, 1080), TSize::Fast);
+  EXPECT_FALSE(cut.ok());
+  EXPECT_FALSE(cut.error.isEmpty());
 }
 
 TEST_F(PictureDecoderTest, CameraRawIsDevelopedOnAFullSizeRequest) {
