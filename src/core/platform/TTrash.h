@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// The desktop's wastebasket, after the freedesktop Trash specification: a
+// The desktop's wastebasket, laid out as freedesktop.org desktops share it: a
 // file goes to the home trash ($XDG_DATA_HOME/Trash) when it lies on the same
 // file system, else to its volume's trash ($topdir/.Trash/$uid when the
 // administrator made $topdir/.Trash, sticky and no link; else
