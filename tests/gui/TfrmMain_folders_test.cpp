@@ -168,24 +168,27 @@ void answerPassword(const QString& text, const QString& captionPart) {
   });
 }
 
+// "locked.zip" beside the window's pictures, holding a.png and b.png
+// under AES-256 with that password.
+QString protectedArchive(AttachedWindow& w, const QString& password) {
+  const QString zip = w.dir.file(QStringLiteral("locked.zip"));
+  TNullProgress progress;
+  TZipArchive maker(zip);
+  maker.setPassword(password);
+  EXPECT_TRUE(maker
+                  .add({w.picture(QStringLiteral("a.png")), w.picture(QStringLiteral("b.png"))}, progress,
+                       w.prompter, TZipArchive::Overwrite::Skip, TZipArchive::Encryption::Aes256)
+                  .status);
+  return zip;
+}
+
 // A protected archive in the Folders tab: its member is viewed after a wrong
 // and then the right password, members are extracted (a file already there
 // is replaced only when the person says so), files are added and members
 // deleted, and the list follows each change.
 TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
   AttachedWindow w;
-  const QString first = w.picture(QStringLiteral("a.png"));
-  const QString second = w.picture(QStringLiteral("b.png"));
-  const QString zip = w.dir.file(QStringLiteral("locked.zip"));
-  {
-    TNullProgress progress;
-    TZipArchive maker(zip);
-    maker.setPassword(QStringLiteral(" secret"));  // a space is part of a password
-    ASSERT_TRUE(maker
-                    .add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
-                         TZipArchive::Encryption::Aes256)
-                    .status);
-  }
+  const QString zip = protectedArchive(w, QStringLiteral(" secret"));  // a space is part of a password
   // The box is answered wrongly first, then rightly; it says when a password was not accepted.
   answerPassword(QStringLiteral("wrong"), QStringLiteral("locked.zip"));
   bool secondAsked = false;
@@ -238,7 +241,7 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
 
   // A new archive is made and listed.
   const QString fresh = w.dir.file(QStringLiteral("fresh.zip"));
-  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive({first, second}, fresh));
+  ASSERT_TRUE(w.window.foldersPage().archive().addToArchive({w.dir.file(QStringLiteral("pics/a.png")), w.dir.file(QStringLiteral("pics/b.png"))}, fresh));
   EXPECT_EQ(w.window.foldersPage().currentDirectory(), fresh + u'/');
   EXPECT_EQ(listedNames(w.window), QStringList({QStringLiteral("a.png"), QStringLiteral("b.png")}));
 
@@ -258,18 +261,7 @@ TEST(TfrmMainFolders, WorksOnAProtectedArchiveFromTheList) {
 // was typed, although the list asked for them while the question was up.
 TEST(TfrmMainFolders, ProtectedMembersShowTheirPicturesOnceThePasswordIsGiven) {
   AttachedWindow w;
-  const QString first = w.picture(QStringLiteral("a.png"));
-  const QString second = w.picture(QStringLiteral("b.png"));
-  const QString zip = w.dir.file(QStringLiteral("locked.zip"));
-  {
-    TNullProgress progress;
-    TZipArchive maker(zip);
-    maker.setPassword(QStringLiteral("secret"));
-    ASSERT_TRUE(maker
-                    .add({first, second}, progress, w.prompter, TZipArchive::Overwrite::Skip,
-                         TZipArchive::Encryption::Aes256)
-                    .status);
-  }
+  const QString zip = protectedArchive(w, QStringLiteral("secret"));
   w.window.foldersPage().setFileDisplayMode(1);
   bool asked = false;
   whenModal([&asked](QWidget* modal) {
