@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QSpinBox>
@@ -44,6 +45,15 @@ struct EditingWindow : AttachedWindow {
         grid()->selectionModel()->setCurrentIndex(
             grid()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         settle();
+        // The picture is decoded on a worker; the Image commands act once it is shown.
+        QElapsedTimer waited;
+        waited.start();
+        while ((window.pictureLoading() || !window.shownPicture().ok() ||
+                !window.findChild<QLabel*>(QStringLiteral("lblFileName"))->text().contains(name)) &&
+               waited.elapsed() < 20000) {
+          QTimer::singleShot(5, qApp, [] {});
+          QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         return;
       }
     ADD_FAILURE() << "not listed: " << name.toStdString();
