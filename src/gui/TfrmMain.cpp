@@ -35,6 +35,7 @@
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 #include "transfer/TTransferCommands.h"
+#include "viewer/TMediaCommands.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
@@ -129,6 +130,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildModeDisplay();
   buildFileCommands();
   buildEditCommands();
+  buildMediaCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -432,6 +434,25 @@ void TfrmMain::buildFileCommands() {
   hooks.showCurrentFile = [this] { mViewerPage->showContextFile(0); };
   hooks.store = [this] { return mStore; };
   mFileCommands = new TFileCommands(mServices, mFileMenu, std::move(hooks));
+}
+
+void TfrmMain::buildMediaCommands() {
+  TMediaCommands::THooks hooks;
+  hooks.thumbFolder = [this] { return mFoldersPage->permanentThumbFolder(); };
+  hooks.thumbnailChanged = [this](const QString& fullName) {
+    mFoldersPage->changedPermanentThumb(fullName);
+    if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  hooks.listedFolder = [this] { return mFoldersPage->currentDirectory(); };
+  hooks.fileWritten = [this](const QString& written) {
+    const QString folder = mFoldersPage->currentDirectory();
+    if (!folder.isEmpty() && QDir(folder) == QFileInfo(written).absoluteDir()) mFoldersPage->setDirectory(folder, false);
+  };
+  // The Media menu goes before Help.
+  auto* menu = new QMenu(tr("&Media"), this);
+  menu->menuAction()->setObjectName(QStringLiteral("mnuMedia"));
+  menuBar()->insertMenu(menuBar()->actions().constLast(), menu);
+  new TMediaCommands(mServices, *mViewerPage, std::move(hooks), menu, this);
 }
 
 void TfrmMain::buildEditCommands() {

@@ -167,7 +167,7 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
     return;
   }
   if (view) {
-    displayFile(type, request == THow::Double);
+    displayFile(type, request);
     return;
   }
   // Not shown here: the label still names the file, then its program may
@@ -207,8 +207,9 @@ bool TViewerPage::bringBackDisk(const QString& file, bool ask, QString& message)
   }
 }
 
-void TViewerPage::displayFile(VKLType type, bool opened) {
+void TViewerPage::displayFile(VKLType type, TDisplayDispatch::THow how) {
   using namespace TDisplayDispatch;
+  const bool opened = how == THow::Double;
   const QString file = mCurrentFile;
   mLoadState.started(file);
   QString error;
@@ -249,10 +250,18 @@ void TViewerPage::displayFile(VKLType type, bool opened) {
     case TPane::FontSample:
       shown = mPanes->showFontSample(file, mFontFamily, error);
       break;
-    case TPane::Media:
-      // Sounds and videos have no player here yet: the label names them.
+    case TPane::Media: {
+      // A film or a song starts when it is opened or a slideshow steps to
+      // it, and when a selection rests on it: moving past it never starts it.
+      using TMediaRules::TAsk;
+      const TAsk ask = mServices.flags->slideshowRunning ? TAsk::Slideshow
+                       : opened                          ? TAsk::Open
+                       : how == THow::Select             ? TAsk::Select
+                                                         : TAsk::Quiet;
+      mPanes->showMedia(file, mShownName, TMediaRules::playbackStart(ask));
       shown = true;
       break;
+    }
     case TPane::None:
       // A document no pane draws goes to its program, but only when the
       // user opens it (a double click or Enter): selecting it, or moving

@@ -121,7 +121,7 @@ class TViewerPage final : public QObject {
   // person (ask) is asked to insert the disk until it is there or Cancel.
   // True when the file can be read after all.
   bool bringBackDisk(const QString& file, bool ask, QString& message);
-  void displayFile(VKLType type, bool opened);
+  void displayFile(VKLType type, TDisplayDispatch::THow how);
   // page is -1 for the picture itself, or the page of a file of several.
   void startPictureLoad(int page = -1);
   void showPictureFilePage(int page);

@@ -1,5 +1,7 @@
 #include "TViewerPanes.h"
 
+#include "TMediaPane.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -125,6 +127,7 @@ TViewerPanes::~TViewerPanes() {
 }
 
 void TViewerPanes::clear() {
+  if (mMedia) mMedia->release();
   if (mMovie) {
     mMovie->stop();
     mAnimation->setMovie(nullptr);
@@ -144,6 +147,24 @@ void TViewerPanes::clear() {
   mPage = 0;
   mPdfPaging = false;
   mAnimationSize = {};
+}
+
+TMediaPane* TViewerPanes::media() {
+  if (!mMedia) {
+    mMedia = new TMediaPane(mStack);
+    mStack->addWidget(mMedia);
+    emit mediaMade(mMedia);
+  }
+  return mMedia;
+}
+
+TMediaPane* TViewerPanes::openMedia() const {
+  return mMedia && !mMedia->file().isEmpty() ? mMedia : nullptr;
+}
+
+void TViewerPanes::showMedia(const QString& path, const QString& shownName, TMediaRules::TStart start) {
+  media()->open(path, shownName, start);
+  mStack->setCurrentWidget(mMedia);
 }
 
 void TViewerPanes::showPicturePage() {

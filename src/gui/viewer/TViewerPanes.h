@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/TMediaRules.h"
 #include "viewer/TDisplayDispatch.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@ class QScrollArea;
 class QStackedWidget;
 class QTextBrowser;
 class QToolButton;
+class TMediaPane;
 
 // The viewer area of the main window: the file-name label on top, one page
 // per kind of content below (the picture page is the window's own picture
@@ -64,6 +66,12 @@ class TViewerPanes : public QWidget {
   // its own size.
   bool documentShown() const;
   int documentZoom() const { return mShownZoom; }
+  // A film or a sound in the media page, started as start says.
+  void showMedia(const QString& path, const QString& shownName, TMediaRules::TStart start);
+  // The media page, made on first use.
+  TMediaPane* media();
+  // The media page when it has a file open, else null.
+  TMediaPane* openMedia() const;
   // Shows the page bar for a picture with pages; pageWanted asks for another.
   void showPageBar(int page, int count);
 
@@ -74,6 +82,8 @@ class TViewerPanes : public QWidget {
  signals:
   // A page of a paged picture was asked for (0-based).
   void pageWanted(int page);
+  // The media page was made (on the first film or sound).
+  void mediaMade(TMediaPane* media);
 
  private:
   void renderPdfPage();
@@ -100,6 +110,7 @@ class TViewerPanes : public QWidget {
   QToolButton* mNext = nullptr;
   QToolButton* mStop = nullptr;  // holds an animation on its frame
   QMovie* mMovie = nullptr;
+  TMediaPane* mMedia = nullptr;
   QPdfDocument* mPdf = nullptr;
   int mPage = 0;
   int mPageCount = 0;
