@@ -449,7 +449,7 @@ void TfrmMain::buildMediaCommands() {
     if (!folder.isEmpty() && QDir(folder) == QFileInfo(written).absoluteDir()) mFoldersPage->setDirectory(folder, false);
   };
   // The Media menu goes before Help.
-  auto* menu = new QMenu(tr("&Media"), this);
+  auto* menu = new QMenu(tr("M&edia"), this);
   menu->menuAction()->setObjectName(QStringLiteral("mnuMedia"));
   menuBar()->insertMenu(menuBar()->actions().constLast(), menu);
   new TMediaCommands(mServices, *mViewerPage, std::move(hooks), menu, this);
@@ -944,6 +944,7 @@ TKeyMap::Situation TfrmMain::keySituation() const {
   s.previousEnabled = model && row > 0;
   s.nextEnabled = model && (row + 1 < model->rowCount() || model->canFetchMore({}));
   s.fileLoading = mViewerPage->fileLoading();
+  s.multimediaShown = mViewerPage->panes()->openMedia() != nullptr;
   s.foldersMode = mContext.page() == kTabFolders;
   s.detailGridList = qobject_cast<const QTableView*>(list) != nullptr;
   s.dialogShown = mFlags.dialogShown;

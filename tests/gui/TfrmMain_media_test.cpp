@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QTest>
 
 namespace {
 
@@ -27,8 +28,8 @@ bool waitFor(const std::function<bool()>& done) {
   return done();
 }
 
-// A three-second H.264 film with AAC sound, made by ffmpeg.
-QString makeFilm(const QString& path) {
+// An H.264 film with AAC sound, made by ffmpeg.
+QString makeFilm(const QString& path, int seconds = 3) {
   QProcess ffmpeg;
   ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"),
                                           QStringLiteral("error"),
@@ -70,7 +71,8 @@ class MediaTest : public ::testing::Test {
 // on it; the frame on show becomes its own thumbnail and goes to the
 // clipboard.
 TEST_F(MediaTest, FilmPlaysAndItsFrameBecomesItsThumbnail) {
-  const QString film = makeFilm(w.dir.file(QStringLiteral("film.mp4")));
+  // Long enough to be still running when a loaded machine gets to the capture.
+  const QString film = makeFilm(w.dir.file(QStringLiteral("film.mp4")), 30);
   w.window.directShow(film, false, false);
   ASSERT_TRUE(waitFor([&] { return pane() && pane()->playing(); })) << "the film plays";
   EXPECT_EQ(shownPage(), QStringLiteral("pnlMedia"));
@@ -78,11 +80,16 @@ TEST_F(MediaTest, FilmPlaysAndItsFrameBecomesItsThumbnail) {
   EXPECT_EQ(pane()->naturalSize(), QSize(320, 240));
   EXPECT_TRUE(action("actMMPlay")->isChecked());
 
-  // Paused, then played on from where it was.
-  ASSERT_TRUE(action("actMMPause")->isEnabled());
-  action("actMMPause")->trigger();
+  // Alt+P pauses and plays on; "," turns the sound down a step.
+  QTest::keyClick(&w.window, Qt::Key_P, Qt::AltModifier);
   ASSERT_TRUE(waitFor([&] { return pane()->paused(); }));
   EXPECT_TRUE(action("actMMPause")->isChecked());
+  const qint64 heldAt = pane()->position();
+  QTest::keyClick(&w.window, Qt::Key_P, Qt::AltModifier);
+  ASSERT_TRUE(waitFor([&] { return pane()->playing() && pane()->position() > heldAt; }));
+  const int volume = pane()->volume();
+  QTest::keyClick(&w.window, Qt::Key_Comma);
+  EXPECT_EQ(pane()->volume(), volume - TMediaPane::kVolumeStep);
 
   const QString thumbFolder = TAppFolders::userData() + QStringLiteral("Thumbs/");
   const QString thumb = TPermanentThumbs::pathOf(thumbFolder, film);

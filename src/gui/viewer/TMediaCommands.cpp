@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMenu>
+#include <QStyle>
 #include <QToolBar>
 
 TMediaCommands::TMediaCommands(const TMainServices& services, TViewerPage& viewer, THooks hooks, QMenu* menu,
@@ -52,26 +53,33 @@ TMediaCommands::TMediaCommands(const TMainServices& services, TViewerPage& viewe
   // "Play" plays the file shown; a film or song only named (selected for
   // its pop-up menu) is opened and played.
   mPlay = command(
-      "actMMPlay", tr("&Play"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), "media-playback-start",
+      "actMMPlay", tr("&Play"), QKeySequence(Qt::Key_MediaPlay), "media-playback-start",
       [this] {
         if (TMediaPane* pane = media(); pane && pane->file() == mViewer.currentFile()) return pane->play();
         if (mViewer.currentFile().isEmpty()) return QApplication::beep();
         mViewer.showInViewer(mViewer.currentFile(), {}, static_cast<int>(TDisplayDispatch::THow::Double));
       },
       [this] { return !mViewer.currentFile().isEmpty(); });
-  mPause = command("actMMPause", tr("P&ause"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space),
-                   "media-playback-pause", onMedia(&TMediaPane::pause), shown);
-  mStop = command("actMMStop", tr("&Stop"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-                  "media-playback-stop", onMedia(&TMediaPane::stop), shown);
+  mPause = command("actMMPause", tr("P&ause"), QKeySequence(Qt::Key_MediaPause), "media-playback-pause",
+                   onMedia(&TMediaPane::pause), shown);
+  mStop = command("actMMStop", tr("&Stop"), QKeySequence(Qt::Key_MediaStop), "media-playback-stop",
+                  onMedia(&TMediaPane::stop), shown);
   QAction* rewind = command("actMMRewind", tr("&Rewind"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home),
                             "media-skip-backward", onMedia(&TMediaPane::rewind), shown);
   QAction* forward =
       command("actMMFastForward", tr("&Fast Forward"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_End),
               "media-skip-forward", onMedia(&TMediaPane::fastForward), shown);
   for (QAction* action : {mPlay, mPause, mStop}) action->setCheckable(true);
-  mPlay->setShortcuts({mPlay->shortcut(), QKeySequence(Qt::Key_MediaPlay)});
-  mPause->setShortcuts({mPause->shortcut(), QKeySequence(Qt::Key_MediaPause)});
-  mStop->setShortcuts({mStop->shortcut(), QKeySequence(Qt::Key_MediaStop)});
+  // Alt+P (the window's key map, while a film or song is shown) and the
+  // keyboard's play key: play when stopped or paused, else pause.
+  command(
+      "actMMPlayPause", tr("Play or Pause"), QKeySequence(Qt::Key_MediaTogglePlayPause), "",
+      [this] {
+        TMediaPane* pane = media();
+        if (pane && pane->playing()) return pane->pause();
+        mPlay->trigger();
+      },
+      [this] { return !mViewer.currentFile().isEmpty(); });
 
   mLoop = command(
       "actMMLoop", tr("&Loop File"), {}, "media-playlist-repeat",
@@ -100,15 +108,12 @@ TMediaCommands::TMediaCommands(const TMainServices& services, TViewerPage& viewe
     };
   };
   QAction* louder =
-      command("actVolumeUp", tr("Volume &Up"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageUp),
-              "audio-volume-high", volumeStep(TMediaPane::kVolumeStep),
-              [this] { return media() && media()->volume() < 100; });
+      command("actVolumeUp", tr("Volume &Up"), QKeySequence(Qt::Key_VolumeUp), "audio-volume-high",
+              volumeStep(TMediaPane::kVolumeStep), [this] { return media() && media()->volume() < 100; });
   QAction* softer =
-      command("actVolumeDown", tr("Volume &Down"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_PageDown),
-              "audio-volume-low", volumeStep(-TMediaPane::kVolumeStep),
-              [this] { return media() && media()->volume() > 0; });
-  louder->setShortcuts({louder->shortcut(), QKeySequence(Qt::Key_VolumeUp)});
-  softer->setShortcuts({softer->shortcut(), QKeySequence(Qt::Key_VolumeDown)});
+      command("actVolumeDown", tr("Volume &Down"), QKeySequence(Qt::Key_VolumeDown), "audio-volume-low",
+              volumeStep(-TMediaPane::kVolumeStep), [this] { return media() && media()->volume() > 0; });
+  // "," and "." step the volume too while a film or song is shown (the key map).
 
   QAction* toClipboard = command(
       "actCopyVideoFrame", tr("&Copy Video Frame to Clipboard"), QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -136,6 +141,23 @@ TMediaCommands::TMediaCommands(const TMainServices& services, TViewerPage& viewe
     if (percent > 0) setVideoSize(percent);
     updateChecks();
   });
+
+  // Without the theme's transport icons the style's own are clearer than drawn letters.
+  const struct {
+    QAction* action;
+    const char* name;
+    QStyle::StandardPixmap standard;
+  } icons[] = {{mPause, "media-playback-pause", QStyle::SP_MediaPause},
+               {mStop, "media-playback-stop", QStyle::SP_MediaStop},
+               {rewind, "media-skip-backward", QStyle::SP_MediaSkipBackward},
+               {forward, "media-skip-forward", QStyle::SP_MediaSkipForward},
+               {mMute, "audio-volume-muted", QStyle::SP_MediaVolumeMuted},
+               {louder, "audio-volume-high", QStyle::SP_MediaVolume},
+               {softer, "audio-volume-low", QStyle::SP_MediaVolume},
+               {mLoop, "media-playlist-repeat", QStyle::SP_BrowserReload}};
+  for (const auto& icon : icons)
+    if (!QIcon::hasThemeIcon(QLatin1String(icon.name)))
+      icon.action->setIcon(QApplication::style()->standardIcon(icon.standard));
 
   if (menu) {
     menu->addActions({mPlay, mPause, mStop, rewind, forward});
