@@ -30,27 +30,14 @@ bool waitFor(const std::function<bool()>& done) {
 
 // An H.264 film with AAC sound, made by ffmpeg.
 QString makeFilm(const QString& path, int seconds = 3) {
+  const QStringList arguments =
+      QStringLiteral(
+          "-v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=frequency=440 "
+          "-c:v libx264 -pix_fmt yuv420p -c:a aac -t")
+          .split(u' ')
+      << QString::number(seconds) << path;
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"),
-                                          QStringLiteral("error"),
-                                          QStringLiteral("-y"),
-                                          QStringLiteral("-f"),
-                                          QStringLiteral("lavfi"),
-                                          QStringLiteral("-i"),
-                                          QStringLiteral("testsrc=size=320x240:rate=25"),
-                                          QStringLiteral("-f"),
-                                          QStringLiteral("lavfi"),
-                                          QStringLiteral("-i"),
-                                          QStringLiteral("sine=frequency=440"),
-                                          QStringLiteral("-t"),
-                                          QStringLiteral("3"),
-                                          QStringLiteral("-c:v"),
-                                          QStringLiteral("libx264"),
-                                          QStringLiteral("-pix_fmt"),
-                                          QStringLiteral("yuv420p"),
-                                          QStringLiteral("-c:a"),
-                                          QStringLiteral("aac"),
-                                          path});
+  ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
   EXPECT_TRUE(ffmpeg.waitForFinished(120'000) && ffmpeg.exitCode() == 0)
       << ffmpeg.readAllStandardError().toStdString();
   return path;
