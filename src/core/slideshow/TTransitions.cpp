@@ -172,24 +172,53 @@ std::vector<quint32> softEdge(double t, int length) {
   return k;
 }
 
+// Columns of one kind along a row: all old (k 0), all new (k 256) or mixed.
+struct Run {
+  int begin;
+  int end;
+  quint32 k;  // 0 or 256 for a solid run; anything else: mixed per column
+};
+
 void softWipe(const Frame& f, double t, bool horizontal, bool reverse) {
   const int length = horizontal ? f.w : f.h;
   const std::vector<quint32> edge = softEdge(t, length);
   const auto at = [&](int i) { return edge[static_cast<size_t>(reverse ? length - 1 - i : i)]; };
+  const size_t rowBytes = sizeof(quint32) * static_cast<size_t>(f.w);
+  if (!horizontal) {
+    for (int y = 0; y < f.h; ++y) {
+      const quint32 k = at(y);
+      const quint32* a = f.a(y);
+      const quint32* b = f.b(y);
+      quint32* o = f.o(y);
+      if (k == 0)
+        std::memcpy(o, a, rowBytes);
+      else if (k == 256)
+        std::memcpy(o, b, rowBytes);
+      else
+        for (int x = 0; x < f.w; ++x) o[x] = mix(a[x], b[x], k);
+    }
+    return;
+  }
+  // The edge is the same on every row: only its band is mixed, the rest copied.
+  std::vector<Run> runs;
+  for (int x = 0; x < f.w; ++x) {
+    const quint32 k = at(x);
+    const quint32 kind = k == 0 || k == 256 ? k : 1;
+    if (runs.empty() || runs.back().k != kind) runs.push_back({x, x + 1, kind});
+    else runs.back().end = x + 1;
+  }
   for (int y = 0; y < f.h; ++y) {
     const quint32* a = f.a(y);
     const quint32* b = f.b(y);
     quint32* o = f.o(y);
-    if (horizontal) {
-      for (int x = 0; x < f.w; ++x) o[x] = mix(a[x], b[x], at(x));
-    } else {
-      const quint32 k = at(y);
-      if (k == 0)
-        std::memcpy(o, a, sizeof(quint32) * static_cast<size_t>(f.w));
-      else if (k == 256)
-        std::memcpy(o, b, sizeof(quint32) * static_cast<size_t>(f.w));
+    for (const Run& run : runs) {
+      const size_t bytes = sizeof(quint32) * static_cast<size_t>(run.end - run.begin);
+      if (run.k == 0)
+        std::memcpy(o + run.begin, a + run.begin, bytes);
+      else if (run.k == 256)
+        std::memcpy(o + run.begin, b + run.begin, bytes);
       else
-        for (int x = 0; x < f.w; ++x) o[x] = mix(a[x], b[x], k);
+        for (int x = run.begin; x < run.end; ++x) o[x] = mix(a[x], b[x], at(x));
     }
   }
 }
@@ -203,16 +232,35 @@ inline quint32 hash(quint32 v) {
   return v;
 }
 
+// The moment each pixel of a frame of that size switches (0..65535), the
+// same for every frame of the change; kept for the last size asked.
+const std::vector<quint16>& pointThresholds(int w, int h) {
+  thread_local std::vector<quint16> table;
+  thread_local QSize size;
+  if (size != QSize(w, h)) {
+    size = QSize(w, h);
+    table.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < table.size(); ++i)
+      table[i] = static_cast<quint16>(hash(static_cast<quint32>(i) * 0x9E3779B1u) & 0xFFFFu);
+  }
+  return table;
+}
+
 // Each pixel switches at its own moment: it shows the new picture once t
 // passes its threshold.
 void randomPoints(const Frame& f, double t) {
   const quint32 k = static_cast<quint32>(std::lround(std::clamp(t, 0.0, 1.0) * 65536.0));
+  const std::vector<quint16>& thresholds = pointThresholds(f.w, f.h);
   for (int y = 0; y < f.h; ++y) {
     const quint32* a = f.a(y);
     const quint32* b = f.b(y);
     quint32* o = f.o(y);
-    const quint32 base = static_cast<quint32>(y) * 0x9E3779B1u;
-    for (int x = 0; x < f.w; ++x) o[x] = (hash(base + static_cast<quint32>(x)) & 0xFFFFu) < k ? b[x] : a[x];
+    const quint16* th = thresholds.data() + static_cast<size_t>(y) * static_cast<size_t>(f.w);
+    // Without a branch: the choice is random, so a branch would mostly be mispredicted.
+    for (int x = 0; x < f.w; ++x) {
+      const quint32 m = 0u - static_cast<quint32>(th[x] < k);
+      o[x] = (b[x] & m) | (a[x] & ~m);
+    }
   }
 }
 
