@@ -12,6 +12,7 @@
 #include "slideshow/TBackgroundMusic.h"
 #include "slideshow/TSlideshowView.h"
 #include "slideshow/TTransitions.h"
+#include "slideshow/TdlgTransitions.h"
 #include "viewer/TPictureLoader.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ TSlideshowCommands::TSlideshowCommands(const TMainServices& services, QMenu* men
 
 TSlideshowCommands::~TSlideshowCommands() {
   mRunning = false;
-  delete mView;
+  delete mView.data();
 }
 
 void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
@@ -142,6 +143,18 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
         mServices.settings->transMode = down && mServices.settings->transMode == 0 ? 1 : 0;
       },
       true);
+  QAction* effects = add("actTransitionEffects", tr("Transition &Effects..."), {}, "",
+                         tr("Choose the transition effects and how long a change takes"), [this] {
+                           mServices.beginDialog();
+                           TSettings& s = *mServices.settings;
+                           const int duration = s.transDuration > 0 ? s.transDuration : kDefaultTransitionMs;
+                           TdlgTransitions dialog(s.transSelection, duration, mServices.window);
+                           if (dialog.exec() == QDialog::Accepted) {
+                             s.transSelection = dialog.selection();
+                             s.transDuration = dialog.durationMs();
+                           }
+                           mServices.endDialog();
+                         }, false);
   QAction* music = add("actBGMusic", tr("Play Background &Music"), {}, "audio-x-generic",
                        tr("Play the background music playlist during slideshows"),
                        [this] {
@@ -168,7 +181,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
   sub->addActions({slideshow, multishow, stopShow, pause});
   sub->addSeparator();
   sub->addActions(orderActions);
-  sub->addActions({loop, names, transitions});
+  sub->addActions({loop, names, transitions, effects});
   sub->addSeparator();
   sub->addActions({music, playlist});
   connect(sub, &QMenu::aboutToShow, this, &TSlideshowCommands::syncChecks);

@@ -76,7 +76,7 @@ class TSlideshowCommands : public QObject {
   void relayout(bool stepNow);
 
   TMainServices mServices;
-  TSlideshowView* mView;
+  QPointer<TSlideshowView> mView;  // a window of the main window's; gone with it or with us
   TPictureLoader* mLoader;
   TBackgroundMusic* mMusic;
   TSlideshowPlaylist mPlaylist;
