@@ -97,7 +97,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
       "actMultishow", tr("&Multishow"), QKeySequence(Qt::SHIFT | Qt::Key_F9), "view-grid",
       tr("Fill a grid of pictures with the files of the list, one after another"),
       [this] { mRunning && mMultishow ? stop() : start(true); }, true);
-  QAction* stopShow = add("actStopSlideshow", tr("S&top Slideshow"), {}, "media-playback-stop",
+  QAction* stopShow = add("actStopSlideshow", tr("St&op Slideshow"), {}, "media-playback-stop",
                           tr("End the slideshow"), [this] { stop(); }, false, whenRunning);
   QAction* pause = add("actPauseSlideshow", tr("&Pause Slideshow"), {}, "media-playback-pause",
                        tr("Hold the slideshow on the picture shown"), [this] { setPaused(!mPaused); }, true,
@@ -155,7 +155,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
                            }
                            mServices.endDialog();
                          }, false);
-  QAction* music = add("actBGMusic", tr("Play Background &Music"), {}, "audio-x-generic",
+  QAction* music = add("actBGMusic", tr("Play Background M&usic"), {}, "audio-x-generic",
                        tr("Play the background music playlist during slideshows"),
                        [this] {
                          mServices.settings->bgMusicEnabled = !mServices.settings->bgMusicEnabled;
@@ -166,7 +166,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
                            mMusic->stop();
                        },
                        true);
-  QAction* playlist = add("actMusicPlaylist", tr("Background Music P&laylist..."), {}, "",
+  QAction* playlist = add("actMusicPlaylist", tr("Background Music Pla&ylist..."), {}, "",
                           tr("Choose the music played during slideshows"), [this] {
                             mServices.beginDialog();
                             TdlgMusicPlaylist dialog(mServices.formats->GetSoundFormatFilter(),
@@ -176,7 +176,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
                             mServices.endDialog();
                           }, false);
 
-  QMenu* sub = menu->addMenu(tr("Sli&deshow"));
+  QMenu* sub = menu->addMenu(tr("Slideshow"));
   sub->menuAction()->setObjectName(QStringLiteral("mnuSlideshow"));
   sub->addActions({slideshow, multishow, stopShow, pause});
   sub->addSeparator();
