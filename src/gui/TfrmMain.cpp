@@ -32,6 +32,7 @@
 #include "search/TSearchPanel.h"
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
+#include "slideshow/TSlideshowCommands.h"
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 #include "transfer/TTransferCommands.h"
@@ -131,6 +132,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildFileCommands();
   buildEditCommands();
   buildMediaCommands();
+  buildSlideshowCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -478,6 +480,11 @@ void TfrmMain::buildEditCommands() {
   }
 }
 
+void TfrmMain::buildSlideshowCommands() {
+  constexpr int kSlideshowToolbar = 7;
+  mSlideshow = new TSlideshowCommands(mServices, mViewMenu, mView->toolbar(kSlideshowToolbar), this);
+}
+
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {
   const QFileInfo file(fullName);
   if (!mFoldersPage->inArchive() && QDir(mFoldersPage->currentDirectory()) == file.absoluteDir()) {
@@ -583,7 +590,10 @@ void TfrmMain::setupApplicationDisplay() {
     mPrompter->warning(error, tr("Error encountered processing parameters"));
   switch (mCommandLine.action) {
     case TCommandLine::Action::ShowFile:
-      directShow(mCommandLine.file, true, true);
+    case TCommandLine::Action::Slideshow:
+    case TCommandLine::Action::Multishow:
+      // A show given a folder or file shows that folder's list.
+      if (!mCommandLine.file.isEmpty()) directShow(mCommandLine.file, true, true);
       break;
     case TCommandLine::Action::Update:
       runAutomaticUpdate();
@@ -646,7 +656,7 @@ void TfrmMain::customEvent(QEvent* event) {
 void TfrmMain::handleMessage(const TPostedMessage& message) {
   switch (message.number) {
     case TMainMessage::kStartSlideshow:
-      notAvailable(message.wParam == 1 ? tr("Multishow") : tr("Slideshow"));
+      mSlideshow->startWhenListed(message.wParam == 1);
       break;
     case TMainMessage::kPendingAction:
       mFlags.pendingAction = 0;

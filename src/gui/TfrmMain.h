@@ -54,6 +54,7 @@ class TCatalogCommands;
 class TTransferCommands;
 class TPictureView;
 class TViewerPage;
+class TSlideshowCommands;
 struct TFileRecord;
 class QMenu;
 class QProgressBar;
@@ -244,6 +245,9 @@ private:
   void showInViewer(const QString& fileName, const QString& shownName = {}, int how = 1);
   // Makes the viewer pane and places it beside the tabs.
   void buildViewerPage();
+  // Slideshows and multishows: the View menu's "Slideshow" commands, the
+  // Slideshow tool bar and the show's own window.
+  void buildSlideshowCommands();
 
 public:
   // "Add Folder to Database": a source folder is checked for new files (or
@@ -328,6 +332,7 @@ private:
   QSplitter* mSplitter = nullptr;
   QMenu* mViewMenu = nullptr;
   TMainView* mView = nullptr;  // the bars, the View menu, notes and the simplified interface
+  TSlideshowCommands* mSlideshow = nullptr;
   TGridLayout mGridLayout;
   TDatabasePage* mDatabasePage = nullptr;
   TCatalogCommands* mCatalogCommands = nullptr;

@@ -152,7 +152,8 @@ bool isTextEditingKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 Decision speedStep(const Press& press) {
   const TKeyMap::Situation& s = press.situation;
   const bool up = press.key == Qt::Key_Period;
-  if (s.slideshowRunning) return run(up ? kSlideshowFaster : kSlideshowSlower);
+  // A slideshow's "." lengthens the delay (slower), "," shortens it.
+  if (s.slideshowRunning) return run(up ? kSlideshowSlower : kSlideshowFaster);
   if (s.multimediaShown) return run(up ? kVolumeUp : kVolumeDown);
   if (s.textAutoScrolling) return run(up ? kScrollFaster : kScrollSlower);
   return {};

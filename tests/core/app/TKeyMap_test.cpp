@@ -204,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                 runs("actParentFolder")},
         // "," and "." step what runs by time.
         KeyCase{"PeriodInSlideshow", press(Qt::Key_Period, Focus::Picture, {.slideshowRunning = true}),
+                runs("actSlideshowSlower")},
+        KeyCase{"CommaInSlideshow", press(Qt::Key_Comma, Focus::Picture, {.slideshowRunning = true}),
                 runs("actSlideshowFaster")},
         KeyCase{"ShiftCommaWithMultimedia",
                 press(Qt::Key_Comma, Focus::Picture, {.multimediaShown = true}, kShift),

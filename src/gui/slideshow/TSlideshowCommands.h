@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/TMainServices.h"
+#include "search/TListedFile.h"
+#include "slideshow/TMultishowGrid.h"
+#include "slideshow/TSlideshowPlaylist.h"
+#include "slideshow/TSlideshowTimer.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+class QMenu;
+class QToolBar;
+class TBackgroundMusic;
+class TPictureLoader;
+class TSlideshowView;
+struct TDecodedPicture;
+
+// Slideshows and multishows of the current list (a folder, the catalog's
+// files or search results, a favorites list): the commands that start, pause
+// and stop them and set their order, loop, name overlay, transitions and
+// music; the show's own full-screen window; the play list, the timer, the
+// next picture read ahead through the picture loader, and the background
+// music. A file that is not a picture on disk now (missing, stored in the
+// catalog, a film) is passed over.
+//
+// GUI thread only.
+class TSlideshowCommands : public QObject {
+  Q_OBJECT
+ public:
+  // menu gets the commands; bar the tool bar's buttons.
+  TSlideshowCommands(const TMainServices& services, QMenu* menu, QToolBar* bar, QObject* parent = nullptr);
+  ~TSlideshowCommands() override;
+
+  // Starts a slideshow (or multishow) of the current list; while one runs,
+  // the other kind takes over without stopping.
+  void start(bool multishow);
+  // The same once the current list has rows (a folder given on the command
+  // line is listed after the window is up); gives up after a few seconds.
+  void startWhenListed(bool multishow);
+  void stop();
+  bool running() const { return mRunning; }
+  bool multishow() const { return mMultishow; }
+  bool paused() const { return mPaused; }
+  void setPaused(bool paused);
+
+  TSlideshowView* view() const { return mView; }
+  TBackgroundMusic& music() const { return *mMusic; }
+  const TSlideshowTimer& timer() const { return mTimer; }
+  // The list row shown last, -1 before the first.
+  int shownRow() const { return mShownRow; }
+
+ signals:
+  // A picture (or its load error) is in place and the timer runs again.
+  void stepShown(int row);
+
+ private:
+  void buildCommands(QMenu* menu, QToolBar* bar);
+  void syncChecks();
+  // One timer step; manual steps ignore the pause.
+  void step(bool manual);
+  void stepBack();
+  void load(int row);
+  void loaded(const QString& fileName, const TDecodedPicture& picture);
+  void changed();
+  void changeDelay(int positions);
+  void toggleFullScreen();
+  bool usable(int row) const;
+  bool usingTransitions() const;
+  void startMusic();
+  QSize target() const;
+  // The multishow's cells laid out again (emptied); stepNow shows the next file.
+  void relayout(bool stepNow);
+
+  TMainServices mServices;
+  QPointer<TSlideshowView> mView;  // a window of the main window's; gone with it or with us
+  TPictureLoader* mLoader;
+  TBackgroundMusic* mMusic;
+  TSlideshowPlaylist mPlaylist;
+  TSlideshowTimer mTimer;
+  TMultishowGrid mGrid;
+  QRandomGenerator mRandom;
+  QList<TListedFile> mFiles;  // the list's rows when the show started
+  bool mRunning = false;
+  bool mMultishow = false;
+  bool mPaused = false;
+  bool mStopWhenShown = false;
+  bool mWaiting = false;  // a picture is on its way or changing
+  int mLoadingRow = -1;
+  int mShownRow = -1;
+  QTimer* mListWait;
+  int mListWaits = 0;
+  bool mListWaitMultishow = false;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+// The slideshow's own window, shown full screen: one picture at a time, fitted
+// to the screen on black, changed with a transition effect; or, for a
+// multishow, a grid of cells filled one picture at a time. The file's name
+// and description can stand over the picture. The keys of a show arrive
+// here and go out as signals; the window decides nothing about the show.
+//
+// GUI thread.
+class TSlideshowView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TSlideshowView(QWidget* parent = nullptr);
+
+  // Shows picture in place of the one shown, through effect (0: at once)
+  // taking durationMs; changed() follows once it is fully in place.
+  void showPicture(const QImage& picture, int effect, int durationMs);
+  // Puts picture into cell of a multishow (shrunk to fit, centred); marked
+  // as the newest when mark is on.
+  void showInCell(const QImage& picture, const QRect& cell, bool mark);
+  // A message in place of a picture ("Load Error!").
+  void showMessage(const QString& text);
+  // Empties the window (a new multishow layout).
+  void clear();
+  // The name over the picture and the description near the bottom; empty
+  // texts hide them.
+  void setCaption(const QString& name, const QString& description);
+  // A short note (the new delay) shown for a moment.
+  void flashNote(const QString& text);
+
+  bool transitionRunning() const { return mAnimation.isActive(); }
+  // Ends a running transition at once, on the new picture.
+  void finishTransition();
+  // What the window shows now (the frame drawn last).
+  const QImage& shownFrame() const { return mFrame; }
+  int lastEffect() const { return mEffect; }
+
+ signals:
+  void changed();  // the new picture is in place
+  void stopRequested();
+  void stepRequested(bool forward);
+  void delayStepRequested(int positions);  // -1 shorter, +1 longer
+  void pauseRequested();
+  void fullScreenRequested();
+  void resized();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // picture fitted (shrunk, never enlarged) and centred on black in a frame of size.
+  static QImage composed(const QImage& picture, const QSize& size);
+  void animate();
+  void placeLabels();
+
+  QImage mFrame;  // what is painted
+  QImage mFrom;   // the transition's old and new frames
+  QImage mTo;
+  QImage mPicture;  // the picture shown whole, composed again on a resize
+  QRect mMarked;    // the multishow cell marked as newest
+  int mEffect = 0;
+  int mDurationMs = 0;
+  QElapsedTimer mClock;
+  QTimer mAnimation;
+  QLabel* mName;
+  QLabel* mDescription;
+  QLabel* mNote;
+  QTimer mNoteTimer;
+};
