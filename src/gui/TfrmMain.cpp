@@ -14,6 +14,7 @@
 #include "catalog/TDatabaseSettingsPage.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TTempFolder.h"
+#include "editing/TBatchCommands.h"
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
 #include "folders/TThumbnailCommands.h"
@@ -133,6 +134,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildEditCommands();
   buildMediaCommands();
   buildSlideshowCommands();
+  buildBatchCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -483,6 +485,32 @@ void TfrmMain::buildEditCommands() {
 void TfrmMain::buildSlideshowCommands() {
   constexpr int kSlideshowToolbar = 7;
   mSlideshow = new TSlideshowCommands(mServices, mViewMenu, mView->toolbar(kSlideshowToolbar), this);
+}
+
+void TfrmMain::buildBatchCommands() {
+  TBatchCommands::THooks hooks;
+  hooks.listedFolder = [this] {
+    const QString folder = mFoldersPage->currentDirectory();
+    // An archive listed as a folder stands for the folder that holds it.
+    return mFoldersPage->inArchive() || QFileInfo(folder).isFile() ? QFileInfo(folder).absolutePath() : folder;
+  };
+  hooks.archiveCopies = [this] {
+    QList<TBatchConvert::TSource> copies;
+    for (const TWorkingEntry& entry : mFoldersPage->selectedListEntries()) {
+      const QString copy = mFoldersPage->archive().memberCopy(entry, true);
+      if (!copy.isEmpty()) copies.append({copy, entry.Path + entry.Filename, true});
+    }
+    return copies;
+  };
+  hooks.showFolder = [this](const QString& folder) {
+    mTabs->setCurrentIndex(kTabFolders);
+    mFoldersPage->selectFolderInTree(folder);
+  };
+  hooks.reloadLists = [this] { reloadFileLists(); };
+  hooks.gauge = mGauge;
+  auto* batch = new TBatchCommands(mServices, std::move(hooks), this);
+  mImageMenu->addSeparator();
+  mImageMenu->addAction(mCommands->action(batch->commandId()));
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {

@@ -233,6 +233,8 @@ private:
   // The Image menu: the edits of the shown picture, undo and saving.
   void buildEditCommands();
   void buildMediaCommands();
+  // "Batch Conversion..." in the Image menu.
+  void buildBatchCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file

@@ -51,12 +51,27 @@ TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
   // Refused before anything is written.
   for (const QStringList& bad : {QStringList{"--to", "gif"}, QStringList{"--to", "png", "--name", "../{name}"},
                                  QStringList{"--to", "png", "--resize", "wide"},
-                                 QStringList{"--to", "png", "--rotate", "45"}}) {
+                                 QStringList{"--to", "png", "--rotate", "45"},
+                                 QStringList{"--to", "png", "--flip", "x"},
+                                 QStringList{"--to", "png", "--resize", "0%"}}) {
     r = runCli(base + QStringList{"convert", picture, "--out", home.file(QStringLiteral("never"))} + bad);
     EXPECT_EQ(r.exitCode, 2) << bad.join(u' ').toStdString();
     EXPECT_FALSE(r.err.isEmpty());
     EXPECT_FALSE(QDir(home.file(QStringLiteral("never"))).exists());
   }
+
+  // A flip and a resize by percent: half size, mirrored left to right.
+  QImage marked(64, 32, QImage::Format_RGB32);
+  marked.fill(Qt::blue);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) marked.setPixel(x, y, qRgb(255, 0, 0));
+  const QString left = home.file(QStringLiteral("left.png"));
+  ASSERT_TRUE(marked.save(left));
+  r = runCli(base + QStringList{"convert", left, "--to", "png", "--flip", "h", "--resize", "50%", "--out", out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QImage flipped(out + QStringLiteral("/left.png"));
+  EXPECT_EQ(flipped.size(), QSize(32, 16));
+  EXPECT_EQ(flipped.pixel(30, 1), qRgb(255, 0, 0));
 
   // Onto itself: refused, then the replace mode turns it without loss.
   const QStringList inPlace = base + QStringList{"convert", picture, "--to", "jpg", "--rotate", "90", "--json"};

@@ -28,9 +28,16 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
     context.error(QStringLiteral("convert: --to names the format: %1").arg(TBatchConvert::formats().join(u'|')));
     return kExitFailed;
   }
-  if (arguments.isSet(QStringLiteral("resize")) && !parseSize(arguments.value(QStringLiteral("resize")), options.recipe.resize)) {
-    context.error(QStringLiteral("convert: --resize takes WIDTHxHEIGHT, WIDTHx or xHEIGHT in pixels"));
-    return kExitFailed;
+  if (arguments.isSet(QStringLiteral("resize"))) {
+    const QString resize = arguments.value(QStringLiteral("resize"));
+    bool percentOk = false;
+    const int percent = resize.endsWith(u'%') ? resize.chopped(1).toInt(&percentOk) : 0;
+    if (percentOk && percent >= 1 && percent <= 10000) {
+      options.recipe.percent = {percent, percent};
+    } else if (!parseSize(resize, options.recipe.resize)) {
+      context.error(QStringLiteral("convert: --resize takes WIDTHxHEIGHT, WIDTHx or xHEIGHT in pixels, or N% (1-10000)"));
+      return kExitFailed;
+    }
   }
   if (arguments.isSet(QStringLiteral("rotate"))) {
     const QString by = arguments.value(QStringLiteral("rotate"));
@@ -39,6 +46,17 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
       return kExitFailed;
     }
     options.recipe.transform = TImageTransform::TTransform::rotateClockwise(by.toInt());
+  }
+  if (arguments.isSet(QStringLiteral("flip"))) {
+    const QString flip = arguments.value(QStringLiteral("flip"));
+    if (flip != u"h" && flip != u"v") {
+      context.error(QStringLiteral("convert: --flip takes h (left to right) or v (top to bottom)"));
+      return kExitFailed;
+    }
+    // The flip comes first, then the turn.
+    options.recipe.transform = (flip == u"h" ? TImageTransform::TTransform::horizontalFlip()
+                                             : TImageTransform::TTransform::verticalFlip())
+                                   .then(options.recipe.transform);
   }
   const QString entries = arguments.isSet(QStringLiteral("entries")) ? arguments.value(QStringLiteral("entries"))
                                                                       : QStringLiteral("leave");
@@ -110,13 +128,14 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
 
 const TCliCommand kConvert(
     {QStringLiteral("convert"), QStringLiteral("convert pictures to another format, size or turn"),
-     QStringLiteral("FILE... --to jpg|png|tiff|webp|bmp [--resize WxH|Wx|xH] [--rotate 90|180|270] [--quality N] "
+     QStringLiteral("FILE... --to jpg|png|tiff|webp|bmp [--resize WxH|Wx|xH|N%] [--rotate 90|180|270] [--flip h|v] [--quality N] "
                     "[--out DIR] [--name PATTERN] [--entries follow|copy|leave] [--delete-originals] [--overwrite]"),
      1, -1,
      QList<TCliOption>{
          TCliOption::named("to", "FORMAT", "jpg, jpeg, png, tif, tiff, webp or bmp (the output's extension)"),
-         TCliOption::named("resize", "SIZE", "WxH fits the picture in W by H; Wx or xH sets one side"),
+         TCliOption::named("resize", "SIZE", "WxH fits the picture in W by H; Wx or xH sets one side; N% scales both"),
          TCliOption::named("rotate", "DEGREES", "90, 180 or 270 degrees clockwise, before the resize"),
+         TCliOption::named("flip", "h|v", "flip left to right (h) or top to bottom (v), before the turn"),
          TCliOption::named("quality", "N", "JPEG and WebP quality 1-100 (else \"DefaultJPEGQuality\")"),
          TCliOption::named("out", "DIR", "the output folder, made when missing (else beside each file)"),
          TCliOption::named("name", "PATTERN", "{name}: the file's name without extension; {n}: a number"),

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSet>
 #include <QThread>
@@ -69,17 +70,82 @@ bool resizes(const QSize& wanted) {
   return wanted.width() > 0 || wanted.height() > 0;
 }
 
-// The size a picture of `size` takes under the recipe's resize: both sides
-// given, the largest of the picture's shape that fits them; one side, that
-// side and the other in proportion.
-QSize resizedTo(const QSize& size, const QSize& wanted) {
+bool byPercent(const TBatchConvert::TRecipe& recipe) {
+  return recipe.percent.width() > 0 && recipe.percent.height() > 0;
+}
+
+// The size a picture of `size` takes under the recipe's resize. By percent:
+// each side scaled. By size: both sides given, the largest of the picture's
+// shape that fits them (or exactly them without keepAspect); one side, that
+// side and the other in proportion. With noStretch a picture smaller than
+// the sides given keeps its size.
+QSize resizedTo(const QSize& size, const TBatchConvert::TRecipe& recipe) {
   if (size.isEmpty()) return size;
-  if (wanted.width() > 0 && wanted.height() > 0) return size.scaled(wanted, Qt::KeepAspectRatio);
+  if (byPercent(recipe))
+    return {qMax(1, qRound(double(size.width()) * recipe.percent.width() / 100)),
+            qMax(1, qRound(double(size.height()) * recipe.percent.height() / 100))};
+  const QSize wanted = recipe.resize;
+  if (recipe.noStretch && (wanted.width() <= 0 || size.width() < wanted.width()) &&
+      (wanted.height() <= 0 || size.height() < wanted.height()))
+    return size;
+  if (wanted.width() > 0 && wanted.height() > 0)
+    return recipe.keepAspect ? size.scaled(wanted, Qt::KeepAspectRatio) : wanted;
   if (wanted.width() > 0)
     return {wanted.width(), qMax(1, qRound(double(size.height()) * wanted.width() / size.width()))};
   if (wanted.height() > 0)
     return {qMax(1, qRound(double(size.width()) * wanted.height() / size.height())), wanted.height()};
   return size;
+}
+
+// What the bytes are, by their content: an animated GIF (two or more
+// frames), or no picture format the readers know.
+TBatchConvert::TFileResult::Skip skipOf(const QByteArray& bytes) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QByteArray format = reader.format();
+  if (format == "gif" && reader.imageCount() >= 2) return TBatchConvert::TFileResult::Skip::AnimatedGif;
+  return format.isEmpty() && !isJpegContent(bytes) ? TBatchConvert::TFileResult::Skip::NonImage
+                                                   : TBatchConvert::TFileResult::Skip::None;
+}
+
+// The recipe's pixel steps after the turn, in their order; null with the
+// reason in error when one could not be made.
+QImage processed(QImage image, const QSize& fullSize, const TBatchConvert::TRecipe& recipe,
+                 const TImageOverlay::TFacts& facts, QString& error) {
+  if (recipe.angle != 0) {
+    image = TImageEffects::rotate(image, recipe.angle, recipe.angleBackground);
+    if (image.isNull()) return (error = tr("could not be turned")), QImage();
+  }
+  if (resizes(recipe.resize) || byPercent(recipe)) {
+    QSize full = recipe.angle != 0 ? image.size() : fullSize;
+    if (recipe.transform.swapsSides() && recipe.angle == 0) full.transpose();
+    const QSize size = resizedTo(full, recipe);
+    if (size != image.size()) image = TImageEffects::resize(image, size, recipe.highQuality);
+    if (image.isNull()) return (error = tr("could not be resized")), QImage();
+  }
+  if (recipe.enhance && image.depth() >= 24) {
+    // A picture with a channel of one level only has nothing to stretch.
+    const QImage enhanced = TImageEffects::enhanceColours(image);
+    if (!enhanced.isNull()) image = enhanced;
+  }
+  if (recipe.borderWidth > 0) {
+    image = recipe.borderTexture.isNull() ? TImageEffects::addBorder(image, recipe.borderWidth, recipe.borderColour)
+                                          : TImageEffects::addBorder(image, recipe.borderWidth, recipe.borderTexture);
+    if (image.isNull()) return (error = tr("the border could not be added")), QImage();
+  }
+  if (recipe.overlay) {
+    TImageOverlay::TResult drawn = TImageOverlay::draw(image, *recipe.overlay, facts);
+    if (drawn.image.isNull()) return (error = drawn.error), QImage();
+    image = drawn.image;
+  }
+  // The depth comes last: the border and overlay would bring true colour back.
+  if (recipe.depth) {
+    image = TImageEffects::reduceColours(image, *recipe.depth);
+    if (image.isNull()) return (error = tr("its colour depth could not be set")), QImage();
+  }
+  return image;
 }
 
 QByteArray encoded(const QImage& image, const QByteArray& format, int quality, const QByteArray& source,
@@ -139,8 +205,18 @@ QString writeBeside(const QString& output, const QByteArray& bytes, mode_t mode,
 
 int TBatchConvert::TReport::failed() const {
   int count = 0;
-  for (const TFileResult& file : files) count += file.done ? 0 : 1;
+  for (const TFileResult& file : files) count += file.done || file.skipped != TFileResult::Skip::None ? 0 : 1;
   return count;
+}
+
+int TBatchConvert::TReport::skipped(TFileResult::Skip why) const {
+  int count = 0;
+  for (const TFileResult& file : files) count += file.skipped == why ? 1 : 0;
+  return count;
+}
+
+bool TBatchConvert::TRecipe::onlyTurns() const {
+  return angle == 0 && !resizes(resize) && !byPercent(*this) && !enhance && !depth && borderWidth <= 0 && !overlay;
 }
 
 QStringList TBatchConvert::formats() {
@@ -167,15 +243,16 @@ TStatus TBatchConvert::check(const TOptions& options) {
   return TStatus::ok();
 }
 
-QStringList TBatchConvert::plan(const QStringList& sources, const TOptions& options, QStringList& problems) {
+QStringList TBatchConvert::plan(const QList<TSource>& sources, const TOptions& options, QStringList& problems) {
   QStringList outputs;
   problems.clear();
   QSet<QString> claimed;
   const QString pattern = options.pattern.isEmpty() ? kName : options.pattern;
   const QString extension = u'.' + QString::fromLatin1(options.recipe.format);
   const auto free = [&claimed](const QString& name) { return !claimed.contains(name) && !exists(name); };
-  for (const QString& source : sources) {
-    const QFileInfo info(source);
+  for (const TSource& from : sources) {
+    const QString& source = from.file;
+    const QFileInfo info(from.known());
     QString folder = options.folder.isEmpty() ? info.absolutePath() : QDir(options.folder).absolutePath();
     if (!folder.endsWith(u'/')) folder += u'/';
     QString named = pattern;
@@ -211,9 +288,11 @@ QStringList TBatchConvert::plan(const QStringList& sources, const TOptions& opti
   return outputs;
 }
 
-TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, const QString& output,
-                                                     const TOptions& options, const std::atomic<bool>& cancel) const {
-  TFileResult result{source, {}, {}, false, false, {}};
+TBatchConvert::TFileResult TBatchConvert::convertOne(const TSource& from, const QString& output,
+                                                     const TOptions& options, const TImageOverlay::TFacts& facts,
+                                                     const std::atomic<bool>& cancel) const {
+  const QString& source = from.file;
+  TFileResult result{from.known(), {}, {}, false, false, {}};
   const TRecipe& recipe = options.recipe;
   struct stat sourceInfo {};
   if (::stat(native(source).constData(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) {
@@ -227,9 +306,15 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
   }
   const QByteArray bytes = file.readAll();
   file.close();
+  result.skipped = skipOf(bytes);
+  if (result.skipped != TFileResult::Skip::None) {
+    result.message = result.skipped == TFileResult::Skip::AnimatedGif ? tr("an animated GIF; left out")
+                                                                       : tr("not a picture; left out");
+    return result;
+  }
 
   QByteArray out;
-  if (isJpegFormat(recipe.format) && isJpegContent(bytes) && !resizes(recipe.resize)) {
+  if (isJpegFormat(recipe.format) && isJpegContent(bytes) && recipe.onlyTurns()) {
     // Only a turn: the coded blocks move when the size allows it.
     TImageTransform::TResult turned = TImageTransform::jpeg(bytes, recipe.transform, recipe.lossless, recipe.quality);
     if (!turned.ok()) {
@@ -240,25 +325,25 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
     result.size = turned.size;
     result.lossless = turned.lossless;
   } else {
-    // A reduction decodes a JPEG at the smallest scale that still covers it.
-    const bool resizing = resizes(recipe.resize);
-    QSize target = resizing ? recipe.resize.expandedTo(QSize(1, 1)) : QSize();
+    // A reduction to a size of the picture's shape decodes a JPEG at the
+    // smallest scale that still covers it.
+    const bool fast = resizes(recipe.resize) && recipe.keepAspect && !byPercent(recipe) && recipe.angle == 0;
+    QSize target = fast ? recipe.resize.expandedTo(QSize(1, 1)) : QSize();
     if (recipe.transform.swapsSides()) target.transpose();
     const TDecodedPicture decoded = TPictureDecoder::decode(
-        source, target, resizing ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full, &cancel);
+        source, target, fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full, &cancel);
     if (!decoded.ok()) {
       result.message = decoded.cancelled ? tr("cancelled") : decoded.error;
       result.cancelled = decoded.cancelled;
       return result;
     }
-    QImage image = TImageTransform::apply(decoded.image, recipe.transform);
-    if (resizing) {
-      QSize full = decoded.fullSize;
-      if (recipe.transform.swapsSides()) full.transpose();
-      const QSize size = resizedTo(full, recipe.resize);
-      if (size != image.size()) image = TImageEffects::resize(image, size, true);
-    }
     QString error;
+    const QImage image =
+        processed(TImageTransform::apply(decoded.image, recipe.transform), decoded.fullSize, recipe, facts, error);
+    if (image.isNull()) {
+      result.message = error;
+      return result;
+    }
     out = encoded(image, recipe.format, recipe.quality, bytes, error);
     if (out.isEmpty()) {
       result.message = tr("cannot be saved as %1: %2").arg(QString::fromLatin1(recipe.format), error);
@@ -301,7 +386,12 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const QString& source, cons
   return result;
 }
 
-QString TBatchConvert::finish(TFileResult& result, const TOptions& options) {
+QString TBatchConvert::finish(TFileResult& result, const TSource& source, const TOptions& options) {
+  // A copy of a file kept inside the catalog or in an archive is the
+  // program's own: the original and its entry stay as they are.
+  if (source.privateCopy)
+    return options.deleteOriginals ? tr("written; %1 is kept, as it is inside the catalog or an archive").arg(result.source)
+                                   : QString();
   const bool replaced = TFileChecksum::sameFile(result.source, result.output);
   bool keepSource = replaced || !options.deleteOriginals;
   if (mData) {
@@ -337,8 +427,14 @@ QString TBatchConvert::finish(TFileResult& result, const TOptions& options) {
 }
 
 TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOptions& options) {
+  QList<TSource> files;
+  for (const QString& source : sources) files.append(TSource{source, {}, false});
+  return run(files, options);
+}
+
+TBatchConvert::TReport TBatchConvert::run(const QList<TSource>& sources, const TOptions& options) {
   TReport report;
-  for (const QString& source : sources) report.files.append(TFileResult{source, {}, {}, false, false, {}});
+  for (const TSource& source : sources) report.files.append(TFileResult{source.known(), {}, {}, false, false, {}});
   if (const TStatus status = check(options); !status) {
     for (TFileResult& file : report.files) file.message = status.message();
     return report;
@@ -349,6 +445,17 @@ TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOpt
   }
   QStringList problems;
   const QStringList outputs = plan(sources, options, problems);
+  // What an overlay may name, gathered here: the catalog is this thread's.
+  std::vector<TImageOverlay::TFacts> facts(static_cast<size_t>(sources.size()));
+  if (options.recipe.overlay) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+      TImageOverlay::TFacts& fact = facts[size_t(i)];
+      fact.fileName = QFileInfo(sources[i].known()).fileName();
+      fact.fileDate = QFileInfo(sources[i].file).lastModified();
+      const qint64 fileID = mData ? mData->fullNameToFileID(sources[i].known()) : -1;
+      if (fileID >= 0) fact.description = mData->getDescription(fileID);
+    }
+  }
 
   const QString title = tr("Batch Conversion");
   const qsizetype total = sources.size();
@@ -356,12 +463,21 @@ TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOpt
   std::atomic<qsizetype> next{0};
   std::mutex lock;
   std::condition_variable finished;
+  std::condition_variable resumed;
+  bool paused = false;  // while the failure question is asked; under lock
   std::vector<std::optional<TFileResult>> results(static_cast<size_t>(total));
   const auto work = [&] {
-    for (qsizetype i = next++; i < total; i = next++) {
-      TFileResult result = !problems[i].isEmpty() ? TFileResult{sources[i], {}, {}, false, false, problems[i]}
-                           : cancel.load()        ? TFileResult{sources[i], {}, {}, false, false, tr("cancelled"), true}
-                                                  : convertOne(sources[i], outputs[i], options, cancel);
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> guard(lock);
+        resumed.wait(guard, [&] { return !paused; });
+      }
+      const qsizetype i = next++;
+      if (i >= total) return;
+      const TSource& source = sources[i];
+      TFileResult result = !problems[i].isEmpty() ? TFileResult{source.known(), {}, {}, false, false, problems[i]}
+                           : cancel.load() ? TFileResult{source.known(), {}, {}, false, false, tr("cancelled"), true}
+                                           : convertOne(source, outputs[i], options, facts[size_t(i)], cancel);
       const std::lock_guard<std::mutex> guard(lock);
       results[size_t(i)] = std::move(result);
       finished.notify_one();
@@ -371,7 +487,7 @@ TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOpt
   std::vector<std::thread> pool;
   for (int i = 0; i < workers; ++i) pool.emplace_back(work);
 
-  // The catalog work and deletions happen here, as each picture is done.
+  // The catalog work, deletions and questions happen here, as each picture is done.
   std::vector<bool> handled(static_cast<size_t>(total), false);
   qsizetype done = 0;
   (void)mProgress.update(title, tr("Converting %1 pictures").arg(total), 0, total);
@@ -388,12 +504,26 @@ TBatchConvert::TReport TBatchConvert::run(const QStringList& sources, const TOpt
       handled[size_t(i)] = true;
       TFileResult& result = *results[size_t(i)];
       if (result.done) {
-        const QString trouble = finish(result, options);
+        const QString trouble = finish(result, sources[i], options);
         if (!trouble.isEmpty()) result.message = trouble;
       }
       report.files[i] = result;
       ++done;
       if (!mProgress.update(title, QFileInfo(result.source).fileName(), done, total)) cancel.store(true);
+      const bool failed = !result.done && !result.cancelled && result.skipped == TFileResult::Skip::None;
+      if (failed && !cancel.load() && mFailureQuestion && done < total) {
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          paused = true;
+        }
+        const bool goOn = mFailureQuestion(result);
+        {
+          const std::lock_guard<std::mutex> guard(lock);
+          paused = false;
+        }
+        resumed.notify_all();
+        if (!goOn) cancel.store(true);
+      }
     }
     if (ready.empty() && mProgress.cancelled()) cancel.store(true);
   }

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <unistd.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -108,6 +112,165 @@ TEST_F(BatchConvertTest, TheRecipeIsAppliedInOrder) {
   EXPECT_EQ(files(in(QString())), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.jpg")}));
 }
 
+// The further steps (flip, any angle, percent, do-not-stretch, exact size,
+// enhancement, colour depth, border, overlay) alone and together.
+TEST_F(BatchConvertTest, TheFurtherStepsOfTheRecipe) {
+  // A dull picture: each channel between 100 and 150, so enhancement shows.
+  QImage dull(64, 32, QImage::Format_RGB32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) dull.setPixel(x, y, qRgb(100 + x * 50 / 63, 100 + y * 50 / 31, 100 + (x + y) % 50));
+  ASSERT_TRUE(dull.save(in(QStringLiteral("dull.png"))));
+  using Recipe = TBatchConvert::TRecipe;
+  using Depth = TImageEffects::TColourDepth;
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* format;
+    std::function<void(Recipe&)> set;
+    QSize size;
+    int corner;  // -2: not looked at
+    bool lossless;
+    std::function<bool(const QImage&)> check;
+  };
+  const auto isRed = [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; };
+  const Case cases[] = {
+      {"flip h lossless", "b.jpg", "jpg", [](Recipe& r) { r.transform = TTransform::horizontalFlip(); }, {64, 32}, 1, true, {}},
+      {"flip v", "a.png", "png", [](Recipe& r) { r.transform = TTransform::verticalFlip(); }, {64, 32}, 3, false, {}},
+      {"45 degrees", "b.jpg", "jpg", [](Recipe& r) { r.angle = 45; }, {}, -2, false, {}},
+      {"percent", "a.png", "png", [](Recipe& r) { r.percent = {50, 25}; }, {32, 8}, 0, false, {}},
+      {"stretch", "a.png", "png", [](Recipe& r) { r.resize = {1024, 768}; }, {1024, 512}, 0, false, {}},
+      {"do not stretch", "a.png", "png", [](Recipe& r) { r.resize = {1024, 768}; r.noStretch = true; }, {64, 32}, 0, false, {}},
+      {"do not stretch, reduced", "a.png", "png", [](Recipe& r) { r.resize = {32, 768}; r.noStretch = true; }, {32, 16}, 0, false, {}},
+      {"exact size", "a.png", "png", [](Recipe& r) { r.resize = {100, 100}; r.keepAspect = false; }, {100, 100}, 0, false, {}},
+      {"enhance", "dull.png", "png", [](Recipe& r) { r.enhance = true; }, {64, 32}, -2, false,
+       [](const QImage& i) { return qRed(i.pixel(63, 0)) > 240 && qRed(i.pixel(0, 0)) < 15; }},
+      {"monochrome", "a.png", "png", [](Recipe& r) { r.depth = Depth::Monochrome; }, {64, 32}, -2, false,
+       [](const QImage& i) { return i.depth() == 1; }},
+      {"16 colours", "dull.png", "bmp", [](Recipe& r) { r.depth = Depth::Colours16; }, {64, 32}, -2, false,
+       [](const QImage& i) { return i.colorCount() > 0 && i.colorCount() <= 16; }},
+      {"border", "a.png", "png", [](Recipe& r) { r.borderWidth = 4; r.borderColour = Qt::green; }, {72, 40}, -2, false,
+       [](const QImage& i) { return i.pixel(0, 0) == qRgb(0, 255, 0) && qRed(i.pixel(5, 5)) > 200; }},
+      {"text", "a.png", "png",
+       [](Recipe& r) {
+         TImageOverlay::TOverlay overlay;
+         overlay.caption = QStringLiteral("%FILENAME%");
+         overlay.solidBackground = true;
+         overlay.background = Qt::white;
+         overlay.position = TImageOverlay::TPosition::BottomRight;
+         r.overlay = overlay;
+       },
+       {64, 32}, 0, false, [](const QImage& i) { return i.pixel(62, 30) == qRgb(255, 255, 255); }},
+      {"together", "b.jpg", "png",
+       [](Recipe& r) {
+         r.transform = TTransform::horizontalFlip();
+         r.percent = {200, 200};
+         r.borderWidth = 2;
+         r.depth = Depth::Colours256;
+       },
+       {132, 68}, -2, false,
+       [&isRed](const QImage& i) { return i.format() == QImage::Format_Indexed8 && isRed(i.pixel(120, 10)) && !isRed(i.pixel(10, 10)); }},
+  };
+  for (const Case& c : cases) {
+    TBatchConvert::TOptions options = to(c.format, out());
+    c.set(options.recipe);
+    options.overwrite = true;
+    const TBatchConvert::TReport report = run({in(QLatin1String(c.source))}, options);
+    ASSERT_EQ(report.files.size(), 1) << c.name;
+    const TBatchConvert::TFileResult& result = report.files[0];
+    ASSERT_TRUE(result.done) << c.name << ": " << qPrintable(result.message);
+    EXPECT_EQ(result.lossless, c.lossless) << c.name;
+    const QImage image(result.output);
+    ASSERT_FALSE(image.isNull()) << c.name;
+    if (c.size.isEmpty()) {
+      EXPECT_GT(image.width(), 64) << c.name;  // a turn by any angle takes in the corners
+    } else {
+      EXPECT_EQ(image.size(), c.size) << c.name;
+    }
+    if (c.corner != -2) {
+      EXPECT_EQ(redCorner(image), c.corner) << c.name;
+    }
+    if (c.check) {
+      EXPECT_TRUE(c.check(image)) << c.name;
+    }
+  }
+}
+
+// An animated GIF and a file that is no picture are left out and counted;
+// a still GIF is converted.
+TEST_F(BatchConvertTest, AnimatedGifsAndOtherFilesAreSkippedAndCounted) {
+  // GIFs by hand (there is no GIF writer): a 1x1 screen with a palette of
+  // two colours, then one frame (still) or two (animated).
+  const QByteArray header = QByteArray("GIF89a") + QByteArray::fromHex("01000100800000000000ffffff");
+  const QByteArray frame = QByteArray::fromHex("21f904000a000000" "2c000000000100010000" "0202440100");
+  for (const auto& [name, frames] : {std::pair{"still.gif", 1}, std::pair{"moving.gif", 2}}) {
+    QFile gif(in(QLatin1String(name)));
+    const QByteArray bytes = header + frame.repeated(frames) + ";";
+    ASSERT_TRUE(gif.open(QIODevice::WriteOnly) && gif.write(bytes) == bytes.size());
+  }
+  QFile text(in(QStringLiteral("notes.png")));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("just some words\n") > 0);
+  text.close();
+
+  const TBatchConvert::TReport report = run(
+      {in(QStringLiteral("still.gif")), in(QStringLiteral("moving.gif")), in(QStringLiteral("notes.png"))},
+      to("png", out()));
+  EXPECT_TRUE(report.files[0].done) << qPrintable(report.files[0].message);
+  EXPECT_EQ(report.files[1].skipped, TBatchConvert::TFileResult::Skip::AnimatedGif);
+  EXPECT_EQ(report.files[2].skipped, TBatchConvert::TFileResult::Skip::NonImage);
+  EXPECT_EQ(report.skipped(TBatchConvert::TFileResult::Skip::AnimatedGif), 1);
+  EXPECT_EQ(report.skipped(TBatchConvert::TFileResult::Skip::NonImage), 1);
+  EXPECT_EQ(report.failed(), 0);
+  EXPECT_EQ(files(out()), QStringList{QStringLiteral("still.png")});
+}
+
+// A private copy (of a file kept in the catalog, or an archive member) is
+// named by the name it is known by and never deleted.
+TEST_F(BatchConvertTest, APrivateCopyIsNamedByItsOwnNameAndKept) {
+  const QString copy = home.file(QStringLiteral("tmp-1234.png"));
+  ASSERT_TRUE(marked().save(copy));
+  TBatchConvert::TOptions options = to("jpg", out());
+  options.pattern = QStringLiteral("Conv_{name}");
+  options.deleteOriginals = true;
+  TBatchConvert batch(&data(), progress);
+  const TBatchConvert::TReport report =
+      batch.run(QList<TBatchConvert::TSource>{{copy, QStringLiteral("/photos/holiday.zip/beach.png"), true}}, options);
+  ASSERT_TRUE(report.files[0].done) << qPrintable(report.files[0].message);
+  EXPECT_EQ(report.files[0].output, out(QStringLiteral("Conv_beach.jpg")));
+  EXPECT_TRUE(QFileInfo::exists(copy));
+  EXPECT_TRUE(report.files[0].message.contains(QStringLiteral("kept")));
+}
+
+// A failure asks whether to go on: "go on" converts the rest, "stop" ends
+// the run; the workers wait while it is asked.
+TEST_F(BatchConvertTest, AFailureAsksWhetherToGoOn) {
+  QStringList sources;
+  for (int i = 0; i < 6; ++i) {
+    sources << in(QStringLiteral("p%1.png").arg(i));
+    ASSERT_TRUE(marked(i).save(sources.last()));
+  }
+  const auto failFirst = [this](TBatchConvert::Step, const QString& output) {
+    return output == out(QStringLiteral("p0.png")) ? TStatus::ioError(QStringLiteral("disk full")) : TStatus::ok();
+  };
+  for (const bool goOn : {true, false}) {
+    QDir(out()).removeRecursively();
+    TBatchConvert batch(&data(), progress);
+    batch.setFaultHook(failFirst);
+    QStringList asked;
+    batch.setFailureQuestion([&](const TBatchConvert::TFileResult& failed) {
+      asked << failed.source + u':' + failed.message;
+      return goOn;
+    });
+    const TBatchConvert::TReport report = batch.run(sources, to("png", out()));
+    EXPECT_EQ(asked, QStringList{sources[0] + QStringLiteral(":disk full")});
+    EXPECT_EQ(report.cancelled, !goOn);
+    EXPECT_EQ(report.failed(), goOn ? 1 : 6 - files(out()).size());
+    if (goOn) {
+      EXPECT_EQ(files(out()).size(), 5);
+    }
+    for (const QString& name : files(out())) EXPECT_FALSE(name.startsWith(u'.')) << qPrintable(name);
+  }
+}
+
 // Names: {name}, {n}, the numbered scheme, collisions with existing files
 // and within the run; a taken name is never replaced without overwrite.
 TEST_F(BatchConvertTest, NamesNeverReplaceWhatIsThere) {
@@ -136,7 +299,9 @@ TEST_F(BatchConvertTest, NamesNeverReplaceWhatIsThere) {
     TBatchConvert::TOptions options = to("png", out());
     options.pattern = c.pattern;
     QStringList problems;
-    const QStringList planned = TBatchConvert::plan(sources, options, problems);
+    QList<TBatchConvert::TSource> named;
+    for (const QString& source : sources) named.append({source, {}, false});
+    const QStringList planned = TBatchConvert::plan(named, options, problems);
     EXPECT_EQ(planned, c.outputs) << qPrintable(c.pattern);
     for (qsizetype i = 0; i < planned.size(); ++i) EXPECT_EQ(planned[i].isEmpty(), !problems[i].isEmpty());
   }
