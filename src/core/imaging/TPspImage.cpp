@@ -147,7 +147,8 @@ QByteArray channelBytes(const char* data, quint32 length, quint16 compression, i
 void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRgb>& palette, QImage& canvas) {
   qsizetype infoEnd = 0;
   if (major >= 4) {
-    infoEnd = in.at() + in.u32() - 4;
+    infoEnd = in.at();
+    infoEnd += in.u32();  // the chunk's length counts itself
     (void)in.take(in.u16());  // the layer's name
   } else {
     (void)in.take(256);
@@ -161,7 +162,8 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   int channels = 0;
   if (major >= 4) {
     in.skipTo(infoEnd);
-    const qsizetype bitmapEnd = in.at() + in.u32() - 4;
+    qsizetype bitmapEnd = in.at();
+    bitmapEnd += in.u32();
     (void)in.u16();  // bitmaps
     channels = in.u16();
     in.skipTo(bitmapEnd);
@@ -185,7 +187,10 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
     if (block->first != kChannelBlock) continue;
     TReader& body = block->second;
     qsizetype headerEnd = 0;
-    if (major >= 4) headerEnd = body.at() + body.u32() - 4;
+    if (major >= 4) {
+      headerEnd = body.at();
+      headerEnd += body.u32();
+    }
     const quint32 compressed = body.u32();
     (void)body.u32();
     const quint16 bitmap = body.u16();
