@@ -100,6 +100,10 @@ TRect rect(TReader& in) {
 // One channel's bytes, width x height of them.
 QByteArray channelBytes(const char* data, quint32 length, quint16 compression, int width, int height) {
   const qsizetype size = static_cast<qsizetype>(width) * height;
+  // No more room than the coded bytes can fill: a run of two bytes gives at
+  // most 127 pixels, deflate at most 1032 bytes a byte.
+  const qsizetype most = static_cast<qsizetype>(length) * (compression == kNone ? 1 : compression == kRle ? 64 : 1032);
+  if (size > most + 4 * height) throw TFailure{tr("a channel is cut short")};
   QByteArray out(size, Qt::Uninitialized);
   auto* q = reinterpret_cast<unsigned char*>(out.data());
   const auto* p = reinterpret_cast<const unsigned char*>(data);
