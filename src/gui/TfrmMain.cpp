@@ -26,6 +26,7 @@
 #include "keywords/TKeywordWindow.h"
 #include "output/TOutputCommands.h"
 #include "platform/TAppFolders.h"
+#include "preload/TPermanentThumbs.h"
 #include "platform/TSettingsStore.h"
 #include "search/TCatalogListModel.h"
 #include "search/TFolderHistory.h"
@@ -49,6 +50,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -455,6 +457,46 @@ void TfrmMain::buildEditCommands() {
     else
       mImageMenu->addAction(mCommands->action(id));
   }
+  buildFrameCommands();
+}
+
+void TfrmMain::buildFrameCommands() {
+  TFrameCommands::THooks hooks;
+  hooks.shownFile = [this] {
+    const TListedFile file = mContext.currentFile();
+    return file.valid() && mViewerPage->currentFile() == file.fullName ? file.fullName : QString();
+  };
+  hooks.thumbnailChanged = [this](const QString& fullName) {
+    mViewerPage->forgetStoredCopy(fullName);
+    mFoldersPage->changedPermanentThumb(fullName);
+    if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  hooks.setThumbnail = [this](const QString& fullName, const QImage& picture) {
+    if (const TStatus made = TPermanentThumbs::set(mFoldersPage->permanentThumbFolder(), fullName, picture); !made)
+      mPrompter->error(made.message());
+    else
+      mFoldersPage->changedPermanentThumb(fullName);
+  };
+  hooks.showAgain = [this](int page) {
+    mViewerPage->showContextFile(-1);
+    if (page <= 0) return;
+    // The page asked for, with the page bar set for it.
+    const int count = QImageReader(mViewerPage->currentFile()).imageCount();
+    if (page >= count) return;
+    mViewerPage->panes()->showPageBar(page, count);
+    emit mViewerPage->panes()->pageWanted(page);
+  };
+  hooks.refreshFolder = [this] {
+    if (!mFoldersPage->inArchive()) mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+  };
+  mFrameCommands = std::make_unique<TFrameCommands>(mServices, std::move(hooks));
+  mImageMenu->addSeparator();
+  for (const QString& id : TFrameCommands::imageMenuIds()) mImageMenu->addAction(mCommands->action(id));
+  mFrameCommands->followMenu(mImageMenu);
+  auto* newMenu = new QMenu(tr("&New"), mFileMenu);
+  newMenu->menuAction()->setObjectName(QStringLiteral("mnuFileNew"));
+  mFileMenu->insertMenu(mFileMenu->actions().value(0), newMenu);
+  mFrameCommands->addToNewMenu(newMenu);
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {
