@@ -1,6 +1,7 @@
 // The frame editor in the real window: opened from the Image menu on a
 // shown GIF, frames edited and saved to that file, the viewer showing it
 // again; a new animation is proposed under a free name.
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
 
 #include "editing/TdlgGIFEditor.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 namespace {
 
@@ -42,17 +44,23 @@ QMenu* menuNamed(TfrmMain& window, const QString& name) {
   return nullptr;
 }
 
-// Runs step on the frame editor once it is up.
+// Runs step on the frame editor once it is up (usage tips shown on the way
+// are closed).
 void whenEditor(std::function<void(TdlgGIFEditor*)> step) {
-  whenModal([step = std::move(step)](QWidget* modal) {
-    auto* editor = qobject_cast<TdlgGIFEditor*>(modal);
-    ASSERT_NE(editor, nullptr) << modal->objectName().toStdString();
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
+    auto* editor = qobject_cast<TdlgGIFEditor*>(QApplication::activeModalWidget());
+    if (!editor) return;
+    poll->deleteLater();
+    poll->stop();
     step(editor);
   });
+  poll->start(20);
 }
 
 TEST(TfrmMainFrames, TheImageMenuEditsTheShownGifAndSavesIt) {
   AttachedWindow w;
+  TAdvisoryNoteCloser notes;
   QDir().mkpath(w.dir.file(QStringLiteral("pics")));
   QByteArray bytes;
   ASSERT_TRUE(TMultiFrameFile::write({{filled(kRed), 10}, {filled(kGreen), 20}, {filled(kBlue), 30}},
@@ -107,6 +115,7 @@ TEST(TfrmMainFrames, TheImageMenuEditsTheShownGifAndSavesIt) {
 
 TEST(TfrmMainFrames, ANewAnimationIsProposedUnderAFreeName) {
   AttachedWindow w;
+  TAdvisoryNoteCloser notes;
   const QString working = w.dir.file(QStringLiteral("work"));
   QDir().mkpath(working);
   const QString before = QDir::currentPath();

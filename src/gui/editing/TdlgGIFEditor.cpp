@@ -345,10 +345,7 @@ void TdlgGIFEditor::saveFrameImage() {
   const QString name = choose(tr("Please choose a filename"), folder + QStringLiteral("frame.jpg"),
                               tr("Pictures (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.webp)"), true);
   if (name.isEmpty()) return;
-  if (QFileInfo::exists(name) &&
-      mHooks.prompter().confirm(
-          tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(name),
-          TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) != TModalResult::Yes)
+  if (QFileInfo::exists(name) && !replaceAgreed(name))
     return;
   const TStatus status = TSafeFile::write(name, [&](QIODevice& device) {
     QImageWriter writer(&device, QFileInfo(name).suffix().toLower().toLatin1());
@@ -399,6 +396,12 @@ QString TdlgGIFEditor::choose(const QString& title, const QString& proposed, con
   return dialog.selectedFiles().constFirst();
 }
 
+bool TdlgGIFEditor::replaceAgreed(const QString& name) {
+  return mHooks.prompter().confirm(
+             tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(name),
+             TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) == TModalResult::Yes;
+}
+
 bool TdlgGIFEditor::writeTo(const QString& name) {
   QByteArray bytes;
   TStatus status = TMultiFrameFile::write(mFrames, TMultiFrameFile::kindOf(name), &bytes);
@@ -431,10 +434,7 @@ bool TdlgGIFEditor::writeTo(const QString& name) {
 bool TdlgGIFEditor::save() {
   if (mMode == TMode::Film) return false;
   // A new animation's name may have been taken since the editor opened.
-  if (!mLoadedFromFile && QFileInfo::exists(mFileName) &&
-      mHooks.prompter().confirm(
-          tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(mFileName),
-          TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) != TModalResult::Yes)
+  if (!mLoadedFromFile && QFileInfo::exists(mFileName) && !replaceAgreed(mFileName))
     return false;
   if (!writeTo(mFileName)) return false;
   mRequestedPage = 0;
@@ -451,10 +451,7 @@ bool TdlgGIFEditor::saveAs() {
   // The frames are written in the editor's format, under a name that says so.
   if (TMultiFrameFile::kindOf(name) != (gif ? TMultiFrameFile::TKind::Gif : TMultiFrameFile::TKind::Tiff))
     name += gif ? QStringLiteral(".gif") : QStringLiteral(".tif");
-  if (QFileInfo::exists(name) &&
-      mHooks.prompter().confirm(
-          tr("A file already exists by the name of %1.  Are you sure you want to overwrite it?").arg(name),
-          TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No, true) != TModalResult::Yes)
+  if (QFileInfo::exists(name) && !replaceAgreed(name))
     return false;
   if (!writeTo(name)) return false;
   mFileName = name;

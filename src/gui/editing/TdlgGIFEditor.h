@@ -100,6 +100,8 @@ class TdlgGIFEditor final : public QDialog {
   void animate(bool on);
   void nextAnimationFrame();
   QString choose(const QString& title, const QString& proposed, const QString& filter, bool saving);
+  // Asks before an existing file is replaced (No is the safe answer).
+  bool replaceAgreed(const QString& name);
   // Writes the frames to name; false (the user told) when it failed.
   bool writeTo(const QString& name);
 
