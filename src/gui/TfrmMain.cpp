@@ -493,10 +493,8 @@ void TfrmMain::buildFrameCommands() {
   mImageMenu->addSeparator();
   for (const QString& id : TFrameCommands::imageMenuIds()) mImageMenu->addAction(mCommands->action(id));
   mFrameCommands->followMenu(mImageMenu);
-  auto* newMenu = new QMenu(tr("&New"), mFileMenu);
-  newMenu->menuAction()->setObjectName(QStringLiteral("mnuFileNew"));
-  mFileMenu->insertMenu(mFileMenu->actions().value(0), newMenu);
-  mFrameCommands->addToNewMenu(newMenu);
+  // File > New, made with the favorites' New List.
+  if (auto* newMenu = mFileMenu->findChild<QMenu*>(QStringLiteral("mnuNew"))) mFrameCommands->addToNewMenu(newMenu);
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {

@@ -121,14 +121,10 @@ TEST(TfrmMainFrames, ANewAnimationIsProposedUnderAFreeName) {
   const QString before = QDir::currentPath();
   QDir::setCurrent(working);
   TestFiles::write(working + QStringLiteral("/Untitled.gif"), QByteArray("taken"));
-  QMenu* file = nullptr;
-  for (QAction* menu : w.window.menuBar()->actions())
-    if (menu->menu() && menu->menu()->actions().value(0) &&
-        menu->menu()->actions().value(0)->objectName() == QStringLiteral("mnuFileNew"))
-      file = menu->menu();
-  ASSERT_NE(file, nullptr) << "File > New";
+  auto* newMenu = w.window.findChild<QMenu*>(QStringLiteral("mnuNew"));
+  ASSERT_NE(newMenu, nullptr) << "File > New";
   QAction* animation = w.window.commands().action(QStringLiteral("mkNewGIF"));
-  ASSERT_TRUE(file->actions().value(0)->menu()->actions().contains(animation));
+  ASSERT_TRUE(newMenu->actions().contains(animation));
   QString proposed;
   whenEditor([&proposed](TdlgGIFEditor* editor) {
     proposed = editor->fileName();
