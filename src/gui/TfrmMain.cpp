@@ -28,6 +28,7 @@
 #include "output/TOutputCommands.h"
 #include "platform/TAppFolders.h"
 #include "platform/TSettingsStore.h"
+#include "preload/TPermanentThumbs.h"
 #include "search/TCatalogListModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
@@ -52,6 +53,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -480,6 +482,44 @@ void TfrmMain::buildEditCommands() {
     else
       mImageMenu->addAction(mCommands->action(id));
   }
+  buildFrameCommands();
+}
+
+void TfrmMain::buildFrameCommands() {
+  TFrameCommands::THooks hooks;
+  hooks.shownFile = [this] {
+    const TListedFile file = mContext.currentFile();
+    return file.valid() && mViewerPage->currentFile() == file.fullName ? file.fullName : QString();
+  };
+  hooks.thumbnailChanged = [this](const QString& fullName) {
+    mViewerPage->forgetStoredCopy(fullName);
+    mFoldersPage->changedPermanentThumb(fullName);
+    if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  hooks.setThumbnail = [this](const QString& fullName, const QImage& picture) {
+    if (const TStatus made = TPermanentThumbs::set(mFoldersPage->permanentThumbFolder(), fullName, picture); !made)
+      mPrompter->error(made.message());
+    else
+      mFoldersPage->changedPermanentThumb(fullName);
+  };
+  hooks.showAgain = [this](int page) {
+    mViewerPage->showContextFile(-1);
+    if (page <= 0) return;
+    // The page asked for, with the page bar set for it.
+    const int count = QImageReader(mViewerPage->currentFile()).imageCount();
+    if (page >= count) return;
+    mViewerPage->panes()->showPageBar(page, count);
+    emit mViewerPage->panes()->pageWanted(page);
+  };
+  hooks.refreshFolder = [this] {
+    if (!mFoldersPage->inArchive()) mFoldersPage->setDirectory(mFoldersPage->currentDirectory(), false);
+  };
+  mFrameCommands = std::make_unique<TFrameCommands>(mServices, std::move(hooks));
+  mImageMenu->addSeparator();
+  for (const QString& id : TFrameCommands::imageMenuIds()) mImageMenu->addAction(mCommands->action(id));
+  mFrameCommands->followMenu(mImageMenu);
+  // File > New, made with the favorites' New List.
+  if (auto* newMenu = mFileMenu->findChild<QMenu*>(QStringLiteral("mnuNew"))) mFrameCommands->addToNewMenu(newMenu);
 }
 
 void TfrmMain::buildSlideshowCommands() {

@@ -11,6 +11,7 @@
 #include "app/TModeDisplay.h"
 #include "app/TSettings.h"
 #include "editing/TEditCommands.h"
+#include "editing/TFrameCommands.h"
 #include "favorites/TFavoritesPage.h"
 #include "search/TDatabasePage.h"
 #include "fileops/TFileCommands.h"
@@ -235,6 +236,7 @@ private:
   void buildMediaCommands();
   // "Batch Conversion..." in the Image menu.
   void buildBatchCommands();
+  void buildFrameCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file
@@ -350,6 +352,7 @@ private:
   TWatchCommands* mWatchCommands = nullptr;    // "Watch Folder..."
   QMenu* mImageMenu = nullptr;
   std::unique_ptr<TEditCommands> mEditCommands;
+  std::unique_ptr<TFrameCommands> mFrameCommands;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;

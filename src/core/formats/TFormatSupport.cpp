@@ -1,5 +1,7 @@
 #include "TFormatSupport.h"
 
+#include "TExtraFormats.h"
+
 #include <QImageReader>
 #include <QSet>
 
@@ -32,8 +34,8 @@ const QSet<QString>& decodableImages() {
     alias("vst", "tga");
     // Decoded by the picture decoder's own libraries rather than a reader.
     for (const char* raw : kCameraRaw) names.insert(QLatin1String(raw));
-    names.insert(QStringLiteral("psd"));
     names.insert(QStringLiteral("psb"));
+    for (const QString& extra : TExtraFormats::extensions()) names.insert(extra);
     if (heif_have_decoder_for_format(heif_compression_HEVC))
       for (const char* name : {"heic", "heif", "hif"}) names.insert(QLatin1String(name));
     if (heif_have_decoder_for_format(heif_compression_AV1)) names.insert(QStringLiteral("avif"));

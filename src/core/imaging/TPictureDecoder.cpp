@@ -1,5 +1,6 @@
 #include "TPictureDecoder.h"
 
+#include "TExtraFormatReader.h"
 #include "TJpegEighth.h"
 #include "TPsdComposite.h"
 
@@ -437,7 +438,14 @@ TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,
   if (cancelled(cancel)) return TDecodedPicture::stopped();
 
   TDecodedPicture picture;
-  if (isJpeg(bytes)) {
+  // The further formats go by their extension and their own content test;
+  // content that fails it is read as whatever it is.
+  if (TExtraFormatReader::TResult extra = TExtraFormatReader::read(bytes, info.suffix());
+      extra.outcome != TExtraFormatReader::TOutcome::NotThisFormat) {
+    picture.image = extra.image;
+    picture.fullSize = extra.image.size();
+    picture.error = extra.error;
+  } else if (isJpeg(bytes)) {
     bool unsupported = false;
     picture = decodeJpeg(bytes, jpegOrientation(bytes), target, size, &unsupported);
     if (unsupported) picture = decodeWithReader(bytes, "jpeg", target, size, cancel);

@@ -26,8 +26,10 @@ struct TDecodedPicture {
 // Decodes the picture files a user keeps: JPEG (fast at 1/2, 1/4 or 1/8 where
 // that still covers the target), camera raw (the camera's own preview first,
 // the sensor data on a full-size request), HEIF/HEIC/AVIF, layered image
-// files' merged picture, and whatever the image readers know (PNG, TIFF,
-// WebP, GIF, BMP, ...); a huge PNG reduced, as it is read. Orientation tags are applied. A damaged file fails
+// files' merged picture, the further formats of TExtraFormatReader (SGI,
+// Photo-CD, RLA, Dr. Halo, fax, Autodesk, PSP; by extension and content test),
+// and whatever the image readers know (PNG, TIFF, WebP, GIF, BMP, ...); a
+// huge PNG reduced, as it is read. Orientation tags are applied. A damaged file fails
 // with the reason rather than showing half a picture.
 //
 // Functions only; any thread. A set cancel flag ends the decode at its next

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 // How often a running frame process is checked for the time limit and the
@@ -92,39 +94,52 @@ QImage readFrame(const QString& output, int edge, QString* reason) {
   return frame.convertToFormat(QImage::Format_RGB32);
 }
 
+// A frame at `at` (with pick, the most detailed of those that follow; when
+// that gives none, the first frame); null with the reason.
+QImage take(const QString& fileName, int edge, const QString& at, bool pick, const std::atomic<bool>* cancel,
+            QString* reason) {
+  const TProgram tool = program();
+  if (tool.path.isEmpty()) {
+    *reason = QStringLiteral("Films get no frame: the program %1 is not installed").arg(kProgramName);
+    return {};
+  }
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    *reason = QStringLiteral("No temporary folder for the film's frame: %1").arg(scratch.errorString());
+    return {};
+  }
+  // An absolute path, so that a name starting with '-' is never an option.
+  const QString film = QFileInfo(fileName).absoluteFilePath();
+  const QString output = scratch.filePath(QStringLiteral("frame.png"));
+  switch (run(tool, film, output, edge, at, pick, cancel, reason)) {
+    case TRun::Stopped:
+      return {};
+    case TRun::Frame:
+      if (QImage image = readFrame(output, edge, reason); !image.isNull()) return image;
+      break;
+    case TRun::NoFrame:
+      break;
+  }
+  // A clip of a few seconds runs out of frames to choose among after the
+  // seek: its first frame will do.
+  QFile::remove(output);
+  if (run(tool, film, output, edge, QStringLiteral("0"), false, cancel, reason) != TRun::Frame) return {};
+  return readFrame(output, edge, reason);
+}
+
 }  // namespace
 
 QImage TVideoFrame::grab(const QString& fileName, int edge, QString* error, const std::atomic<bool>* cancel) {
   QString reason;
-  const QImage frame = [&]() -> QImage {
-    const TProgram tool = program();
-    if (tool.path.isEmpty()) {
-      reason = QStringLiteral("Films get no frame: the program %1 is not installed").arg(kProgramName);
-      return {};
-    }
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-      reason = QStringLiteral("No temporary folder for the film's frame: %1").arg(scratch.errorString());
-      return {};
-    }
-    // An absolute path, so that a name starting with '-' is never an option.
-    const QString film = QFileInfo(fileName).absoluteFilePath();
-    const QString output = scratch.filePath(QStringLiteral("frame.png"));
-    switch (run(tool, film, output, edge, QStringLiteral("10%"), true, cancel, &reason)) {
-      case TRun::Stopped:
-        return {};
-      case TRun::Frame:
-        if (QImage image = readFrame(output, edge, &reason); !image.isNull()) return image;
-        break;
-      case TRun::NoFrame:
-        break;
-    }
-    // A clip of a few seconds runs out of frames to choose among after the
-    // seek: its first frame will do.
-    QFile::remove(output);
-    if (run(tool, film, output, edge, QStringLiteral("0"), false, cancel, &reason) != TRun::Frame) return {};
-    return readFrame(output, edge, &reason);
-  }();
+  const QImage frame = take(fileName, edge, QStringLiteral("10%"), true, cancel, &reason);
+  if (frame.isNull() && error) *error = reason;
+  return frame;
+}
+
+QImage TVideoFrame::grabAt(const QString& fileName, int edge, int percent, QString* error) {
+  QString reason;
+  const QImage frame =
+      take(fileName, edge, QStringLiteral("%1%").arg(std::clamp(percent, 0, 100)), false, nullptr, &reason);
   if (frame.isNull() && error) *error = reason;
   return frame;
 }

@@ -25,6 +25,11 @@ public:
   static QImage grab(const QString& fileName, int edge, QString* error = nullptr,
                      const std::atomic<bool>* cancel = nullptr);
 
+  // The frame percent of the way in, as it is (none chosen among its
+  // neighbours; the first frame when the seek gives none), fitted to edge:
+  // the stills of the film frame viewer.
+  static QImage grabAt(const QString& fileName, int edge, int percent, QString* error = nullptr);
+
   // For tests: runs program (a path) instead of the installed one, with its
   // own time limit; an empty program puts the installed one back.
   static void setProgram(const QString& program, std::chrono::milliseconds limit = kTimeLimit);

@@ -20,6 +20,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSafeFile.h"
+#include "formats/TExtraFormats.h"
 #include "imaging/TImageEffects.h"
 #include "imaging/TImageOverlay.h"
 #include "imaging/TPictureSaver.h"
@@ -723,6 +724,11 @@ bool TEditCommands::firstFrameOnlyAgreed() {
 }
 
 QByteArray TEditCommands::encodeFor(const QString& fileName, const QByteArray& source) {
+  // The formats that are only read: refused before anything is written.
+  if (const QString refusal = TExtraFormats::saveRefusal(QFileInfo(fileName).suffix()); !refusal.isEmpty()) {
+    mServices.prompter().warning(refusal, tr("Save Error"));
+    return {};
+  }
   if (TImageTransform::isJpegName(fileName)) {
     // The lossless file is the picture as it is, coded blocks untouched.
     if (!mLossless.isEmpty()) return mLossless;

@@ -1,0 +1,312 @@
+#include "TPspImage.h"
+
+#include "formats/TFormatSupport.h"
+
+#include <QCoreApplication>
+#include <QPainter>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <optional>
+
+namespace TPspImage {
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("TPspImage", text); }
+
+constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a\0\0\0\0";  // 32 bytes with its final zero
+constexpr int kSignatureSize = 32;
+constexpr char kBlockMagic[] = "~BK";  // with its zero: four bytes
+
+enum TBlock : quint16 { kImageBlock = 0, kPaletteBlock = 2, kLayerStartBlock = 3, kLayerBlock = 4, kChannelBlock = 5 };
+enum TCompression : quint16 { kNone = 0, kRle = 1, kDeflate = 2, kJpeg = 3 };
+enum TBitmap : quint16 { kImageBitmap = 0, kTransparencyMask = 1 };
+
+struct TFailure {
+  QString why;
+};
+
+// Little-endian reading within [start, end) of the file; any read past the
+// end is a failure.
+class TReader {
+ public:
+  TReader(const QByteArray& bytes, qsizetype start, qsizetype end) : mBytes(bytes), mAt(start), mEnd(end) {}
+  qsizetype at() const { return mAt; }
+  qsizetype end() const { return mEnd; }
+  bool atEnd() const { return mAt >= mEnd; }
+  const char* take(qsizetype count) {
+    if (count < 0 || count > mEnd - mAt) throw TFailure{tr("the file is cut short")};
+    const char* data = mBytes.constData() + mAt;
+    mAt += count;
+    return data;
+  }
+  void skipTo(qsizetype position) {
+    if (position < mAt || position > mEnd) throw TFailure{tr("a block's length is damaged")};
+    mAt = position;
+  }
+  quint8 u8() { return static_cast<quint8>(*take(1)); }
+  quint16 u16() {
+    const auto* p = reinterpret_cast<const unsigned char*>(take(2));
+    return static_cast<quint16>(p[0] | p[1] << 8);
+  }
+  quint32 u32() {
+    const auto* p = reinterpret_cast<const unsigned char*>(take(4));
+    return static_cast<quint32>(p[0]) | static_cast<quint32>(p[1]) << 8 | static_cast<quint32>(p[2]) << 16 |
+           static_cast<quint32>(p[3]) << 24;
+  }
+  qint32 i32() { return static_cast<qint32>(u32()); }
+  // A block header: its id and a reader over its body.
+  std::optional<std::pair<quint16, TReader>> block(int major) {
+    if (mEnd - mAt < 4) return std::nullopt;
+    if (std::memcmp(take(4), kBlockMagic, 4) != 0) throw TFailure{tr("a block header is damaged")};
+    const quint16 id = u16();
+    if (major < 4) (void)u32();
+    const quint32 length = u32();
+    if (length > static_cast<quint64>(mEnd - mAt)) throw TFailure{tr("the file is cut short")};
+    TReader body(mBytes, mAt, mAt + length);
+    mAt += length;
+    return std::make_pair(id, body);
+  }
+
+ private:
+  const QByteArray& mBytes;
+  qsizetype mAt;
+  qsizetype mEnd;
+};
+
+struct TAttributes {
+  int width = 0, height = 0;
+  quint16 compression = kNone;
+  quint16 depth = 0;
+  bool grey = false;
+};
+
+struct TRect {
+  qint32 left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+
+TRect rect(TReader& in) {
+  TRect r;
+  r.left = in.i32();
+  r.top = in.i32();
+  r.right = in.i32();
+  r.bottom = in.i32();
+  return r;
+}
+
+// One channel's bytes, width x height of them.
+QByteArray channelBytes(const char* data, quint32 length, quint16 compression, int width, int height) {
+  const qsizetype size = static_cast<qsizetype>(width) * height;
+  // No more room than the coded bytes can fill: a run of two bytes gives at
+  // most 127 pixels, deflate at most 1032 bytes a byte.
+  const qsizetype most = static_cast<qsizetype>(length) * (compression == kNone ? 1 : compression == kRle ? 64 : 1032);
+  if (size > most + 4 * height) throw TFailure{tr("a channel is cut short")};
+  QByteArray out(size, Qt::Uninitialized);
+  auto* q = reinterpret_cast<unsigned char*>(out.data());
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const unsigned char* pEnd = p + length;
+  switch (compression) {
+    case kNone: {
+      // Rows are padded to four bytes unless the data is exactly the pixels.
+      const qsizetype padded = (width + 3) / 4 * 4;
+      const qsizetype stride = static_cast<qsizetype>(length) >= padded * height ? padded : width;
+      if (static_cast<qsizetype>(length) < stride * (height - 1) + width) throw TFailure{tr("a channel is cut short")};
+      for (int y = 0; y < height; ++y) std::memcpy(q + y * width, p + y * stride, static_cast<size_t>(width));
+      return out;
+    }
+    case kRle: {
+      unsigned char* qEnd = q + size;
+      while (q < qEnd) {
+        if (p >= pEnd) throw TFailure{tr("a channel is cut short")};
+        int count = *p++;
+        if (count > 128) {
+          count -= 128;
+          if (p >= pEnd || count > qEnd - q) throw TFailure{tr("a channel's runs are damaged")};
+          std::memset(q, *p++, static_cast<size_t>(count));
+        } else {
+          if (count > pEnd - p || count > qEnd - q) throw TFailure{tr("a channel's runs are damaged")};
+          std::memcpy(q, p, static_cast<size_t>(count));
+          p += count;
+        }
+        q += count;
+      }
+      return out;
+    }
+    case kDeflate: {
+      uLongf produced = static_cast<uLongf>(size);
+      if (uncompress(q, &produced, p, length) != Z_OK || produced != static_cast<uLongf>(size))
+        throw TFailure{tr("a channel's compressed data is damaged")};
+      return out;
+    }
+    default:
+      throw TFailure{tr("this kind of compression (%1) is not read").arg(compression)};
+  }
+}
+
+// One layer block: its rectangle, opacity, visibility and channels, laid
+// onto the canvas.
+void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRgb>& palette, QImage& canvas) {
+  qsizetype infoEnd = 0;
+  if (major >= 4) {
+    infoEnd = in.at();
+    infoEnd += in.u32();  // the chunk's length counts itself
+    (void)in.take(in.u16());  // the layer's name
+  } else {
+    (void)in.take(256);
+  }
+  (void)in.u8();  // type
+  (void)rect(in);
+  const TRect saved = rect(in);
+  const quint8 opacity = in.u8();
+  (void)in.u8();  // blend mode: laid as normal
+  const bool visible = in.u8() != 0;
+  int channels = 0;
+  if (major >= 4) {
+    in.skipTo(infoEnd);
+    qsizetype bitmapEnd = in.at();
+    bitmapEnd += in.u32();
+    (void)in.u16();  // bitmaps
+    channels = in.u16();
+    in.skipTo(bitmapEnd);
+  } else {
+    (void)in.take(2 + 1 + 32 + 3);  // protection, group, mask rectangles, mask flags
+    (void)in.take(2 + 5 * 8);  // blend ranges
+    (void)in.u16();
+    channels = in.u16();
+  }
+  if (saved.width() <= 0 || saved.height() <= 0) {
+    // An empty layer may still carry its (empty) channels: nothing to lay.
+    return;
+  }
+  if (static_cast<qint64>(saved.width()) * saved.height() > TFormatSupport::kMaxPicturePixels)
+    throw TFailure{tr("a layer is too large")};
+  QByteArray colour[4];  // composite (grey or index), red, green, blue
+  QByteArray alpha;
+  for (int c = 0; c < channels; ++c) {
+    auto block = in.block(major);
+    if (!block) throw TFailure{tr("a layer's channels are missing")};
+    if (block->first != kChannelBlock) continue;
+    TReader& body = block->second;
+    qsizetype headerEnd = 0;
+    if (major >= 4) {
+      headerEnd = body.at();
+      headerEnd += body.u32();
+    }
+    const quint32 compressed = body.u32();
+    (void)body.u32();
+    const quint16 bitmap = body.u16();
+    const quint16 channel = body.u16();
+    if (major >= 4) body.skipTo(headerEnd);
+    const char* data = body.take(compressed);
+    if (bitmap == kImageBitmap && channel < 4)
+      colour[channel] = channelBytes(data, compressed, image.compression, saved.width(), saved.height());
+    else if (bitmap == kTransparencyMask)
+      alpha = channelBytes(data, compressed, image.compression, saved.width(), saved.height());
+  }
+  if (!visible) return;
+  const bool rgb = image.depth == 24;
+  if (rgb ? (colour[1].isEmpty() || colour[2].isEmpty() || colour[3].isEmpty()) : colour[0].isEmpty()) return;
+  QImage layer(saved.width(), saved.height(), QImage::Format_ARGB32);
+  if (layer.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
+  for (int y = 0; y < layer.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < layer.width(); ++x) {
+      const qsizetype i = static_cast<qsizetype>(y) * layer.width() + x;
+      const int a = (alpha.isEmpty() ? 255 : static_cast<unsigned char>(alpha[i])) * opacity / 255;
+      QRgb value;
+      if (rgb) {
+        value = qRgb(static_cast<unsigned char>(colour[1][i]), static_cast<unsigned char>(colour[2][i]),
+                     static_cast<unsigned char>(colour[3][i]));
+      } else {
+        const auto level = static_cast<unsigned char>(colour[0][i]);
+        value = image.grey || palette.isEmpty() ? qRgb(level, level, level) : palette.value(level, qRgb(0, 0, 0));
+      }
+      line[x] = qRgba(qRed(value), qGreen(value), qBlue(value), a);
+    }
+  }
+  QPainter painter(&canvas);
+  painter.drawImage(saved.left, saved.top, layer);
+}
+
+QImage decode(const QByteArray& file) {
+  TReader in(file, kSignatureSize, file.size());
+  const int major = in.u16();
+  (void)in.u16();
+  if (major < 3) throw TFailure{tr("this version (%1) of the format is not read").arg(major)};
+  TAttributes image;
+  QList<QRgb> palette;
+  QImage canvas;
+  while (auto block = in.block(major)) {
+    TReader& body = block->second;
+    switch (block->first) {
+      case kImageBlock: {
+        if (major >= 4) (void)body.u32();
+        image.width = body.i32();
+        image.height = body.i32();
+        (void)body.take(8 + 1);  // resolution and its unit
+        image.compression = body.u16();
+        image.depth = body.u16();
+        (void)body.u16();  // planes
+        (void)body.u32();  // colours
+        image.grey = body.u8() != 0;
+        if (image.width <= 0 || image.height <= 0 ||
+            static_cast<qint64>(image.width) * image.height > TFormatSupport::kMaxPicturePixels)
+          throw TFailure{tr("the picture's size (%1 x %2) is damaged").arg(image.width).arg(image.height)};
+        if (image.depth != 24 && image.depth != 8)
+          throw TFailure{tr("pictures of %1 bits a pixel are not read").arg(image.depth)};
+        if (image.compression == kJpeg || image.compression > kDeflate)
+          throw TFailure{tr("this kind of compression (%1) is not read").arg(image.compression)};
+        canvas = QImage(image.width, image.height, QImage::Format_ARGB32);
+        if (canvas.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
+        canvas.fill(Qt::white);
+        break;
+      }
+      case kPaletteBlock: {
+        if (major >= 4) (void)body.u32();
+        const quint32 entries = body.u32();
+        if (entries > 256) throw TFailure{tr("the palette is damaged")};
+        palette.clear();
+        for (quint32 i = 0; i < entries; ++i) {
+          const auto* bgra = reinterpret_cast<const unsigned char*>(body.take(4));
+          palette.append(qRgb(bgra[2], bgra[1], bgra[0]));
+        }
+        break;
+      }
+      case kLayerStartBlock: {
+        if (canvas.isNull()) throw TFailure{tr("the layers come before the picture's attributes")};
+        while (auto layer = body.block(major))
+          if (layer->first == kLayerBlock) drawLayer(layer->second, major, image, palette, canvas);
+        return canvas.convertToFormat(QImage::Format_RGB32);
+      }
+      default:
+        break;
+    }
+  }
+  throw TFailure{tr("the file holds no layers")};
+}
+
+}  // namespace
+
+bool looksLike(const QByteArray& head) {
+  return head.size() >= kSignatureSize && std::memcmp(head.constData(), kSignature, kSignatureSize) == 0;
+}
+
+QImage read(const QByteArray& file, QString* error) {
+  if (!looksLike(file)) {
+    *error = tr("the file holds no PSP picture");
+    return {};
+  }
+  try {
+    return decode(file);
+  } catch (const TFailure& failure) {
+    *error = failure.why;
+  } catch (const std::bad_alloc&) {
+    *error = tr("there is not enough memory for the picture");
+  }
+  return {};
+}
+
+}  // namespace TPspImage
