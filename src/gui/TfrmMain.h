@@ -11,6 +11,8 @@
 #include "app/TModeDisplay.h"
 #include "app/TSettings.h"
 #include "editing/TEditCommands.h"
+#include "formats/TFormatCommands.h"
+#include "viewer/TTextCommands.h"
 #include "favorites/TFavoritesPage.h"
 #include "search/TDatabasePage.h"
 #include "fileops/TFileCommands.h"
@@ -231,6 +233,9 @@ private:
   void buildFileCommands();
   // The Image menu: the edits of the shown picture, undo and saving.
   void buildEditCommands();
+  // The text pane's editing (save, save as, a new text, the text tool bar)
+  // and the commands on file types (formats, open in editor).
+  void buildDocumentCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file
@@ -342,6 +347,8 @@ private:
   TWatchCommands* mWatchCommands = nullptr;    // "Watch Folder..."
   QMenu* mImageMenu = nullptr;
   std::unique_ptr<TEditCommands> mEditCommands;
+  std::unique_ptr<TTextCommands> mTextCommands;
+  std::unique_ptr<TFormatCommands> mFormatCommands;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;
