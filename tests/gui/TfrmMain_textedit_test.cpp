@@ -8,9 +8,11 @@
 
 #include "app/TCommandTable.h"
 #include "formats/TRtf.h"
+#include "search/TListedFile.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -56,26 +58,45 @@ TEST_F(TextEditTest, PlainTextIsSavedInItsOwnEncodingAndLineEnds) {
 }
 
 TEST_F(TextEditTest, AChangedTextIsNeverLeftUnasked) {
-  const QString first = w.dir.file(QStringLiteral("first.txt"));
-  const QString second = w.dir.file(QStringLiteral("second.txt"));
+  QDir().mkpath(w.dir.file(QStringLiteral("texts")));
+  const QString first = w.dir.file(QStringLiteral("texts/first.txt"));
+  const QString second = w.dir.file(QStringLiteral("texts/second.txt"));
   TestFiles::write(first, "first\n");
   TestFiles::write(second, "second\n");
-  show(first);
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("texts")));
+  settle();
+  auto* grid = w.window.findChild<QTableView*>(QStringLiteral("grdFolderFiles"));
+  ASSERT_TRUE(grid);
+  // Makes the row of that name current, as a click does.
+  const auto pick = [&](const QString& name) {
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+      if (grid->model()->index(row, 0).data(TListedFile::NameRole).toString() == name) {
+        grid->setFocus();
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        settle();
+        return;
+      }
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+  };
+  pick(QStringLiteral("first.txt"));
+  ASSERT_EQ(w.window.currentFile(), first);
   typeAtEnd(QStringLiteral("more"));
   // Cancel: the user stays on the changed text.
   w.prompter.expectChoice(QStringLiteral("first.txt"), 3);
-  show(second);
+  pick(QStringLiteral("second.txt"));
   EXPECT_EQ(w.window.currentFile(), first);
   EXPECT_TRUE(text()->toPlainText().endsWith(QStringLiteral("more")));
   // No: the changes go, the file stays as it was.
   w.prompter.expectChoice(QStringLiteral("first.txt"), 2);
-  show(second);
+  pick(QStringLiteral("second.txt"));
   EXPECT_EQ(w.window.currentFile(), second);
   EXPECT_EQ(TestFiles::read(first), QByteArray("first\n"));
   // Yes: written before the next file is shown.
   typeAtEnd(QStringLiteral("added"));
   w.prompter.expectChoice(QStringLiteral("second.txt"), 0);
-  show(first);
+  pick(QStringLiteral("first.txt"));
+  EXPECT_EQ(w.window.currentFile(), first);
   EXPECT_EQ(TestFiles::read(second), QByteArray("second\nadded"));
 }
 

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <climits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,25 @@ int codePageOfCharset(int charset) {
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   return (c | 0x20) - 'a' + 10;
+}
+
+// Paragraph alignment words ("pard" goes back to the left).
+std::optional<Qt::Alignment> alignmentOf(const QByteArray& word) {
+  if (word == "pard" || word == "ql") return Qt::AlignLeft;
+  if (word == "qc") return Qt::AlignHCenter;
+  if (word == "qr") return Qt::AlignRight;
+  if (word == "qj") return Qt::AlignJustify;
+  return std::nullopt;
+}
+
+// Words that stand for one character; 0 for any other.
+char16_t specialCharacter(const QByteArray& word) {
+  static const QHash<QByteArray, char16_t> characters = {
+      {"line", QChar::LineSeparator}, {"tab", u'\t'},     {"cell", u'\t'},      {"emdash", 0x2014},
+      {"endash", 0x2013},             {"lquote", 0x2018}, {"rquote", 0x2019},   {"ldblquote", 0x201C},
+      {"rdblquote", 0x201D},          {"bullet", 0x2022}, {"emspace", u' '},    {"enspace", u' '},
+      {"qmspace", u' '}};
+  return characters.value(word, 0);
 }
 
 // Words whose group is skipped whole: nothing of theirs is text.
@@ -150,6 +170,7 @@ class TRtfReader {
     mFontName.clear();
   }
 
+  // A byte of text (or one of the stand-ins that follow a \uN).
   void literal(unsigned char byte) {
     if (mPendingSkip > 0) {
       --mPendingSkip;
@@ -295,18 +316,8 @@ class TRtfReader {
           byte = byte * 16 + hexValue(mBytes[mPos++]);
           ++digits;
         }
-        if (digits == 0) return;
-        if (mPendingSkip > 0) {
-          --mPendingSkip;
-          return;
-        }
-        if (skipping()) return;
-        if (byte < 0x80) {
-          flushBytes();
-          text(QChar(byte));
-        } else {
-          mPendingBytes.append(static_cast<char>(byte));
-        }
+        // An escaped byte counts as one, as a literal one does.
+        if (digits > 0) literal(static_cast<unsigned char>(byte));
         return;
       }
       case '*':
@@ -417,43 +428,13 @@ class TRtfReader {
       s.colour = 0;
       s.halfPoints = kDefaultHalfPoints;
       s.font = mDefaultFont;
-    } else if (word == "pard") {
-      s.alignment = Qt::AlignLeft;
-      if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;
-    } else if (word == "ql") {
-      s.alignment = Qt::AlignLeft;
-      if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;
-    } else if (word == "qc") {
-      s.alignment = Qt::AlignHCenter;
-      if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;
-    } else if (word == "qr") {
-      s.alignment = Qt::AlignRight;
-      if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;
-    } else if (word == "qj") {
-      s.alignment = Qt::AlignJustify;
+    } else if (const auto alignment = alignmentOf(word)) {
+      s.alignment = *alignment;
       if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;
     } else if (word == "par" || word == "page" || word == "row" || word == "sect") {
       paragraph();
-    } else if (word == "line") {
-      special(QChar::LineSeparator);
-    } else if (word == "tab" || word == "cell") {
-      special(u'\t');
-    } else if (word == "emdash") {
-      special(0x2014);
-    } else if (word == "endash") {
-      special(0x2013);
-    } else if (word == "lquote") {
-      special(0x2018);
-    } else if (word == "rquote") {
-      special(0x2019);
-    } else if (word == "ldblquote") {
-      special(0x201C);
-    } else if (word == "rdblquote") {
-      special(0x201D);
-    } else if (word == "bullet") {
-      special(0x2022);
-    } else if (word == "emspace" || word == "enspace" || word == "qmspace") {
-      special(u' ');
+    } else if (const char16_t c = specialCharacter(word)) {
+      special(c);
     }
   }
 

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -35,6 +36,28 @@
 namespace {
 
 using TEditableText::TKind;
+
+// The formatting keys of the text pane: the pane's own, so they never clash
+// with the window's shortcuts, and only while it has the focus.
+class TFormatKeys final : public QObject {
+ public:
+  TFormatKeys(QObject* parent, std::function<QAction*(int key)> actionFor)
+      : QObject(parent), mActionFor(std::move(actionFor)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return false;
+    QAction* action = mActionFor(key->key());
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+  }
+
+ private:
+  std::function<QAction*(int key)> mActionFor;
+};
 
 }  // namespace
 
@@ -50,6 +73,7 @@ TTextCommands::TTextCommands(const TMainServices& services, TViewerPage& viewer,
   QTextEdit* text = mPanes->textEdit();
   QObject::connect(text, &QTextEdit::currentCharFormatChanged, mBar, [this] { followCaret(); });
   QObject::connect(text, &QTextEdit::cursorPositionChanged, mBar, [this] { followCaret(); });
+  QObject::connect(mPanes, &TViewerPanes::shownChanged, mBar, [this] { followCaret(); });
 }
 
 TTextCommands::~TTextCommands() {
@@ -113,10 +137,8 @@ void TTextCommands::buildToolBar(QMainWindow& window) {
     QAction* action = mBar->addAction(QIcon::fromTheme(QString::fromLatin1(icon)), text);
     action->setObjectName(QString::fromLatin1(id));
     action->setCheckable(true);
-    action->setShortcut(key);
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // The keys act in the text pane only.
-    mPanes->textEdit()->addAction(action);
+    if (!key.isEmpty())
+      action->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
     return action;
   };
   mBold = toggle("actTextBold", "format-text-bold", tr("Bold"), QKeySequence(Qt::CTRL | Qt::Key_B));
@@ -138,6 +160,11 @@ void TTextCommands::buildToolBar(QMainWindow& window) {
     format.setFontUnderline(on);
     formatSelection(format);
   });
+  mPanes->textEdit()->installEventFilter(new TFormatKeys(mBar, [this](int key) -> QAction* {
+    if (!richShown()) return nullptr;
+    // Triggered, the button toggles as under a click.
+    return key == Qt::Key_B ? mBold : key == Qt::Key_I ? mItalic : key == Qt::Key_U ? mUnderline : nullptr;
+  }));
   mBullets = toggle("actTextBullets", "format-list-unordered", tr("Bullets"), {});
   QObject::connect(mBullets, &QAction::triggered, mBar, [this](bool on) {
     if (mUpdatingBar || !richShown()) return;

@@ -91,6 +91,7 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   mPdfScroll = scroll;
   mStack->addWidget(scroll);
   layout->addWidget(mStack, 1);
+  connect(mStack, &QStackedWidget::currentChanged, this, &TViewerPanes::shownChanged);
 
   mPageBar = new QWidget(this);
   mPageBar->setObjectName(QStringLiteral("pnlPages"));
@@ -240,6 +241,7 @@ void TViewerPanes::setTextKind(TEditableText::TKind kind) {
   mText->setUndoRedoEnabled(false);
   mText->setUndoRedoEnabled(editable);
   mText->document()->setModified(false);
+  emit shownChanged();
 }
 
 void TViewerPanes::setTextReadOnly(const QString& reason) {

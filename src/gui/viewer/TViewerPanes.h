@@ -92,6 +92,8 @@ class TViewerPanes : public QWidget {
   void pageWanted(int page);
   // The user changed the editable text (not the program filling the pane).
   void textEdited();
+  // Another page is shown, or the text pane's kind changed.
+  void shownChanged();
 
  private:
   void renderPdfPage();
