@@ -200,6 +200,8 @@ void TTextCommands::buildToolBar(QMainWindow& window) {
   QObject::connect(mBar, &QToolBar::orientationChanged, mBar, [this](Qt::Orientation orientation) {
     mFont->setFixedWidth(orientation == Qt::Vertical ? mSize->sizeHint().width() : 145);
   });
+  // A row of its own: the window's bars fill theirs.
+  window.addToolBarBreak(Qt::TopToolBarArea);
   window.addToolBar(Qt::TopToolBarArea, mBar);
   mBar->hide();
 }
