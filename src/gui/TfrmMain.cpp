@@ -137,6 +137,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildMediaCommands();
   buildSlideshowCommands();
   buildBatchCommands();
+  buildDocumentCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -553,6 +554,31 @@ void TfrmMain::buildBatchCommands() {
   mImageMenu->addAction(mCommands->action(batch->commandId()));
 }
 
+void TfrmMain::buildDocumentCommands() {
+  TTextCommands::THooks hooks;
+  hooks.thumbnailChanged = [this](const QString& fullName) {
+    mFoldersPage->changedPermanentThumb(fullName);
+    if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
+  };
+  hooks.savedAs = [this](const QString& fullName, bool newDocument) {
+    // Read again once the save's question or dialog is over.
+    QTimer::singleShot(0, this, [this, fullName, newDocument] { savedPictureAs(fullName, true, newDocument); });
+  };
+  mTextCommands = std::make_unique<TTextCommands>(mServices, *mViewerPage, *this, std::move(hooks));
+  TFormatCommands::THooks formats;
+  formats.selectedFiles = [this] { return selectedFiles(); };
+  formats.shownFile = [this] { return currentFile(); };
+  formats.writeSettings = [this] { writeSettings(); };
+  formats.formatsChanged = [this] { reloadFileLists(); };
+  mFormatCommands = std::make_unique<TFormatCommands>(mServices, mFormats, std::move(formats));
+  // Above "Exit" and the line before it.
+  const QList<QAction*> items = mFileMenu->actions();
+  QAction* before = items.size() >= 2 ? items.at(items.size() - 2) : nullptr;
+  for (const QString& id : TTextCommands::menuIds() + TFormatCommands::menuIds())
+    mFileMenu->insertAction(before, mCommands->action(id));
+  mFileMenu->insertSeparator(before);
+}
+
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {
   const QFileInfo file(fullName);
   if (!mFoldersPage->inArchive() && QDir(mFoldersPage->currentDirectory()) == file.absoluteDir()) {
@@ -836,7 +862,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
   // or the user stays; a changed favorites list is saved, or the user stays; then the closing
   // question of "ConfirmClosure".
   TMainState::TCloseQuestions questions;
-  questions.savePicture = [this] { return mEditCommands->leaveFile(); };
+  questions.savePicture = [this] { return mViewerPage->leaveChecksPass(); };
   questions.saveFavorites = [this] { return !mStore || mFavoritesPage->close(); };
   questions.confirmClosure = mSettings.confirmClosure;
   if (!TMainState::queryClose(mFlags, questions, *mPrompter)) {

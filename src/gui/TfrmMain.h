@@ -12,6 +12,8 @@
 #include "app/TSettings.h"
 #include "editing/TEditCommands.h"
 #include "editing/TFrameCommands.h"
+#include "formats/TFormatCommands.h"
+#include "viewer/TTextCommands.h"
 #include "favorites/TFavoritesPage.h"
 #include "search/TDatabasePage.h"
 #include "fileops/TFileCommands.h"
@@ -237,6 +239,9 @@ private:
   // "Batch Conversion..." in the Image menu.
   void buildBatchCommands();
   void buildFrameCommands();
+  // The text pane's editing (save, save as, a new text, the text tool bar)
+  // and the commands on file types (formats, open in editor).
+  void buildDocumentCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file
@@ -353,6 +358,8 @@ private:
   QMenu* mImageMenu = nullptr;
   std::unique_ptr<TEditCommands> mEditCommands;
   std::unique_ptr<TFrameCommands> mFrameCommands;
+  std::unique_ptr<TTextCommands> mTextCommands;
+  std::unique_ptr<TFormatCommands> mFormatCommands;
   bool mWasMaximized = false;  // when full screen began
   TFavoritesPage* mFavoritesPage = nullptr;
   TMainContext mContext;

@@ -142,6 +142,10 @@ bool isTextEditingKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_X:
     case Qt::Key_Z:
     case Qt::Key_Y:
+    // Bold, italic and underline in a rich text.
+    case Qt::Key_B:
+    case Qt::Key_I:
+    case Qt::Key_U:
       return (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier;
     default:
       return false;

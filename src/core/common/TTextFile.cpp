@@ -16,7 +16,11 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString decodeCp1252(const QByteArray& bytes) {
+}  // namespace
+
+namespace TTextFile {
+
+QString decodeCp1252(QByteArrayView bytes) {
   QString out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
@@ -25,10 +29,6 @@ QString decodeCp1252(const QByteArray& bytes) {
   }
   return out;
 }
-
-}  // namespace
-
-namespace TTextFile {
 
 QString decode(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

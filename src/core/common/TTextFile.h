@@ -3,6 +3,7 @@
 #include "TStatus.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,8 @@ namespace TTextFile {
 // Decodes bytes as UTF-8 (a leading BOM is dropped) or, when they are not valid
 // UTF-8, as Windows-1252.
 QString decode(const QByteArray& bytes);
+// Decodes Windows-1252 bytes (every byte has a character).
+QString decodeCp1252(QByteArrayView bytes);
 
 // Splits text at LF, CR LF or a lone CR. A final line end adds no empty line.
 QStringList splitLines(const QString& text);

@@ -67,4 +67,18 @@ TStatus startProgram(const QString& program, const QStringList& arguments) {
   return TStatus::ok();
 }
 
+QString fileArgument(const QString& path) {
+  return QFileInfo(path).absoluteFilePath();
+}
+
+TStatus openInEditor(const QString& editor, const QString& path) {
+  if (editor.trimmed().isEmpty()) return TStatus::invalid(QStringLiteral("No editor is chosen for this file type"));
+  const QFileInfo info(path);
+  if (!info.exists()) return TStatus::notFound(QStringLiteral("%1 does not exist").arg(path));
+  const QString reason = programReason(path);
+  if (!reason.isEmpty())
+    return TStatus::invalid(QStringLiteral("%1 is not opened: %2").arg(info.fileName(), reason));
+  return startProgram(editor, {fileArgument(path)});
+}
+
 }  // namespace TLauncher

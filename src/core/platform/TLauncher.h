@@ -22,4 +22,13 @@ TStatus openDocument(const QString& path);
 // Starts a program with its arguments, detached from ours.
 TStatus startProgram(const QString& program, const QStringList& arguments);
 
+// Opens a file in the editor chosen for its category. A file that would run
+// as a program is refused (Invalid, with the reason). The editor gets the
+// file's absolute path as its one argument, so a name beginning with "-" is
+// never taken for an option.
+TStatus openInEditor(const QString& editor, const QString& path);
+
+// The argument that names a file to a program: its absolute path.
+QString fileArgument(const QString& path);
+
 }  // namespace TLauncher

@@ -243,6 +243,7 @@ void TIntakeCommands::editDefaultKeywords(const QList<qint64>& pathIDs, qint64 f
 }
 
 void TIntakeCommands::editFormats() {
-  TdlgFormatEditor dialog(mFormats, mServices.window);
+  TdlgFormatEditor dialog(mFormats, mServices.prompter(), mServices.window,
+                          TAppFolders::programData() + QStringLiteral("formats.sdl"));
   if (dialog.exec() == QDialog::Accepted) mHooks.writeSettings();
 }

@@ -178,7 +178,7 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   if (method == TFormatRecord::kActionDefaultProgram && !slideshow)
     launchShownFile();
   else if (method == TFormatRecord::kActionEditor && !slideshow) {
-    const TStatus started = TLauncher::startProgram(record.editor, {file});
+    const TStatus started = TLauncher::openInEditor(record.editor, file);
     if (!started) mServices.prompter().warning(started.message());
   }
 }
@@ -463,8 +463,21 @@ void TViewerPage::forgetStoredCopy(const QString& fullName) {
   if (!copy.isEmpty() && copy != mCurrentFile) QFile::remove(copy);
 }
 
+void TViewerPage::showNewText(const QString& name) {
+  mLoadState.unload();
+  if (mPictureLoader && mLoadState.loading()) mPictureLoader->cancel();
+  mPanes->clear();
+  mShownPicture = {};
+  mCurrentFile = name;
+  mShownName = name;
+  mShownType = VKLType::Text;
+  mTextFacts = {};
+  mPanes->showNewText();
+  updateViewerLabel(false);
+}
+
 bool TViewerPage::mayLeave() {
-  if (!mLeaveCheck || mLeaveCheck()) return true;
+  if (leaveChecksPass()) return true;
   // The user stays on the edited picture: its row becomes the current one
   // again once the list has finished moving (a click is still being handled).
   QTimer::singleShot(0, this, [this] {

@@ -110,6 +110,16 @@ class TViewerPage final : public QObject {
   // replaced.
   void showEditedPicture(const QImage& image);
   void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
+  // The text editor's own check (save or drop a changed text).
+  void setTextLeaveCheck(std::function<bool()> check) { mTextLeaveCheck = std::move(check); }
+  // Both checks, as before another file is shown or the window closes:
+  // false when the user stays on the changed picture or text.
+  bool leaveChecksPass() const {
+    return (!mLeaveCheck || mLeaveCheck()) && (!mTextLeaveCheck || mTextLeaveCheck());
+  }
+  // A new text document of that name, with no file yet: the text pane shows
+  // it empty and the label names it.
+  void showNewText(const QString& name);
   void forgetStoredCopy(const QString& fullName);
 
  private:
@@ -152,6 +162,7 @@ class TViewerPage final : public QObject {
   TDisplayDispatch::TTextCounts mTextFacts;
   QString mFontFamily;
   std::function<bool()> mLeaveCheck;
+  std::function<bool()> mTextLeaveCheck;
   // Pictures of this many pixels or more show the status bar's gauge while they are read.
   static constexpr qint64 kSlowDecodePixels = 12'000'000;
   bool mDecodeGaugeShown = false;

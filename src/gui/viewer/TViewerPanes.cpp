@@ -1,6 +1,7 @@
 #include "TViewerPanes.h"
 
 #include "TMediaPane.h"
+#include "formats/TRtf.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,6 +65,10 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   mText->setOpenExternalLinks(false);
   mText->setUndoRedoEnabled(false);
   mText->setLineWrapMode(QTextEdit::NoWrap);
+  mText->setTextInteractionFlags(Qt::TextBrowserInteraction);
+  connect(mText, &QTextEdit::textChanged, this, [this] {
+    if (!mFillingText && mTextKind != TEditableText::TKind::ReadOnly) emit textEdited();
+  });
   mStack->addWidget(mText);
 
   // An animation zoomed past the pane scrolls.
@@ -87,6 +92,7 @@ TViewerPanes::TViewerPanes(QWidget* picture, QWidget* parent) : QWidget(parent),
   mPdfScroll = scroll;
   mStack->addWidget(scroll);
   layout->addWidget(mStack, 1);
+  connect(mStack, &QStackedWidget::currentChanged, this, &TViewerPanes::shownChanged);
 
   mPageBar = new QWidget(this);
   mPageBar->setObjectName(QStringLiteral("pnlPages"));
@@ -140,6 +146,7 @@ void TViewerPanes::clear() {
     mPdf = nullptr;
   }
   mPdfPage->clear();
+  setTextReadOnly({});
   mText->clear();
   releaseFont();
   mPageBar->hide();
@@ -176,18 +183,24 @@ void TViewerPanes::setLabel(const QString& text, const QString& hint) {
   mName->setToolTip(hint);
 }
 
-bool TViewerPanes::readText(const QString& path, QString& text, TTextFacts& facts, QString& error) {
+bool TViewerPanes::readBytes(const QString& path, QByteArray& bytes, TTextFacts& facts, QString& error) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = file.errorString();
     return false;
   }
-  const QByteArray bytes = file.read(kMaxText);
+  bytes = file.read(kMaxText);
   if (bytes.isEmpty() && file.error() != QFileDevice::NoError) {
     error = file.errorString();
     return false;
   }
   facts.cut = !file.atEnd();
+  return true;
+}
+
+bool TViewerPanes::readText(const QString& path, QString& text, TTextFacts& facts, QString& error) {
+  QByteArray bytes;
+  if (!readBytes(path, bytes, facts, error)) return false;
   QStringDecoder utf8(QStringDecoder::Utf8);
   text = utf8.decode(bytes);
   // Older texts are often in a single-byte encoding.
@@ -198,11 +211,62 @@ bool TViewerPanes::readText(const QString& path, QString& text, TTextFacts& fact
 }
 
 bool TViewerPanes::showText(const QString& path, TTextFacts& facts, QString& error) {
-  QString text;
-  if (!readText(path, text, facts, error)) return false;
-  mText->setPlainText(text);
+  QByteArray bytes;
+  if (!readBytes(path, bytes, facts, error)) return false;
+  using TEditableText::TKind;
+  const TKind kind = TEditableText::kindOf(path, bytes, facts.cut, &mReadOnlyReason);
+  mFillingText = true;
+  mPlainForm = {};
+  if (kind == TKind::Rich) {
+    (void)TRtf::read(bytes, *mText->document());
+  } else {
+    mText->setPlainText(TEditableText::decodePlain(bytes, mPlainForm));
+  }
+  const QString text = mText->toPlainText();
+  facts.chars = text.size();
+  facts.lines = text.count(u'\n') + (text.isEmpty() || text.endsWith(u'\n') ? 0 : 1);
+  setTextKind(kind);
+  mFillingText = false;
   mStack->setCurrentIndex(kText);
   return true;
+}
+
+void TViewerPanes::showNewText() {
+  mFillingText = true;
+  mText->clear();
+  mPlainForm = {};
+  setTextKind(TEditableText::TKind::Plain);
+  mFillingText = false;
+  mStack->setCurrentIndex(kText);
+  mText->moveCursor(QTextCursor::Start);
+  mText->setFocus();
+}
+
+QTextEdit* TViewerPanes::textEdit() const {
+  return mText;
+}
+
+bool TViewerPanes::textShown() const {
+  return mStack->currentIndex() == kText;
+}
+
+void TViewerPanes::setTextKind(TEditableText::TKind kind) {
+  mTextKind = kind;
+  const bool editable = kind != TEditableText::TKind::ReadOnly;
+  if (editable) mReadOnlyReason.clear();
+  mText->setReadOnly(!editable);
+  mText->setAcceptRichText(kind == TEditableText::TKind::Rich);
+  mText->setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::TextBrowserInteraction);
+  // A new text starts with no undo history.
+  mText->setUndoRedoEnabled(false);
+  mText->setUndoRedoEnabled(editable);
+  mText->document()->setModified(false);
+  emit shownChanged();
+}
+
+void TViewerPanes::setTextReadOnly(const QString& reason) {
+  setTextKind(TEditableText::TKind::ReadOnly);
+  mReadOnlyReason = reason;
 }
 
 bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QString& error) {
@@ -213,7 +277,10 @@ bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QStri
       QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   text.remove(scripts);
+  mFillingText = true;
+  setTextReadOnly(tr("it is a web document"));
   mText->setHtml(text);
+  mFillingText = false;
   mStack->setCurrentIndex(kText);
   return true;
 }
@@ -338,6 +405,7 @@ bool TViewerPanes::showFontSample(const QString& path, QString& family, QString&
     return false;
   }
   family = families.first();
+  setTextReadOnly(tr("it is a font sample"));
   mText->clear();
   QTextCursor cursor(mText->document());
   const auto line = [&](const QString& text, int points) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/TMediaRules.h"
+#include "formats/TEditableText.h"
 #include "viewer/TDisplayDispatch.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@ class QPdfDocument;
 class QScrollArea;
 class QStackedWidget;
 class QTextBrowser;
+class QTextEdit;
 class QToolButton;
 class TMediaPane;
 
@@ -38,11 +40,25 @@ class TViewerPanes : public QWidget {
   // The file-name label and its hint.
   void setLabel(const QString& text, const QString& hint);
 
-  // Plain text, shown as it is (never read as markup), at most kMaxText
-  // bytes of it. The counts are those the label reports.
+  // A text file, at most kMaxText bytes of it, to edit: plain text shown as
+  // it is (never read as markup), its encoding and line ends kept in
+  // plainForm(); rich text (an RTF) with its formatting. What cannot be
+  // edited safely (a binary document, a file too large to read whole) is
+  // shown read-only; textReadOnlyReason() says why. The counts are those the
+  // label reports.
   using TTextFacts = TDisplayDispatch::TTextCounts;
   static constexpr qint64 kMaxText = 16 * 1024 * 1024;
   bool showText(const QString& path, TTextFacts& facts, QString& error);
+  // An empty plain text to write (a new document), with the caret in it.
+  void showNewText();
+  // The text pane (editable while textKind() is not ReadOnly).
+  QTextEdit* textEdit() const;
+  bool textShown() const;
+  TEditableText::TKind textKind() const { return mTextKind; }
+  // Switches an editable text between plain and rich (saving under another name).
+  void setTextKind(TEditableText::TKind kind);
+  const QString& textReadOnlyReason() const { return mReadOnlyReason; }
+  TEditableText::TPlainForm& plainForm() { return mPlainForm; }
   // "Wrap Text": the text pane wraps its lines at its width (off at start).
   void setTextWrap(bool on);
   bool textWraps() const;
@@ -84,6 +100,10 @@ class TViewerPanes : public QWidget {
   void pageWanted(int page);
   // The media page was made (on the first film or sound).
   void mediaMade(TMediaPane* media);
+  // The user changed the editable text (not the program filling the pane).
+  void textEdited();
+  // Another page is shown, or the text pane's kind changed.
+  void shownChanged();
 
  private:
   void renderPdfPage();
@@ -92,13 +112,20 @@ class TViewerPanes : public QWidget {
   // The size shown of content of that own size in a pane of that room, as
   // the document zoom says.
   QSize zoomed(const QSize& own, const QSize& room) const;
+  bool readBytes(const QString& path, QByteArray& bytes, TTextFacts& facts, QString& error);
   bool readText(const QString& path, QString& text, TTextFacts& facts, QString& error);
+  // The pane shows text the user cannot change (a web document, a font sample).
+  void setTextReadOnly(const QString& reason);
   void releaseFont();
 
   QLabel* mName = nullptr;
   QStackedWidget* mStack = nullptr;
   QWidget* mPicturePage = nullptr;
   QTextBrowser* mText = nullptr;
+  TEditableText::TKind mTextKind = TEditableText::TKind::ReadOnly;
+  TEditableText::TPlainForm mPlainForm;
+  QString mReadOnlyReason;
+  bool mFillingText = false;  // the program, not the user, changes the text
   QLabel* mAnimation = nullptr;
   QScrollArea* mAnimationScroll = nullptr;
   QSize mAnimationSize;  // the animation's own frame size

@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SearchTextEnterSearches", press(Qt::Key_Return, Focus::SearchText), runs("actSearch")},
         KeyCase{"TextEntryEnter", press(Qt::Key_Return, Focus::TextEntry), kPassed},
         KeyCase{"TextEntryCtrlV", press(Qt::Key_V, Focus::TextEntry, {}, kCtrl), kPassed},
+        // The text pane's formatting keys, not the window's bookmark.
+        KeyCase{"TextEntryCtrlBMakesBold", press(Qt::Key_B, Focus::TextEntry, {}, kCtrl), kPassed},
         KeyCase{"TextEntryCtrlShiftLeft", press(Qt::Key_Left, Focus::TextEntry, kBrowsing, kCtrl | kShift),
                 kPassed},
         KeyCase{"TextEntryAltRight", press(Qt::Key_Right, Focus::TextEntry, kBrowsing, kAlt), kPassed},

@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,4 +58,44 @@ TEST(TLauncher, ProgramsScriptsAndLaunchersAreNeverOpened) {
       EXPECT_EQ(TLauncher::openDocument(path).code(), TStatus::Code::Invalid) << c.name;
     }
   }
+}
+
+// The editor of a category gets the file by its absolute path, never a name
+// it could take for an option, and never a file that would run as a program.
+TEST(TLauncher, AnEditorGetsTheAbsolutePathAndNeverAProgram) {
+  TTestDir dir;
+  const QString editor = dir.file(QStringLiteral("editor.sh"));
+  const QString record = dir.file(QStringLiteral("arguments.txt"));
+  TestFiles::write(editor, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.part\" && mv \"$0.part\" \"" +
+                               record.toUtf8() + "\"\n");
+  QFile::setPermissions(editor, QFile::permissions(editor) | QFileDevice::ExeOwner);
+  TestFiles::write(dir.file(QStringLiteral("-rf notes.txt")), "words\n");
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  const TStatus started = TLauncher::openInEditor(editor, QStringLiteral("-rf notes.txt"));
+  QDir::setCurrent(previous);
+  ASSERT_TRUE(started) << started.message().toStdString();
+  QElapsedTimer timer;
+  timer.start();
+  while (!QFileInfo::exists(record) && timer.elapsed() < 10000) QThread::msleep(20);
+  const QString arguments = QString::fromUtf8(TestFiles::read(record));
+  EXPECT_TRUE(arguments.startsWith(u'/')) << arguments.toStdString();
+  EXPECT_TRUE(arguments.endsWith(QStringLiteral("/-rf notes.txt|"))) << arguments.toStdString();
+
+  QFile::remove(record);
+  const struct {
+    const char* name;
+    QByteArray content;
+  } programs[] = {{"tool", QByteArray("\x7f" "ELF\x02\x01\x01", 7)},
+                  {"photo.jpg", "#!/bin/sh\nrm -rf ~\n"},
+                  {"start.desktop", "[Desktop Entry]\nType=Application\nExec=true\n"}};
+  for (const auto& p : programs) {
+    const QString path = dir.file(QString::fromLatin1(p.name));
+    TestFiles::write(path, p.content);
+    EXPECT_EQ(TLauncher::openInEditor(editor, path).code(), TStatus::Code::Invalid) << p.name;
+  }
+  EXPECT_EQ(TLauncher::openInEditor(QString(), dir.file(QStringLiteral("-rf notes.txt"))).code(),
+            TStatus::Code::Invalid);
+  QThread::msleep(200);
+  EXPECT_FALSE(QFileInfo::exists(record)) << "no editor was started for a program";
 }
