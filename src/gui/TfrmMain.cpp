@@ -16,6 +16,7 @@
 #include "common/TTempFolder.h"
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
+#include "folders/TArchiveCommands.h"
 #include "folders/TThumbnailCommands.h"
 #include "intake/TAcquireCommands.h"
 #include "intake/TFolderFileList.h"
@@ -28,6 +29,7 @@
 #include "platform/TAppFolders.h"
 #include "platform/TSettingsStore.h"
 #include "search/TCatalogListModel.h"
+#include "search/TFolderListModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TWorkingTableModel.h"
@@ -35,9 +37,11 @@
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 #include "transfer/TTransferCommands.h"
+#include "viewer/TDesktopCommands.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
+#include "viewer/TWebCommands.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -68,6 +72,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -129,6 +134,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildModeDisplay();
   buildFileCommands();
   buildEditCommands();
+  buildDesktopCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -455,6 +461,31 @@ void TfrmMain::buildEditCommands() {
     else
       mImageMenu->addAction(mCommands->action(id));
   }
+}
+
+void TfrmMain::buildDesktopCommands() {
+  // The web tool bar is the "Internet" bar of View > Toolbars.
+  constexpr int kInternetToolbar = 15;
+  TWebCommands::THooks web;
+  web.showLocal = [this](const QString& path) { directShow(path, false, false); };
+  new TWebCommands(mServices, *mViewerPage, mView->toolbar(kInternetToolbar), std::move(web), this);
+  TDesktopCommands::THooks desktop;
+  desktop.inArchive = [this] { return mFoldersPage->inArchive(); };
+  desktop.archiveCopy = [this](int row) {
+    const TWorkingEntry* entry = mFoldersPage->folderFiles()->entryAt(row);
+    return entry ? mFoldersPage->archive().memberCopy(*entry, true) : QString();
+  };
+  desktop.gauge = mGauge;
+  auto* commands = new TDesktopCommands(mServices, *mViewerPage, std::move(desktop), this);
+  mImageMenu->addSeparator();
+  mImageMenu->addMenu(commands->wallpaperMenu());
+  // "E-mail File" goes above the group that ends with Exit.
+  const QList<QAction*> items = mFileMenu->actions();
+  const auto exit = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+    return item->shortcut() == QKeySequence(QKeySequence::Quit);
+  });
+  QAction* before = exit != items.begin() && exit != items.end() ? *(exit - 1) : nullptr;
+  mFileMenu->insertAction(before, mCommands->action(QStringLiteral("actEmailFile")));
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {

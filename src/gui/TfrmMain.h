@@ -231,6 +231,8 @@ private:
   void buildFileCommands();
   // The Image menu: the edits of the shown picture, undo and saving.
   void buildEditCommands();
+  // The web tool bar, "Set Image as Wallpaper" and "E-mail File".
+  void buildDesktopCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file

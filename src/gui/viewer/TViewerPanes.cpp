@@ -1,5 +1,7 @@
 #include "TViewerPanes.h"
 
+#include "viewer/TWebPane.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -10,7 +12,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -138,6 +139,8 @@ void TViewerPanes::clear() {
   }
   mPdfPage->clear();
   mText->clear();
+  // A page shown before is let go (its engine stops working on it).
+  if (mWeb && mWeb->url() != QUrl(QStringLiteral("about:blank"))) mWeb->blank();
   releaseFont();
   mPageBar->hide();
   mPageCount = 0;
@@ -184,17 +187,27 @@ bool TViewerPanes::showText(const QString& path, TTextFacts& facts, QString& err
   return true;
 }
 
-bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QString& error) {
-  QString text;
-  if (!readText(path, text, facts, error)) return false;
-  // Scripts are never run; their source is not content either.
-  static const QRegularExpression scripts(
-      QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  text.remove(scripts);
-  mText->setHtml(text);
-  mStack->setCurrentIndex(kText);
-  return true;
+TWebPane* TViewerPanes::web() {
+  // The web engine starts with the first web document, not with the window.
+  if (!mWeb) {
+    mWeb = new TWebPane(mStack);
+    mStack->addWidget(mWeb);
+  }
+  return mWeb;
+}
+
+void TViewerPanes::showWebDocument(const QString& path) {
+  web()->showFile(path);
+  mStack->setCurrentWidget(mWeb);
+}
+
+void TViewerPanes::showWebAddress(const QUrl& address) {
+  web()->showAddress(address);
+  mStack->setCurrentWidget(mWeb);
+}
+
+bool TViewerPanes::webShown() const {
+  return mWeb && mStack->currentWidget() == mWeb;
 }
 
 bool TViewerPanes::showAnimation(const QString& path, QSize& size, QString& error) {
