@@ -4,11 +4,14 @@
 #include "search/TFolderListModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -144,4 +147,41 @@ TEST(TfrmMainDesktop, EmailSendsReducedCopiesThatStay) {
   }
   EXPECT_TRUE(QFileInfo::exists(w.dir.file(QStringLiteral("pics/a.png"))));
   EXPECT_TRUE(w.prompter.messages().isEmpty()) << qPrintable(w.prompter.messages().join(u'\n'));
+}
+
+// The Internet tool bar's address box: a path on disk is shown as a file
+// given from outside, each goes into the history (newest first), and Back
+// and Next walk through it.
+TEST(TfrmMainDesktop, TheAddressBoxShowsFilesAndKeepsItsHistory) {
+  DesktopWindow w;
+  auto* box = w.window.findChild<QComboBox*>(QStringLiteral("cmbWeb"));
+  ASSERT_NE(box, nullptr);
+  QToolBar* bar = qobject_cast<QToolBar*>(box->parentWidget());
+  ASSERT_NE(bar, nullptr);
+  bar->show();
+  const QString a = w.dir.file(QStringLiteral("pics/a.png"));
+  const QString c = w.dir.file(QStringLiteral("pics/c.png"));
+  for (const QString& path : {a, c}) {
+    box->setEditText(path);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(w.window.currentFile(), path, 20000);
+  }
+  EXPECT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(0), c);
+  QAction* back = action(w.window, "actWebBack");
+  QAction* next = action(w.window, "actWebNext");
+  ASSERT_TRUE(back->isEnabled());
+  EXPECT_FALSE(next->isEnabled());
+  back->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(w.window.currentFile(), a, 20000);
+  EXPECT_EQ(box->count(), 2) << "going back adds nothing";
+  EXPECT_FALSE(back->isEnabled());
+  ASSERT_TRUE(next->isEnabled());
+  next->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(w.window.currentFile(), c, 20000);
+  // An empty box does nothing.
+  box->setEditText(QString());
+  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(w.window.currentFile(), c);
+  EXPECT_EQ(box->count(), 2);
 }
