@@ -468,7 +468,10 @@ void TfrmMain::buildDesktopCommands() {
   constexpr int kInternetToolbar = 15;
   TWebCommands::THooks web;
   web.showLocal = [this](const QString& path) { directShow(path, false, false); };
-  new TWebCommands(mServices, *mViewerPage, mView->toolbar(kInternetToolbar), std::move(web), this);
+  QToolBar* webBar = mView->toolbar(kInternetToolbar);
+  new TWebCommands(mServices, *mViewerPage, webBar, std::move(web), this);
+  // The address box wants the width of a row of its own.
+  insertToolBarBreak(webBar);
   TDesktopCommands::THooks desktop;
   desktop.inArchive = [this] { return mFoldersPage->inArchive(); };
   desktop.archiveCopy = [this](int row) {

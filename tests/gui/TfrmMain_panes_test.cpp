@@ -5,6 +5,7 @@
 #include "viewer/TPictureView.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -181,8 +182,10 @@ TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
   EXPECT_EQ(movie->state(), QMovie::Running);
   EXPECT_TRUE(name->text().contains(QStringLiteral("(32x24x")));
   QSet<QRgb> colours;
-  for (int i = 0; i < 40 && colours.size() < 3; ++i) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // Other work (a web page's engine) may wake the loop between frames: the
+  // frames are waited for by time, not by turns of the loop.
+  for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && colours.size() < 3;) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     colours.insert(movie->currentImage().pixel(5, 5));
   }
   EXPECT_EQ(colours.size(), 3) << "every frame is shown in turn";

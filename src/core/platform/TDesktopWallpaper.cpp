@@ -202,7 +202,9 @@ TStatus apply(const QString& stored, TStyle style, const QProcessEnvironment& en
                                            environment.value(QStringLiteral("DESKTOP_SESSION")));
     return TStatus::invalid(
         name.isEmpty()
-            ? QStringLiteral("No desktop was found whose wallpaper can be set (GNOME, KDE Plasma and Xfce can)")
+            ? QStringLiteral("No desktop was found whose wallpaper can be set (GNOME, KDE Plasma and Xfce can); "
+                             "the picture is in %1")
+                  .arg(stored)
             : QStringLiteral("The wallpaper of the %1 desktop cannot be set from here (GNOME, KDE Plasma and Xfce "
                              "can); the picture is in %2")
                   .arg(name, stored));

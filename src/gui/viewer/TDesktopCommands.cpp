@@ -194,8 +194,11 @@ void TDesktopCommands::startMail(const QStringList& attached, const QString& sub
     process->deleteLater();
   });
   connect(process, &QProcess::finished, this, [process, notSent](int code, QProcess::ExitStatus status) {
+    // xdg-email's status 3: no tool for mail was found on this desktop.
     if (status != QProcess::NormalExit || code != 0)
-      notSent(tr("%1 ended with status %2").arg(process->program()).arg(code));
+      notSent(code == 3 ? tr("No e-mail program is set up on this desktop (%1 ended with status 3).")
+                              .arg(process->program())
+                        : tr("%1 ended with status %2").arg(process->program()).arg(code));
     process->deleteLater();
   });
   process->start(command.program, command.arguments);

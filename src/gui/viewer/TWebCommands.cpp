@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWebEngineHistory>
+#include <QWebEngineHistoryItem>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 
@@ -42,14 +43,10 @@ TWebCommands::TWebCommands(const TMainServices& services, TViewerPage& viewer, Q
     command.enabled = std::move(enabled);
     mBar->addAction(commands.add(std::move(command)));
   };
-  add("actWebBack", tr("Back"), "go-previous", tr("Go back"), [this] { back(); }, [this] {
-    const TWebPane* web = mViewer.panes()->webPane();
-    return webAddressShown() ? web->history()->canGoBack() : mHistory.canGoBack();
-  });
-  add("actWebNext", tr("Next"), "go-next", tr("Go forward"), [this] { next(); }, [this] {
-    const TWebPane* web = mViewer.panes()->webPane();
-    return webAddressShown() ? web->history()->canGoForward() : mHistory.canGoNext();
-  });
+  add("actWebBack", tr("Back"), "go-previous", tr("Go back"), [this] { back(); },
+      [this] { return webStep(false) || mHistory.canGoBack(); });
+  add("actWebNext", tr("Next"), "go-next", tr("Go forward"), [this] { next(); },
+      [this] { return webStep(true) || mHistory.canGoNext(); });
   add("actWebStop", tr("Stop"), "process-stop", tr("Stop loading"), [this] {
     mPending.clear();
     if (TWebPane* web = mViewer.panes()->webPane()) web->stop();
@@ -98,6 +95,7 @@ void TWebCommands::load(const QString& text, bool fromHistory) {
     if (!mViewer.currentFile().isEmpty()) return;
     mPending = text;
     mViewer.panes()->showWebAddress(QUrl::fromUserInput(text));
+    mViewer.panes()->setLabel(QStringLiteral("  ") + text, text);
     TWebPane* web = mViewer.panes()->webPane();
     connect(web->page(), &QWebEnginePage::loadingChanged, this, &TWebCommands::loadingChanged,
             Qt::UniqueConnection);
@@ -126,8 +124,16 @@ void TWebCommands::loadingChanged(const QWebEngineLoadingInfo& info) {
     });
 }
 
+bool TWebCommands::webStep(bool forward) const {
+  if (!webAddressShown()) return false;
+  // The empty page between the viewer's files and the addresses is no step.
+  const QWebEngineHistory* history = mViewer.panes()->webPane()->history();
+  return forward ? history->canGoForward() && history->forwardItem().url() != kHome
+                 : history->canGoBack() && history->backItem().url() != kHome;
+}
+
 void TWebCommands::back() {
-  if (webAddressShown()) {
+  if (webStep(false)) {
     mViewer.panes()->webPane()->back();
   } else if (const QString older = mHistory.back(); !older.isEmpty()) {
     load(older, true);
@@ -136,7 +142,7 @@ void TWebCommands::back() {
 }
 
 void TWebCommands::next() {
-  if (webAddressShown()) {
+  if (webStep(true)) {
     mViewer.panes()->webPane()->forward();
   } else if (const QString newer = mHistory.next(); !newer.isEmpty()) {
     load(newer, true);

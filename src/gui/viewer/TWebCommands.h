@@ -17,7 +17,8 @@ class TViewerPage;
 // the address box "cmbWeb" with its history (TWebHistory) and Go. An
 // address naming a file or folder on disk is shown as one given from
 // outside; anything else opens in the viewer's web pane. Back and Next
-// follow the pane's own history for web addresses, else the box's.
+// follow the pane's own history while a web address is shown, else the
+// box's.
 // GUI thread only.
 class TWebCommands final : public QObject {
   Q_OBJECT
@@ -44,6 +45,8 @@ class TWebCommands final : public QObject {
   // The box names a file or folder on disk (its full path; else empty).
   QString localPath(const QString& text) const;
   bool webAddressShown() const;
+  // The web pane can step back (or forward) to a page of its own.
+  bool webStep(bool forward) const;
   void loadingChanged(const QWebEngineLoadingInfo& info);
   void fillBox();
 
