@@ -43,9 +43,9 @@ TWebCommands::TWebCommands(const TMainServices& services, TViewerPage& viewer, Q
     command.enabled = std::move(enabled);
     mBar->addAction(commands.add(std::move(command)));
   };
-  add("actWebBack", tr("Back"), "go-previous", tr("Go back"), [this] { back(); },
+  add("actWebBack", tr("Back"), "go-previous", tr("Go back"), [this] { step(false); },
       [this] { return webStep(false) || mHistory.canGoBack(); });
-  add("actWebNext", tr("Next"), "go-next", tr("Go forward"), [this] { next(); },
+  add("actWebNext", tr("Next"), "go-next", tr("Go forward"), [this] { step(true); },
       [this] { return webStep(true) || mHistory.canGoNext(); });
   add("actWebStop", tr("Stop"), "process-stop", tr("Stop loading"), [this] {
     mPending.clear();
@@ -132,20 +132,15 @@ bool TWebCommands::webStep(bool forward) const {
                  : history->canGoBack() && history->backItem().url() != kHome;
 }
 
-void TWebCommands::back() {
-  if (webStep(false)) {
-    mViewer.panes()->webPane()->back();
-  } else if (const QString older = mHistory.back(); !older.isEmpty()) {
-    load(older, true);
-  }
-  mServices.commands->updateStates();
-}
-
-void TWebCommands::next() {
-  if (webStep(true)) {
-    mViewer.panes()->webPane()->forward();
-  } else if (const QString newer = mHistory.next(); !newer.isEmpty()) {
-    load(newer, true);
+void TWebCommands::step(bool forward) {
+  if (webStep(forward)) {
+    TWebPane* web = mViewer.panes()->webPane();
+    if (forward)
+      web->forward();
+    else
+      web->back();
+  } else if (const QString item = forward ? mHistory.next() : mHistory.back(); !item.isEmpty()) {
+    load(item, true);
   }
   mServices.commands->updateStates();
 }

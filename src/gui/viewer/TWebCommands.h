@@ -38,8 +38,8 @@ class TWebCommands final : public QObject {
 
  private:
   void load(const QString& text, bool fromHistory);
-  void back();
-  void next();
+  // Back (or Next): in the web pane's history, else in the box's.
+  void step(bool forward);
   void refresh();
   void home();
   // The box names a file or folder on disk (its full path; else empty).
