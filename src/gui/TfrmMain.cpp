@@ -473,7 +473,7 @@ void TfrmMain::buildDesktopCommands() {
   // The address box wants the width of a row of its own.
   insertToolBarBreak(webBar);
   TDesktopCommands::THooks desktop;
-  desktop.inArchive = [this] { return mFoldersPage->inArchive(); };
+  desktop.inArchive = [this] { return mFoldersPage->shown() && mFoldersPage->inArchive(); };
   desktop.archiveCopy = [this](int row) {
     const TWorkingEntry* entry = mFoldersPage->folderFiles()->entryAt(row);
     return entry ? mFoldersPage->archive().memberCopy(*entry, true) : QString();
