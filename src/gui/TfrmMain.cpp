@@ -17,6 +17,7 @@
 #include "editing/TBatchCommands.h"
 #include "favorites/TFavoritesPanel.h"
 #include "filelist/TFileListView.h"
+#include "folders/TArchiveCommands.h"
 #include "folders/TThumbnailCommands.h"
 #include "intake/TAcquireCommands.h"
 #include "intake/TFolderFileList.h"
@@ -30,6 +31,7 @@
 #include "platform/TSettingsStore.h"
 #include "preload/TPermanentThumbs.h"
 #include "search/TCatalogListModel.h"
+#include "search/TFolderListModel.h"
 #include "search/TFolderHistory.h"
 #include "search/TSearchPanel.h"
 #include "search/TWorkingTableModel.h"
@@ -39,9 +41,11 @@
 #include "thumbs/TInsertionFollowUp.h"
 #include "transfer/TTransferCommands.h"
 #include "viewer/TMediaCommands.h"
+#include "viewer/TDesktopCommands.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
+#include "viewer/TWebCommands.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -73,6 +77,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -138,6 +143,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   buildSlideshowCommands();
   buildBatchCommands();
   buildDocumentCommands();
+  buildDesktopCommands();
   qApp->installEventFilter(this);
 
   // The pages in tab order; the Database tab's list comes with the catalog.
@@ -577,6 +583,34 @@ void TfrmMain::buildDocumentCommands() {
   for (const QString& id : TTextCommands::menuIds() + TFormatCommands::menuIds())
     mFileMenu->insertAction(before, mCommands->action(id));
   mFileMenu->insertSeparator(before);
+}
+
+void TfrmMain::buildDesktopCommands() {
+  // The web tool bar is the "Internet" bar of View > Toolbars.
+  constexpr int kInternetToolbar = 15;
+  TWebCommands::THooks web;
+  web.showLocal = [this](const QString& path) { directShow(path, false, false); };
+  QToolBar* webBar = mView->toolbar(kInternetToolbar);
+  new TWebCommands(mServices, *mViewerPage, webBar, std::move(web), this);
+  // The address box wants the width of a row of its own.
+  insertToolBarBreak(webBar);
+  TDesktopCommands::THooks desktop;
+  desktop.inArchive = [this] { return mFoldersPage->shown() && mFoldersPage->inArchive(); };
+  desktop.archiveCopy = [this](int row) {
+    const TWorkingEntry* entry = mFoldersPage->folderFiles()->entryAt(row);
+    return entry ? mFoldersPage->archive().memberCopy(*entry, true) : QString();
+  };
+  desktop.gauge = mGauge;
+  auto* commands = new TDesktopCommands(mServices, *mViewerPage, std::move(desktop), this);
+  mImageMenu->addSeparator();
+  mImageMenu->addMenu(commands->wallpaperMenu());
+  // "E-mail File" goes above the group that ends with Exit.
+  const QList<QAction*> items = mFileMenu->actions();
+  const auto exit = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+    return item->shortcut() == QKeySequence(QKeySequence::Quit);
+  });
+  QAction* before = exit != items.begin() && exit != items.end() ? *(exit - 1) : nullptr;
+  mFileMenu->insertAction(before, mCommands->action(QStringLiteral("actEmailFile")));
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {

@@ -242,6 +242,8 @@ private:
   // The text pane's editing (save, save as, a new text, the text tool bar)
   // and the commands on file types (formats, open in editor).
   void buildDocumentCommands();
+  // The web tool bar, "Set Image as Wallpaper" and "E-mail File".
+  void buildDesktopCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
   // File drags from the lists, drops on the folder tree, and the file

@@ -68,6 +68,8 @@ bool printedInformation(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
   if (printedInformation(argc, argv)) return 0;
+  // The web pane's engine shares the window's graphics contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Vexlor"));
   QApplication::setApplicationName(QStringLiteral("tallyframe"));

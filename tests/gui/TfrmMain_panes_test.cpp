@@ -5,6 +5,7 @@
 #include "viewer/TPictureView.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLabel>
@@ -17,9 +18,14 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 #include <utility>
 #include <vector>
@@ -122,24 +128,47 @@ TEST_F(ViewerPanesTest, AMissingFileIsNamedAndNothingIsShown) {
             QStringLiteral("  Unable to locate the file, ") + folder + QStringLiteral("/gone.txt"));
 }
 
-TEST_F(ViewerPanesTest, WebDocumentLoadsNothingItNames) {
+// A web document on disk in the web pane: its script does not run (it
+// would change the title and the page), and it reaches neither the network
+// (a server of the test's own listens for the picture it names) nor
+// another file.
+TEST_F(ViewerPanesTest, WebDocumentIsShownWithoutItsScriptOrOutsideLoads) {
+  // The engine's sandbox cannot start as root; tests run it without.
+  const TScopedEnvironment sandbox("QTWEBENGINE_DISABLE_SANDBOX", QStringLiteral("1"));
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
   const QString secret = w.picture(QStringLiteral("secret.png"));
   const QString path = w.dir.file(QStringLiteral("page.html"));
-  TestFiles::write(path,
-                   "<html><body><p>Hello <b>there</b></p><script>document.write('ran')</script>"
-                   "<img src=\"pics/secret.png\"><img src=\"file://" +
-                       secret.toUtf8() +
-                       "\">"
-                       "<img src=\"http://example.invalid/x.png\"></body></html>");
-  show(path);
-  EXPECT_EQ(current(), QStringLiteral("txtViewer"));
-  auto* text = child<QTextBrowser>("txtViewer");
-  EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Hello there")));
-  EXPECT_FALSE(text->toPlainText().contains(QStringLiteral("ran")));
-  for (const QString& source : {QStringLiteral("pics/secret.png"), QStringLiteral("file://") + secret,
-                                QStringLiteral("http://example.invalid/x.png")})
-    EXPECT_FALSE(text->document()->resource(QTextDocument::ImageResource, QUrl(source)).isValid())
-        << qPrintable(source);
+  TestFiles::write(path, "<html><head><title>Quiet page</title></head><body><p id=\"p\">Hello <b>there</b></p>"
+                         "<script>document.title = 'script ran'; document.getElementById('p').textContent = "
+                         "'changed';</script><img src=\"http://127.0.0.1:" +
+                             QByteArray::number(server.serverPort()) + "/x.png\"><img src=\"file://" +
+                             secret.toUtf8() + "\"></body></html>");
+  w.window.directShow(path, false, false);
+  auto* web = w.window.findChild<QWebEngineView*>(QStringLiteral("webViewer"));
+  ASSERT_NE(web, nullptr) << "the web pane is made with the first web document";
+  QSignalSpy loaded(web, &QWebEngineView::loadFinished);
+  ASSERT_TRUE(loaded.wait(120000));
+  EXPECT_TRUE(loaded.last().at(0).toBool());
+  EXPECT_EQ(current(), QStringLiteral("webViewer"));
+  EXPECT_EQ(web->url(), QUrl::fromLocalFile(path));
+  EXPECT_EQ(web->title(), QStringLiteral("Quiet page"));
+  QString html;
+  web->page()->toHtml([&html](const QString& text) { html = text; });
+  QTRY_VERIFY_WITH_TIMEOUT(!html.isEmpty(), 30000);
+  EXPECT_TRUE(html.contains(QLatin1String("Hello <b>there</b>"))) << qPrintable(html);
+  EXPECT_FALSE(html.contains(QLatin1String(">changed<")));
+  EXPECT_FALSE(server.hasPendingConnections() || server.waitForNewConnection(0)) << "nothing from outside";
+  const QWebEngineSettings* settings = web->page()->settings();
+  EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::JavascriptEnabled));
+  EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+  EXPECT_FALSE(settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+  EXPECT_TRUE(name->text().contains(QLatin1String("page.html")));
+
+  // Another file lets go of the page.
+  show(solidPicture(w.dir, QStringLiteral("p.png"), QSize(20, 20), "PNG"));
+  EXPECT_EQ(current(), QStringLiteral("pnlViewer"));
+  QTRY_COMPARE_WITH_TIMEOUT(web->url(), QUrl(QStringLiteral("about:blank")), 30000);
 }
 
 TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
@@ -153,8 +182,10 @@ TEST_F(ViewerPanesTest, GifAnimatesFromOneReaderAndAStillGifIsAPicture) {
   EXPECT_EQ(movie->state(), QMovie::Running);
   EXPECT_TRUE(name->text().contains(QStringLiteral("(32x24x")));
   QSet<QRgb> colours;
-  for (int i = 0; i < 40 && colours.size() < 3; ++i) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // Other work (a web page's engine) may wake the loop between frames: the
+  // frames are waited for by time, not by turns of the loop.
+  for (QDeadlineTimer deadline(20000); !deadline.hasExpired() && colours.size() < 3;) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     colours.insert(movie->currentImage().pixel(5, 5));
   }
   EXPECT_EQ(colours.size(), 3) << "every frame is shown in turn";

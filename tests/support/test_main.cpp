@@ -50,6 +50,8 @@ void isolate(const char* argv0) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   isolate(argv[0]);
+  // As the program does: the web pane's engine shares the graphics contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TestApplication app(argc, argv);
   TestApplication::setOrganizationName(QStringLiteral("Vexlor"));
   TestApplication::setApplicationName(QStringLiteral("tallyframe"));

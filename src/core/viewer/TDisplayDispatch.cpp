@@ -65,7 +65,7 @@ TPane paneFor(VKLType type, QStringView fileName) {
     case VKLType::Common:
       if (isFont(fileName)) return TPane::FontSample;
       if (extensionIs(fileName, {"pdf"})) return TPane::Pdf;
-      if (extensionIs(fileName, {"htm", "html", "xml"})) return TPane::RichText;
+      if (extensionIs(fileName, {"htm", "html", "xml"})) return TPane::Web;
       return TPane::None;
     default: return TPane::None;
   }

@@ -36,7 +36,7 @@ enum class TPane {
   Animation,  // a GIF with more than one frame
   Pages,      // a picture with pages (TIFF)
   Text,       // plain text
-  RichText,   // web documents drawn without scripts or outside loads
+  Web,        // web documents: no scripts, nothing from outside
   Pdf,
   FontSample,
   Media,      // sounds and videos

@@ -241,8 +241,9 @@ void TViewerPage::displayFile(VKLType type, TDisplayDispatch::THow how) {
     case TPane::Text:
       shown = mPanes->showText(file, mTextFacts, error);
       break;
-    case TPane::RichText:
-      shown = mPanes->showWebDocument(file, mTextFacts, error);
+    case TPane::Web:
+      mPanes->showWebDocument(file);
+      shown = true;
       break;
     case TPane::Pdf:
       shown = mPanes->showPdf(file, error);

@@ -18,7 +18,7 @@ class TViewerPanes;
 
 // The viewer pane of the main window: the picture widget inside the viewer
 // panes, and the dispatcher that sends each file to its pane (picture, text,
-// sealed web document, GIF animation, TIFF and PDF pages, font sample) or to
+// web document, GIF animation, TIFF and PDF pages, font sample) or to
 // the desktop's program through platform/TLauncher, which refuses anything
 // that would run as a program. It follows the context: the current file of
 // the page shown is shown, an empty list empties the pane. Owns the picture

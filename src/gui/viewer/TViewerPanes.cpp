@@ -2,6 +2,7 @@
 
 #include "TMediaPane.h"
 #include "formats/TRtf.h"
+#include "viewer/TWebPane.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,7 +14,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringDecoder>
@@ -148,6 +148,8 @@ void TViewerPanes::clear() {
   mPdfPage->clear();
   setTextReadOnly({});
   mText->clear();
+  // A page shown before is let go (its engine stops working on it).
+  if (mWeb && mWeb->url() != QUrl(QStringLiteral("about:blank"))) mWeb->blank();
   releaseFont();
   mPageBar->hide();
   mPageCount = 0;
@@ -269,20 +271,27 @@ void TViewerPanes::setTextReadOnly(const QString& reason) {
   mReadOnlyReason = reason;
 }
 
-bool TViewerPanes::showWebDocument(const QString& path, TTextFacts& facts, QString& error) {
-  QString text;
-  if (!readText(path, text, facts, error)) return false;
-  // Scripts are never run; their source is not content either.
-  static const QRegularExpression scripts(
-      QStringLiteral("<script\\b.*?(</script\\s*>|$)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  text.remove(scripts);
-  mFillingText = true;
-  setTextReadOnly(tr("it is a web document"));
-  mText->setHtml(text);
-  mFillingText = false;
-  mStack->setCurrentIndex(kText);
-  return true;
+TWebPane* TViewerPanes::web() {
+  // The web engine starts with the first web document, not with the window.
+  if (!mWeb) {
+    mWeb = new TWebPane(mStack);
+    mStack->addWidget(mWeb);
+  }
+  return mWeb;
+}
+
+void TViewerPanes::showWebDocument(const QString& path) {
+  web()->showFile(path);
+  mStack->setCurrentWidget(mWeb);
+}
+
+void TViewerPanes::showWebAddress(const QUrl& address) {
+  web()->showAddress(address);
+  mStack->setCurrentWidget(mWeb);
+}
+
+bool TViewerPanes::webShown() const {
+  return mWeb && mStack->currentWidget() == mWeb;
 }
 
 bool TViewerPanes::showAnimation(const QString& path, QSize& size, QString& error) {

@@ -17,6 +17,8 @@ class QTextBrowser;
 class QTextEdit;
 class QToolButton;
 class TMediaPane;
+class QUrl;
+class TWebPane;
 
 // The viewer area of the main window: the file-name label on top, one page
 // per kind of content below (the picture page is the window's own picture
@@ -62,9 +64,13 @@ class TViewerPanes : public QWidget {
   // "Wrap Text": the text pane wraps its lines at its width (off at start).
   void setTextWrap(bool on);
   bool textWraps() const;
-  // A web document drawn as rich text: no scripts, nothing loaded from
-  // anywhere (not even the pictures beside it), links not followed.
-  bool showWebDocument(const QString& path, TTextFacts& facts, QString& error);
+  // A web document kept on disk, in the web pane (its scripts do not run,
+  // it reaches nothing outside itself), or an address of the web tool bar.
+  void showWebDocument(const QString& path);
+  void showWebAddress(const QUrl& address);
+  // The web pane, made the first time a web document is shown (null till then).
+  TWebPane* webPane() const { return mWeb; }
+  bool webShown() const;
   // A GIF animation, frame by frame from one open reader. False (nothing
   // shown) when the file has a single frame: it is then a still picture.
   bool showAnimation(const QString& path, QSize& size, QString& error);
@@ -117,6 +123,7 @@ class TViewerPanes : public QWidget {
   // The pane shows text the user cannot change (a web document, a font sample).
   void setTextReadOnly(const QString& reason);
   void releaseFont();
+  TWebPane* web();
 
   QLabel* mName = nullptr;
   QStackedWidget* mStack = nullptr;
@@ -126,6 +133,7 @@ class TViewerPanes : public QWidget {
   TEditableText::TPlainForm mPlainForm;
   QString mReadOnlyReason;
   bool mFillingText = false;  // the program, not the user, changes the text
+  TWebPane* mWeb = nullptr;
   QLabel* mAnimation = nullptr;
   QScrollArea* mAnimationScroll = nullptr;
   QSize mAnimationSize;  // the animation's own frame size

@@ -59,7 +59,7 @@ TEST(DisplayDispatchTest, PanesByTypeAndExtension) {
       {VKLType::Image, "x.tif", TPane::Pages},        {VKLType::Image, "gif.d/x", TPane::Picture},
       {VKLType::Text, "notes.txt", TPane::Text},      {VKLType::Sound, "a.mp3", TPane::Media},
       {VKLType::Common, "a.TTF", TPane::FontSample},  {VKLType::Common, "a.pdf", TPane::Pdf},
-      {VKLType::Common, "a.html", TPane::RichText},   {VKLType::Common, "a.docx", TPane::None},
+      {VKLType::Common, "a.html", TPane::Web},        {VKLType::Common, "a.docx", TPane::None},
       {VKLType::Unsupported, "a.exe", TPane::None},
   };
   for (const auto& c : cases) EXPECT_EQ(paneFor(c.type, QString::fromLatin1(c.name)), c.pane) << c.name;
