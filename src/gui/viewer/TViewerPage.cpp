@@ -495,9 +495,11 @@ QSize TViewerPage::pictureTarget() const {
 
 TPictureDecoder::TSize TViewerPage::pictureDecodeSize() const {
   // A fast decode pays only while large pictures are shrunk to the pane;
-  // otherwise the full-size reload would follow at once.
+  // otherwise the full-size reload would follow at once. A picture past the
+  // memory budget comes reduced all the same: its own size is loaded only
+  // when the user asks for it (TZoomCommands).
   const bool fast = mServices.settings->imageFastLoading && mServices.settings->imageShrink;
-  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full;
+  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Budget;
 }
 
 void TViewerPage::preload(const QString& file) {
