@@ -183,11 +183,14 @@ QImage makeOther(const QString& fileName, const QSize& box, QString* error, bool
   }
   // Palette and one-bit pictures lose their colours when the reader scales
   // them (a red picture comes back as a black and white dither): those are
-  // read whole and scaled here in full colour.
-  const QImage::Format format = reader.imageFormat();
-  const bool palette =
-      format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
-  if (size.isValid() && !palette) {
+  // read whole and scaled here in full colour. The pixel format is asked
+  // only of a reader that could read the header: one that could not may
+  // answer with a value that is no format at all.
+  const auto paletted = [&reader] {
+    const QImage::Format format = reader.imageFormat();
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+  };
+  if (size.isValid() && !paletted()) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     reader.setScaledSize(fitted(size, turned ? box.transposed() : box));
   }
