@@ -116,6 +116,22 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
   return TImageOrientation::apply(scaled, transformation);
 }
 
+// A PNG chunk that claims far more bytes than the file holds: the image
+// reader would skip it byte by byte through the rest of its claim, for
+// seconds and hundreds of megabytes. A file merely cut short claims less.
+bool pngClaimsTooMuch(const uchar* data, qint64 size) {
+  constexpr qint64 kHostileClaim = 16LL * 1024 * 1024;
+  static const uchar kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return false;
+  for (qint64 at = 8; at + 8 <= size;) {
+    const qint64 length = (qint64{data[at]} << 24) | (qint64{data[at + 1]} << 16) | (qint64{data[at + 2]} << 8) |
+                          qint64{data[at + 3]};
+    if (length > size - at - 12 && length > kHostileClaim) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
 bool isWebp(const uchar* data, qint64 size) {
   return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
 }
@@ -228,6 +244,9 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
     } else if (data && isWebp(data, size)) {
       QImage thumbnail = makeWebp(data, size, box, error, refused);
       if (!thumbnail.isNull() || refused) return thumbnail;
+    } else if (data && pngClaimsTooMuch(data, size)) {
+      if (error) *error = QStringLiteral("the PNG file is damaged (a part claims more than the file holds)");
+      return {};
     }
   }
   file.close();

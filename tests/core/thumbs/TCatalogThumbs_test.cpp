@@ -284,6 +284,16 @@ TEST(ThumbnailMaker, AHeaderClaimingAHugePictureGetsNoThumbnail) {
     EXPECT_TRUE(TThumbnailMaker::make(file, QSize(160, 160), &error).isNull()) << c.name;
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << c.name << ": " << error.toStdString();
   }
+  // A text chunk after the picture claiming 700 MB of a file of a few
+  // hundred bytes: refused as damaged at once, not skipped through.
+  QByteArray claiming = tinyPicture("PNG");
+  claiming.chop(12);  // IEND
+  claiming += QByteArray::fromHex("29FFFF25") + "tEXtComment" + QByteArray(40, 'x');
+  const QString file = dir.file(QStringLiteral("text-claim.png"));
+  TestFiles::write(file, claiming);
+  QString error;
+  EXPECT_TRUE(TThumbnailMaker::make(file, QSize(160, 160), &error).isNull());
+  EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
 }
 
 // A WebP is decoded straight to its thumbnail's size, with its colours in
