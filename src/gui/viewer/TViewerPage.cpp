@@ -396,7 +396,12 @@ void TViewerPage::fitShownPicture() {
   mViewer->setImage(mShownPicture.image);
   mZoom->updateDisplaySize();
   QString status = QDir::toNativeSeparators(mShownName);
-  if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
+  const QSize full = mShownPicture.fullSize;
+  if (static_cast<qint64>(full.width()) * full.height() > TPictureDecoder::kFastDecodeBudgetPixels &&
+      mShownPicture.reduced)
+    status += QStringLiteral("    ") + tr("(reduced to save memory: Ctrl+0 offers its own size)");
+  else if (mShownPicture.reduced)
+    status += QStringLiteral("    ") + tr("(reduced for speed)");
   mServices.statusText(status);
 }
 

@@ -269,14 +269,9 @@ bool TZoomCommands::fullSizeAllowed(bool command) {
   // until a person agrees to the memory its own size takes; asked once for
   // each showing of the file, and never for a zoom that came by itself.
   const QString file = mPage.currentFile();
-  if (mFullSizeAnswered == file) return false;
-  const QLocale locale;
-  if (!command) {
-    mServices.statusText(tr("%1 x %2 pixels, shown reduced: press Ctrl+0 to load it at its own size")
-                             .arg(locale.toString(shown.fullSize.width()), locale.toString(shown.fullSize.height())));
-    return false;
-  }
+  if (!command || mFullSizeAnswered == file) return false;
   mFullSizeAnswered = file;
+  const QLocale locale;
   mServices.beginDialog();
   const TModalResult answer = mServices.prompter().confirm(
       tr("This picture is %1 x %2 pixels. Shown at its own size it takes about %3 of memory, which may slow "

@@ -184,6 +184,10 @@ TEST_F(ZoomTest, APicturePastTheMemoryBudgetIsLoadedWholeOnlyOnAYes) {
   const int scale = window.shownPicture().scale;
   ASSERT_GT(scale, 1);
   EXPECT_EQ(window.currentDisplayZoom(), 100 / scale);
+  const auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatusText"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().endsWith(QStringLiteral("(reduced to save memory: Ctrl+0 offers its own size)")))
+      << status->text().toStdString();
 
   prompter.expect(QStringLiteral("This picture is 8,200 x 8,000 pixels"), TPrompter::Reply::No);
   key(Qt::Key_0, Qt::ControlModifier);
