@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,24 +31,50 @@ struct TScene {
   QString catalog = home.file(QStringLiteral("cat"));
   QString pics = home.file(QStringLiteral("pics/"));
   QMap<QByteArray, QString> files;  // bytes -> the name they had before
+  // The password files the catalog may be sealed with, tried in turn; none: plain.
+  QStringList passwords;
 
   QStringList environment() const {
     return {QStringLiteral("XDG_DATA_HOME=") + home.file(QStringLiteral("data")),
             QStringLiteral("XDG_CONFIG_HOME=") + home.file(QStringLiteral("config"))};
   }
   CliResult run(const QStringList& arguments) const {
-    return runCli(QStringList{"--catalog", catalog} + arguments, {}, environment());
+    CliResult result;
+    for (const QString& password : passwords) {
+      result = runCli(QStringList{"--catalog", catalog, "--password-file", password} + arguments, {}, environment());
+      if (!result.err.contains(QStringLiteral("is not correct"))) return result;
+    }
+    return passwords.isEmpty() ? runCli(QStringList{"--catalog", catalog} + arguments, {}, environment()) : result;
   }
-  // Makes count files folder/stem1.jpg, stem2.jpg, ... and catalogues them.
-  QStringList make(const QString& folder, const QString& stem, int count) {
+  // A password file of its own.
+  QString password(const char* text) {
+    const QString file = home.file(QStringLiteral("pw-") + QLatin1String(text));
+    TestFiles::write(file, QByteArray(text) + '\n');
+    return file;
+  }
+  // Writes count files folder/stem1.jpg, stem2.jpg, ... (real pictures with
+  // picture) without cataloguing them.
+  QStringList write(const QString& folder, const QString& stem, int count, bool picture = false) {
     QStringList made;
     for (int i = 1; i <= count; ++i) {
       const QString path = pics + folder + u'/' + stem + QString::number(i) + QStringLiteral(".jpg");
-      const QByteArray bytes = "bytes of " + path.toUtf8() + QByteArray(2000 + i, char('a' + i % 26));
+      QByteArray bytes = "bytes of " + path.toUtf8() + QByteArray(2000 + i, char('a' + i % 26));
+      if (picture) {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 37 % 360, 200, 200));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(image.save(path, "JPEG"));
+        bytes = TestFiles::read(path);
+      }
       TestFiles::write(path, bytes);
       files.insert(bytes, path);
       made << path;
     }
+    return made;
+  }
+  // The same, catalogued.
+  QStringList make(const QString& folder, const QString& stem, int count, bool picture = false) {
+    const QStringList made = write(folder, stem, count, picture);
     const CliResult added = run({"add", pics + folder});
     EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
     return made;
@@ -67,6 +94,8 @@ struct TExpect {
   bool stored = false;      // the file's bytes may live in the catalog under its old name
   bool newCatalogued = true;
   QStringList elsewhere;    // more folders the new names may be in
+  // Files that may be left without an entry (not catalogued yet).
+  std::function<bool(const QString&)> mayLackEntry;
 };
 
 TExpect renaming(std::function<QString(const QString&)> newName) {
@@ -121,7 +150,7 @@ void verify(const TScene& scene, const TExpect& expect, const std::string& label
       EXPECT_TRUE(place == old || place == renamed || (trashed && expect.trash))
           << old.toStdString() << " is at " << place.toStdString();
       // A file that was catalogued keeps an entry where it is.
-      if (!trashed && (place == old || expect.newCatalogued)) {
+      if (!trashed && (place == old || expect.newCatalogued) && !(expect.mayLackEntry && expect.mayLackEntry(place))) {
         EXPECT_TRUE(catalogued.contains(place)) << "no entry for " << place.toStdString();
       }
     }
@@ -293,6 +322,105 @@ const QList<TKillCase>& killCases() {
          EXPECT_EQ(QDir(s.home.file(QStringLiteral("lists"))).entryList(QDir::Files | QDir::Hidden),
                    QStringList{QStringLiteral("trip.bkmk")});
        }},
+      {"add",
+       [](TScene& s) {
+         s.write(QStringLiteral("a"), QStringLiteral("f"), 150);
+         return QStringList{"add", s.pics + QStringLiteral("a")};
+       },
+       [](const TScene&) { return TExpect{}; },
+       // Adding again brings in what the kill left out.
+       [](const TScene& s) { return QStringList{"add", s.pics + QStringLiteral("a")}; },
+       {}},
+      {"update",
+       [](TScene& s) {
+         const QStringList made = s.make(QStringLiteral("a"), QStringLiteral("f"), 100);
+         // A third gone, new ones beside the rest.
+         for (const QString& file : made.mid(0, 33)) {
+           s.files.remove(TestFiles::read(file));
+           QFile::remove(file);
+         }
+         s.write(QStringLiteral("a"), QStringLiteral("n"), 60);
+         return QStringList{"--yes", "update"};
+       },
+       [](const TScene&) { return TExpect{}; },
+       [](const TScene&) { return QStringList{"--yes", "update"}; },
+       {}},
+      {"tag",
+       [](TScene& s) {
+         QStringList args{"tag"};
+         return args << s.make(QStringLiteral("a"), QStringLiteral("f"), 150) << "--keyword" << "Sea" << "--keyword"
+                     << "Trip";
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       [](const TScene& s) {
+         // The keywords' tables take the next change.
+         const CliResult again = s.run(QStringList{"tag", s.pics + QStringLiteral("a/f1.jpg"), "--keyword", "Sea"});
+         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+       }},
+      {"thumbs build",
+       [](TScene& s) {
+         s.make(QStringLiteral("a"), QStringLiteral("p"), 40, true);
+         return QStringList{"thumbs", "build", "--all"};
+       },
+       [](const TScene&) { return TExpect{}; },
+       [](const TScene&) { return QStringList{"thumbs", "build"}; },
+       {}},
+      {"password set",
+       [](TScene& s) {
+         s.make(QStringLiteral("a"), QStringLiteral("f"), 60);
+         const QString first = s.password("first");
+         s.passwords = {first};
+         return QStringList{"catalog", "password", "set", "--new-password-file", first};
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       {}},
+      {"password change",
+       [](TScene& s) {
+         s.make(QStringLiteral("a"), QStringLiteral("f"), 60);
+         const QString first = s.password("first");
+         const QString second = s.password("second");
+         EXPECT_EQ(s.run({"catalog", "password", "set", "--new-password-file", first}).exitCode, 0);
+         s.passwords = {first, second};
+         return QStringList{"--password-file", first, "catalog", "password", "change", "--new-password-file", second};
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       {}},
+      {"password remove",
+       [](TScene& s) {
+         s.make(QStringLiteral("a"), QStringLiteral("f"), 60);
+         const QString first = s.password("first");
+         EXPECT_EQ(s.run({"catalog", "password", "set", "--new-password-file", first}).exitCode, 0);
+         s.passwords = {first};
+         return QStringList{"--password-file", first, "catalog", "password", "remove"};
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       {}},
+      {"optimise",
+       [](TScene& s) {
+         const QStringList made = s.make(QStringLiteral("a"), QStringLiteral("f"), 150);
+         // Free pages to give back: a third of the entries removed.
+         EXPECT_EQ(s.run(QStringList{"--yes", "remove"} + made.mid(0, 50)).exitCode, 0);
+         for (const QString& file : made.mid(0, 50)) {
+           s.files.remove(TestFiles::read(file));
+           QFile::remove(file);
+         }
+         return QStringList{"catalog", "optimise"};
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       {}},
+      {"repair",
+       [](TScene& s) {
+         s.make(QStringLiteral("a"), QStringLiteral("f"), 150);
+         return QStringList{"catalog", "repair"};
+       },
+       [](const TScene&) { return TExpect{}; },
+       {},
+       {}},
   };
   return cases;
 }
@@ -343,7 +471,7 @@ TEST_P(CliKill, KilledCommandsLoseNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CliKill, ::testing::Range(0, 11), [](const ::testing::TestParamInfo<int>& param) {
+INSTANTIATE_TEST_SUITE_P(Commands, CliKill, ::testing::Range(0, static_cast<int>(killCases().size())), [](const ::testing::TestParamInfo<int>& param) {
   QString name = QString::fromLatin1(killCases()[param.param].name);
   name.replace(u' ', u'_').replace(u'-', u'_');
   return name.toStdString();
@@ -413,5 +541,159 @@ TEST(CliPairs, TwoCommandsAtOnceLoseNothing) {
   });
   verify(scene, expect, "after the pairs");
 }
+
+// Every pair of these writing commands at once, each pair on a catalog of
+// its own: each side succeeds, or refuses saying to try again; what a side
+// that succeeded did is all there (no lost row), nothing else turned up (no
+// phantom row), and every file is where one of them put it.
+struct TPairCommand {
+  const char* name;
+  QStringList (*arguments)(const TScene&);
+  // What the command did, checked when it succeeded.
+  void (*done)(const TScene&);
+};
+
+QStringList folderFiles(const TScene& s, const char* folder) {
+  QStringList files;
+  for (const QString& name : QDir(s.pics + QLatin1String(folder)).entryList(QDir::Files, QDir::Name))
+    files << s.pics + QLatin1String(folder) + u'/' + name;
+  return files;
+}
+
+QSet<QString> entryNames(const TScene& s, bool storedOnly = false) {
+  QSet<QString> names;
+  for (const QJsonValue& value : s.entries()) {
+    const QJsonObject entry = value.toObject();
+    if (!storedOnly || entry[QStringLiteral("StorageMethod")].toInt() == 1)
+      names.insert(entry[QStringLiteral("Path")].toString() + entry[QStringLiteral("Filename")].toString());
+  }
+  return names;
+}
+
+const QList<TPairCommand>& pairCommands() {
+  static const QList<TPairCommand> commands = {
+      {"add", [](const TScene& s) { return QStringList{"add", s.pics + QStringLiteral("n")}; },
+       [](const TScene& s) {
+         const QSet<QString> names = entryNames(s);
+         for (const QString& file : folderFiles(s, "n")) EXPECT_TRUE(names.contains(file)) << file.toStdString();
+       }},
+      {"update", [](const TScene&) { return QStringList{"--yes", "update"}; }, nullptr},
+      {"tag",
+       [](const TScene& s) { return QStringList{"tag"} + folderFiles(s, "a") + QStringList{"--keyword", "Sea"}; },
+       [](const TScene& s) {
+         const CliResult r = s.run({"search", "--all", "Sea", "--json"});
+         EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array().size(), 10) << r.out.toStdString() << r.err.toStdString();
+       }},
+      // Only p holds real pictures.
+      {"thumbs build", [](const TScene& s) { return QStringList{"thumbs", "build", "--folder", s.pics + QStringLiteral("p")}; },
+       nullptr},
+      {"store", [](const TScene& s) { return QStringList{"store"} + folderFiles(s, "s"); },
+       [](const TScene& s) {
+         const QSet<QString> stored = entryNames(s, true);
+         for (const QString& file : folderFiles(s, "s")) EXPECT_TRUE(stored.contains(file)) << file.toStdString();
+       }},
+      {"delete", [](const TScene& s) { return QStringList{"delete"} + folderFiles(s, "d"); },
+       [](const TScene& s) {
+         EXPECT_EQ(folderFiles(s, "d"), QStringList());
+         for (const QString& name : entryNames(s)) EXPECT_FALSE(name.contains(QStringLiteral("/d/"))) << name.toStdString();
+       }},
+      {"move",
+       [](const TScene& s) {
+         return QStringList{"move"} + folderFiles(s, "m") + QStringList{s.pics + QStringLiteral("mm"), "--entries", "follow"};
+       },
+       [](const TScene& s) {
+         EXPECT_EQ(folderFiles(s, "m"), QStringList());
+         const QSet<QString> names = entryNames(s);
+         for (const QString& file : folderFiles(s, "mm")) EXPECT_TRUE(names.contains(file)) << file.toStdString();
+       }},
+      {"favorites add",
+       [](const TScene& s) {
+         return QStringList{"favorites", "add", s.home.file(QStringLiteral("lists/pair.bkmk"))} + folderFiles(s, "a");
+       },
+       [](const TScene& s) { EXPECT_EQ(TestFiles::read(s.home.file(QStringLiteral("lists/pair.bkmk"))).count('\n'), 10); }},
+      {"zip add",
+       [](const TScene& s) { return QStringList{"zip", "add", s.pics + QStringLiteral("z/pair.zip")} + folderFiles(s, "a"); },
+       [](const TScene& s) {
+         const CliResult r = s.run({"zip", "list", s.pics + QStringLiteral("z/pair.zip"), "--json"});
+         EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("Entries")).toArray().size(), 10);
+       }},
+      {"password set",
+       [](const TScene& s) {
+         return QStringList{"catalog", "password", "set", "--new-password-file", s.home.file(QStringLiteral("pw-pair"))};
+       },
+       [](const TScene& s) {
+         const CliResult r = s.run({"catalog", "info", "--json"});
+         EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("PasswordProtected")).toBool());
+       }},
+      {"optimise", [](const TScene&) { return QStringList{"catalog", "optimise"}; }, nullptr},
+      {"repair", [](const TScene&) { return QStringList{"catalog", "repair"}; }, nullptr},
+  };
+  return commands;
+}
+
+struct TPairIndex {
+  int first;
+  int second;
+};
+
+QList<TPairIndex> allPairs() {
+  QList<TPairIndex> pairs;
+  const int count = static_cast<int>(pairCommands().size());
+  for (int first = 0; first < count; ++first)
+    for (int second = first + 1; second < count; ++second) pairs.append({first, second});
+  return pairs;
+}
+
+class CliPairsAll : public ::testing::TestWithParam<TPairIndex> {};
+
+TEST_P(CliPairsAll, BothSidesSucceedOrSayTryAgain) {
+  const TPairCommand& one = pairCommands()[GetParam().first];
+  const TPairCommand& other = pairCommands()[GetParam().second];
+  TScene scene;
+  makeCatalog(scene.home, scene.catalog);
+  for (const char* folder : {"a", "s", "d", "m"}) scene.write(QLatin1String(folder), QStringLiteral("f"), 10);
+  scene.write(QStringLiteral("p"), QStringLiteral("p"), 4, true);
+  ASSERT_EQ(scene.run({"add", scene.pics}).exitCode, 0);
+  scene.write(QStringLiteral("n"), QStringLiteral("f"), 10);
+  QDir().mkpath(scene.pics + QStringLiteral("mm"));
+  QDir().mkpath(scene.pics + QStringLiteral("z"));
+  // Every command is given the password the catalog may have by then.
+  scene.passwords = {scene.password("pair")};
+
+  QProcess first;
+  QProcess second;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& setting : scene.environment()) env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+  for (QProcess* process : {&first, &second}) process->setProcessEnvironment(env);
+  const QStringList common{"--catalog", scene.catalog, "--password-file", scene.passwords.first()};
+  first.start(cliProgram(), common + one.arguments(scene));
+  second.start(cliProgram(), common + other.arguments(scene));
+  ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000));
+  const std::string label = std::string(one.name) + " with " + other.name;
+  for (const auto& [process, command] : {std::pair{&first, &one}, std::pair{&second, &other}}) {
+    const QString err = QString::fromUtf8(process->readAllStandardError());
+    if (process->exitCode() == 0) {
+      if (command->done) command->done(scene);
+    } else {
+      EXPECT_TRUE(err.contains(QStringLiteral("try again")))
+          << label << ": " << command->name << " failed: " << err.toStdString();
+    }
+  }
+  TExpect expect = renaming([&](const QString& old) {
+    return old.contains(QStringLiteral("/m/")) ? withFolder(old, QStringLiteral("mm")) : old;
+  });
+  expect.trash = true;
+  expect.stored = true;
+  expect.mayLackEntry = [](const QString& file) { return file.contains(QStringLiteral("/n/")); };
+  verify(scene, expect, label);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CliPairsAll, ::testing::ValuesIn(allPairs()),
+                         [](const ::testing::TestParamInfo<TPairIndex>& param) {
+                           QString name = QString::fromLatin1(pairCommands()[param.param.first].name) + u'_' +
+                                          QString::fromLatin1(pairCommands()[param.param.second].name);
+                           name.replace(u' ', u'_');
+                           return name.toStdString();
+                         });
 
 }  // namespace

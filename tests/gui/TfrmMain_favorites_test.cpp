@@ -103,6 +103,35 @@ TEST(TfrmMainFavorites, AddedFilesAreShownAndSavedAtClose) {
   EXPECT_TRUE(QFileInfo::exists(TFavoritesFile::listFile()));
 }
 
+// A file another program added to the list on disk while the window showed
+// it (a "favorites add" from a terminal) is kept by the window's save, and
+// one it took out stays out.
+TEST(TfrmMainFavorites, TheSaveKeepsWhatAnotherProgramChanged) {
+  FavoritesWindow w({QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png"),
+                     QStringLiteral("d.png")});
+  const auto line = [&](const char* name) { return w.dir.file(QStringLiteral("pics/") + QLatin1String(name)); };
+  const auto save = [&] {
+    auto* menu = w.window.findChild<QMenu*>(QStringLiteral("PopBookmarkFile"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* item : menu->actions())
+      if (item->text() == QStringLiteral("Save Favorites file")) item->trigger();
+    settle();
+  };
+  w.selectInFolder({QStringLiteral("a.png"), QStringLiteral("c.png")});
+  w.trigger("actBookmark");
+  save();
+  ASSERT_EQ(TestFiles::read(TFavoritesFile::defaultFile()), (line("a.png") + "\r\n" + line("c.png") + "\r\n").toUtf8());
+
+  // Meanwhile another program takes c.png out and puts b.png in.
+  ASSERT_TRUE(TFavoritesFile::writeLines(TFavoritesFile::defaultFile(), {line("a.png"), line("b.png")}));
+  w.selectInFolder({QStringLiteral("d.png")});
+  w.trigger("actBookmark");
+  save();
+  EXPECT_EQ(TestFiles::read(TFavoritesFile::defaultFile()),
+            (line("a.png") + "\r\n" + line("d.png") + "\r\n" + line("b.png") + "\r\n").toUtf8());
+  EXPECT_EQ(w.favorites(), (QStringList{line("a.png"), line("d.png"), line("b.png")})) << "the list shown follows";
+}
+
 // File > New > "New Favorites File" (the same command as in the "File.."
 // pop-up) saves the default list and shows a new, empty list.
 TEST(TfrmMainFavorites, NewFavoritesListFromTheFileMenu) {

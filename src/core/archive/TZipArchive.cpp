@@ -90,6 +90,28 @@ QString zipError(zip_t* zip) { return QString::fromUtf8(zip_error_strerror(zip_g
 
 bool isPasswordError(int code) { return code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD; }
 
+// Opens an entry for reading (password: null for a plain one). An entry
+// whose encryption or compression libzip cannot undo is refused here, with
+// libzip's own error code: libzip's opening would fail too, on a path that
+// leaks what it had made for the entry.
+zip_file_t* openEntry(zip_t* zip, zip_uint64_t index, const char* password) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(zip, index, 0, &stat) == 0) {
+    int refused = ZIP_ER_OK;
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE &&
+        !zip_encryption_method_supported(stat.encryption_method, 0))
+      refused = ZIP_ER_ENCRNOTSUPP;
+    else if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0))
+      refused = ZIP_ER_COMPNOTSUPP;
+    if (refused != ZIP_ER_OK) {
+      zip_error_set(zip_get_error(zip), refused, 0);
+      return nullptr;
+    }
+  }
+  return password ? zip_fopen_index_encrypted(zip, index, 0, password) : zip_fopen_index(zip, index, 0);
+}
+
 ZipHandle openZip(const QString& path, int flags, TStatus& status) {
   int code = ZIP_ER_OK;
   zip_t* zip = zip_open(native(path).constData(), flags, &code);
@@ -316,8 +338,7 @@ private:
   }
 
   TStatus copy(const TZipEntry& entry, int out) {
-    ZipFile file(entry.encrypted ? zip_fopen_index_encrypted(mZip, entry.index, 0, mPassword.get())
-                                 : zip_fopen_index(mZip, entry.index, 0));
+    ZipFile file(openEntry(mZip, entry.index, entry.encrypted ? mPassword.get() : nullptr));
     if (!file) {
       const int code = zipErrorCode(mZip);
       if (isPasswordError(code)) return TStatus::locked(TZipArchive::tr("The password is not correct."));
@@ -456,7 +477,7 @@ TZipResult TZipArchive::extract(const QStringList& names, const QString& folder,
         result.status = TStatus::locked(tr("%1 is protected by a password.").arg(entry.name));
         return result;
       }
-      const ZipFile file(zip_fopen_index_encrypted(zip.get(), entry.index, 0, password.get()));
+      const ZipFile file(openEntry(zip.get(), entry.index, password.get()));
       if (!file && isPasswordError(zipErrorCode(zip.get()))) {
         result.status = TStatus::locked(tr("The password is not correct."));
         return result;

@@ -2,6 +2,7 @@
 
 #include "TFavoritesFile.h"
 
+#include "common/TFileLock.h"
 #include "common/TPrompter.h"
 #include "common/TTextFile.h"
 #include "platform/TTrash.h"
@@ -68,14 +69,25 @@ bool TFavoritesLists::save(const QString& name) {
     return false;
   }
   const QString file = fileOf(name);
+  // Read, merge and write under the list's lock: a command that changed the
+  // file since it was read keeps its change.
+  TFileLock lock;
+  if (TStatus locked = lock.lock(file); !locked) {
+    mPrompter->warning(locked.message());
+    return false;
+  }
   QStringList lines;
   for (const TWorkingEntry& entry : mList.entries()) lines.append(TFavoritesFile::lineOf(entry));
+  if (file == mReadFile) mergeChangesOnDisk(file, lines);
   if (lines.isEmpty()) {
     // An empty list is never written: its file may go instead.
     const QString nothing = tr("There are no Favorites to be saved!");
     if (QFileInfo::exists(file)) {
       if (mPrompter->confirmDeletion(nothing + tr("  Do you want to delete the Favorites file, %1?").arg(file))) {
-        if (TStatus removed = mRemover(file); !removed) mPrompter->warning(removed.message());
+        if (TStatus removed = mRemover(file); !removed)
+          mPrompter->warning(removed.message());
+        else
+          remember(file, {});
       }
     } else {
       mPrompter->information(nothing);
@@ -90,8 +102,33 @@ bool TFavoritesLists::save(const QString& name) {
                           .arg(file));
     return false;
   }
+  remember(file, lines);
   forgetChange();
   return true;
+}
+
+void TFavoritesLists::remember(const QString& file, const QStringList& lines) {
+  mReadFile = file;
+  mReadLines = lines;
+}
+
+void TFavoritesLists::mergeChangesOnDisk(const QString& file, QStringList& lines) {
+  QStringList onDisk;
+  if (QFileInfo::exists(file) && !TFavoritesFile::readLines(file, onDisk)) return;
+  if (onDisk == mReadLines) return;
+  // A line another program took out since the read goes unless the list
+  // shown added it; one it put in is kept after the list's own.
+  QStringList merged;
+  for (const QString& line : lines)
+    if (onDisk.contains(line) || !mReadLines.contains(line)) merged.append(line);
+  for (const QString& line : onDisk)
+    if (!mReadLines.contains(line) && !merged.contains(line)) merged.append(line);
+  if (merged == lines) return;
+  lines = merged;
+  QList<TWorkingEntry> entries;
+  for (const QString& line : lines)
+    if (auto entry = TFavoritesFile::entryOf(line, mCatalog)) entries.append(*entry);
+  if (TStatus shown = mList.fill(entries); !shown) mPrompter->warning(shown.message());
 }
 
 QString TFavoritesLists::proposedNewName() const {
@@ -125,6 +162,7 @@ TStatus TFavoritesLists::load(const QString& name, bool merge) {
   if (!merge) {
     emptyList();
     forgetChange();
+    remember(file, status ? lines : QStringList());
   }
   if (!status) {
     if (!isDefault(file))
@@ -185,6 +223,7 @@ bool TFavoritesLists::newList() {
   bringToTop(newListText());
   emptyList();
   forgetChange();
+  remember({}, {});
   return true;
 }
 

@@ -73,7 +73,10 @@ public:
 
   // The save question before the list is replaced; true: go on.
   bool promptToSave();
-  // Saves the shown list under name (a special text stands for its list).
+  // Saves the shown list under name (a special text stands for its list),
+  // under the file's lock; what another program changed in the file since
+  // the list was read from it is kept (added lines added, removed ones
+  // removed, in the list shown too).
   bool save(const QString& name);
   // "Save as": asks for a name, then saves under it and puts it first.
   bool saveAs();
@@ -109,6 +112,11 @@ private:
   void select(int index) { mSelected = index; }
   void emptyList();
   void showList(const QString& file);
+  // The file the list shown was last read from or written to, and its lines then.
+  void remember(const QString& file, const QStringList& lines);
+  // Takes into lines, and into the list shown, what another program changed
+  // in file since it was read; the caller holds the file's lock.
+  void mergeChangesOnDisk(const QString& file, QStringList& lines);
 
   TWorkingList& mList;
   TPrompter* mPrompter;
@@ -120,4 +128,6 @@ private:
   QStringList mItems;
   int mSelected = -1;
   QString mChanged;
+  QString mReadFile;
+  QStringList mReadLines;
 };

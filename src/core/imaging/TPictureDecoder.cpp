@@ -86,7 +86,9 @@ TDecodedPicture decodeJpeg(const QByteArray& bytes, QImageIOHandler::Transformat
   }
   const bool turned = transformation & QImageIOHandler::TransformationRotate90;
   const QSize upright = turned ? QSize(height, width) : QSize(width, height);
-  const int scale = size == TSize::Full ? 1 : jpegScaleFor(upright, target);
+  const bool whole = size == TSize::Full ||
+                     (size == TSize::Budget && static_cast<qint64>(width) * height <= kFastBudgetPixels);
+  const int scale = whole ? 1 : jpegScaleFor(upright, target);
   const tjscalingfactor factor{1, scale};
   const int scaledWidth = TJSCALED(width, factor);
   const int scaledHeight = TJSCALED(height, factor);
@@ -269,7 +271,7 @@ TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& form
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxDecodedPixels)
     return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
-  if (want == TSize::Fast && size.isValid() && static_cast<qint64>(size.width()) * size.height() > kFastBudgetPixels &&
+  if (want != TSize::Full && size.isValid() && static_cast<qint64>(size.width()) * size.height() > kFastBudgetPixels &&
       reader.format() == "png") {
     TDecodedPicture picture = decodePngReduced(bytes, size, reader.transformation(), target, cancel);
     if (picture.ok() || !picture.error.isEmpty()) return picture;

@@ -36,7 +36,11 @@ struct TDecodedPicture {
 // step and the result is marked cancelled.
 namespace TPictureDecoder {
 
-enum class TSize { Fast, Full };
+// Fast: a quick look, reduced where that still covers the target. Full: the
+// picture at its own size. Budget: at its own size too, unless it has more
+// pixels than kFastDecodeBudgetPixels: then a JPEG or a PNG comes as its
+// quick look does (the full size is for an explicit request).
+enum class TSize { Fast, Full, Budget };
 
 // A quick look at a PNG with more pixels than this is read a row at a time
 // into a reduced picture within it (still covering the target where it can),

@@ -9,8 +9,10 @@
 #include <QImageReader>
 
 #include <turbojpeg.h>
+#include <webp/decode.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 namespace TThumbnailMaker {
@@ -114,6 +116,67 @@ QImage makeJpeg(const QString& fileName, const uchar* data, qint64 size, const Q
   return TImageOrientation::apply(scaled, transformation);
 }
 
+// A PNG chunk that claims far more bytes than the file holds: the image
+// reader would skip it byte by byte through the rest of its claim, for
+// seconds and hundreds of megabytes. A file merely cut short claims less.
+bool pngClaimsTooMuch(const uchar* data, qint64 size) {
+  constexpr qint64 kHostileClaim = 16LL * 1024 * 1024;
+  static const uchar kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < 8 || std::memcmp(data, kSignature, sizeof kSignature) != 0) return false;
+  for (qint64 at = 8; at + 8 <= size;) {
+    const qint64 length = (qint64{data[at]} << 24) | (qint64{data[at + 1]} << 16) | (qint64{data[at + 2]} << 8) |
+                          qint64{data[at + 3]};
+    if (length > size - at - 12 && length > kHostileClaim) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+bool isWebp(const uchar* data, qint64 size) {
+  return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0;
+}
+
+// A still WebP decoded straight to the thumbnail's size, a few rows at a
+// time: the picture is never held at its own size. Null (no error) for an
+// animation, which the image reader takes.
+QImage makeWebp(const uchar* data, qint64 size, const QSize& box, QString* error, bool& refused) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return {};
+  const auto length = static_cast<size_t>(size);
+  if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK) {
+    if (error) *error = QStringLiteral("the WebP header cannot be read");
+    return {};
+  }
+  if (config.input.has_animation) return {};
+  if (tooLarge(config.input.width, config.input.height, error)) {
+    refused = true;
+    return {};
+  }
+  const QSize full(config.input.width, config.input.height);
+  const QSize target = fitted(full, box);
+  const bool alpha = config.input.has_alpha;
+  QImage image(target, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  if (image.isNull()) {
+    if (error) *error = QStringLiteral("out of memory");
+    return {};
+  }
+  config.options.use_scaling = target != full;
+  config.options.scaled_width = target.width();
+  config.options.scaled_height = target.height();
+  config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.bits();
+  config.output.u.RGBA.stride = static_cast<int>(image.bytesPerLine());
+  config.output.u.RGBA.size = static_cast<size_t>(image.sizeInBytes());
+  const VP8StatusCode status = WebPDecode(data, length, &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) {
+    if (error) *error = QStringLiteral("the WebP data is damaged or cut short");
+    return {};
+  }
+  return image;
+}
+
 QImage makeOther(const QString& fileName, const QSize& box, QString* error, bool& refused) {
   QImageReader reader(fileName);
   reader.setDecideFormatFromContent(true);
@@ -136,11 +199,14 @@ QImage makeOther(const QString& fileName, const QSize& box, QString* error, bool
   }
   // Palette and one-bit pictures lose their colours when the reader scales
   // them (a red picture comes back as a black and white dither): those are
-  // read whole and scaled here in full colour.
-  const QImage::Format format = reader.imageFormat();
-  const bool palette =
-      format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
-  if (size.isValid() && !palette) {
+  // read whole and scaled here in full colour. The pixel format is asked
+  // only of a reader that could read the header: one that could not may
+  // answer with a value that is no format at all.
+  const auto paletted = [&reader] {
+    const QImage::Format format = reader.imageFormat();
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+  };
+  if (size.isValid() && !paletted()) {
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     reader.setScaledSize(fitted(size, turned ? box.transposed() : box));
   }
@@ -169,11 +235,18 @@ QImage make(const QString& fileName, const QSize& box, QString* error) {
   const qint64 size = file.size();
   bool refused = false;
   if (size > 0) {
-    if (const uchar* data = file.map(0, size); data && isJpeg(data, size)) {
+    const uchar* data = file.map(0, size);
+    if (data && isJpeg(data, size)) {
       // What TurboJPEG cannot decode (CMYK, arithmetic coding) the image
       // reader may still read.
       QImage thumbnail = makeJpeg(fileName, data, size, box, error, refused);
       if (!thumbnail.isNull() || refused) return thumbnail;
+    } else if (data && isWebp(data, size)) {
+      QImage thumbnail = makeWebp(data, size, box, error, refused);
+      if (!thumbnail.isNull() || refused) return thumbnail;
+    } else if (data && pngClaimsTooMuch(data, size)) {
+      if (error) *error = QStringLiteral("the PNG file is damaged (a part claims more than the file holds)");
+      return {};
     }
   }
   file.close();

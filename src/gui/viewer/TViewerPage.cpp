@@ -406,7 +406,12 @@ void TViewerPage::fitShownPicture() {
   mViewer->setImage(mShownPicture.image);
   mZoom->updateDisplaySize();
   QString status = QDir::toNativeSeparators(mShownName);
-  if (mShownPicture.reduced) status += QStringLiteral("    ") + tr("(reduced for speed)");
+  const QSize full = mShownPicture.fullSize;
+  if (static_cast<qint64>(full.width()) * full.height() > TPictureDecoder::kFastDecodeBudgetPixels &&
+      mShownPicture.reduced)
+    status += QStringLiteral("    ") + tr("(reduced to save memory: Ctrl+0 offers its own size)");
+  else if (mShownPicture.reduced)
+    status += QStringLiteral("    ") + tr("(reduced for speed)");
   mServices.statusText(status);
 }
 
@@ -518,9 +523,11 @@ QSize TViewerPage::pictureTarget() const {
 
 TPictureDecoder::TSize TViewerPage::pictureDecodeSize() const {
   // A fast decode pays only while large pictures are shrunk to the pane;
-  // otherwise the full-size reload would follow at once.
+  // otherwise the full-size reload would follow at once. A picture past the
+  // memory budget comes reduced all the same: its own size is loaded only
+  // when the user asks for it (TZoomCommands).
   const bool fast = mServices.settings->imageFastLoading && mServices.settings->imageShrink;
-  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Full;
+  return fast ? TPictureDecoder::TSize::Fast : TPictureDecoder::TSize::Budget;
 }
 
 void TViewerPage::preload(const QString& file) {

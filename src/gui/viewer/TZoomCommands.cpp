@@ -6,6 +6,7 @@
 #include "app/TMainState.h"
 #include "app/TSettings.h"
 #include "common/TPrompter.h"
+#include "imaging/TPictureDecoder.h"
 #include "viewer/TPictureView.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TViewerPanes.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -193,7 +195,7 @@ void TZoomCommands::updateDisplaySize() {
                      mZoomCode == kZoomFit || mZoomCode == kZoomShrink);
     }
     mZoomFromCommand = own;
-    (void)fastImageToOriginal(viewer->zoom());
+    (void)fastImageToOriginal(viewer->zoom(), false);
   } else if (mPage.panes()->documentShown()) {
     applyDocumentZoom();
   }
@@ -220,7 +222,7 @@ void TZoomCommands::zoomTo(int percent) {
   const bool own = std::exchange(mZoomFromCommand, true);
   mPage.view()->setZoom(static_cast<double>(percent) * mPage.shownPicture().scale);
   mZoomFromCommand = own;
-  (void)fastImageToOriginal(mPage.view()->zoom());
+  (void)fastImageToOriginal(mPage.view()->zoom(), true);
   updateZoomCommands();
 }
 
@@ -234,7 +236,7 @@ void TZoomCommands::zoomInOut(bool in) {
   mZoomCode = next;
   // A picture decoded small is reloaded at its own size instead; the new
   // zoom is applied to that.
-  if (!fastImageToOriginal(static_cast<double>(next) * mPage.shownPicture().scale)) zoomTo(next);
+  if (!fastImageToOriginal(static_cast<double>(next) * mPage.shownPicture().scale, true)) zoomTo(next);
 }
 
 void TZoomCommands::viewZoomChanged() {
@@ -243,19 +245,42 @@ void TZoomCommands::viewZoomChanged() {
     // on; a fitted picture keeps following the pane.
     const TPictureView* viewer = mPage.view();
     if (!viewer->autoStretch() && !viewer->autoShrink()) mZoomCode = std::max(currentDisplayZoom(), 1);
-    (void)fastImageToOriginal(viewer->zoom());
+    (void)fastImageToOriginal(viewer->zoom(), false);
   }
   updateZoomCommands();
 }
 
-bool TZoomCommands::fastImageToOriginal(double viewZoom) {
+bool TZoomCommands::fastImageToOriginal(double viewZoom, bool command) {
   const TDecodedPicture& shown = mPage.shownPicture();
   if (!shown.ok() || !shown.reduced || viewZoom <= 99) return false;
   if (!mFullSizeReloadOf.isEmpty()) return true;  // already on its way
+  if (!fullSizeAllowed(command)) return false;
   mServices.requestNote(36, 0);
   mFullSizeReloadOf = mPage.currentFile();
   mServices.flags->fastReloadRequested = true;  // the idle pass posts the reload
   return true;
+}
+
+bool TZoomCommands::fullSizeAllowed(bool command) {
+  const TDecodedPicture& shown = mPage.shownPicture();
+  const qint64 pixels = static_cast<qint64>(shown.fullSize.width()) * shown.fullSize.height();
+  if (pixels <= TPictureDecoder::kFastDecodeBudgetPixels) return true;
+  // Past the memory budget the reduced picture stays, enlarged to the zoom,
+  // until a person agrees to the memory its own size takes; asked once for
+  // each showing of the file, and never for a zoom that came by itself.
+  const QString file = mPage.currentFile();
+  if (!command || mFullSizeAnswered == file) return false;
+  mFullSizeAnswered = file;
+  const QLocale locale;
+  mServices.beginDialog();
+  const TModalResult answer = mServices.prompter().confirm(
+      tr("This picture is %1 x %2 pixels. Shown at its own size it takes about %3 of memory, which may slow "
+         "down or stop this computer.\n\nLoad it at its own size?")
+          .arg(locale.toString(shown.fullSize.width()), locale.toString(shown.fullSize.height()),
+               locale.formattedDataSize(pixels * 4)),
+      TPrompt::Yes | TPrompt::No, {}, {}, TModalResult::No);
+  mServices.endDialog();
+  return answer == TModalResult::Yes;
 }
 
 void TZoomCommands::reloadFullSize() {
@@ -280,6 +305,7 @@ void TZoomCommands::toggleFit(bool stretch) {
 void TZoomCommands::resetZoomForNewFile() {
   mZoomCode = defaultZoomCode();
   mFullSizeReloadOf.clear();
+  mFullSizeAnswered.clear();
   updateZoomCommands();
 }
 

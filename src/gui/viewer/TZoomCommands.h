@@ -80,8 +80,13 @@ class TZoomCommands final : public QObject {
   int defaultZoomCode() const;
   void viewZoomChanged();
   // Asks for the full-size reload of a reduced picture once the view zoom
-  // passes 99 %; true when one is asked for or on its way.
-  bool fastImageToOriginal(double viewZoom);
+  // passes 99 %; true when one is asked for or on its way. command: the
+  // zoom came from a zoom command, not from a new file or the wheel.
+  bool fastImageToOriginal(double viewZoom, bool command);
+  // Whether the shown picture may be loaded at its own size: always within
+  // the memory budget; past it only on a person's yes to a zoom command
+  // (the default answer is no).
+  bool fullSizeAllowed(bool command);
   void toggleFit(bool stretch);
   // An animation or a PDF page shown at the zoom code in force.
   void applyDocumentZoom();
@@ -95,6 +100,7 @@ class TZoomCommands final : public QObject {
   int mZoomCode = -1;             // of the shown file
   bool mZoomFromCommand = false;  // the view's zoom is being set by a command
   QString mFullSizeReloadOf;      // the file whose full-size reload is on its way
+  QString mFullSizeAnswered;      // the file past the budget whose full-size question was answered
   QMenu* mZoomMenu = nullptr;
   QActionGroup* mZoomSteps = nullptr;
   QAction* mActZoomIn = nullptr;

@@ -284,6 +284,48 @@ TEST(ThumbnailMaker, AHeaderClaimingAHugePictureGetsNoThumbnail) {
     EXPECT_TRUE(TThumbnailMaker::make(file, QSize(160, 160), &error).isNull()) << c.name;
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << c.name << ": " << error.toStdString();
   }
+  // A text chunk after the picture claiming 700 MB of a file of a few
+  // hundred bytes: refused as damaged at once, not skipped through.
+  QByteArray claiming = tinyPicture("PNG");
+  claiming.chop(12);  // IEND
+  claiming += QByteArray::fromHex("29FFFF25") + "tEXtComment" + QByteArray(40, 'x');
+  const QString file = dir.file(QStringLiteral("text-claim.png"));
+  TestFiles::write(file, claiming);
+  QString error;
+  EXPECT_TRUE(TThumbnailMaker::make(file, QSize(160, 160), &error).isNull());
+  EXPECT_TRUE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+}
+
+// A WebP is decoded straight to its thumbnail's size, with its colours in
+// place and its transparency kept; one cut short gets none, with a reason.
+TEST(ThumbnailMaker, AWebpIsDecodedToTheThumbnailsSize) {
+  TTestDir dir;
+  for (const bool alpha : {false, true}) {
+    QImage halves(1200, 800, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    halves.fill(alpha ? QColor(0, 0, 0, 0) : QColor(Qt::red));
+    for (int y = 0; y < halves.height(); ++y)
+      for (int x = halves.width() / 2; x < halves.width(); ++x) halves.setPixelColor(x, y, Qt::blue);
+    const QString file = dir.file(alpha ? QStringLiteral("alpha.webp") : QStringLiteral("plain.webp"));
+    ASSERT_TRUE(halves.save(file, "WEBP", 90));
+    QString error;
+    const QImage thumb = TThumbnailMaker::make(file, QSize(160, 160), &error);
+    ASSERT_EQ(thumb.size(), QSize(1200, 800).scaled(160, 160, Qt::KeepAspectRatio)) << error.toStdString();
+    EXPECT_EQ(thumb.hasAlphaChannel(), alpha);
+    const QColor left = thumb.pixelColor(20, 50);
+    const QColor right = thumb.pixelColor(140, 50);
+    if (alpha)
+      EXPECT_LT(left.alpha(), 20);
+    else
+      EXPECT_GT(left.red(), 200);
+    EXPECT_GT(right.blue(), 200);
+    EXPECT_LT(right.red(), 50);
+
+    const QString cut = dir.file(QStringLiteral("cut.webp"));
+    TestFiles::write(cut, TestFiles::read(file).left(200));
+    error.clear();
+    EXPECT_TRUE(TThumbnailMaker::make(cut, QSize(160, 160), &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+  }
 }
 
 // At an eighth a JPEG goes through the quick decoder when one is set; the

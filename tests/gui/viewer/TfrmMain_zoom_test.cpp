@@ -169,6 +169,47 @@ TEST_F(ZoomTest, ReducedPictureIsReloadedAtFullSizeOnceTheZoomNeedsItsPixels) {
   EXPECT_FALSE(window.reducedPictureShown());
 }
 
+// A picture past the memory budget comes reduced even with fast loading
+// off, and is loaded at its own size only on a yes to a zoom command; the
+// answer given once stands for the rest of its showing.
+TEST_F(ZoomTest, APicturePastTheMemoryBudgetIsLoadedWholeOnlyOnAYes) {
+  // One bit a pixel keeps the file and its making cheap.
+  QImage bits(8200, 8000, QImage::Format_Mono);
+  bits.fill(0);
+  const QString huge = dir.file(QStringLiteral("huge.png"));
+  ASSERT_TRUE(bits.save(huge, "PNG"));
+  bits = QImage();
+  show(huge);
+  ASSERT_TRUE(window.reducedPictureShown()) << "nothing asked, nothing loaded whole";
+  const int scale = window.shownPicture().scale;
+  ASSERT_GT(scale, 1);
+  EXPECT_EQ(window.currentDisplayZoom(), 100 / scale);
+  const auto* status = window.findChild<QLabel*>(QStringLiteral("lblStatusText"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->text().endsWith(QStringLiteral("(reduced to save memory: Ctrl+0 offers its own size)")))
+      << status->text().toStdString();
+
+  prompter.expect(QStringLiteral("This picture is 8,200 x 8,000 pixels"), TPrompter::Reply::No);
+  key(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_FALSE(window.pictureLoading());
+  EXPECT_TRUE(window.reducedPictureShown());
+  EXPECT_EQ(window.currentDisplayZoom(), 100) << "the reduced picture enlarged to the zoom";
+  EXPECT_DOUBLE_EQ(view->zoom(), 100.0 * scale);
+  key(Qt::Key_Plus);  // answered already: no second question
+  EXPECT_FALSE(window.pictureLoading());
+  EXPECT_EQ(window.currentDisplayZoom(), 125);
+
+  // Shown again after another, it is asked again; a yes loads it whole.
+  show(picture(QStringLiteral("small.png"), QSize(40, 30), "PNG"));
+  show(huge);
+  prompter.expect(QStringLiteral("Load it at its own size?"), TPrompter::Reply::Yes);
+  action("actZoom200")->trigger();
+  waitForPicture();
+  EXPECT_FALSE(window.reducedPictureShown());
+  EXPECT_EQ(window.shownPicture().image.size(), QSize(8200, 8000));
+  EXPECT_EQ(window.currentDisplayZoom(), 200);
+}
+
 TEST_F(ZoomTest, FullScreenNeedsAListAndEscapeLeavesIt) {
   EXPECT_FALSE(window.setFullScreenMode(true)) << "nothing listed";
   EXPECT_FALSE(window.fullScreenMode());
