@@ -71,9 +71,14 @@ bool TFavoritesLists::save(const QString& name) {
   const QString file = fileOf(name);
   // Read, merge and write under the list's lock: a command that changed the
   // file since it was read keeps its change.
+  const QString saveFailed = tr("An error was encountered saving the file, %1.  Please ensure you have sufficient disk "
+                                "space and write access to this folder!")
+                                 .arg(file);
   TFileLock lock;
   if (TStatus locked = lock.lock(file); !locked) {
-    mPrompter->warning(locked.message());
+    // Another program changing the list says so; a folder that cannot be
+    // written is the save's own failure.
+    mPrompter->warning(locked.code() == TStatus::Code::Busy ? locked.message() : saveFailed);
     return false;
   }
   QStringList lines;
@@ -97,9 +102,7 @@ bool TFavoritesLists::save(const QString& name) {
   }
   const TStatus written = TFavoritesFile::writeLines(file, lines);
   if (!written) {
-    mPrompter->warning(tr("An error was encountered saving the file, %1.  Please ensure you have sufficient disk space "
-                         "and write access to this folder!")
-                          .arg(file));
+    mPrompter->warning(saveFailed);
     return false;
   }
   remember(file, lines);
