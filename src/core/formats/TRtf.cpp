@@ -30,19 +30,6 @@ constexpr int kMaxHalfPoints = 3276;
 
 enum class Destination { Text, Skip, FontTable, ColourTable };
 
-// What a group carries: character and paragraph properties and where its text goes.
-struct TGroupState {
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  int colour = 0;
-  int halfPoints = kDefaultHalfPoints;
-  int font = -1;
-  int unicodeSkip = 1;  // \ucN: the bytes that follow a \uN for older readers
-  Qt::Alignment alignment = Qt::AlignLeft;
-  Destination destination = Destination::Text;
-};
-
 // The character properties that make one run of text.
 struct TRunKey {
   bool bold = false;
@@ -52,6 +39,14 @@ struct TRunKey {
   int halfPoints = kDefaultHalfPoints;
   int font = -1;
   bool operator==(const TRunKey&) const = default;
+};
+
+// What a group carries: character and paragraph properties and where its text goes.
+struct TGroupState {
+  TRunKey chars;
+  int unicodeSkip = 1;  // \ucN: the bytes that follow a \uN for older readers
+  Qt::Alignment alignment = Qt::AlignLeft;
+  Destination destination = Destination::Text;
 };
 
 struct TFontEntry {
@@ -211,7 +206,7 @@ class TRtfReader {
     if ((c.unicode() < 0x20 && c != u'\t') || c == QChar::ObjectReplacementCharacter) return;
     const TGroupState& s = mStack.back();
     mParagraphAlignment = s.alignment;
-    const TRunKey key{s.bold, s.italic, s.underline, s.colour, s.halfPoints, s.font};
+    const TRunKey& key = s.chars;
     if (!mRun.isEmpty() && !(key == mRunKey)) flushRun();
     mRunKey = key;
     mRun.append(c);
@@ -231,7 +226,7 @@ class TRtfReader {
 
   QString decode(const QByteArray& bytes) {
     int page = mCodePage;
-    if (const auto font = mFonts.constFind(mStack.back().font); font != mFonts.constEnd() && font->codePage)
+    if (const auto font = mFonts.constFind(mStack.back().chars.font); font != mFonts.constEnd() && font->codePage)
       page = font->codePage;
     if (page == 1252 || page == 0) return TTextFile::decodeCp1252(bytes);
     auto found = mDecoders.find(page);
@@ -393,13 +388,13 @@ class TRtfReader {
         mFontNumber = value;
         mFontCodePage = 0;
       } else {
-        s.font = value;
+        s.chars.font = value;
       }
     } else if (word == "fcharset") {
       if (s.destination == Destination::FontTable) mFontCodePage = codePageOfCharset(value);
     } else if (word == "deff") {
       mDefaultFont = value;
-      s.font = value;
+      s.chars.font = value;
     } else if (word == "ansicpg") {
       if (value > 0) mCodePage = value;
     } else if (word == "mac") {
@@ -411,23 +406,21 @@ class TRtfReader {
     } else if (word == "uc") {
       s.unicodeSkip = std::clamp(value, 0, 8);
     } else if (word == "b") {
-      s.bold = on;
+      s.chars.bold = on;
     } else if (word == "i") {
-      s.italic = on;
+      s.chars.italic = on;
     } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "ulth" ||
                word == "ulwave" || word == "uldash") {
-      s.underline = on;
+      s.chars.underline = on;
     } else if (word == "ulnone") {
-      s.underline = false;
+      s.chars.underline = false;
     } else if (word == "cf") {
-      s.colour = std::max(value, 0);
+      s.chars.colour = std::max(value, 0);
     } else if (word == "fs") {
-      s.halfPoints = std::clamp(hasParameter ? value : kDefaultHalfPoints, 1, kMaxHalfPoints);
+      s.chars.halfPoints = std::clamp(hasParameter ? value : kDefaultHalfPoints, 1, kMaxHalfPoints);
     } else if (word == "plain") {
-      s.bold = s.italic = s.underline = false;
-      s.colour = 0;
-      s.halfPoints = kDefaultHalfPoints;
-      s.font = mDefaultFont;
+      s.chars = TRunKey{};
+      s.chars.font = mDefaultFont;
     } else if (const auto alignment = alignmentOf(word)) {
       s.alignment = *alignment;
       if (s.destination == Destination::Text) mParagraphAlignment = s.alignment;

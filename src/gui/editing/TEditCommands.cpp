@@ -221,7 +221,8 @@ void TEditCommands::buildCommands() {
       "actRedo", tr("Re&do"), QKeySequence(Qt::CTRL | Qt::Key_Y), "edit-redo", [this] { redo(); },
       [this] { return mHistory.canRedo() && mViewer.currentFile() == mShownFile; });
   add(
-      "actSaveImage", tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), "document-save",
+      // Ctrl+S is the window's Save, which comes here for a picture.
+      "actSaveImage", tr("&Save"), {}, "document-save",
       [this] { (void)save(); }, [this] { return mChanged; });
   add(
       "actSaveImageAs", tr("Save &As..."), {}, "document-save-as", [this] { (void)saveAs(true); }, editable);

@@ -86,12 +86,23 @@ QStringList TTextCommands::menuIds() {
 
 void TTextCommands::buildCommands() {
   TCommandTable& commands = *mServices.commands;
-  commands.add(TCommand{QStringLiteral("actNewTextDocument"), tr("New &Text Document"), {},
+  commands.add(TCommand{QStringLiteral("actNewTextDocument"), tr("New Text &Document"), {},
                         QStringLiteral("document-new"), tr("Start a new plain text document"),
                         [this] { newDocument(); }, [] { return true; }});
+  // The window's one Save: a changed text here, a changed picture through the Image menu's.
+  const auto pictureSave = [this] { return mServices.commands->action(QStringLiteral("actSaveImage")); };
   commands.add(TCommand{QStringLiteral("actSaveFile"), tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                        QStringLiteral("document-save"), tr("Save the text shown"), [this] { (void)save(); },
-                        [this] { return mChanged && editable(); }});
+                        QStringLiteral("document-save"), tr("Save the file shown"),
+                        [this] {
+                          if (mChanged && editable())
+                            (void)save();
+                          else
+                            (void)mServices.commands->run(QStringLiteral("actSaveImage"));
+                        },
+                        [this, pictureSave] {
+                          const QAction* picture = pictureSave();
+                          return (mChanged && editable()) || (picture && picture->isEnabled());
+                        }});
   commands.add(TCommand{QStringLiteral("actSaveTextAs"), tr("Save Text &As..."), {},
                         QStringLiteral("document-save-as"), tr("Save the text shown under another name"),
                         [this] { (void)saveAs(); }, [this] { return editable(); }});
