@@ -140,9 +140,12 @@ TEST(TfrmMainFavorites, NewFavoritesListFromTheFileMenu) {
   w.trigger("actBookmark");
   auto* newMenu = w.window.findChild<QMenu*>(QStringLiteral("mnuNew"));
   ASSERT_NE(newMenu, nullptr);
-  ASSERT_EQ(newMenu->actions().size(), 1);
-  QAction* command = newMenu->actions().first();
-  EXPECT_EQ(command->objectName(), QStringLiteral("actNewBookmarkFile"));
+  // File > New also makes a new animation.
+  QAction* command = nullptr;
+  for (QAction* item : newMenu->actions())
+    if (item->objectName() == QStringLiteral("actNewBookmarkFile")) command = item;
+  ASSERT_NE(command, nullptr);
+  ASSERT_EQ(newMenu->actions().size(), 2);
   EXPECT_TRUE(w.window.findChild<QMenu*>(QStringLiteral("PopBookmarkFile"))->actions().contains(command));
   command->trigger();
   settle();

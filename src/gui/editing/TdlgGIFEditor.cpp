@@ -135,7 +135,7 @@ TdlgGIFEditor::TdlgGIFEditor(QWidget* parent, THooks hooks) : QDialog(parent), m
   mView->setWrapping(true);
   mView->setSpacing(kBorder);
   mView->setSelectionMode(QAbstractItemView::SingleSelection);
-  mView->setStyleSheet(QStringLiteral("QListWidget::item:selected { border: 3px solid red; }"));
+  mView->setStyleSheet(QStringLiteral("QListWidget::item:selected { border: 3px solid red; background: palette(base); color: palette(text); }"));
   connect(mView, &QListWidget::itemDoubleClicked, this, [this] { frameSettings(); });
   connect(mView, &QListWidget::currentRowChanged, this, [this] { updateStates(); });
   layout->addWidget(mView, 1);
