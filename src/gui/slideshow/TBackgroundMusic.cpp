@@ -13,8 +13,12 @@ constexpr qint64 kShortestSongMs = 1000;
 
 }  // namespace
 
-TBackgroundMusic::TBackgroundMusic(QObject* parent)
-    : QObject(parent), mPlayer(new QMediaPlayer(this)), mOutput(new QAudioOutput(this)) {
+TBackgroundMusic::TBackgroundMusic(QObject* parent) : QObject(parent) {}
+
+void TBackgroundMusic::makePlayer() {
+  // Made on first use: the sound system is not touched by a program that plays no music.
+  mPlayer = new QMediaPlayer(this);
+  mOutput = new QAudioOutput(this);
   mPlayer->setAudioOutput(mOutput);
   connect(mPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
     if (!mActive) return;
@@ -48,6 +52,7 @@ bool TBackgroundMusic::start(bool random) {
   if (!TTextFile::readLines(TdlgMusicPlaylist::playlistFile(), lines)) lines.clear();
   lines.removeAll(QString());
   if (lines.isEmpty()) return false;
+  if (!mPlayer) makePlayer();
   if (lines != mPlaylist.files()) mPlaylist.setFiles(lines);
   mPlaylist.setRandom(random);
   mActive = true;
@@ -81,5 +86,5 @@ void TBackgroundMusic::stop() {
 }
 
 bool TBackgroundMusic::playing() const {
-  return mActive && mPlayer->playbackState() == QMediaPlayer::PlayingState;
+  return mActive && mPlayer && mPlayer->playbackState() == QMediaPlayer::PlayingState;
 }

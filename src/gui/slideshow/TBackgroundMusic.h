@@ -32,10 +32,11 @@ class TBackgroundMusic : public QObject {
   void songChanged(const QString& song, bool playing);
 
  private:
+  void makePlayer();
   void playNext();
 
-  QMediaPlayer* mPlayer;
-  QAudioOutput* mOutput;
+  QMediaPlayer* mPlayer = nullptr;
+  QAudioOutput* mOutput = nullptr;
   TMusicPlaylist mPlaylist;
   QString mSong;
   QElapsedTimer mStarted;  // since the song was started

@@ -72,6 +72,10 @@ TSlideshowCommands::~TSlideshowCommands() {
   delete mView.data();
 }
 
+TSlideshowView* TSlideshowCommands::view() const {
+  return mView;
+}
+
 void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
   TCommandTable& table = *mServices.commands;
   const auto whenRunning = [this] { return mRunning; };

@@ -47,7 +47,7 @@ class TSlideshowCommands : public QObject {
   bool paused() const { return mPaused; }
   void setPaused(bool paused);
 
-  TSlideshowView* view() const { return mView; }
+  TSlideshowView* view() const;
   TBackgroundMusic& music() const { return *mMusic; }
   const TSlideshowTimer& timer() const { return mTimer; }
   // The list row shown last, -1 before the first.
