@@ -88,26 +88,30 @@ std::uint32_t overlappedChecksum(int fd) {
 namespace TFileChecksum {
 
 std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint32_t seed) {
-  // Eight bytes at a time: the XOR of little-endian 64-bit words folds into
-  // the XOR of their two 32-bit halves. Four independent accumulators let
-  // the processor work on four words at once instead of waiting for each
-  // XOR before the next.
-  std::uint64_t wide[4] = {};
+  // 128 bytes at a time in four vector accumulators (the compiler's vector
+  // type: SSE2 on every x86-64), then eight bytes at a time: the XOR of
+  // little-endian 64-bit words folds into the XOR of their two 32-bit
+  // halves, and lanes fold into one word the same way. Independent
+  // accumulators let the processor work on several loads at once instead of
+  // waiting for each XOR before the next.
+  using Lanes = std::uint64_t __attribute__((vector_size(32)));
+  Lanes lanes[4] = {};
   std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, data + i, 32);
-    wide[0] ^= words[0];
-    wide[1] ^= words[1];
-    wide[2] ^= words[2];
-    wide[3] ^= words[3];
+  for (; i + sizeof lanes <= size; i += sizeof lanes) {
+    Lanes block[4];
+    std::memcpy(block, data + i, sizeof block);
+    lanes[0] ^= block[0];
+    lanes[1] ^= block[1];
+    lanes[2] ^= block[2];
+    lanes[3] ^= block[3];
   }
+  const Lanes folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
+  std::uint64_t all = folded[0] ^ folded[1] ^ folded[2] ^ folded[3];
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    wide[0] ^= word;
+    all ^= word;
   }
-  std::uint64_t all = wide[0] ^ wide[1] ^ wide[2] ^ wide[3];
   if constexpr (std::endian::native == std::endian::big) all = __builtin_bswap64(all);
   std::uint32_t result = seed ^ static_cast<std::uint32_t>(all) ^ static_cast<std::uint32_t>(all >> 32);
   // The rest: at most one whole word and a tail of 1-3 bytes, zero-padded.

@@ -450,7 +450,7 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
     return true;
   }
   const bool supported = t.supported();
-  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords};
+  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords, {}};
   if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
   const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {
