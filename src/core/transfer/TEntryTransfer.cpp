@@ -279,7 +279,7 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
                                ? listed.description + u'\n' + value
                                : value;
     }
-    // Just looked up and not there: the insertion need not look again.
+    // Known not to be there: the insertion need not look again.
     if (!mCatalog.insertListedFile(listed, pathID, &fileID) || fileID < 0)
       return tr("Error inserting file: %1").arg(name);
     mRunNewNames.insert(nameKey);

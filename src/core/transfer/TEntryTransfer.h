@@ -121,5 +121,6 @@ class TEntryTransfer {
   QHash<QString, qint64> mRunKeywords;
   QSet<qint64> mRunNewFolders;
   QSet<std::size_t> mRunNewNames;
+  // New entries take their description with their row (no caption is read).
   bool mDescriptionWithRow = false;
 };
