@@ -42,7 +42,7 @@ static void BM_GenerateFileCheckSum(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TFileChecksum::generate(name));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize());
 }
-// Process CPU time counts the reader thread too.
+// Process CPU time: every thread the checksum might use counts.
 BENCHMARK(BM_GenerateFileCheckSum)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 static void BM_ReadOnly(benchmark::State& state) {

@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <semaphore>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -39,48 +37,6 @@ ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(done);
-}
-
-// From this size on, one thread reads while another XORs what was read
-// before: the checksum then costs hardly more than the reading alone. Smaller
-// files are done in one thread, where starting another would cost more.
-constexpr long long kOverlapFrom = 8LL * 1024 * 1024;
-constexpr int kSlots = 8;
-
-// The checksum of a large file: a reader thread fills a ring of blocks, this
-// thread folds them in order. 0 when a read fails.
-std::uint32_t overlappedChecksum(int fd) {
-  struct Slot {
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kReadSize]};
-    ssize_t length = 0;
-  };
-  std::vector<Slot> ring(kSlots);
-  std::counting_semaphore<kSlots> empty(kSlots);
-  std::counting_semaphore<kSlots> full(0);
-  std::thread reader([&] {
-    for (int next = 0;; next = (next + 1) % kSlots) {
-      empty.acquire();
-      Slot& slot = ring[static_cast<std::size_t>(next)];
-      const ssize_t length = readFull(fd, slot.bytes.get(), kReadSize);
-      slot.length = length;
-      full.release();
-      // A short block is the end of the file (or a failure): the last one.
-      if (length < static_cast<ssize_t>(kReadSize)) return;
-    }
-  });
-  std::uint32_t result = 0;
-  bool failed = false;
-  for (int next = 0;; next = (next + 1) % kSlots) {
-    full.acquire();
-    const Slot& slot = ring[static_cast<std::size_t>(next)];
-    const ssize_t length = slot.length;
-    if (length < 0) failed = true;
-    else result = TFileChecksum::accumulate(slot.bytes.get(), static_cast<std::size_t>(length), result);
-    empty.release();
-    if (length < static_cast<ssize_t>(kReadSize)) break;
-  }
-  reader.join();
-  return failed ? 0 : result;
 }
 
 }  // namespace
@@ -124,7 +80,9 @@ std::int32_t generate(const QString& fileName) {
   const TRegularFile fd(fileName);
   if (!fd.ok()) return 0;
   ::posix_fadvise(fd.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  if (fd.size() >= kOverlapFrom) return static_cast<std::int32_t>(overlappedChecksum(fd.fd()));
+  // One thread: the fold costs a tenth of the read's copy, and a second
+  // thread handing blocks over cost more than it saved wherever the
+  // processors were busy (each hand-over waits for the other thread's turn).
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
   std::uint32_t result = 0;
   for (;;) {
