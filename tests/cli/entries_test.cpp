@@ -72,6 +72,20 @@ QStringList catalogRows(TSqlDatabase& db) {
   return rows;
 }
 
+// The program's own format list as a first start sets it up, with the
+// one-time offers answered then.
+void useProgramFormats(TdmCatalogData& data, TFormatRegistry& formats) {
+  TScriptedPrompter prompter;
+  TKnownFormatList known;
+  ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
+                         TFormatSupport::multimediaExtensions()));
+  formats.GetDefaultSettings(known);
+  data.setFormatRegistry(&formats);
+  for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
+    data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup), QString::fromLatin1(hint),
+                              false);
+}
+
 std::string describe(const QList<TEntry>& entries) {
   QString text;
   for (const TEntry& e : entries)
@@ -330,17 +344,8 @@ TEST(CliEntries, BulkImportEqualsLineByLine) {
       // An entry there already, which the import adds to.
       ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
       withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
-        TScriptedPrompter prompter;
-        TKnownFormatList known;
-        ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
-                               TFormatSupport::multimediaExtensions()));
         TFormatRegistry formats;
-        formats.GetDefaultSettings(known);
-        data.setFormatRegistry(&formats);
-        // The one-time offers were answered at the first start.
-        for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
-          data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup),
-                                    QString::fromLatin1(hint), false);
+        useProgramFormats(data, formats);
         TEntryTransfer::TImportOptions options;
         options.skipMissing = false;
         options.appendDescription = true;
@@ -378,16 +383,8 @@ TEST(CliEntries, ImportedDescriptionsTakeEachFieldInTurn) {
                {true, "/x/a.jpg#Description: three", "/x/a.jpg", "two\nthree"},
                {false, "/x/b.jpg#Description: four", "/x/b.jpg", "four"}};
   withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
-    TScriptedPrompter prompter;
-    TKnownFormatList known;
-    ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
-                           TFormatSupport::multimediaExtensions()));
     TFormatRegistry formats;
-    formats.GetDefaultSettings(known);
-    data.setFormatRegistry(&formats);
-    for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
-      data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup), QString::fromLatin1(hint),
-                                false);
+    useProgramFormats(data, formats);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.line);
       const QString file = home.file(QStringLiteral("in.csv"));
