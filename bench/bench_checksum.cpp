@@ -42,7 +42,8 @@ static void BM_GenerateFileCheckSum(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TFileChecksum::generate(name));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize());
 }
-BENCHMARK(BM_GenerateFileCheckSum)->Unit(benchmark::kMillisecond);
+// Process CPU time: every thread the checksum might use counts.
+BENCHMARK(BM_GenerateFileCheckSum)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 static void BM_ReadOnly(benchmark::State& state) {
   const QByteArray name = QFile::encodeName(benchFile());
@@ -56,4 +57,4 @@ static void BM_ReadOnly(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize());
 }
-BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -72,6 +72,20 @@ QStringList catalogRows(TSqlDatabase& db) {
   return rows;
 }
 
+// The program's own format list as a first start sets it up, with the
+// one-time offers answered then.
+void useProgramFormats(TdmCatalogData& data, TFormatRegistry& formats) {
+  TScriptedPrompter prompter;
+  TKnownFormatList known;
+  ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
+                         TFormatSupport::multimediaExtensions()));
+  formats.GetDefaultSettings(known);
+  data.setFormatRegistry(&formats);
+  for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
+    data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup), QString::fromLatin1(hint),
+                              false);
+}
+
 std::string describe(const QList<TEntry>& entries) {
   QString text;
   for (const TEntry& e : entries)
@@ -330,17 +344,8 @@ TEST(CliEntries, BulkImportEqualsLineByLine) {
       // An entry there already, which the import adds to.
       ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
       withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
-        TScriptedPrompter prompter;
-        TKnownFormatList known;
-        ASSERT_TRUE(known.read(QStringLiteral(TF_DATA_DIR "/formats.sdl"), prompter,
-                               TFormatSupport::multimediaExtensions()));
         TFormatRegistry formats;
-        formats.GetDefaultSettings(known);
-        data.setFormatRegistry(&formats);
-        // The one-time offers were answered at the first start.
-        for (const char* hint : {TRecordSettingNames::kMp3TagsHint, TRecordSettingNames::kFolderKeywordsHint})
-          data.settings().writeBool(QString::fromLatin1(TRecordSettingNames::kWarningGroup),
-                                    QString::fromLatin1(hint), false);
+        useProgramFormats(data, formats);
         TEntryTransfer::TImportOptions options;
         options.skipMissing = false;
         options.appendDescription = true;
@@ -357,6 +362,42 @@ TEST(CliEntries, BulkImportEqualsLineByLine) {
     EXPECT_TRUE(catalogs[0].contains(QStringLiteral("index vkl_link_ByKeywordIDFileID CREATE INDEX "
                                                     "vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)")));
   }
+}
+
+// A new entry gets its description with its row: the description fields of
+// its line taken in turn, each replacing or added as asked, just as an entry
+// already there takes them one after another.
+TEST(CliEntries, ImportedDescriptionsTakeEachFieldInTurn) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("catalog/"));
+  makeCatalog(home, catalog);
+  const struct {
+    bool append;
+    const char* line;
+    const char* name;
+    const char* expected;
+  } cases[] = {{false, "/x/a.jpg#Description: one#Description: two", "/x/a.jpg", "two"},
+               {true, "/x/b.jpg#Description: one#Description: two", "/x/b.jpg", "one\ntwo"},
+               {true, "/x/c.jpg#Description: one#Description:", "/x/c.jpg", ""},
+               // Entries there already.
+               {true, "/x/a.jpg#Description: three", "/x/a.jpg", "two\nthree"},
+               {false, "/x/b.jpg#Description: four", "/x/b.jpg", "four"}};
+  withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+    TFormatRegistry formats;
+    useProgramFormats(data, formats);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.line);
+      const QString file = home.file(QStringLiteral("in.csv"));
+      TestFiles::write(file, QByteArray(c.line) + "\r\n");
+      TEntryTransfer::TImportOptions options;
+      options.skipMissing = false;
+      options.appendDescription = c.append;
+      const TEntryTransfer::TImportReport report = TEntryTransfer(data).importEntries(file, options);
+      ASSERT_TRUE(report.status.isOk()) << report.status.message().toStdString();
+      ASSERT_TRUE(report.errors.isEmpty()) << report.errors.join(u'\n').toStdString();
+      EXPECT_EQ(data.getDescription(data.fullNameToFileID(QString::fromUtf8(c.name))), QString::fromUtf8(c.expected));
+    }
+  });
 }
 
 // An import killed at any moment leaves all of its entries or none.

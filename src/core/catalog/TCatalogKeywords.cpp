@@ -10,6 +10,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 const QString kNoGroup = QStringLiteral("<none>");
@@ -193,6 +196,31 @@ bool TCatalogKeywords::assignKeywordIDToFileID(qint64 fileID, qint64 keywordID) 
   stmt->bindAll(fileID, keywordID);
   if (!stmt->exec()) return false;
   linksChanged();
+  return true;
+}
+
+bool TCatalogKeywords::assignKeywordIDsToFileID(qint64 fileID, const QList<qint64>& keywordIDs) {
+  // "VALUES (?1, ?2), (?1, ?3), ...": the statements for 1 to kRows pairs,
+  // each made and prepared once.
+  constexpr qsizetype kRows = 8;
+  static const std::array<QString, kRows + 1> kInserts = [] {
+    std::array<QString, kRows + 1> inserts;
+    QString values = QStringLiteral("(?1, ?2)");
+    for (qsizetype rows = 1; rows <= kRows; ++rows) {
+      inserts[static_cast<std::size_t>(rows)] = QStringLiteral("INSERT OR IGNORE INTO vkl_link (FileID, KeywordID) VALUES ") + values;
+      values += QStringLiteral(", (?1, ?%1)").arg(rows + 2);
+    }
+    return inserts;
+  }();
+  for (qsizetype from = 0; from < keywordIDs.size(); from += kRows) {
+    const qsizetype rows = std::min(kRows, keywordIDs.size() - from);
+    TSqlStatement* stmt = mDb.cached(kInserts[static_cast<std::size_t>(rows)]);
+    if (!stmt) return false;
+    stmt->bind(1, fileID);
+    for (qsizetype i = 0; i < rows; ++i) stmt->bind(static_cast<int>(i + 2), keywordIDs[from + i]);
+    if (!stmt->exec()) return false;
+  }
+  if (!keywordIDs.isEmpty()) linksChanged();
   return true;
 }
 

@@ -49,6 +49,9 @@ public:
   // The new GroupID, or -1 (a duplicate is reported when asked).
   qint64 insertGroup(const QString& name, bool reportDuplicate);
   bool assignKeywordIDToFileID(qint64 fileID, qint64 keywordID);
+  // Several keywords to one file, a few rows to a statement (an import
+  // writes each entry's keywords at once). Pairs already there stay.
+  bool assignKeywordIDsToFileID(qint64 fileID, const QList<qint64>& keywordIDs);
   bool addKeywordIDToFile(TFileRecord& record, qint64 keywordID);
   bool addKeywordToFile(TFileRecord& record, const QString& name, const QString& group);
   // One keyword to many files, in one transaction.

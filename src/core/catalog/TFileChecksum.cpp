@@ -10,8 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <semaphore>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -41,73 +39,35 @@ ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-// From this size on, one thread reads while another XORs what was read
-// before: the checksum then costs hardly more than the reading alone. Smaller
-// files are done in one thread, where starting another would cost more.
-constexpr long long kOverlapFrom = 8LL * 1024 * 1024;
-constexpr int kSlots = 8;
-
-// The checksum of a large file: a reader thread fills a ring of blocks, this
-// thread folds them in order. 0 when a read fails.
-std::uint32_t overlappedChecksum(int fd) {
-  struct Slot {
-    std::unique_ptr<unsigned char[]> bytes{new unsigned char[kReadSize]};
-    ssize_t length = 0;
-  };
-  std::vector<Slot> ring(kSlots);
-  std::counting_semaphore<kSlots> empty(kSlots);
-  std::counting_semaphore<kSlots> full(0);
-  std::thread reader([&] {
-    for (int next = 0;; next = (next + 1) % kSlots) {
-      empty.acquire();
-      Slot& slot = ring[static_cast<std::size_t>(next)];
-      const ssize_t length = readFull(fd, slot.bytes.get(), kReadSize);
-      slot.length = length;
-      full.release();
-      // A short block is the end of the file (or a failure): the last one.
-      if (length < static_cast<ssize_t>(kReadSize)) return;
-    }
-  });
-  std::uint32_t result = 0;
-  bool failed = false;
-  for (int next = 0;; next = (next + 1) % kSlots) {
-    full.acquire();
-    const Slot& slot = ring[static_cast<std::size_t>(next)];
-    const ssize_t length = slot.length;
-    if (length < 0) failed = true;
-    else result = TFileChecksum::accumulate(slot.bytes.get(), static_cast<std::size_t>(length), result);
-    empty.release();
-    if (length < static_cast<ssize_t>(kReadSize)) break;
-  }
-  reader.join();
-  return failed ? 0 : result;
-}
-
 }  // namespace
 
 namespace TFileChecksum {
 
 std::uint32_t accumulate(const unsigned char* data, std::size_t size, std::uint32_t seed) {
-  // Eight bytes at a time: the XOR of little-endian 64-bit words folds into
-  // the XOR of their two 32-bit halves. Four independent accumulators let
-  // the processor work on four words at once instead of waiting for each
-  // XOR before the next.
-  std::uint64_t wide[4] = {};
+  // 128 bytes at a time in four vector accumulators (the compiler's vector
+  // type: SSE2 on every x86-64), then eight bytes at a time: the XOR of
+  // little-endian 64-bit words folds into the XOR of their two 32-bit
+  // halves, and lanes fold into one word the same way. Independent
+  // accumulators let the processor work on several loads at once instead of
+  // waiting for each XOR before the next.
+  using Lanes = std::uint64_t __attribute__((vector_size(32)));
+  Lanes lanes[4] = {};
   std::size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    std::uint64_t words[4];
-    std::memcpy(words, data + i, 32);
-    wide[0] ^= words[0];
-    wide[1] ^= words[1];
-    wide[2] ^= words[2];
-    wide[3] ^= words[3];
+  for (; i + sizeof lanes <= size; i += sizeof lanes) {
+    Lanes block[4];
+    std::memcpy(block, data + i, sizeof block);
+    lanes[0] ^= block[0];
+    lanes[1] ^= block[1];
+    lanes[2] ^= block[2];
+    lanes[3] ^= block[3];
   }
+  const Lanes folded = lanes[0] ^ lanes[1] ^ lanes[2] ^ lanes[3];
+  std::uint64_t all = folded[0] ^ folded[1] ^ folded[2] ^ folded[3];
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
-    wide[0] ^= word;
+    all ^= word;
   }
-  std::uint64_t all = wide[0] ^ wide[1] ^ wide[2] ^ wide[3];
   if constexpr (std::endian::native == std::endian::big) all = __builtin_bswap64(all);
   std::uint32_t result = seed ^ static_cast<std::uint32_t>(all) ^ static_cast<std::uint32_t>(all >> 32);
   // The rest: at most one whole word and a tail of 1-3 bytes, zero-padded.
@@ -120,7 +80,9 @@ std::int32_t generate(const QString& fileName) {
   const TRegularFile fd(fileName);
   if (!fd.ok()) return 0;
   ::posix_fadvise(fd.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  if (fd.size() >= kOverlapFrom) return static_cast<std::int32_t>(overlappedChecksum(fd.fd()));
+  // One thread: the fold costs a tenth of the read's copy, and a second
+  // thread handing blocks over cost more than it saved wherever the
+  // processors were busy (each hand-over waits for the other thread's turn).
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
   std::uint32_t result = 0;
   for (;;) {

@@ -293,14 +293,20 @@ public:
   // when one is given, instead of asking the disk again. A caller that read
   // the folder's default keywords for the folder as a whole says when there
   // are none, which spares the look-up for each of its files.
+  //
+  // An import gives the entry's description, written with the row itself
+  // (a caption read from the file, where the settings ask for one, still
+  // replaces it); fileID, when given, receives the new entry's FileID (-1
+  // when none was written).
   struct TListedFile {
     QString fullName;
     qint64 size = -1;
     qint64 mtimeMs = -1;
     std::function<qint32()> checksum;
     bool folderWithoutDefaultKeywords = false;
+    QString description;
   };
-  bool insertListedFile(const TListedFile& file, qint64 pathID);
+  bool insertListedFile(const TListedFile& file, qint64 pathID, qint64* fileID = nullptr);
   // The folder a run of insertions was started from: "AddFoldersAsKeywords"
   // takes the names of the folders from it down to each file. Empty (or a
   // file outside it): from the file's highest catalogued folder that has

@@ -204,13 +204,23 @@ void TdmCatalogData::setRecordDBValues(TFileRecord& record) {
 
 // --- Insertion ---------------------------------------------------------------------
 
-bool TdmCatalogData::insertFileIntoDB(const QString& fullName, qint64 pathID, bool reportUnsupported,
-                                      bool checkFormat) {
+namespace {
+
+// The record of a file about to be inserted, not looked up.
+TFileRecord newFileRecord(TdmCatalogData& catalog, const QString& fullName, qint64 pathID) {
   TFileRecord record;
-  setFileRecordByFileName(record, fullName, false);
+  catalog.setFileRecordByFileName(record, fullName, false);
   record.FileID = -1;
   record.StorageMethod = -1;
   record.PathID = pathID > 0 ? pathID : -1;
+  return record;
+}
+
+}  // namespace
+
+bool TdmCatalogData::insertFileIntoDB(const QString& fullName, qint64 pathID, bool reportUnsupported,
+                                      bool checkFormat) {
+  TFileRecord record = newFileRecord(*this, fullName, pathID);
   return insertFileIntoDB_Record(record, reportUnsupported, checkFormat);
 }
 
@@ -246,12 +256,14 @@ void TdmCatalogData::askInsertionHints(bool mp3Files, bool otherFiles) {
   }
 }
 
-bool TdmCatalogData::insertListedFile(const TListedFile& file, qint64 pathID) {
+bool TdmCatalogData::insertListedFile(const TListedFile& file, qint64 pathID, qint64* fileID) {
   mListedFile = &file;
   mListedPathID = pathID;
-  const bool inserted = insertFileIntoDB(file.fullName, pathID, true, true);
+  TFileRecord record = newFileRecord(*this, file.fullName, pathID);
+  const bool inserted = insertFileIntoDB_Record(record, true, true);
   mListedFile = nullptr;
   mListedPathID = -1;
+  if (fileID) *fileID = inserted && record.InDatabase ? record.FileID : -1;
   return inserted;
 }
 
@@ -323,14 +335,15 @@ qint64 TdmCatalogData::insertFileRow(TFileRecord& record) {
   // The row is written with its details at once: writing them afterwards
   // would rewrite the row and its indexes for every file.
   const TFileDetails details = fileDetails(record.FullName);
+  const QString description = mListedFile ? mListedFile->description : QString();
   const TStatus status = TCatalogSql::execCached(
       mDb,
       QStringLiteral("INSERT INTO vkl_file (Filename, PathID, OriginalExtension, VKLFileType, StorageMethod,"
                      " KeywordAssigned, Description, CustomFields, AttachmentIsFile, ExtraBoolean1, ExtraBoolean2,"
                      " FileDate, FileChecksum, FileSize)"
-                     " VALUES (?, ?, ?, ?, 0, 0, '', '', 0, 0, 1, ?, ?, ?)"),
+                     " VALUES (?, ?, ?, ?, 0, 0, coalesce(?, ''), '', 0, 0, 1, ?, ?, ?)"),
       record.FileName, record.PathID, upperExtension(record.FileName), static_cast<int>(VKLTypeToFileType(record.vklType)),
-      details.date, details.checksum, details.size);
+      description, details.date, details.checksum, details.size);
   if (!status) {
     mPrompter.warning(tr("Error encountered while inserting the file, %1, into the database: %2")
                           .arg(record.FullName, status.message()));
@@ -548,16 +561,19 @@ QString TdmCatalogData::getDescription(qint64 fileID) {
 
 bool TdmCatalogData::assignDescriptionToFileid(qint64 fileID, const QString& text, bool append) {
   const QString goOn = QStringLiteral("  ") + tr("Do you want to continue processing?");
-  // Only the description is read: batches (an import) call this for every entry.
-  const QVariant stored = TCatalogSql::valueCached(
-      mDb, QStringLiteral("SELECT coalesce(Description, '') FROM vkl_file WHERE FileID = ?"), fileID);
-  if (!stored.isValid())
-    return mPrompter.confirm(tr("Error!  The file could not be located in the database!") + goOn) == TModalResult::Yes;
+  const QString notFound = tr("Error!  The file could not be located in the database!") + goOn;
+  // Only an addition reads the description first: batches (an import) call
+  // this for every entry, and a replacement needs only the one write.
   QString description = text;
-  if (!text.isEmpty() && append && !stored.toString().isEmpty())
-    description = stored.toString() + u'\n' + text;
+  if (append && !text.isEmpty()) {
+    const QVariant stored = TCatalogSql::valueCached(
+        mDb, QStringLiteral("SELECT coalesce(Description, '') FROM vkl_file WHERE FileID = ?"), fileID);
+    if (!stored.isValid()) return mPrompter.confirm(notFound) == TModalResult::Yes;
+    if (!stored.toString().isEmpty()) description = stored.toString() + u'\n' + text;
+  }
   const TStatus status = TCatalogSql::execCached(
       mDb, QStringLiteral("UPDATE vkl_file SET Description = ? WHERE FileID = ?"), description, fileID);
+  if (status && mDb.changes() == 0) return mPrompter.confirm(notFound) == TModalResult::Yes;
   if (!status) {
     const QString message = text.isEmpty()
                                 ? tr("An error was encountered while attempting to remove the description from this file!")

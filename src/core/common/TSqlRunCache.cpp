@@ -4,17 +4,15 @@
 
 namespace {
 
-// The page cache of a run, in KiB.
-constexpr qint64 kRunCacheKiB = 64 * 1024;
 constexpr int kTempStoreMemory = 2;
 
 }  // namespace
 
-TSqlRunCache::TSqlRunCache(TSqlDatabase& db) : mDb(db) {
+TSqlRunCache::TSqlRunCache(TSqlDatabase& db, qint64 cacheKiB) : mDb(db) {
   const qint64 pages = db.queryValue(QStringLiteral("PRAGMA cache_size")).toLongLong();
   const qint64 pageSize = db.queryValue(QStringLiteral("PRAGMA page_size")).toLongLong();
   const qint64 kib = pages < 0 ? -pages : pages * pageSize / 1024;
-  if (kib < kRunCacheKiB && db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kRunCacheKiB)))
+  if (kib < cacheKiB && db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB)))
     mCacheSize = pages;
   const int tempStore = db.queryValue(QStringLiteral("PRAGMA temp_store")).toInt();
   if (tempStore != kTempStoreMemory && db.exec(QStringLiteral("PRAGMA temp_store = MEMORY")))

@@ -22,7 +22,11 @@ class TSqlDatabase;
 //   connection of its own), so switching loses nothing.
 class TSqlRunCache {
  public:
-  explicit TSqlRunCache(TSqlDatabase& db);
+  // The default page cache suits a run that writes into every part of the
+  // catalog's indexes (an import); a run whose writes stay together (a
+  // folder scan, folder by folder) asks for less and keeps its memory low.
+  static constexpr qint64 kDefaultKiB = 64 * 1024;
+  explicit TSqlRunCache(TSqlDatabase& db, qint64 cacheKiB = kDefaultKiB);
   ~TSqlRunCache();
   TSqlRunCache(const TSqlRunCache&) = delete;
   TSqlRunCache& operator=(const TSqlRunCache&) = delete;

@@ -6,6 +6,16 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// The most directory entries whose listings are held for the scan (about
+// 15 MB): once a walk has read that many, it reads the further folders by
+// name only and the scan reads them again, so that adding a tree of any size
+// takes the same memory.
+constexpr qsizetype kHeldEntries = 100000;
+
+}  // namespace
+
 TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, bool subFolders,
                                                     const TFileMask& mask, TProgress& progress,
                                                     QHash<QString, TFolderListing::Result>* listings) {
@@ -14,14 +24,23 @@ TFolderDiscovery::Result TFolderDiscovery::discover(const QString& startFolder, 
   scan.setStartDirectory(startFolder);
   scan.setFileMask(mask.text());
   scan.setRecurseDirectories(subFolders);
-  // Every listing is held until the walk ends, when only those of the kept
-  // folders stay.
+  // Listings are held until the walk ends, when only those of the kept
+  // folders stay; past kHeldEntries none is held any more.
   QHash<QString, TFolderListing::Result> read;
-  if (listings) scan.setStatFiles(true);
+  qsizetype held = 0;
+  bool holding = listings != nullptr;
+  scan.setStatFiles(holding);
   TScanReport names;
   scan.onListing = [&](const QString& folder, const TFolderListing::Result& listing) {
     names.addUndecodable(folder.endsWith(u'/') ? folder : folder + u'/', listing.undecodable);
-    if (listings) read.insert(folder, listing);
+    if (!holding) return;
+    if (held + listing.entries.size() > kHeldEntries) {
+      holding = false;
+      scan.setStatFiles(false);
+      return;
+    }
+    held += listing.entries.size();
+    read.insert(folder, listing);
   };
 
   const QString title = QCoreApplication::translate("TdlgAddDir", "Retrieving Folders...");

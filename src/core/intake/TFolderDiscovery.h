@@ -35,7 +35,8 @@ public:
 
   // With listings, the kept folders' listings (with sizes and dates) are
   // stored there too, keyed by the folder with a trailing "/", for a scan
-  // that runs right after this walk.
+  // that runs right after this walk: those of the first folders walked, up
+  // to a fixed number of entries in all (the scan reads the others again).
   static Result discover(const QString& startFolder, bool subFolders, const TFileMask& mask,
                          TProgress& progress, QHash<QString, TFolderListing::Result>* listings = nullptr);
 };

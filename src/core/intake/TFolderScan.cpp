@@ -163,7 +163,8 @@ bool TFolderScan::updateVKLDatabase(const QString& pathIDList, const QString& ma
   r = {};
   const TVolumeSnapshot runVolumes(mCatalog);
   const TSettingsRunCache::Hold runSettings = mCatalog.holdSettings();
-  const TSqlRunCache runCache(mCatalog.db());
+  // Folder by folder, the writes stay together: half the default cache.
+  const TSqlRunCache runCache(mCatalog.db(), TSqlRunCache::kDefaultKiB / 2);
 
   TPathIdList chosen;
   if (const TStatus parsed = TPathIdList::parse(pathIDList, chosen); !parsed) {
@@ -382,10 +383,12 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   for (const TDirEntry& entry : listing.entries) {
     ++e;
     if (entry.kind != TDirEntry::Kind::File) continue;
-    const QString fullName = source.folder + entry.name;
+    // Most files are found as they were: their full name is made only when
+    // something is said or written about them.
+    const auto fullName = [&] { return source.folder + entry.name; };
     if (e % kProgressEvery == 0) {
       const qint64 position = std::lround((static_cast<double>(e) / c + index) * 100.0 / count);
-      if (!mCatalog.progress().update(title, tr("Processing the file, %1").arg(fullName), position, maximum)) {
+      if (!mCatalog.progress().update(title, tr("Processing the file, %1").arg(fullName()), position, maximum)) {
         go = false;
         break;
       }
@@ -397,7 +400,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
       // There, but it cannot be read: its entry stays, and a new file waits
       // for a run that can read it.
       if (it == known.constEnd()) {
-        if (mayAdd) r.failed.append({fullName, tr("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(entry.error)))});
+        if (mayAdd) r.failed.append({fullName(), tr("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(entry.error)))});
         continue;
       }
       markSeen(it->fileID);
@@ -415,12 +418,12 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
                               : TStatus::failed(QStringLiteral("prepare"));
       if (!status) {
         errorFlag = true;
-        r.failed.append({fullName, status.message()});
+        r.failed.append({fullName(), status.message()});
       } else {
         ++r.updated;
       }
     } else if (mayAdd) {
-      if (!insertScannedFile(fullName, entry, pathID, noDefaultKeywords, checksums, r)) {
+      if (!insertScannedFile(fullName(), entry, pathID, noDefaultKeywords, checksums, r)) {
         go = false;
         break;
       }
@@ -450,7 +453,7 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
     return true;
   }
   const bool supported = t.supported();
-  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords};
+  TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords, {}};
   if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
   const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {

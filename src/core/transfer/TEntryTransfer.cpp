@@ -4,6 +4,7 @@
 #include "catalog/TCatalogKeywords.h"
 #include "catalog/TCatalogSchema.h"
 #include "catalog/TCatalogSql.h"
+#include "catalog/TRecordSettingNames.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
@@ -256,20 +257,36 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   qint64& pathID = mRunFolders[folder];
   const QString path = mCatalog.fixpath(folder, true);
   if (pathID <= 0) pathID = mCatalog.pathToPathID(path);
-  if (pathID < 0) pathID = mCatalog.insertpath(path);
+  if (pathID < 0 && (pathID = mCatalog.insertpath(path)) > 0) mRunNewFolders.insert(pathID);
   if (pathID < 0) return tr("Error inserting path into database: %1").arg(path);
-  qint64 fileID = mCatalog.locateByFilenamePathID(name, pathID);
+  // A folder this run made holds only the names this run entered there: a
+  // name not among them needs no look-up.
+  const std::size_t nameKey = qHashMulti(0, pathID, name);
+  const bool looked = !mRunNewFolders.contains(pathID) || mRunNewNames.contains(nameKey);
+  qint64 fileID = looked ? mCatalog.locateByFilenamePathID(name, pathID) : -1;
   added = fileID < 0;
+  // A new entry gets its description with its row, as the description
+  // fields one after another would leave it.
+  const bool descriptionWithRow = added && mDescriptionWithRow;
   if (added) {
-    // Just looked up and not there: the insertion need not look again.
     TdmCatalogData::TListedFile listed;
     listed.fullName = path + name;
-    if (mCatalog.insertListedFile(listed, pathID))
-      fileID = mCatalog.locateByFilenamePathID(name, pathID);
-    if (fileID < 0) return tr("Error inserting file: %1").arg(name);
+    for (qsizetype i = 1; descriptionWithRow && i < fields.size(); ++i) {
+      qsizetype prefix = 0;
+      if (fieldKind(fields[i], prefix) != TFieldKind::Description) continue;
+      const QString value = fields[i].mid(prefix).trimmed();
+      listed.description = options.appendDescription && !value.isEmpty() && !listed.description.isEmpty()
+                               ? listed.description + u'\n' + value
+                               : value;
+    }
+    // Known not to be there: the insertion need not look again.
+    if (!mCatalog.insertListedFile(listed, pathID, &fileID) || fileID < 0)
+      return tr("Error inserting file: %1").arg(name);
+    mRunNewNames.insert(nameKey);
   }
 
   TCatalogKeywords keywords(mCatalog);
+  QList<qint64> keywordIDs;
   TdmCatalogData::TFieldGrid customFields;
   for (qsizetype i = 1; i < fields.size(); ++i) {
     qsizetype prefix = 0;
@@ -279,7 +296,7 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
       case TFieldKind::Info:
         break;
       case TFieldKind::Description:
-        if (!mCatalog.assignDescriptionToFileid(fileID, value, options.appendDescription))
+        if (!descriptionWithRow && !mCatalog.assignDescriptionToFileid(fileID, value, options.appendDescription))
           return tr("Error storing the description of %1").arg(name);
         break;
       case TFieldKind::Field: {
@@ -293,12 +310,14 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
         if (value.isEmpty()) break;
         qint64& keywordID = mRunKeywords[value];
         if (keywordID <= 0) keywordID = keywords.keywordToKeywordID_CanCreate(value, groups.value(value));
-        if (keywordID < 0 || !keywords.assignKeywordIDToFileID(fileID, keywordID))
-          return tr("Error inserting keyword: %1").arg(fields[i]);
+        if (keywordID < 0) return tr("Error inserting keyword: %1").arg(fields[i]);
+        keywordIDs.append(keywordID);
         break;
       }
     }
   }
+  if (!keywords.assignKeywordIDsToFileID(fileID, keywordIDs))
+    return tr("Error inserting the keywords of %1").arg(name);
   if (!customFields.isEmpty()) {
     TdmCatalogData::TFieldGrid grid;
     for (const auto& field : mCatalog.getCurrentFields(fileID, false))
@@ -349,6 +368,8 @@ void TEntryTransfer::forgetRun() {
   mCatalog.forgetPathCache();
   mRunFolders.clear();
   mRunKeywords.clear();
+  mRunNewFolders.clear();
+  mRunNewNames.clear();
 }
 
 QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QString>& groups,
@@ -417,6 +438,11 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
   // and the settings each insertion reads are read once.
   const TVolumeSnapshot volumes(mCatalog);
   const TSettingsRunCache::Hold settings = mCatalog.holdSettings();
+  // A caption the insertion reads from the file comes before the line's
+  // description (which replaces it or is added to it): then the description
+  // is written after the row, as for an existing entry.
+  mDescriptionWithRow =
+      !mCatalog.settings().readBool({}, QString::fromLatin1(TRecordSettingNames::kAddPhotoShopDesc), false);
   const bool bulk = options.bulk.value_or(
       lines >= kBulkLines &&
       lines >= db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong());

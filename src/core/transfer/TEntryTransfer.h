@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -114,7 +115,12 @@ class TEntryTransfer {
                      const TImportOptions& options, bool& added);
 
   TdmCatalogData& mCatalog;
-  // During importEntries: folder -> PathID, keyword -> KeywordID.
+  // During importEntries: folder -> PathID, keyword -> KeywordID; the
+  // folders the run made, and a hash of each (PathID, name) it entered there.
   QHash<QString, qint64> mRunFolders;
   QHash<QString, qint64> mRunKeywords;
+  QSet<qint64> mRunNewFolders;
+  QSet<std::size_t> mRunNewNames;
+  // New entries take their description with their row (no caption is read).
+  bool mDescriptionWithRow = false;
 };

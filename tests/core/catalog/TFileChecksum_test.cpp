@@ -30,7 +30,7 @@ QByteArray pattern(qsizetype size) {
 
 TEST(TFileChecksum, MatchesTheWordXorForEverySizeAroundWordsAndBlocks) {
   TTestDir dir;
-  for (const qsizetype size : {0, 1, 3, 4, 5, 4096, 4097, (1 << 20) + 3, 3 * (1 << 20), 8 << 20, (9 << 20) + 5}) {
+  for (const qsizetype size : {0, 1, 3, 4, 5, 127, 128, 139, 255, 4096, 4097, (1 << 20) + 3, 3 * (1 << 20), 8 << 20, (9 << 20) + 5}) {
     const QByteArray bytes = pattern(size);
     TestFiles::write(dir.file(QStringLiteral("f")), bytes);
     EXPECT_EQ(static_cast<quint32>(TFileChecksum::generate(dir.file(QStringLiteral("f")))), reference(bytes))
