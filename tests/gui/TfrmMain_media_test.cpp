@@ -4,6 +4,7 @@
 #include "common/TTempFolder.h"
 #include "platform/TAppFolders.h"
 #include "preload/TPermanentThumbs.h"
+#include "viewer/TMediaCommands.h"
 #include "viewer/TMediaPane.h"
 #include "viewer/TViewerPage.h"
 
@@ -90,6 +91,23 @@ TEST_F(MediaTest, FilmPlaysAndItsFrameBecomesItsThumbnail) {
 
   action("actCopyVideoFrame")->trigger();
   EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(320, 240));
+
+  // To a file: offered as "videocap.jpg" in the folder listed; a cancelled
+  // dialog writes nothing.
+  auto* commands = w.window.findChild<TMediaCommands*>();
+  ASSERT_TRUE(commands);
+  QString offered;
+  const QString frameFile = w.dir.file(QStringLiteral("frame.png"));
+  commands->setFileChooser([&](const QString& suggested) {
+    offered = suggested;
+    return QString();
+  });
+  action("actCaptureFrameToFile")->trigger();
+  EXPECT_TRUE(offered.endsWith(QStringLiteral("/videocap.jpg"))) << qPrintable(offered);
+  EXPECT_FALSE(QFile::exists(frameFile));
+  commands->setFileChooser([&](const QString&) { return frameFile; });
+  action("actCaptureFrameToFile")->trigger();
+  EXPECT_EQ(QImage(frameFile, "PNG").size(), QSize(320, 240));
 
   // Stopped: back to the start.
   action("actMMStop")->trigger();

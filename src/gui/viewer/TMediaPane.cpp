@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QVBoxLayout>
 #include <QVideoSink>
 
@@ -22,7 +23,7 @@
 #include <climits>
 #include <utility>
 
-TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent) {
+TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent), mFrame(std::make_unique<QVideoFrame>()) {
   setObjectName(QStringLiteral("pnlMedia"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   auto* layout = new QVBoxLayout(this);
@@ -37,7 +38,7 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent) {
   mPosition = new QSlider(Qt::Horizontal, mBar);
   mPosition->setObjectName(QStringLiteral("trkmm"));
   mPosition->setTickPosition(QSlider::TicksBelow);
-  mPosition->setMinimumWidth(120);
+  mPosition->setMinimumWidth(80);
   mBar->addWidget(mPosition);
   mPositionText = new QLabel(QStringLiteral(" - "), mBar);
   mPositionText->setObjectName(QStringLiteral("lblMediaPosition"));
@@ -48,6 +49,7 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent) {
   mVolume->setRange(0, 100);
   mVolume->setSingleStep(kVolumeStep);
   mVolume->setPageStep(kVolumeStep);
+  mVolume->setMinimumWidth(50);
   mVolume->setMaximumWidth(100);
   mVolume->setToolTip(tr("Volume"));
   mBar->addWidget(mVolume);
@@ -142,7 +144,7 @@ void TMediaPane::release() {
   mShownName.clear();
   mCaption = {};
   mError.clear();
-  mFrame = {};
+  *mFrame = {};
   mFrameDrawn = false;
   mPlace = {};
   mPosition->setValue(0);
@@ -202,9 +204,17 @@ void TMediaPane::setLoop(bool on) {
   mPlayer->setLoops(on ? QMediaPlayer::Infinite : 1);
 }
 
+bool TMediaPane::hasVideo() const {
+  return mFrame->isValid();
+}
+
+QSize TMediaPane::naturalSize() const {
+  return mFrame->isValid() ? mFrame->size() : QSize();
+}
+
 QImage TMediaPane::frame() const {
-  if (!mFrame.isValid()) return {};
-  QVideoFrame copy = mFrame;
+  if (!mFrame->isValid()) return {};
+  QVideoFrame copy = *mFrame;
   return copy.toImage();
 }
 
@@ -231,8 +241,8 @@ void TMediaPane::setMuted(bool on) {
 
 void TMediaPane::frameArrived(const QVideoFrame& frame) {
   if (!frame.isValid() || mFile.isEmpty()) return;
-  const bool sized = mFrame.isValid() && mFrame.size() == frame.size();
-  mFrame = frame;
+  const bool sized = mFrame->isValid() && mFrame->size() == frame.size();
+  *mFrame = frame;
   if (!sized) place();
   update(mPlace.rect);
 }
@@ -268,7 +278,7 @@ void TMediaPane::paintEvent(QPaintEvent*) {
   const QRect area = panel();
   painter.fillRect(area, Qt::black);
   if (mFile.isEmpty()) return;
-  if (mFrame.isValid() && !mPlace.rect.isEmpty()) {
+  if (mFrame->isValid() && !mPlace.rect.isEmpty()) {
     const QImage image = frame();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(mPlace.rect, image);

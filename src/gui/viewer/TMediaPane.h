@@ -5,14 +5,16 @@
 #include <QImage>
 #include <QString>
 #include <QTimer>
-#include <QVideoFrame>
 #include <QWidget>
+
+#include <memory>
 
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QToolBar;
+class QVideoFrame;
 class QVideoSink;
 
 // The viewer's page for films and sound: a black panel that shows the
@@ -54,10 +56,10 @@ class TMediaPane final : public QWidget {
   void setLoop(bool on);
 
   // A frame of the film was shown; sound has none.
-  bool hasVideo() const { return mFrame.isValid(); }
+  bool hasVideo() const;
   // The frame shown now as a picture (null when there is none).
   QImage frame() const;
-  QSize naturalSize() const { return mFrame.isValid() ? mFrame.size() : QSize(); }
+  QSize naturalSize() const;
   void setVideoFit(const TMediaRules::TVideoFit& fit);
   const TMediaRules::TVideoFit& videoFit() const { return mFit; }
   // The zoom the film is drawn at, in percent of its own size (0: none yet).
@@ -110,7 +112,7 @@ class TMediaPane final : public QWidget {
   QString mShownName;
   TMediaRules::TCaption mCaption;
   QString mError;
-  QVideoFrame mFrame;
+  std::unique_ptr<QVideoFrame> mFrame;  // the last frame; invalid for none
   bool mFrameDrawn = false;
   TMediaRules::TVideoFit mFit;
   TMediaRules::TVideoPlace mPlace;
