@@ -18,7 +18,8 @@
 TBatchCommands::TBatchCommands(const TMainServices& services, THooks hooks, QObject* parent)
     : QObject(parent), mServices(services), mHooks(std::move(hooks)) {
   mServices.commands->add(TCommand{commandId(),
-                                   tr("&Batch Conversion..."),
+                                   // Every letter of it is taken in the Image menu: Ctrl+Shift+B reaches it.
+                                   tr("Batch Conversion..."),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
                                    QStringLiteral("image-x-generic"),
                                    tr("Converts the chosen files with one recipe"),
