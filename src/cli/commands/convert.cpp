@@ -117,7 +117,13 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
     } else {
       context.out << "failed: " << file.source << '\n';
     }
-    if (!file.message.isEmpty()) context.error(QStringLiteral("%1: %2").arg(file.source, file.message));
+    if (!file.message.isEmpty()) {
+      // A taken name is this command's to replace, when asked.
+      const bool taken = !file.done && (file.message.endsWith(QStringLiteral(" exists")) ||
+                                        file.message.endsWith(QStringLiteral(" is the picture itself")));
+      context.error(QStringLiteral("%1: %2%3").arg(file.source, file.message,
+                                                   taken ? QStringLiteral(" (--overwrite replaces it)") : QString()));
+    }
   }
   if (context.json) context.printJson(QJsonDocument(results));
   if (report.cancelled) context.error(QStringLiteral("convert: cancelled; the pictures not listed as done were not written"));

@@ -270,9 +270,8 @@ QStringList TBatchConvert::plan(const QList<TSource>& sources, const TOptions& o
       if (claimed.contains(output)) {
         problem = tr("another file of this run is written to %1").arg(output);
       } else if (exists(output) && !options.overwrite) {
-        problem = TFileChecksum::sameFile(source, output)
-                      ? tr("%1 is the picture itself (--overwrite replaces it)").arg(output)
-                      : tr("%1 exists (--overwrite replaces it)").arg(output);
+        problem = TFileChecksum::sameFile(source, output) ? tr("%1 is the picture itself").arg(output)
+                                                          : tr("%1 exists").arg(output);
       }
     } else {
       // The numbered scheme: the text itself, then text_2, text_3, ...

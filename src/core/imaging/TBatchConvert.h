@@ -99,7 +99,9 @@ class TBatchConvert {
     QSize size;       // of the written picture
     bool lossless = false;
     bool done = false;
-    QString message;  // why not, or what went wrong after the output was placed
+    // Why not, or what went wrong after the output was placed. A taken name
+    // ends "exists", an output onto its source "is the picture itself".
+    QString message;
     bool cancelled = false;  // not written because the run was cancelled
     enum class Skip { None, NonImage, AnimatedGif };
     Skip skipped = Skip::None;  // left out on purpose (not a failure)

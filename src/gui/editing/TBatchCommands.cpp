@@ -18,7 +18,8 @@
 TBatchCommands::TBatchCommands(const TMainServices& services, THooks hooks, QObject* parent)
     : QObject(parent), mServices(services), mHooks(std::move(hooks)) {
   mServices.commands->add(TCommand{commandId(),
-                                   tr("&Batch Conversion..."),
+                                   // Every letter of it is taken in the Image menu: Ctrl+Shift+B reaches it.
+                                   tr("Batch Conversion..."),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B),
                                    QStringLiteral("image-x-generic"),
                                    tr("Converts the chosen files with one recipe"),
@@ -136,8 +137,10 @@ bool TBatchCommands::askEntries(TBatchConvert::TOptions& options, int count) {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return true;
   bool entries = false;
+  // A folder list may not have looked its rows up in the catalog yet.
   for (const TListedFile& file : mServices.context->selectedFiles(true))
-    entries = entries || (file.fileID >= 0 && !file.stored());
+    entries = entries || (!file.stored() && (file.fileID >= 0 || (file.fileID == -5 && !file.fullName.isEmpty() &&
+                                                                   catalog->fullNameToFileID(file.fullName) >= 0)));
   if (!entries || !mServices.context->rowsAreFiles()) return true;
   if (options.deleteOriginals) {
     options.entries = TBatchConvert::Entries::Follow;

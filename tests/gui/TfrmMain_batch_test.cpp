@@ -1,0 +1,100 @@
+// "Batch Conversion..." in the real window: the chosen files of the Folders
+// list converted with one recipe, a failing file's question ("skip" goes
+// on, "stop" ends the run), and the output folder shown afterwards.
+#include "AttachedWindow.h"
+
+#include "folders/TFoldersPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+struct BatchWindow : AttachedWindow {
+  QStringList files;
+
+  BatchWindow() {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+      files << picture(QString::fromLatin1(name));
+    window.foldersPage().selectFolderInTree(dir.file(QStringLiteral("pics")));
+    settle();
+  }
+  QTableView* grid() { return window.findChild<QTableView*>(QStringLiteral("grdFolderFiles")); }
+  void selectAll() {
+    grid()->setFocus();
+    grid()->selectAll();
+    settle();
+  }
+  // Answers the batch dialog: PNG at half size into out/ with the prefix "Conv_".
+  void answerDialog(const QString& out) {
+    whenModal([out](QWidget* modal) {
+      ASSERT_EQ(modal->objectName(), QStringLiteral("dlgBatchConversion"));
+      modal->findChild<QRadioButton*>(QStringLiteral("rbResizePercent"))->setChecked(true);
+      modal->findChild<QSpinBox*>(QStringLiteral("edtWidthPercent"))->setValue(50);
+      modal->findChild<QRadioButton*>(QStringLiteral("rbFlipHorizontal"))->setChecked(true);
+      auto* format = modal->findChild<QComboBox*>(QStringLiteral("cmbSaveFormat"));
+      format->setCurrentIndex(format->findData(QByteArray("png")));
+      modal->findChild<QLineEdit*>(QStringLiteral("edtSaveFolder"))->setText(out);
+      EXPECT_EQ(modal->findChild<QLineEdit*>(QStringLiteral("edtSaveName"))->text(), QStringLiteral("Conv_"));
+      static_cast<QDialog*>(modal)->accept();
+    });
+  }
+};
+
+// Skip: the taken name fails, is asked about, and the others are written
+// at half size; the output folder is then shown in the Folders tab.
+// Stop: the run ends at the failing file with nothing half-written.
+TEST(TfrmMainBatch, ConvertsTheChosenFilesAsksOnAFailureAndShowsTheFolder) {
+  BatchWindow w;
+  const QString out = w.dir.file(QStringLiteral("out"));
+  QDir().mkpath(out);
+  // A taken output name: this file must fail, and keep its bytes.
+  const QString taken = out + QStringLiteral("/Conv_a.png");
+  QFile blocker(taken);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly) && blocker.write("mine") == 4);
+  blocker.close();
+  w.selectAll();
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFolders);
+  ASSERT_TRUE(w.window.commands().action(QStringLiteral("actBatchConversion"))->shortcut() ==
+              QKeySequence(QStringLiteral("Ctrl+Shift+B")));
+
+  w.answerDialog(out);
+  w.prompter.expect(QStringLiteral("Conv_a.png exists"), TPrompter::Reply::Yes);  // skip it
+  w.prompter.expect(QStringLiteral("Show the folder"), TPrompter::Reply::Yes);
+  ASSERT_TRUE(w.window.commands().run(QStringLiteral("actBatchConversion")));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  EXPECT_EQ(TestFiles::read(taken), QByteArray("mine"));
+  for (const char* name : {"b", "c", "d", "e", "f"}) {
+    const QImage image(out + QStringLiteral("/Conv_%1.png").arg(QLatin1String(name)));
+    EXPECT_EQ(image.size(), QSize(4, 4)) << name;
+  }
+  EXPECT_TRUE(w.prompter.shown().last().contains(QStringLiteral("5 of 6 files were converted")));
+  EXPECT_EQ(w.window.tabs()->currentIndex(), int(TfrmMain::kTabFolders));
+  EXPECT_EQ(QDir(w.window.foldersPage().currentDirectory()), QDir(out));
+  for (const QString& name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+    EXPECT_FALSE(name.startsWith(u'.')) << qPrintable(name);
+
+  // Again from the pictures: every name is taken now, the first failure is
+  // answered "stop" (No, the default) and the run ends.
+  w.window.foldersPage().selectFolderInTree(w.dir.file(QStringLiteral("pics")));
+  settle();
+  w.selectAll();
+  w.answerDialog(out);
+  w.prompter.expect(QStringLiteral("could not be converted"), TPrompter::Reply::No);
+  ASSERT_TRUE(w.window.commands().run(QStringLiteral("actBatchConversion")));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  EXPECT_TRUE(w.prompter.shown().last().contains(QStringLiteral("Processing was cancelled.")))
+      << qPrintable(w.prompter.shown().last());
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 6);
+  EXPECT_EQ(w.files.size(), QDir(w.dir.file(QStringLiteral("pics"))).entryList(QDir::Files).size());
+}
+
+}  // namespace
