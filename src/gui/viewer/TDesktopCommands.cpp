@@ -40,7 +40,8 @@ TDesktopCommands::TDesktopCommands(const TMainServices& services, TViewerPage& v
     : QObject(parent), mServices(services), mViewer(viewer), mHooks(std::move(hooks)) {
   TCommandTable& commands = *mServices.commands;
   using TStyle = TDesktopWallpaper::TStyle;
-  mWallpaperMenu = new QMenu(tr("Set Image as &Wallpaper"), mServices.window);
+  // Every letter of the caption is taken in the Image menu: it has no access key.
+  mWallpaperMenu = new QMenu(tr("Set Image as Wallpaper"), mServices.window);
   mWallpaperMenu->menuAction()->setObjectName(QStringLiteral("mnuWallpaper"));
   mWallpaperMenu->setIcon(TIcons::get(QStringLiteral("preferences-desktop-wallpaper")));
   const auto pictureShown = [this] {
