@@ -461,8 +461,8 @@ void TfrmMain::buildMediaCommands() {
     const QString folder = mFoldersPage->currentDirectory();
     if (!folder.isEmpty() && QDir(folder) == QFileInfo(written).absoluteDir()) mFoldersPage->setDirectory(folder, false);
   };
-  // The Media menu goes before Help.
-  auto* menu = new QMenu(tr("M&edia"), this);
+  // The Multimedia menu goes before Help (Alt+M moves files, so Alt+U opens it).
+  auto* menu = new QMenu(tr("M&ultimedia"), this);
   menu->menuAction()->setObjectName(QStringLiteral("mnuMedia"));
   menuBar()->insertMenu(menuBar()->actions().constLast(), menu);
   new TMediaCommands(mServices, *mViewerPage, std::move(hooks), menu, this);

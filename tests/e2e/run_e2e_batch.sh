@@ -33,13 +33,7 @@ for i in $(seq 0 9); do
   fi
 done
 
-"$bin/tallyframe" "$pics" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- "$pics"
 focus "$main"
 sleep 3
 shot 01-folder-listed

@@ -35,13 +35,7 @@ cli thumbs build
 mkdir -p "$XDG_CONFIG_HOME/Vexlor"
 printf '[General]\nUseDefaultJPEGComp=False\nDefaultJPEGQuality=85\n' >"$XDG_CONFIG_HOME/Vexlor/Q8.conf"
 
-"$bin/tallyframe" "$pics/harbour.jpg" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- "$pics/harbour.jpg"
 sleep 3
 focus "$main"
 # Ctrl+"-": large pictures shrink to the pane, so a drag selects.

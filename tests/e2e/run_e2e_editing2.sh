@@ -23,13 +23,7 @@ pics=$HOME/Pictures/new
 mkdir -p "$pics"
 convert -size 640x400 xc:teal -quality 92 "$pics/harbour.jpg"
 
-"$bin/tallyframe" "$pics/harbour.jpg" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- "$pics/harbour.jpg"
 sleep 3
 menu() { focus "$main"; key alt+i; key "$1"; sleep 1; }
 shot 01-shown

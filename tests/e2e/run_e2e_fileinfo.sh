@@ -34,14 +34,7 @@ cli() { "$bin/tallyframe-cli" --catalog "$catalog" "$@" >>"$work/cli.log" 2>&1 |
 cli catalog create "$catalog" --name Harbour
 cli add "$pics"
 
-"$bin/tallyframe" "$pics" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - (Database: Harbour |Search on Database: Harbour |Folder: )')
+open_program '^Q8 - (Database: Harbour |Search on Database: Harbour |Folder: )' -- "$pics"
 focus "$main"
 sleep 2
 geometry=$(xdotool getwindowgeometry "$main" | awk '/Position/ {print $2}')

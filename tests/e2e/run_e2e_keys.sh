@@ -37,14 +37,7 @@ catalog=$XDG_DATA_HOME/tallyframe/DB/
 "$bin/tallyframe-cli" --catalog "$catalog" catalog create "$catalog" --name Keys >"$work/cli.log" 2>&1 ||
   fail "tallyframe-cli: $(cat "$work/cli.log")"
 
-"$bin/tallyframe" "$first" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - (Database: Keys |Search on Database: Keys |Folder: )')
+open_program '^Q8 - (Database: Keys |Search on Database: Keys |Folder: )' -- "$first"
 focus "$main"
 sleep 2
 

@@ -24,13 +24,7 @@ mkdir -p "$films"
 ffmpeg -v error -f lavfi -i testsrc=size=640x360:rate=25 -f lavfi -i sine=frequency=440 -t 20 \
   -c:v libx264 -pix_fmt yuv420p -c:a aac "$films/clip.mp4" || fail "ffmpeg could not make the film"
 
-"$bin/tallyframe" "$films/clip.mp4" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- "$films/clip.mp4"
 
 # The film's picture: the middle of the window, where the viewer is.
 picture() { convert "$work/$1.png" -crop 300x200+700+250 +repage rgb:- | md5sum; }
@@ -43,9 +37,9 @@ for _ in $(seq 1 20); do
 done
 [ "$(picture 01-playing)" != "$(picture 02-later)" ] || fail "the film does not move (01-playing, 02-later)"
 
-# Media > Capture Video Frame to Thumbnail.
+# Multimedia > Capture Video Frame to Thumbnail.
 focus "$main"
-key alt+e
+key alt+u
 shot 03-menu
 key t
 sleep 2

@@ -68,13 +68,7 @@ cli export sheets "$work/sheets" --folder "$pics" --pdf >>"$work/sheets.log" 2>&
 head -c 4 "$work/sheets/Thumbs.pdf" | grep -q '%PDF' || fail "Thumbs.pdf is no PDF"
 
 # The window: the folder is the list shown.
-"$bin/tallyframe" "$pics/a.jpg" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - (Database: Output |Search on Database: Output |Folder: )')
+open_program '^Q8 - (Database: Output |Search on Database: Output |Folder: )' -- "$pics/a.jpg"
 focus "$main"
 sleep 2
 

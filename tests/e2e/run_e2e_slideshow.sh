@@ -41,13 +41,7 @@ printf '[General]\nBGMusicEnabled=True\nSlideshowDelay=1\nLoopSlideshow=True\nTr
 playlist=$XDG_DATA_HOME/tallyframe/BackgroundMusic.bkmk
 printf '%s\n%s\n' /media/absent-drive/gone.mp3 "$song" >"$playlist"
 
-"$bin/tallyframe" /SLIDESHOW "$pics" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- /SLIDESHOW "$pics"
 
 show=$(wait_window '^Slideshow')
 focus "$show"

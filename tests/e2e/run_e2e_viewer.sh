@@ -33,14 +33,7 @@ catalog=$XDG_DATA_HOME/tallyframe/DB/
 "$bin/tallyframe-cli" --catalog "$catalog" catalog create "$catalog" --name Viewer >"$work/cli.log" 2>&1 ||
   fail "tallyframe-cli: $(cat "$work/cli.log")"
 
-"$bin/tallyframe" "$files/sunset.jpg" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - (Database: Viewer |Search on Database: Viewer |Folder: )')
+open_program '^Q8 - (Database: Viewer |Search on Database: Viewer |Folder: )' -- "$files/sunset.jpg"
 # Closes the usage tips that come up (one comes with the first animation;
 # the folder's first file, an animation, may bring it at once). A box left
 # up would make the window drop the files handed to it.

@@ -37,14 +37,7 @@ catalog=$XDG_DATA_HOME/tallyframe/DB/
 "$bin/tallyframe-cli" --catalog "$catalog" catalog create "$catalog" --name Web >"$work/cli.log" 2>&1 ||
   fail "tallyframe-cli: $(cat "$work/cli.log")"
 
-"$bin/tallyframe" "$files/page.html" >"$work/program.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
-
-question=$(wait_window '^Q8 User Interface')
-focus "$question"
-key Return
-main=$(wait_window '^Q8 - ')
+open_program -- "$files/page.html"
 focus "$main"
 
 # Counts the screen's pixels of a colour (within a little of it).

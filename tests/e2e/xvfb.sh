@@ -56,3 +56,22 @@ key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
 # No window manager runs here: the keyboard goes where the input focus is put.
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" || true; sleep 0.2; }
 shot() { sleep 0.5; import -window root "$work/$1.png" || fail "no screenshot $1"; }
+
+# open_program [TITLE] -- ARGS...: starts the program with ARGS (its output in
+# program.log; stopped with the session), answers the first start's interface
+# question with Return (the simplified interface) and waits for the main
+# window whose title matches TITLE (any main window by default). Sets pid and
+# main.
+open_program() {
+  local title='^Q8 - '
+  if [ "$1" != -- ]; then title=$1; shift; fi
+  shift
+  "$bin/tallyframe" "$@" >"$work/program.log" 2>&1 &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true; stop_x' EXIT
+  local question
+  question=$(wait_window '^Q8 User Interface')
+  focus "$question"
+  key Return
+  main=$(wait_window "$title")
+}

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -141,6 +142,14 @@ void TFolderScan::markSeen(qint64 fileID) {
 
 bool TFolderScan::vanished(qint64 fileID) const {
   return fileID >= 0 && static_cast<std::size_t>(fileID) < mSeen.size() && !mSeen[static_cast<std::size_t>(fileID)];
+}
+
+bool TFolderScan::stillGone(qint64 fileID) {
+  TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
+      "SELECT p.Path, f.Filename, f.StorageMethod FROM vkl_file f JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID = ?"));
+  stmt.bind(1, fileID);
+  if (!stmt.next() || stmt.int64(2) == 1) return false;
+  return !QFileInfo::exists(mCatalog.fixpath(stmt.text(0), true) + stmt.text(1));
 }
 
 TStatus TFolderScan::markFolderSeen(qint64 pathID, bool storedOnly) {
@@ -542,6 +551,10 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
       return false;
     }
     if (row.type < 0) {
+      // Another program may have moved or stored the entry since the walk
+      // (the transaction's lock now holds it still): only a still-missing
+      // file loses its entry.
+      if (!stillGone(row.fileID)) continue;
       if (mCatalog.removeFileRecord_FileID(row.fileID)) {
         ++r.removed;
         continue;

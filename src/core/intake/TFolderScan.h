@@ -80,6 +80,9 @@ private:
   void markSeen(qint64 fileID);
   TStatus markFolderSeen(qint64 pathID, bool storedOnly);
   bool vanished(qint64 fileID) const;
+  // At removal time: the entry still names a file on disk that is not there
+  // (not moved, stored or removed by another program since the walk).
+  bool stillGone(qint64 fileID);
   bool scanFolder(const TdmCatalogData::TSourceFolder& source, const TFolderListing::Result& listing,
                   qsizetype index, qsizetype count, qint64 maximum, const TFileMask& mask,
                   const TFileMask& falseExtensions, const TPathIdList& chosen, const TScanOptions& options,

@@ -63,7 +63,7 @@ TDesktopCommands::TDesktopCommands(const TMainServices& services, TViewerPage& v
 
   TCommand email;
   email.id = QStringLiteral("actEmailFile");
-  email.text = tr("&E-mail File");
+  email.text = tr("E-&mail File");
   email.shortcut = QKeySequence(Qt::ALT | Qt::Key_E);
   email.icon = QStringLiteral("mail-send");
   email.hint = tr("Sends the selected files with your e-mail program");

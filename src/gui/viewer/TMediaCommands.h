@@ -17,7 +17,7 @@ class TViewerPage;
 // "Rewind", "Fast Forward", "Loop File", mute and the volume steps, the
 // video size choices, and the frame captures to the clipboard, to a picture
 // file and as the shown file's own thumbnail. They go into the command
-// table, the Media menu the window places, and the media pane's bar and
+// table, the Multimedia menu the window places, and the media pane's bar and
 // pop-up menu.
 //
 // GUI thread only. A command with nothing to act on beeps; a frame that
