@@ -73,9 +73,6 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent), mFrame(std::make_uniq
     mPosition->setTickInterval(std::max(1, mPosition->maximum() / 20));
     showPosition();
   });
-  connect(mPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-    if (status == QMediaPlayer::EndOfMedia) emit trackEnded();
-  });
   connect(mPlayer, &QMediaPlayer::errorOccurred, this,
           [this](QMediaPlayer::Error error, const QString& text) {
             if (error == QMediaPlayer::NoError) return;

@@ -83,8 +83,6 @@ class TMediaPane final : public QWidget {
   // The position moved; text as "m:ss / m:ss".
   void positionChanged(const QString& text);
   void volumeChanged();
-  // The file played to its end (and does not loop).
-  void trackEnded();
   // The player could not open or play the file; message in its own words.
   void failed(const QString& message);
   // The first frame of the opened film has been drawn.
