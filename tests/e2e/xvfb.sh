@@ -5,11 +5,13 @@
 
 # start_xvfb WORK_DIR: Xvfb picks a display number nobody uses (it tries to
 # bind each one) and says which once it accepts connections. Sets DISPLAY
-# and XVFB_PID; stop_x ends the server.
+# and XVFB_PID; stop_x ends the server. The server never resets when its
+# last client leaves, so a program started right after another one quit
+# finds it there.
 start_xvfb() {
   local work=$1
   exec 3>"$work/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   XVFB_PID=$!
   exec 3>&-
   for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
