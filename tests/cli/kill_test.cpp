@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <functional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -551,6 +552,12 @@ struct TPairCommand {
   QStringList (*arguments)(const TScene&);
   // What the command did, checked when it succeeded.
   void (*done)(const TScene&);
+  // What the command needs before the pair starts (a stored file, an archive, a password).
+  void (*prepare)(TScene&) = nullptr;
+  // Beside "try again": the refusal the command may give because the other
+  // command ran first, and the one it may cause the other to give.
+  const char* refusal = nullptr;
+  const char* othersRefusal = nullptr;
 };
 
 QStringList folderFiles(const TScene& s, const char* folder) {
@@ -558,6 +565,36 @@ QStringList folderFiles(const TScene& s, const char* folder) {
   for (const QString& name : QDir(s.pics + QLatin1String(folder)).entryList(QDir::Files, QDir::Name))
     files << s.pics + QLatin1String(folder) + u'/' + name;
   return files;
+}
+
+// The files of folder in the order they were made (f1, f2, ... f10).
+QStringList madeFiles(const TScene& s, const char* folder, const char* stem, int count) {
+  QStringList files;
+  for (int i = 1; i <= count; ++i)
+    files << s.pics + QLatin1String(folder) + u'/' + QLatin1String(stem) + QString::number(i) + QStringLiteral(".jpg");
+  return files;
+}
+
+// The names in the pair's archive that begin with first.
+int archived(const TScene& s, QChar first) {
+  const CliResult r = s.run({"zip", "list", s.pics + QStringLiteral("z/pair.zip"), "--json"});
+  int count = 0;
+  for (const QJsonValue& entry :
+       QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("Entries")).toArray())
+    count += entry[QStringLiteral("Filename")].toString().startsWith(first) ? 1 : 0;
+  return count;
+}
+
+bool passwordProtected(const TScene& s) {
+  const CliResult r = s.run({"catalog", "info", "--json"});
+  return QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("PasswordProtected")).toBool();
+}
+
+// Seals the catalog with the pair's password, once.
+void seal(TScene& s) {
+  if (passwordProtected(s)) return;
+  const CliResult r = s.run({"catalog", "password", "set", "--new-password-file", s.passwords.first()});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 }
 
 QSet<QString> entryNames(const TScene& s, bool storedOnly = false) {
@@ -613,18 +650,75 @@ const QList<TPairCommand>& pairCommands() {
        [](const TScene& s) { EXPECT_EQ(TestFiles::read(s.home.file(QStringLiteral("lists/pair.bkmk"))).count('\n'), 10); }},
       {"zip add",
        [](const TScene& s) { return QStringList{"zip", "add", s.pics + QStringLiteral("z/pair.zip")} + folderFiles(s, "a"); },
+       [](const TScene& s) { EXPECT_EQ(archived(s, u'f'), 10); }},
+      // The same archive: e1..e10 put in before, three taken out.
+      {"zip delete",
        [](const TScene& s) {
-         const CliResult r = s.run({"zip", "list", s.pics + QStringLiteral("z/pair.zip"), "--json"});
-         EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("Entries")).toArray().size(), 10);
+         return QStringList{"--yes", "zip", "delete", s.pics + QStringLiteral("z/pair.zip"), "e1.jpg", "e2.jpg", "e3.jpg"};
+       },
+       [](const TScene& s) { EXPECT_EQ(archived(s, u'e'), 7); },
+       [](TScene& s) {
+         const CliResult r = s.run(QStringList{"zip", "add", s.pics + QStringLiteral("z/pair.zip")} + madeFiles(s, "e", "e", 10));
+         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+       }},
+      {"copy",
+       [](const TScene& s) {
+         return QStringList{"copy"} + folderFiles(s, "c") + QStringList{s.pics + QStringLiteral("cc"), "--entries", "copy"};
+       },
+       [](const TScene& s) {
+         EXPECT_EQ(folderFiles(s, "c").size(), 10);
+         const QSet<QString> names = entryNames(s);
+         EXPECT_EQ(folderFiles(s, "cc").size(), 10);
+         for (const QString& file : folderFiles(s, "cc")) EXPECT_TRUE(names.contains(file)) << file.toStdString();
+       }},
+      {"rename", [](const TScene& s) { return QStringList{"rename", s.pics + QStringLiteral("r/f1.jpg"), "g1.jpg"}; },
+       [](const TScene& s) {
+         EXPECT_EQ(folderFiles(s, "r"), QStringList{s.pics + QStringLiteral("r/g1.jpg")});
+         EXPECT_TRUE(entryNames(s).contains(s.pics + QStringLiteral("r/g1.jpg")));
+       }},
+      {"rename-batch",
+       [](const TScene& s) { return QStringList{"rename-batch"} + madeFiles(s, "b", "f", 10) + QStringList{"--stem", "h"}; },
+       [](const TScene& s) {
+         const QSet<QString> names = entryNames(s);
+         EXPECT_EQ(folderFiles(s, "b").size(), 10);
+         for (const QString& file : madeFiles(s, "b", "h", 10)) EXPECT_TRUE(names.contains(file)) << file.toStdString();
+       }},
+      // u's files live only in the catalog before the pair.
+      {"unstore", [](const TScene& s) { return QStringList{"unstore"} + madeFiles(s, "u", "f", 10); },
+       [](const TScene& s) {
+         const QStringList back = folderFiles(s, "u");
+         const QStringList made = madeFiles(s, "u", "f", 10);
+         EXPECT_EQ(QSet<QString>(back.begin(), back.end()), QSet<QString>(made.begin(), made.end()));
+         for (const QString& name : entryNames(s, true)) EXPECT_FALSE(name.contains(QStringLiteral("/u/"))) << name.toStdString();
+       },
+       [](TScene& s) {
+         const QStringList files = madeFiles(s, "u", "f", 10);
+         const CliResult r = s.run(QStringList{"store"} + files + QStringList{"--rename-original"});
+         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+         for (const QString& file : files) QFile::remove(QString(file).replace(QStringLiteral(".jpg"), QStringLiteral(".~jp")));
        }},
       {"password set",
        [](const TScene& s) {
          return QStringList{"catalog", "password", "set", "--new-password-file", s.home.file(QStringLiteral("pw-pair"))};
        },
+       [](const TScene& s) { EXPECT_TRUE(passwordProtected(s)); }, nullptr, "has a password already"},
+      {"password change",
        [](const TScene& s) {
-         const CliResult r = s.run({"catalog", "info", "--json"});
-         EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8()).object().value(QStringLiteral("PasswordProtected")).toBool());
-       }},
+         return QStringList{"catalog", "password", "change", "--new-password-file", s.home.file(QStringLiteral("pw-new"))};
+       },
+       [](const TScene& s) {
+         const CliResult r = runCli({"--catalog", s.catalog, "--password-file", s.home.file(QStringLiteral("pw-new")),
+                                     "catalog", "info", "--json"},
+                                    {}, s.environment());
+         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+       },
+       [](TScene& s) {
+         seal(s);
+         s.passwords << s.password("new");
+       },
+       "has no password", "is not correct"},
+      {"password remove", [](const TScene&) { return QStringList{"catalog", "password", "remove"}; },
+       [](const TScene& s) { EXPECT_FALSE(passwordProtected(s)); }, seal, "has no password"},
       {"optimise", [](const TScene&) { return QStringList{"catalog", "optimise"}; }, nullptr},
       {"repair", [](const TScene&) { return QStringList{"catalog", "repair"}; }, nullptr},
   };
@@ -651,14 +745,18 @@ TEST_P(CliPairsAll, BothSidesSucceedOrSayTryAgain) {
   const TPairCommand& other = pairCommands()[GetParam().second];
   TScene scene;
   makeCatalog(scene.home, scene.catalog);
-  for (const char* folder : {"a", "s", "d", "m"}) scene.write(QLatin1String(folder), QStringLiteral("f"), 10);
+  for (const char* folder : {"a", "s", "d", "m", "c", "b", "u"}) scene.write(QLatin1String(folder), QStringLiteral("f"), 10);
+  scene.write(QStringLiteral("r"), QStringLiteral("f"), 1);
   scene.write(QStringLiteral("p"), QStringLiteral("p"), 4, true);
   ASSERT_EQ(scene.run({"add", scene.pics}).exitCode, 0);
   scene.write(QStringLiteral("n"), QStringLiteral("f"), 10);
-  QDir().mkpath(scene.pics + QStringLiteral("mm"));
-  QDir().mkpath(scene.pics + QStringLiteral("z"));
+  // Not catalogued: the archive's own files.
+  scene.write(QStringLiteral("e"), QStringLiteral("e"), 10);
+  for (const char* folder : {"mm", "cc", "z"}) QDir().mkpath(scene.pics + QLatin1String(folder));
   // Every command is given the password the catalog may have by then.
   scene.passwords = {scene.password("pair")};
+  for (const TPairCommand* command : {&one, &other})
+    if (command->prepare) command->prepare(scene);
 
   QProcess first;
   QProcess second;
@@ -670,21 +768,33 @@ TEST_P(CliPairsAll, BothSidesSucceedOrSayTryAgain) {
   second.start(cliProgram(), common + other.arguments(scene));
   ASSERT_TRUE(first.waitForFinished(120000) && second.waitForFinished(120000));
   const std::string label = std::string(one.name) + " with " + other.name;
-  for (const auto& [process, command] : {std::pair{&first, &one}, std::pair{&second, &other}}) {
+  for (const auto& [process, command, peer] :
+       {std::tuple{&first, &one, &other}, std::tuple{&second, &other, &one}}) {
     const QString err = QString::fromUtf8(process->readAllStandardError());
+    // Two password commands that both succeed ran one after the other: the
+    // later one's result is what is left.
+    const bool overwritten = QByteArray(command->name).startsWith("password") && QByteArray(peer->name).startsWith("password");
     if (process->exitCode() == 0) {
-      if (command->done) command->done(scene);
+      if (command->done && !overwritten) command->done(scene);
     } else {
-      EXPECT_TRUE(err.contains(QStringLiteral("try again")))
+      const auto says = [&err](const char* text) { return text && err.contains(QLatin1String(text)); };
+      EXPECT_TRUE(says("try again") || says(command->refusal) || says(peer->othersRefusal))
           << label << ": " << command->name << " failed: " << err.toStdString();
     }
   }
   TExpect expect = renaming([&](const QString& old) {
-    return old.contains(QStringLiteral("/m/")) ? withFolder(old, QStringLiteral("mm")) : old;
+    if (old.contains(QStringLiteral("/m/"))) return withFolder(old, QStringLiteral("mm"));
+    if (old.contains(QStringLiteral("/c/"))) return withFolder(old, QStringLiteral("cc"));
+    if (old.contains(QStringLiteral("/r/"))) return QString(old).replace(QStringLiteral("/f1.jpg"), QStringLiteral("/g1.jpg"));
+    if (old.contains(QStringLiteral("/b/"))) return QString(old).replace(QStringLiteral("/b/f"), QStringLiteral("/b/h"));
+    return old;
   });
   expect.trash = true;
   expect.stored = true;
-  expect.mayLackEntry = [](const QString& file) { return file.contains(QStringLiteral("/n/")); };
+  // Not catalogued: n (until add runs) and the archive's own files.
+  expect.mayLackEntry = [](const QString& file) {
+    return file.contains(QStringLiteral("/n/")) || file.contains(QStringLiteral("/e/"));
+  };
   verify(scene, expect, label);
 }
 
@@ -692,7 +802,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, CliPairsAll, ::testing::ValuesIn(allPairs()),
                          [](const ::testing::TestParamInfo<TPairIndex>& param) {
                            QString name = QString::fromLatin1(pairCommands()[param.param.first].name) + u'_' +
                                           QString::fromLatin1(pairCommands()[param.param.second].name);
-                           name.replace(u' ', u'_');
+                           name.replace(u' ', u'_').replace(u'-', u'_');
                            return name.toStdString();
                          });
 

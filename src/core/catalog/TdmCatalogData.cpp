@@ -99,10 +99,13 @@ TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
   while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
     status = TCatalogFile::open(mDb, directory, options);
   const bool writable = TCatalogFile::canWrite(file) && TCatalogFile::canWrite(directory);
-  // A catalog being re-sealed is busy only for a while: reading the old file
-  // meanwhile would show what is about to be replaced, and refuse every change.
-  const bool resealing = status.code() == TStatus::Code::Busy && TCatalogCipher::resealing(file);
-  if (!create && !resealing && QFileInfo(file).isReadable() &&
+  // A catalog busy with another program's long write (its password being
+  // set, changed or removed, an optimise) is busy only for a while: reading
+  // it meanwhile as a read-only catalog would show what is about to be
+  // replaced, and refuse every change. Busy where the folder can be written
+  // is never a read-only medium: the caller is told to try again.
+  const bool busy = status.code() == TStatus::Code::Busy && (writable || TCatalogCipher::resealing(file));
+  if (!create && !busy && QFileInfo(file).isReadable() &&
       ((!status && TCatalogFile::isEnvironmentFailure(status)) || (status && !writable))) {
     // A catalog on a read-only medium, without write access or on a full
     // disk still opens, for reading; where even that needs what cannot be
