@@ -3,10 +3,12 @@
 #include "TExtraFormatReader.h"
 #include "TJpegEighth.h"
 #include "TPsdComposite.h"
+#include "TTiffMemory.h"
 
 #include "common/TImageOrientation.h"
 #include "formats/TFormatSupport.h"
 #include "thumbs/TThumbnailMaker.h"
+#include "thumbs/TWebpReader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -45,8 +48,8 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TPictureDecoder", text); }
 
 constexpr qint64 kMaxDecodedPixels = TFormatSupport::kMaxPicturePixels;
-// Above this many pixels a quick look at a PNG is read a row at a time and
-// shown reduced (256 MB at four bytes a pixel); the full size only on request.
+// Above this many pixels a quick look at a PNG, TIFF or WebP is reduced as it
+// is read (256 MB at four bytes a pixel); the full size only on request.
 constexpr qint64 kFastBudgetPixels = kFastDecodeBudgetPixels;
 
 bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
@@ -120,15 +123,63 @@ QImageIOHandler::Transformations jpegOrientation(const QByteArray& bytes) {
   return reader.transformation();
 }
 
-// A PNG read a row at a time, each scale x scale block averaged into one
-// pixel: only one row of the picture is ever held at its own size.
+// A picture given a row of RGBA bytes at a time, each scale x scale block
+// averaged into one pixel of the reduced picture: only one row (or one band
+// of rows) of the picture is ever held at its own size.
+class TBlockAverage {
+ public:
+  // False when there is no memory for the reduced picture.
+  bool make(const QSize& stored, int scale) {
+    mWidth = stored.width();
+    mHeight = stored.height();
+    mScale = scale;
+    mReduced = QImage((mWidth + scale - 1) / scale, (mHeight + scale - 1) / scale, QImage::Format_RGBA8888);
+    if (mReduced.isNull()) return false;
+    try {
+      mSums.assign(static_cast<size_t>(mReduced.width()) * 4, 0u);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  void addRow(const unsigned char* pixel) {
+    for (int x = 0, column = 0; x < mWidth; x += mScale, ++column) {
+      quint32* sum = mSums.data() + column * 4;
+      for (const unsigned char* end = pixel + std::min(mScale, mWidth - x) * 4; pixel < end; pixel += 4)
+        for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
+    }
+    if (++mSummed == mScale || mY == mHeight - 1) emitRow();
+    ++mY;
+  }
+  const QImage& reduced() const { return mReduced; }
+  int scale() const { return mScale; }
+
+ private:
+  // Writes the averages of the rows summed so far as one reduced row.
+  void emitRow() {
+    auto* out = mReduced.scanLine(mY / mScale);
+    for (int x = 0; x < mReduced.width(); ++x) {
+      const int columns = std::min(mScale, mWidth - x * mScale);
+      const auto count = static_cast<quint32>(columns * mSummed);
+      for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>(mSums[static_cast<size_t>(x * 4 + c)] / count);
+    }
+    std::fill(mSums.begin(), mSums.end(), 0u);
+    mSummed = 0;
+  }
+
+  int mWidth = 0, mHeight = 0, mScale = 1;
+  int mY = 0, mSummed = 0;
+  QImage mReduced;
+  std::vector<quint32> mSums;  // one RGBA sum for each reduced column
+};
+
+// A PNG read a row at a time into a TBlockAverage.
 struct TPngReduction {
   const QByteArray* bytes = nullptr;
   qsizetype offset = 0;
-  int width = 0, height = 0, scale = 1;
+  int width = 0, height = 0;
   unsigned char* row = nullptr;  // width * 4 bytes, RGBA
-  quint32* sums = nullptr;       // one RGBA sum for each reduced column
-  QImage* reduced = nullptr;
+  TBlockAverage* average = nullptr;
   const std::atomic<bool>* cancel = nullptr;
   bool readWhole = false;  // interlaced or not as the header said: read it whole
   bool stopped = false;
@@ -150,17 +201,6 @@ void pngRead(png_structp png, png_bytep out, size_t length) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
-// Writes the averages of the rows summed so far as one reduced row.
-void pngEmitRow(TPngReduction& state, int reducedY, int rowsSummed) {
-  auto* out = state.reduced->scanLine(reducedY);
-  for (int x = 0; x < state.reduced->width(); ++x) {
-    const int columns = std::min(state.scale, state.width - x * state.scale);
-    const quint32 count = static_cast<quint32>(columns * rowsSummed);
-    for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>(state.sums[x * 4 + c] / count);
-  }
-  std::fill(state.sums, state.sums + state.reduced->width() * 4, 0u);
-}
-
 void pngReadRows(png_structp png, png_infop info, TPngReduction& state) {
   png_read_info(png, info);
   if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
@@ -176,23 +216,13 @@ void pngReadRows(png_structp png, png_infop info, TPngReduction& state) {
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected row layout");
-  int summed = 0;
   for (int y = 0; y < state.height; ++y) {
     if (cancelled(state.cancel)) {
       state.stopped = true;
       return;
     }
     png_read_row(png, state.row, nullptr);
-    const unsigned char* pixel = state.row;
-    for (int x = 0, column = 0; x < state.width; x += state.scale, ++column) {
-      quint32* sum = state.sums + column * 4;
-      for (const unsigned char* end = pixel + std::min(state.scale, state.width - x) * 4; pixel < end; pixel += 4)
-        for (int c = 0; c < 4; ++c) sum[c] += pixel[c];
-    }
-    if (++summed == state.scale || y == state.height - 1) {
-      pngEmitRow(state, y / state.scale, summed);
-      summed = 0;
-    }
+    state.average->addRow(state.row);
   }
 }
 
@@ -222,26 +252,21 @@ TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
                                  const std::atomic<bool>* cancel) {
   const bool turned = transformation & QImageIOHandler::TransformationRotate90;
   const QSize upright = turned ? stored.transposed() : stored;
-  const int scale = budgetScaleFor(upright, target);
-  QImage reduced((stored.width() + scale - 1) / scale, (stored.height() + scale - 1) / scale,
-                 QImage::Format_RGBA8888);
+  TBlockAverage average;
   std::vector<unsigned char> row;
-  std::vector<quint32> sums;
+  bool made = average.make(stored, budgetScaleFor(upright, target));
   try {
     row.resize(static_cast<size_t>(stored.width()) * 4);
-    sums.assign(static_cast<size_t>(reduced.width()) * 4, 0u);
   } catch (const std::bad_alloc&) {
-    reduced = QImage();
+    made = false;
   }
-  if (reduced.isNull()) return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
+  if (!made) return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
   TPngReduction state;
   state.bytes = &bytes;
   state.width = stored.width();
   state.height = stored.height();
-  state.scale = scale;
   state.row = row.data();
-  state.sums = sums.data();
-  state.reduced = &reduced;
+  state.average = &average;
   state.cancel = cancel;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &pngFailed, &pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -256,11 +281,97 @@ TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
     return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)").arg(QString::fromUtf8(state.error)));
   if (state.stopped) return TDecodedPicture::stopped();
   if (state.readWhole) return {};
+  return scaledDecode(average.reduced(), transformation, upright, average.scale());
+}
+
+// A quick look at a TIFF too large for the budget, read a band of rows at a
+// time whatever its layout (strips or tiles); a null picture (no error) when
+// its orientation tag turns it, which the image reader handles.
+TDecodedPicture decodeTiffReduced(const QByteArray& bytes, const QSize& stored,
+                                  QImageIOHandler::Transformations transformation, const QSize& target,
+                                  const std::atomic<bool>* cancel) {
+  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+  const QSize upright = turned ? stored.transposed() : stored;
+  TBlockAverage average;
+  if (!average.make(stored, budgetScaleFor(upright, target)))
+    return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
+  QByteArray shared = bytes;
+  TTiffMemory memory{&shared};
+  const auto tiff = openTiff(memory, "rm");
+  const auto damaged = [&memory](const char* detail) {
+    return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)")
+                                       .arg(memory.error.isEmpty() ? QString::fromUtf8(detail) : memory.error));
+  };
+  if (!tiff) return damaged("the TIFF header cannot be read");
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (orientation != ORIENTATION_TOPLEFT) return {};
+  char message[1024] = {};
+  TIFFRGBAImage image{};
+  if (!TIFFRGBAImageOK(tiff.get(), message) || !TIFFRGBAImageBegin(&image, tiff.get(), 1, message))
+    return damaged(message);
+  const int width = stored.width();
+  const int height = stored.height();
+  if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
+    TIFFRGBAImageEnd(&image);
+    return {};
+  }
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  // Bands of whole blocks, about 16 MB each.
+  const int scale = average.scale();
+  const int band = std::max(scale, (4 << 20) / width / scale * scale);
+  std::vector<uint32_t> raster;
+  try {
+    raster.resize(static_cast<size_t>(width) * static_cast<size_t>(band));
+  } catch (const std::bad_alloc&) {
+    TIFFRGBAImageEnd(&image);
+    return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
+  }
+  bool stopped = false;
+  bool read = true;
+  for (int y = 0; y < height && read; y += band) {
+    if (cancelled(cancel)) {
+      stopped = true;
+      break;
+    }
+    const int rows = std::min(band, height - y);
+    image.row_offset = y;
+    image.col_offset = 0;
+    read = TIFFRGBAImageGet(&image, raster.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(rows)) != 0;
+    for (int r = 0; r < rows && read; ++r) {
+      uint32_t* row = raster.data() + static_cast<size_t>(r) * static_cast<size_t>(width);
+      // The library packs R, G, B, A from the low byte up: in memory RGBA on this byte order only.
+      if constexpr (std::endian::native == std::endian::big)
+        for (int x = 0; x < width; ++x) row[x] = __builtin_bswap32(row[x]);
+      average.addRow(reinterpret_cast<const unsigned char*>(row));
+    }
+  }
+  TIFFRGBAImageEnd(&image);
+  if (stopped) return TDecodedPicture::stopped();
+  if (!read || !memory.error.isEmpty()) return damaged("a strip or tile cannot be read");
+  return scaledDecode(average.reduced(), transformation, upright, scale);
+}
+
+// A quick look at a still WebP too large for the budget, decoded straight to
+// the reduced size; a null picture (no error) for an animation.
+TDecodedPicture decodeWebpReduced(const QByteArray& bytes, const QSize& stored,
+                                  QImageIOHandler::Transformations transformation, const QSize& target) {
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  TWebpReader::TFeatures features;
+  if (!TWebpReader::features(data, bytes.size(), features) || features.animated || features.size != stored) return {};
+  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
+  const QSize upright = turned ? stored.transposed() : stored;
+  const int scale = budgetScaleFor(upright, target);
+  QString error;
+  const QImage reduced = TWebpReader::decode(
+      data, bytes.size(), features,
+      QSize((stored.width() + scale - 1) / scale, (stored.height() + scale - 1) / scale), &error);
+  if (reduced.isNull()) return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)").arg(error));
   return scaledDecode(reduced, transformation, upright, scale);
 }
 
-// Whatever the image readers know, at full size; a quick look at a PNG
-// larger than the budget reduced, as it is read.
+// Whatever the image readers know, at full size; a quick look at a PNG,
+// TIFF or still WebP larger than the budget reduced, as it is read.
 TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& format, const QSize& target, TSize want,
                                  const std::atomic<bool>* cancel) {
   QBuffer buffer;
@@ -271,9 +382,15 @@ TDecodedPicture decodeWithReader(const QByteArray& bytes, const QByteArray& form
   const QSize size = reader.size();
   if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxDecodedPixels)
     return TDecodedPicture::failed(tr("the picture is too large (%1 x %2)").arg(size.width()).arg(size.height()));
-  if (want != TSize::Full && size.isValid() && static_cast<qint64>(size.width()) * size.height() > kFastBudgetPixels &&
-      reader.format() == "png") {
-    TDecodedPicture picture = decodePngReduced(bytes, size, reader.transformation(), target, cancel);
+  if (want != TSize::Full && size.isValid() && static_cast<qint64>(size.width()) * size.height() > kFastBudgetPixels) {
+    const QByteArray kind = reader.format();
+    TDecodedPicture picture;
+    if (kind == "png")
+      picture = decodePngReduced(bytes, size, reader.transformation(), target, cancel);
+    else if (kind == "tiff")
+      picture = decodeTiffReduced(bytes, size, reader.transformation(), target, cancel);
+    else if (kind == "webp")
+      picture = decodeWebpReduced(bytes, size, reader.transformation(), target);
     if (picture.ok() || !picture.error.isEmpty()) return picture;
   }
   QImage image;

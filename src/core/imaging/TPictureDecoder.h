@@ -29,7 +29,7 @@ struct TDecodedPicture {
 // files' merged picture, the further formats of TExtraFormatReader (SGI,
 // Photo-CD, RLA, Dr. Halo, fax, Autodesk, PSP; by extension and content test),
 // and whatever the image readers know (PNG, TIFF, WebP, GIF, BMP, ...); a
-// huge PNG reduced, as it is read. Orientation tags are applied. A damaged file fails
+// huge PNG, TIFF or still WebP reduced as it is read. Orientation tags are applied. A damaged file fails
 // with the reason rather than showing half a picture.
 //
 // Functions only; any thread. A set cancel flag ends the decode at its next
@@ -38,13 +38,15 @@ namespace TPictureDecoder {
 
 // Fast: a quick look, reduced where that still covers the target. Full: the
 // picture at its own size. Budget: at its own size too, unless it has more
-// pixels than kFastDecodeBudgetPixels: then a JPEG or a PNG comes as its
-// quick look does (the full size is for an explicit request).
+// pixels than kFastDecodeBudgetPixels: then a JPEG, PNG, TIFF or still WebP
+// comes as its quick look does (the full size is for an explicit request).
 enum class TSize { Fast, Full, Budget };
 
-// A quick look at a PNG with more pixels than this is read a row at a time
-// into a reduced picture within it (still covering the target where it can),
-// never held at its own size; a full-size request reads it whole.
+// A quick look at a PNG, TIFF or still WebP with more pixels than this is
+// read a row (or a band of rows) at a time into a reduced picture within it
+// (still covering the target where it can), never held at its own size; a
+// full-size request reads it whole. An interlaced PNG, a TIFF turned by its
+// orientation tag and an animated WebP are read whole.
 constexpr long long kFastDecodeBudgetPixels = 64LL * 1000 * 1000;
 
 TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,

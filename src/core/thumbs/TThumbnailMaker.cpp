@@ -1,5 +1,7 @@
 #include "TThumbnailMaker.h"
 
+#include "TWebpReader.h"
+
 #include "common/TImageOrientation.h"
 #include "formats/TFormatSupport.h"
 
@@ -9,7 +11,6 @@
 #include <QImageReader>
 
 #include <turbojpeg.h>
-#include <webp/decode.h>
 
 #include <atomic>
 #include <cstring>
@@ -140,41 +141,17 @@ bool isWebp(const uchar* data, qint64 size) {
 // time: the picture is never held at its own size. Null (no error) for an
 // animation, which the image reader takes.
 QImage makeWebp(const uchar* data, qint64 size, const QSize& box, QString* error, bool& refused) {
-  WebPDecoderConfig config;
-  if (!WebPInitDecoderConfig(&config)) return {};
-  const auto length = static_cast<size_t>(size);
-  if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK) {
+  TWebpReader::TFeatures features;
+  if (!TWebpReader::features(data, size, features)) {
     if (error) *error = QStringLiteral("the WebP header cannot be read");
     return {};
   }
-  if (config.input.has_animation) return {};
-  if (tooLarge(config.input.width, config.input.height, error)) {
+  if (features.animated) return {};
+  if (tooLarge(features.size.width(), features.size.height(), error)) {
     refused = true;
     return {};
   }
-  const QSize full(config.input.width, config.input.height);
-  const QSize target = fitted(full, box);
-  const bool alpha = config.input.has_alpha;
-  QImage image(target, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-  if (image.isNull()) {
-    if (error) *error = QStringLiteral("out of memory");
-    return {};
-  }
-  config.options.use_scaling = target != full;
-  config.options.scaled_width = target.width();
-  config.options.scaled_height = target.height();
-  config.output.colorspace = alpha ? MODE_RGBA : MODE_RGB;
-  config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = image.bits();
-  config.output.u.RGBA.stride = static_cast<int>(image.bytesPerLine());
-  config.output.u.RGBA.size = static_cast<size_t>(image.sizeInBytes());
-  const VP8StatusCode status = WebPDecode(data, length, &config);
-  WebPFreeDecBuffer(&config.output);
-  if (status != VP8_STATUS_OK) {
-    if (error) *error = QStringLiteral("the WebP data is damaged or cut short");
-    return {};
-  }
-  return image;
+  return TWebpReader::decode(data, size, features, fitted(features.size, box), error);
 }
 
 QImage makeOther(const QString& fileName, const QSize& box, QString* error, bool& refused) {

@@ -278,38 +278,58 @@ TEST_F(PictureDecoderTest, ALargeDeepPictureDecodes) {
   EXPECT_TRUE(reddish(picture.image.pixel(10, 10)));
 }
 
-// A PNG past the quick-look budget is read a row at a time into a reduced
-// picture that still covers the target; its own size only on request.
-TEST_F(PictureDecoderTest, HugePngDecodesReducedWithinTheBudgetAndInFullOnRequest) {
+// A PNG, TIFF (in strips or in tiles) or WebP past the quick-look budget is
+// read a row or a band at a time into a reduced picture that still covers
+// the target; its own size only on request.
+TEST_F(PictureDecoderTest, HugePicturesDecodeReducedWithinTheBudgetAndInFullOnRequest) {
   const QSize stored(8200, 8000);  // just past the budget
   ASSERT_GT(static_cast<qint64>(stored.width()) * stored.height(), TPictureDecoder::kFastDecodeBudgetPixels);
-  const QString path = dir.file(QStringLiteral("huge.png"));
-  ASSERT_TRUE(writeHalvesPng(path, stored.width(), stored.height()));
-  for (const QSize target : {QSize(1920, 1080), QSize()}) {
-    const TDecodedPicture fast = TPictureDecoder::decode(path, target, TSize::Fast);
-    ASSERT_TRUE(fast.ok()) << qPrintable(fast.error);
-    EXPECT_TRUE(fast.reduced);
-    EXPECT_EQ(fast.fullSize, stored);
-    EXPECT_LE(static_cast<qint64>(fast.image.width()) * fast.image.height(), TPictureDecoder::kFastDecodeBudgetPixels);
-    EXPECT_EQ(fast.image.width(), (stored.width() + fast.scale - 1) / fast.scale);
-    if (target.isValid()) {
-      EXPECT_EQ(fast.scale, 4);  // 2050 x 2000 still covers 1920 x 1080
-    } else {
-      EXPECT_EQ(fast.scale, 2);
+  const QString png = dir.file(QStringLiteral("huge.png"));
+  ASSERT_TRUE(writeHalvesPng(png, stored.width(), stored.height()));
+  struct TCase {
+    const char* name;
+    QStringList options;  // the image tools' options that make it from the PNG
+  };
+  const QList<TCase> cases = {
+      {"huge.png", {}},
+      {"huge.tif", {"-compress", "lzw"}},
+      {"tiled.tif", {"-compress", "lzw", "-define", "tiff:tile-geometry=256x256"}},
+      {"huge.webp", {"-quality", "50"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.file(QLatin1String(c.name));
+    if (path != png) {
+      ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), QStringList{png} + c.options + QStringList{path}), 0);
     }
-    EXPECT_TRUE(reddish(fast.image.pixel(fast.image.width() / 4, fast.image.height() / 2)));
-    EXPECT_TRUE(bluish(fast.image.pixel(fast.image.width() * 3 / 4, fast.image.height() / 2)));
+    for (const QSize target : {QSize(1920, 1080), QSize()}) {
+      const TDecodedPicture fast = TPictureDecoder::decode(path, target, TSize::Fast);
+      ASSERT_TRUE(fast.ok()) << qPrintable(fast.error);
+      EXPECT_TRUE(fast.reduced);
+      EXPECT_EQ(fast.fullSize, stored);
+      EXPECT_LE(static_cast<qint64>(fast.image.width()) * fast.image.height(), TPictureDecoder::kFastDecodeBudgetPixels);
+      EXPECT_EQ(fast.image.width(), (stored.width() + fast.scale - 1) / fast.scale);
+      EXPECT_EQ(fast.image.height(), (stored.height() + fast.scale - 1) / fast.scale);
+      if (target.isValid()) {
+        EXPECT_EQ(fast.scale, 4);  // 2050 x 2000 still covers 1920 x 1080
+      } else {
+        EXPECT_EQ(fast.scale, 2);
+      }
+      EXPECT_TRUE(reddish(fast.image.pixel(fast.image.width() / 4, fast.image.height() / 2)));
+      EXPECT_TRUE(bluish(fast.image.pixel(fast.image.width() * 3 / 4, fast.image.height() / 2)));
+      EXPECT_TRUE(bluish(fast.image.pixel(fast.image.width() - 1, fast.image.height() - 1)));
+    }
+
+    const TDecodedPicture full = TPictureDecoder::decode(path, QSize(1920, 1080), TSize::Full);
+    ASSERT_TRUE(full.ok()) << qPrintable(full.error);
+    EXPECT_FALSE(full.reduced);
+    EXPECT_EQ(full.image.size(), stored);
+
+    // Cut short, it fails with the reason rather than showing half a picture.
+    const TDecodedPicture cut = TPictureDecoder::decode(cutShort(path), QSize(1920, 1080), TSize::Fast);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_FALSE(cut.error.isEmpty());
   }
-
-  const TDecodedPicture full = TPictureDecoder::decode(path, QSize(1920, 1080), TSize::Full);
-  ASSERT_TRUE(full.ok()) << qPrintable(full.error);
-  EXPECT_FALSE(full.reduced);
-  EXPECT_EQ(full.image.size(), stored);
-
-  // Cut short, it fails with the reason rather than showing half a picture.
-  const TDecodedPicture cut = TPictureDecoder::decode(cutShort(path), QSize(1920, 1080), TSize::Fast);
-  EXPECT_FALSE(cut.ok());
-  EXPECT_FALSE(cut.error.isEmpty());
 }
 
 TEST_F(PictureDecoderTest, CameraRawIsDevelopedOnAFullSizeRequest) {
