@@ -54,6 +54,13 @@ const QString kProduct = QStringLiteral("Q8");
 
 size_t at(VKLType category) { return static_cast<size_t>(category); }
 
+// A long list is read from its start; the whole of it is the field's tip.
+void showExtensions(QLineEdit* field, const QString& patterns) {
+  field->setText(patterns);
+  field->setCursorPosition(0);
+  field->setToolTip(patterns);
+}
+
 // "*.a;*.b;" as a set of lower-case patterns.
 QStringList patternList(const QString& text) {
   QStringList patterns;
@@ -84,6 +91,7 @@ TdlgFormats::TdlgFormats(TFormatRegistry& formats, TPrompter& prompter, QWidget*
   middle->addWidget(buildSideColumn());
   layout->addLayout(middle);
   layout->addWidget(buildMultimedia());
+  setMinimumWidth(860);
 
   TRecords records;
   for (VKLType category : kShown) records[at(category)] = mFormats.GetFormatRecordbyVKLType(category);
@@ -152,14 +160,25 @@ void TdlgFormats::buildTabs() {
 
     row.editor = new QLineEdit(this);
     row.editor->setObjectName(QStringLiteral("edtEditor%1").arg(n));
-    auto* browse = new QPushButton(tr("Browse..."), this);
+    auto* browse = row.browse = new QPushButton(tr("Browse..."), this);
     browse->setObjectName(QStringLiteral("btnEditor%1").arg(n));
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, [this, editor = row.editor] {
-      const QString chosen = QFileDialog::getOpenFileName(
-          this, tr("Select an Editor Application"), editor->text().isEmpty() ? QStringLiteral("/usr/bin") : editor->text(),
-          tr("Applications (*)") + QStringLiteral(";;") + tr("All Files (*)"), nullptr);
-      if (!chosen.isEmpty()) editor->setText(chosen);
+      // "Applications" lists the files that may be run; folders stay to move through.
+      const QString applications = tr("Applications (*)");
+      QFileDialog chooser(this, tr("Select an Editor Application"),
+                          editor->text().isEmpty() ? QStringLiteral("/usr/bin") : editor->text());
+      chooser.setOption(QFileDialog::DontUseNativeDialog);
+      chooser.setFileMode(QFileDialog::ExistingFile);
+      chooser.setNameFilters({applications, tr("All Files (*)")});
+      const auto listing = [&chooser, applications](const QString& filter) {
+        chooser.setFilter(filter == applications ? QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDot
+                                                 : QDir::AllDirs | QDir::Files | QDir::NoDot);
+      };
+      connect(&chooser, &QFileDialog::filterSelected, &chooser, listing);
+      listing(applications);
+      if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+        editor->setText(chooser.selectedFiles().constFirst());
     });
     editors->addWidget(caption(), line, 0);
     editors->addWidget(row.editor, line, 1);
@@ -178,7 +197,7 @@ void TdlgFormats::buildTabs() {
       row.associations->setAutoDefault(false);
       connect(row.associations, &QPushButton::clicked, this, [this, category] { chooseAssociations(category); });
       associations->addWidget(caption(), line, 0);
-      associations->addWidget(row.associations, line, 1);
+      associations->addWidget(row.associations, line, 1, Qt::AlignLeft);
     }
   }
 
@@ -196,7 +215,7 @@ void TdlgFormats::buildTabs() {
   clear->setObjectName(QStringLiteral("btnClearAssociations"));
   clear->setAutoDefault(false);
   connect(clear, &QPushButton::clicked, this, &TdlgFormats::clearAssociations);
-  associations->addWidget(clear, kFormatCategoryCount, 1);
+  associations->addWidget(clear, kFormatCategoryCount, 1, Qt::AlignLeft);
   for (QGridLayout* grid : {extensions, single, dbl, editors, storage, associations}) {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(kFormatCategoryCount + 1, 1);
@@ -257,9 +276,10 @@ QWidget* TdlgFormats::buildMultimedia() {
   auto* group = new QGroupBox(tr("Multimedia"), this);
   auto* layout = new QHBoxLayout(group);
   layout->addWidget(new QLabel(tr("Supported Multimedia Extensions:"), group));
-  mMultimedia = new QLineEdit(TFormatSupport::multimediaExtensions(), group);
+  mMultimedia = new QLineEdit(group);
   mMultimedia->setObjectName(QStringLiteral("edtMultimedia"));
   mMultimedia->setReadOnly(true);
+  showExtensions(mMultimedia, TFormatSupport::multimediaExtensions());
   layout->addWidget(mMultimedia, 1);
   auto* expand = new QPushButton(tr("Expand Format Support"), group);
   expand->setObjectName(QStringLiteral("btnExpandFormats"));
@@ -288,7 +308,7 @@ void TdlgFormats::showRecords(const TRecords& records) {
   for (VKLType category : kShown) {
     const TRow& row = mRows[at(category)];
     const TFormatRecord& record = records[at(category)];
-    if (row.extensions) row.extensions->setText(record.extensions);
+    if (row.extensions) showExtensions(row.extensions, record.extensions);
     row.singleClick->setCurrentIndex(record.singleClickAction);
     row.doubleClick->setCurrentIndex(record.doubleClickAction);
     row.editor->setText(record.editor);
@@ -305,12 +325,12 @@ void TdlgFormats::showRecords(const TRecords& records) {
 void TdlgFormats::categoryToggled(VKLType category, bool on) {
   const TRow& row = mRows[at(category)];
   for (QWidget* control : std::initializer_list<QWidget*>{row.extensions, row.select, row.singleClick, row.doubleClick,
-                                                         row.editor, row.storage, row.associations})
+                                                         row.editor, row.browse, row.storage, row.associations})
     if (control) control->setEnabled(on);
   if (category == VKLType::Image) mFalseExtension->setEnabled(on);
   // Switched on again with nothing chosen: what the build shows of it.
   if (on && row.extensions && row.extensions->text().isEmpty() && category <= VKLType::Common)
-    row.extensions->setText(mKnown.GetAllSupportedFormats(category));
+    showExtensions(row.extensions, mKnown.GetAllSupportedFormats(category));
 }
 
 TdlgFormats::TRecords TdlgFormats::takeRecords() const {
@@ -415,7 +435,7 @@ bool TdlgFormats::chooseFormats(VKLType category) {
   if (chooser.exec() != QDialog::Accepted) return false;
   const QString patterns = chooser.checkedPatterns();
   if (patterns == field->text()) return false;
-  field->setText(patterns);
+  showExtensions(field, patterns);
   return true;
 }
 
@@ -458,7 +478,7 @@ void TdlgFormats::expandFormatSupport() {
                         TPrompt::Ok | TPrompt::Cancel, {}, windowTitle(), TModalResult::Cancel) != TModalResult::Yes)
     return;
   const QString playable = TFormatSupport::multimediaExtensions();
-  mMultimedia->setText(playable);
+  showExtensions(mMultimedia, playable);
   // Each extension goes to the category the formats file gives it, else to
   // the one of its MIME type.
   QHash<QString, VKLType> knownCategory;
@@ -476,7 +496,7 @@ void TdlgFormats::expandFormatSupport() {
     const TRow& row = mRows[at(category)];
     // A category switched off stays off.
     if (!row.check->isChecked() || patternList(row.extensions->text()).contains(pattern)) continue;
-    row.extensions->setText(row.extensions->text() + pattern + u';');
+    showExtensions(row.extensions, row.extensions->text() + pattern + u';');
     ++updated;
   }
   if (updated > 0)

@@ -82,6 +82,7 @@ class TdlgFormats : public QDialog {
     QComboBox* singleClick = nullptr;
     QComboBox* doubleClick = nullptr;
     QLineEdit* editor = nullptr;
+    QPushButton* browse = nullptr;
     QComboBox* storage = nullptr;
     QPushButton* associations = nullptr;
   };
