@@ -4,6 +4,7 @@
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
+#include "app/TStoredCopy.h"
 #include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "formats/TFormatRegistry.h"
@@ -102,11 +103,7 @@ bool TFormatCommands::launchRow(int row, bool several) {
     copy = mHooks.archiveCopy(row);
     return !copy.isEmpty() && start(editor, copy, several);
   }
-  TdmCatalogData* catalog = mServices.catalog();
-  const TStatus made = catalog && catalog->active()
-                           ? TFileStorage(*catalog).extractTemporaryBlob(listed.fileID, copy)
-                           : TStatus::notFound(tr("%1 is kept in a catalog that is not open").arg(listed.name));
-  if (!made) {
+  if (const TStatus made = storedCopy(mServices, listed, copy); !made) {
     mServices.prompter().warning(made.message());
     return false;
   }
