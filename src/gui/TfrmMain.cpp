@@ -470,10 +470,11 @@ void TfrmMain::buildMediaCommands() {
 
 void TfrmMain::buildEditCommands() {
   TEditCommands::THooks hooks;
-  hooks.thumbnailChanged = [this](const QString& fullName) {
+  const auto thumbnailChanged = [this](const QString& fullName) {
     mFoldersPage->changedPermanentThumb(fullName);
     if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
   };
+  hooks.thumbnailChanged = thumbnailChanged;
   hooks.savedAs = [this](const QString& fullName, bool makeCurrent, bool newPicture) {
     // Read again once the save's question or dialog is over.
     QTimer::singleShot(0, this, [this, fullName, makeCurrent, newPicture] {
@@ -562,18 +563,22 @@ void TfrmMain::buildBatchCommands() {
 
 void TfrmMain::buildDocumentCommands() {
   TTextCommands::THooks hooks;
-  hooks.thumbnailChanged = [this](const QString& fullName) {
+  const auto thumbnailChanged = [this](const QString& fullName) {
     mFoldersPage->changedPermanentThumb(fullName);
     if (searchPanel()) searchPanel()->refreshThumbnail(fullName);
   };
+  hooks.thumbnailChanged = thumbnailChanged;
   hooks.savedAs = [this](const QString& fullName, bool newDocument) {
     // Read again once the save's question or dialog is over.
     QTimer::singleShot(0, this, [this, fullName, newDocument] { savedPictureAs(fullName, true, newDocument); });
   };
   mTextCommands = std::make_unique<TTextCommands>(mServices, *mViewerPage, *this, std::move(hooks));
   TFormatCommands::THooks formats;
-  formats.selectedFiles = [this] { return selectedFiles(); };
   formats.shownFile = [this] { return currentFile(); };
+  formats.fullScreen = [this] { return fullScreenMode(); };
+  formats.inArchive = [this] { return listsArchive(); };
+  formats.archiveCopy = [this](int row) { return archiveMemberCopy(row); };
+  formats.thumbnailChanged = thumbnailChanged;
   formats.writeSettings = [this] { writeSettings(); };
   formats.formatsChanged = [this] { reloadFileLists(); };
   mFormatCommands = std::make_unique<TFormatCommands>(mServices, mFormats, std::move(formats));
@@ -595,11 +600,8 @@ void TfrmMain::buildDesktopCommands() {
   // The address box wants the width of a row of its own.
   insertToolBarBreak(webBar);
   TDesktopCommands::THooks desktop;
-  desktop.inArchive = [this] { return mFoldersPage->shown() && mFoldersPage->inArchive(); };
-  desktop.archiveCopy = [this](int row) {
-    const TWorkingEntry* entry = mFoldersPage->folderFiles()->entryAt(row);
-    return entry ? mFoldersPage->archive().memberCopy(*entry, true) : QString();
-  };
+  desktop.inArchive = [this] { return listsArchive(); };
+  desktop.archiveCopy = [this](int row) { return archiveMemberCopy(row); };
   desktop.gauge = mGauge;
   auto* commands = new TDesktopCommands(mServices, *mViewerPage, std::move(desktop), this);
   mImageMenu->addSeparator();
@@ -611,6 +613,15 @@ void TfrmMain::buildDesktopCommands() {
   });
   QAction* before = exit != items.begin() && exit != items.end() ? *(exit - 1) : nullptr;
   mFileMenu->insertAction(before, mCommands->action(QStringLiteral("actEmailFile")));
+}
+
+bool TfrmMain::listsArchive() const {
+  return mFoldersPage->shown() && mFoldersPage->inArchive();
+}
+
+QString TfrmMain::archiveMemberCopy(int row) {
+  const TWorkingEntry* entry = mFoldersPage->folderFiles()->entryAt(row);
+  return entry ? mFoldersPage->archive().memberCopy(*entry, true) : QString();
 }
 
 void TfrmMain::savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture) {

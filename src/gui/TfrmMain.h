@@ -246,6 +246,10 @@ private:
   void buildDesktopCommands();
   // After Save As of the shown picture: the lists showing the file read again.
   void savedPictureAs(const QString& fullName, bool makeCurrent, bool newPicture);
+  // The Folders list shows an archive's members, and a member's private copy
+  // (empty when it cannot be made; the reason was told).
+  bool listsArchive() const;
+  QString archiveMemberCopy(int row);
   // File drags from the lists, drops on the folder tree, and the file
   // commands and "Add Keyword" in the file list's pop-up menu.
   void connectFileDrags();

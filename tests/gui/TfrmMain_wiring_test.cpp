@@ -6,7 +6,7 @@
 
 #include "AttachedWindow.h"
 #include "app/TdlgOptions.h"
-#include "formats/TdlgFormatEditor.h"
+#include "formats/TdlgFormats.h"
 #include "intake/TdlgAddDir.h"
 
 #include <QCheckBox>
@@ -157,7 +157,7 @@ TEST(TfrmMainWiring, WizardFromTheMenuReachesTheFormatEditor) {
     wizard->setStartFolder(QDir::homePath());
     wizard->nextButton()->click();
     whenModal([&editorOpened](QWidget* editor) {
-      editorOpened = qobject_cast<TdlgFormatEditor*>(editor) != nullptr;
+      editorOpened = qobject_cast<TdlgFormats*>(editor) != nullptr;
       editor->close();
     });
     for (QPushButton* button : wizard->findChildren<QPushButton*>())

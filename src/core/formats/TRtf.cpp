@@ -28,7 +28,9 @@ constexpr int kMaxDepth = 512;
 constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxHalfPoints = 3276;
 
-enum class Destination { Text, Skip, FontTable, ColourTable };
+enum class Destination { Text, Skip, FontTable, ColourTable, ListText };
+
+constexpr auto kNoList = QTextListFormat::ListStyleUndefined;
 
 // The character properties that make one run of text.
 struct TRunKey {
@@ -47,6 +49,7 @@ struct TGroupState {
   int unicodeSkip = 1;  // \ucN: the bytes that follow a \uN for older readers
   Qt::Alignment alignment = Qt::AlignLeft;
   Destination destination = Destination::Text;
+  bool numbering = false;  // inside a paragraph's \pn group
 };
 
 struct TFontEntry {
@@ -85,6 +88,33 @@ char16_t specialCharacter(const QByteArray& word) {
       {"rdblquote", 0x201D},          {"bullet", 0x2022}, {"emspace", u' '},    {"enspace", u' '},
       {"qmspace", u' '}};
   return characters.value(word, 0);
+}
+
+// The numbering words of a \pn group; kNoList for any other.
+QTextListFormat::Style numberingStyle(const QByteArray& word) {
+  if (word == "pnlvlblt") return QTextListFormat::ListDisc;
+  if (word == "pndec") return QTextListFormat::ListDecimal;
+  if (word == "pnlcltr") return QTextListFormat::ListLowerAlpha;
+  if (word == "pnucltr") return QTextListFormat::ListUpperAlpha;
+  if (word == "pnlcrm") return QTextListFormat::ListLowerRoman;
+  if (word == "pnucrm") return QTextListFormat::ListUpperRoman;
+  return kNoList;
+}
+
+// The style of a list item from the marker written before it for readers
+// that know no lists ("1.", "a)", a bullet).
+QTextListFormat::Style markerStyle(const QString& marker) {
+  const QString text = marker.trimmed();
+  if (text.isEmpty() || !text.front().isLetterOrNumber()) return QTextListFormat::ListDisc;
+  if (text.front().isDigit()) return QTextListFormat::ListDecimal;
+  QString letters = text;
+  while (!letters.isEmpty() && !letters.back().isLetter()) letters.chop(1);
+  const bool roman = !letters.isEmpty() && letters.size() > 1 &&
+                     std::all_of(letters.begin(), letters.end(), [](QChar c) {
+                       return QStringView(u"ivxlcdmIVXLCDM").contains(c);
+                     });
+  if (text.front().isUpper()) return roman ? QTextListFormat::ListUpperRoman : QTextListFormat::ListUpperAlpha;
+  return roman ? QTextListFormat::ListLowerRoman : QTextListFormat::ListLowerAlpha;
 }
 
 // Words whose group is skipped whole: nothing of theirs is text.
@@ -153,6 +183,8 @@ class TRtfReader {
   void endGroup() {
     const Destination leaving = mStack.back().destination;
     if (leaving == Destination::FontTable) storeFontName();
+    if (leaving == Destination::ListText && mStack[mStack.size() - 2].destination != Destination::ListText)
+      mParagraphList = markerStyle(std::exchange(mListMarker, {}));
     mStack.pop_back();
     mGroupStart = false;
   }
@@ -198,6 +230,9 @@ class TRtfReader {
           mRed = mGreen = mBlue = 0;
           mColourSet = false;
         }
+        return;
+      case Destination::ListText:
+        mListMarker.append(c);
         return;
       case Destination::Text:
         break;
@@ -259,6 +294,27 @@ class TRtfReader {
     QTextBlockFormat block = mCursor.blockFormat();
     block.setAlignment(mParagraphAlignment);
     mCursor.setBlockFormat(block);
+    // A new block takes the list of the one before: it leaves it unless it
+    // is an item of the same list.
+    const QTextBlock current = mCursor.block();
+    QTextList* in = current.textList();
+    const bool continues = mList && mParagraphList != kNoList && mList->format().style() == mParagraphList;
+    if (in && (!continues || in != mList)) {
+      in->remove(current);
+      // Leaving a list adds its indent to the block's; ours has none.
+      QTextBlockFormat plain = mCursor.blockFormat();
+      plain.setIndent(0);
+      mCursor.setBlockFormat(plain);
+    }
+    if (mParagraphList == kNoList) {
+      mList = nullptr;
+    } else if (continues) {
+      if (current.textList() != mList) mList->add(current);
+    } else {
+      QTextListFormat format;
+      format.setStyle(mParagraphList);
+      mList = mCursor.createList(format);
+    }
   }
 
   void paragraph() {
@@ -374,6 +430,17 @@ class TRtfReader {
       s.destination = Destination::Skip;
       return;
     }
+    if (groupStart && (word == "pntext" || word == "listtext")) {
+      s.destination = Destination::ListText;
+      mListMarker.clear();
+      return;
+    }
+    if (word == "pn") s.numbering = true;
+    if (s.numbering) {
+      if (const auto style = numberingStyle(word); style != kNoList) mParagraphList = style;
+      return;
+    }
+    if (word == "pard") mParagraphList = kNoList;
     if (word == "fonttbl") {
       s.destination = Destination::FontTable;
     } else if (word == "colortbl") {
@@ -444,6 +511,11 @@ class TRtfReader {
   // The alignment of the paragraph being read: the one in force at its
   // text (a group that set it may have ended before its \par).
   Qt::Alignment mParagraphAlignment = Qt::AlignLeft;
+  // The paragraph's list style (from its \pn group or the marker of its
+  // \pntext or \listtext), and the list the paragraphs before it form.
+  QTextListFormat::Style mParagraphList = kNoList;
+  QString mListMarker;
+  QTextList* mList = nullptr;
   int mCodePage = 1252;
   int mDefaultFont = -1;
   std::map<int, QStringDecoder> mDecoders;
@@ -478,6 +550,29 @@ void appendEscaped(QByteArray& out, QStringView text) {
       out.append("\\u").append(QByteArray::number(static_cast<int>(static_cast<int16_t>(u)))).append('?');
     }
   }
+}
+
+// A list item's paragraph words and its marker for readers that know no
+// lists, then the numbering for those that do.
+QByteArray listItemWords(const QTextBlock& block) {
+  const QTextList* list = block.textList();
+  const QTextListFormat::Style style = list->format().style();
+  QByteArray marker = "\\bullet";
+  QByteArray numbering = "\\pnlvlblt";
+  QByteArray around = "{\\pntxtb\\bullet}";
+  if (style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
+      style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
+      style == QTextListFormat::ListUpperRoman) {
+    marker.clear();
+    appendEscaped(marker, list->itemText(block));
+    numbering = style == QTextListFormat::ListDecimal      ? "\\pnlvlbody\\pndec"
+                : style == QTextListFormat::ListLowerAlpha ? "\\pnlvlbody\\pnlcltr"
+                : style == QTextListFormat::ListUpperAlpha ? "\\pnlvlbody\\pnucltr"
+                : style == QTextListFormat::ListLowerRoman ? "\\pnlvlbody\\pnlcrm"
+                                                           : "\\pnlvlbody\\pnucrm";
+    around = "{\\pntxta.}";
+  }
+  return "{\\pntext\\f0 " + marker + "\\tab}{\\*\\pn" + numbering + "\\pnstart1\\pnindent360" + around + "}";
 }
 
 QByteArray alignmentWord(Qt::Alignment alignment) {
@@ -535,8 +630,10 @@ QByteArray write(const QTextDocument& document) {
   const QByteArray plain = "\\plain\\f0\\fs" + QByteArray::number(qRound(defaultPoints * 2));
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     if (block != document.begin()) out.append("\\par\n");
-    out.append("\\pard").append(alignmentWord(block.blockFormat().alignment())).append(plain).append(' ');
-    if (block.textList()) out.append("\\bullet\\tab ");
+    out.append("\\pard");
+    if (block.textList()) out.append("\\fi-360\\li720");
+    out.append(alignmentWord(block.blockFormat().alignment())).append(plain).append(' ');
+    if (block.textList()) out.append(listItemWords(block));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       const QTextCharFormat format = fragment.charFormat();

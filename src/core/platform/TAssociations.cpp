@@ -20,11 +20,24 @@ QString mimeAppsList() {
       .filePath(QStringLiteral("mimeapps.list"));
 }
 
-// The lines of the user's list (none when it is missing).
-QStringList listLines() {
-  QFile file(mimeAppsList());
+// The lines of a list file (none when it is missing).
+QStringList linesOf(const QString& path) {
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+QStringList listLines() { return linesOf(mimeAppsList()); }
+
+// The files that name default applications, most important first.
+QStringList defaultLists() {
+  QStringList lists;
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+    lists << QDir(folder).filePath(QStringLiteral("mimeapps.list"));
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation))
+    lists << QDir(folder).filePath(QStringLiteral("mimeapps.list")) << QDir(folder).filePath(QStringLiteral("defaults.list"));
+  lists.removeDuplicates();
+  return lists;
 }
 
 // "type=a.desktop;b.desktop;" of the default section: whether ours is the first.
@@ -69,6 +82,42 @@ QStringList ownedTypes() {
     if (inDefaults && ownsLine(line, &type)) owned.append(type);
   }
   return owned;
+}
+
+QStringList defaultHandlers(const QString& mimeType) {
+  QStringList handlers;
+  for (const QString& list : defaultLists()) {
+    bool inDefaults = false;
+    for (const QString& raw : linesOf(list)) {
+      const QString line = raw.trimmed();
+      if (line.startsWith(u'[')) {
+        inDefaults = line == kDefaults;
+        continue;
+      }
+      const qsizetype equals = line.indexOf(u'=');
+      if (!inDefaults || equals <= 0 || line.left(equals).trimmed() != mimeType) continue;
+      for (const QString& id : line.mid(equals + 1).split(u';', Qt::SkipEmptyParts))
+        if (!handlers.contains(id.trimmed())) handlers << id.trimmed();
+    }
+  }
+  return handlers;
+}
+
+QString applicationName(const QString& desktopFileId) {
+  const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopFileId);
+  bool inEntry = false;
+  for (const QString& raw : path.isEmpty() ? QStringList() : linesOf(path)) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(u'[')) {
+      inEntry = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    if (inEntry && line.startsWith(QLatin1String("Name="))) {
+      const QString name = line.mid(5).trimmed();
+      if (!name.isEmpty()) return name;
+    }
+  }
+  return desktopFileId;
 }
 
 TStatus setDefault(const QStringList& types) {

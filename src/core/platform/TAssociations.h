@@ -22,6 +22,16 @@ QStringList mimeTypesOf(const QString& patterns);
 // The types of the user's mimeapps.list whose default is the program.
 QStringList ownedTypes();
 
+// The default applications the desktop names for a MIME type, most
+// important first: the [Default Applications] entries of every mimeapps.list
+// (the user's, the system's) and of the older defaults.list files, each
+// desktop file id once.
+QStringList defaultHandlers(const QString& mimeType);
+
+// The name a desktop file gives its application ("Image Viewer"); the id
+// itself when the file cannot be found or names none.
+QString applicationName(const QString& desktopFileId);
+
 // Makes the program the default for the types (xdg-mime, no shell).
 TStatus setDefault(const QStringList& types);
 

@@ -1,15 +1,21 @@
 #include "TFormatCommands.h"
 
-#include "TdlgFormatEditor.h"
+#include "TdlgFormats.h"
 #include "app/TCommandTable.h"
+#include "app/TMainContext.h"
+#include "app/TSettings.h"
+#include "app/TStoredCopy.h"
+#include "catalog/TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "formats/TFormatRegistry.h"
-#include "platform/TAppFolders.h"
 #include "platform/TAssociations.h"
 #include "platform/TLauncher.h"
+#include "storage/TFileStorage.h"
+#include "thumbs/TCatalogThumbs.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 
 TFormatCommands::TFormatCommands(const TMainServices& services, TFormatRegistry& formats, THooks hooks)
@@ -21,7 +27,7 @@ TFormatCommands::TFormatCommands(const TMainServices& services, TFormatRegistry&
                         QStringLiteral("document-edit"),
                         tr("Open the file in the editor specified for this file type"),
                         [this] { launchSelection(); },
-                        [this] { return !mHooks.selectedFiles().isEmpty() || !mHooks.shownFile().isEmpty(); }});
+                        [this] { return mServices.context->currentRow() >= 0 || !mHooks.shownFile().isEmpty(); }});
   commands.add(TCommand{QStringLiteral("actUnassociate"), tr("Unassociate All Formats"),
                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U), {}, {}, [this] { unassociate(); }, {}});
 }
@@ -32,9 +38,7 @@ QStringList TFormatCommands::menuIds() {
 
 void TFormatCommands::editFormats() {
   mServices.beginDialog();
-  TdlgFormatEditor dialog(mFormats, mServices.prompter(), mServices.window,
-                          TAppFolders::programData() + QStringLiteral("formats.sdl"));
-  const bool accepted = dialog.exec() == QDialog::Accepted;
+  const bool accepted = TdlgFormats::edit(mFormats, mServices.prompter(), *mServices.settings, mServices.window);
   mServices.endDialog();
   if (!accepted) return;
   if (mHooks.writeSettings) mHooks.writeSettings();
@@ -42,43 +46,101 @@ void TFormatCommands::editFormats() {
 }
 
 void TFormatCommands::launchSelection() {
-  QStringList files = mHooks.selectedFiles();
-  // One file or none chosen: the one shown.
-  if (files.size() < 2) {
-    const QString shown = mHooks.shownFile();
-    files = shown.isEmpty() ? files : QStringList{shown};
+  const TMainContext& context = *mServices.context;
+  QList<int> rows = context.selectedRows(true);
+  // One file or none chosen, or the viewer filling the screen: the one shown.
+  if (rows.size() < 2 || (mHooks.fullScreen && mHooks.fullScreen())) {
+    const int current = context.currentRow();
+    if (current < 0) {
+      // A file shown from outside the lists.
+      if (const QString shown = mHooks.shownFile(); !shown.isEmpty()) (void)launchFile(shown, false);
+      return;
+    }
+    rows = {current};
   }
-  if (files.isEmpty()) return;
-  if (files.size() > 8 &&
-      mServices.prompter().confirm(tr("Are you sure you wish to launch these %1 files into your editor?").arg(files.size()),
+  if (rows.size() > 8 &&
+      mServices.prompter().confirm(tr("Are you sure you wish to launch these %1 files into your editor?").arg(rows.size()),
                                    TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes)
     return;
-  for (const QString& file : files)
-    if (!launchFile(file, files.size() > 1)) break;
+  for (int row : rows)
+    if (!launchRow(row, rows.size() > 1)) break;
+}
+
+QString TFormatCommands::editorFor(const QString& name) {
+  const VKLType category = mFormats.getvkltype(name);
+  QString editor = mFormats.GetFormatRecordbyVKLType(category).editor;
+  if (!editor.isEmpty()) return editor;
+  if (category == VKLType::Unsupported ||
+      mServices.prompter().confirm(tr("%1 cannot launch this file because you have not specified your editing "
+                                      "application!  Do you want to do this now?")
+                                       .arg(QApplication::applicationDisplayName()),
+                                   TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes)
+    return {};
+  mServices.beginDialog();
+  editor = QFileDialog::getOpenFileName(mServices.window, tr("Select Editing Application"),
+                                        QStringLiteral("/usr/bin"), tr("All Files (*)"));
+  mServices.endDialog();
+  if (editor.isEmpty()) return {};
+  mFormats.SetFormatEditor(category, editor);
+  if (mHooks.writeSettings) mHooks.writeSettings();
+  return editor;
 }
 
 bool TFormatCommands::launchFile(const QString& path, bool several) {
-  const VKLType category = mFormats.getvkltype(QFileInfo(path).fileName());
-  QString editor = mFormats.GetFormatRecordbyVKLType(category).editor;
-  const QString program = QApplication::applicationDisplayName();
-  if (editor.isEmpty()) {
-    if (category == VKLType::Unsupported ||
-        mServices.prompter().confirm(tr("%1 cannot launch this file because you have not specified your editing "
-                                        "application!  Do you want to do this now?")
-                                         .arg(program),
-                                     TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) != TModalResult::Yes)
-      return false;
-    mServices.beginDialog();
-    editor = QFileDialog::getOpenFileName(mServices.window, tr("Select Editing Application"),
-                                          QStringLiteral("/usr/bin"), tr("All Files (*)"));
-    mServices.endDialog();
-    if (editor.isEmpty()) return false;
-    mFormats.SetFormatEditor(category, editor);
-    if (mHooks.writeSettings) mHooks.writeSettings();
+  const QString editor = editorFor(QFileInfo(path).fileName());
+  return !editor.isEmpty() && start(editor, path, several);
+}
+
+bool TFormatCommands::launchRow(int row, bool several) {
+  const TListedFile listed = mServices.context->fileAt(row);
+  if (!listed.valid()) return true;
+  const bool member = mHooks.inArchive && mHooks.inArchive();
+  if (!member && !listed.stored()) return launchFile(listed.fullName, several);
+  const QString editor = editorFor(listed.name);
+  if (editor.isEmpty()) return false;
+  QString copy;
+  if (member) {
+    copy = mHooks.archiveCopy(row);
+    return !copy.isEmpty() && start(editor, copy, several);
   }
+  if (const TStatus made = storedCopy(mServices, listed, copy); !made) {
+    mServices.prompter().warning(made.message());
+    return false;
+  }
+  if (!start(editor, copy, several)) return false;
+  if (mServices.settings->waitForBlobEditing) reloadStored(listed.fileID, listed.fullName, copy);
+  return true;
+}
+
+void TFormatCommands::reloadStored(qint64 fileID, const QString& fullName, const QString& copy) {
+  // Without a person to answer, the stored content stays as it was.
+  mServices.beginDialog();
+  const bool finished =
+      mServices.prompter().confirm(tr("When you have finished editing this image, please press OK to reload the image "
+                                      "into your database (ensure you have closed the editing application)."),
+                                   TPrompt::Ok | TPrompt::Cancel, {}, {}, TModalResult::Cancel) == TModalResult::Yes;
+  mServices.endDialog();
+  TdmCatalogData* catalog = mServices.catalog();
+  if (!finished || !catalog || !catalog->active()) return;
+  TFileStorage storage(*catalog);
+  storage.setCollectMessages(true);
+  if (const TStatus loaded = storage.loadBlobFromFile(fileID, copy); !loaded) {
+    mServices.prompter().warning(tr("An error was encountered saving your changed file to the database.  It still "
+                                    "remains as the file, %1.")
+                                     .arg(copy) +
+                                 QStringLiteral("\n\n") + loaded.message());
+    return;
+  }
+  QFile::remove(copy);
+  (void)TCatalogThumbs(*catalog).deleteDBThumb(fileID, false);
+  if (mHooks.thumbnailChanged) mHooks.thumbnailChanged(fullName);
+}
+
+bool TFormatCommands::start(const QString& editor, const QString& path, bool several) {
   const TStatus started = TLauncher::openInEditor(editor, path);
   if (started) return true;
-  const QString message = tr("%1 was unable to launch the file, %2!  ").arg(program, path) + u'\n' + started.message();
+  const QString message = tr("%1 was unable to launch the file, %2!  ").arg(QApplication::applicationDisplayName(), path) +
+                          u'\n' + started.message();
   if (!several) {
     mServices.prompter().warning(message);
     return false;

@@ -8,7 +8,7 @@
 #include "catalog/TdmCatalogData.h"
 #include "common/TProgress.h"
 #include "common/TPrompter.h"
-#include "formats/TdlgFormatEditor.h"
+#include "formats/TdlgFormats.h"
 #include "intake/TFolderScan.h"
 #include "intake/TdlgAddDir.h"
 #include "intake/TdlgDefaultKeywords.h"
@@ -243,7 +243,5 @@ void TIntakeCommands::editDefaultKeywords(const QList<qint64>& pathIDs, qint64 f
 }
 
 void TIntakeCommands::editFormats() {
-  TdlgFormatEditor dialog(mFormats, mServices.prompter(), mServices.window,
-                          TAppFolders::programData() + QStringLiteral("formats.sdl"));
-  if (dialog.exec() == QDialog::Accepted) mHooks.writeSettings();
+  if (TdlgFormats::edit(mFormats, mServices.prompter(), *mServices.settings, mServices.window)) mHooks.writeSettings();
 }

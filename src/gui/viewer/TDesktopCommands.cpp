@@ -5,11 +5,10 @@
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TSettings.h"
-#include "catalog/TdmCatalogData.h"
+#include "app/TStoredCopy.h"
 #include "common/TPrompter.h"
 #include "imaging/TPictureDecoder.h"
 #include "platform/TMailClient.h"
-#include "storage/TFileStorage.h"
 #include "viewer/TEmailCopies.h"
 #include "viewer/TViewerPage.h"
 #include "viewer/TZoomCommands.h"
@@ -112,11 +111,7 @@ QStringList TDesktopCommands::filesToSend() {
       path = mHooks.archiveCopy(row);
       if (path.isEmpty()) return {};
     } else if (listed.stored()) {
-      TdmCatalogData* catalog = mServices.catalog();
-      const TStatus made = catalog && catalog->active()
-                               ? TFileStorage(*catalog).extractTemporaryBlob(listed.fileID, path)
-                               : TStatus::notFound(tr("%1 is kept in a catalog that is not open").arg(listed.name));
-      if (!made) {
+      if (const TStatus made = storedCopy(mServices, listed, path); !made) {
         mServices.prompter().warning(made.message());
         return {};
       }

@@ -5,10 +5,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,79 @@ TEST(TRtf, ReadsWhatOtherProgramsWrite) {
     ASSERT_TRUE(TRtf::read(QByteArray(c.rtf), document).isOk());
     // The raw text keeps line breaks and fixed spaces; paragraphs end in "\n" here.
     EXPECT_EQ(document.toRawText().replace(QChar::ParagraphSeparator, u'\n'), QString::fromUtf8(c.text));
+  }
+}
+
+namespace {
+
+// Each block's list as style and item number; (none, -1) outside lists.
+std::vector<std::pair<int, int>> listsOf(const QTextDocument& document) {
+  std::vector<std::pair<int, int>> lists;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QTextList* list = block.textList();
+    lists.emplace_back(list ? list->format().style() : 0, list ? list->itemNumber(block) : -1);
+  }
+  return lists;
+}
+
+}  // namespace
+
+// Bulleted and numbered lists are RTF lists, read back as lists, and the
+// lists other programs write (\pntext, \listtext) are read as lists too.
+TEST(TRtf, ListsSurviveARoundTripAndAreReadFromOtherPrograms) {
+  QTextDocument written;
+  QTextCursor cursor(&written);
+  cursor.insertText(QStringLiteral("Intro"));
+  const auto items = [&cursor](QTextListFormat::Style style, std::initializer_list<const char*> texts) {
+    cursor.insertBlock();
+    QTextListFormat format;
+    format.setStyle(style);
+    cursor.createList(format);
+    bool first = true;
+    for (const char* text : texts) {
+      // A new block stays in the list of the one before.
+      if (!std::exchange(first, false)) cursor.insertBlock();
+      cursor.insertText(QString::fromUtf8(text));
+    }
+  };
+  items(QTextListFormat::ListDisc, {"apples", "pears"});
+  items(QTextListFormat::ListDecimal, {"first", "zweite \u00fc"});
+  items(QTextListFormat::ListLowerAlpha, {"alpha"});
+  cursor.insertBlock();
+  if (QTextList* list = cursor.block().textList()) list->remove(cursor.block());
+  cursor.insertText(QStringLiteral("End"));
+  const std::vector<std::pair<int, int>> expected{{0, -1},
+                                                  {QTextListFormat::ListDisc, 0},
+                                                  {QTextListFormat::ListDisc, 1},
+                                                  {QTextListFormat::ListDecimal, 0},
+                                                  {QTextListFormat::ListDecimal, 1},
+                                                  {QTextListFormat::ListLowerAlpha, 0},
+                                                  {0, -1}};
+  ASSERT_EQ(listsOf(written), expected);
+  QTextDocument read;
+  roundTrip(written, read);
+  EXPECT_EQ(listsOf(read), expected) << TRtf::write(written).toStdString();
+  const QByteArray rtf = TRtf::write(written);
+  EXPECT_TRUE(rtf.contains("{\\pntext\\f0 2.\\tab}")) << "readers without lists see the numbers";
+  EXPECT_FALSE(rtf.contains("\\bullet\\tab apples")) << "no marker in the text itself";
+
+  const struct {
+    const char* rtf;
+    std::vector<std::pair<int, int>> lists;
+  } others[] = {
+      {"{\\rtf1{\\fonttbl{\\f1 Symbol;}}\\pard\\ls1{\\listtext\\f1\\'b7\\tab}One\\par "
+       "{\\listtext\\f1\\'b7\\tab}Two\\par\\pard Three\\par{\\listtext 1.\\tab}Four}",
+       {{QTextListFormat::ListDisc, 0}, {QTextListFormat::ListDisc, 1}, {0, -1}, {QTextListFormat::ListDecimal, 0}}},
+      {"{\\rtf1{\\*\\pnseclvl1\\pnucrm\\pnstart1{\\pntxta.}}\\pard Plain\\par\\pard{\\pntext iv.\\tab}"
+       "{\\*\\pn\\pnlvlbody\\pnlcrm{\\pntxta.}}Four}",
+       {{0, -1}, {QTextListFormat::ListLowerRoman, 0}}},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.rtf);
+    QTextDocument document;
+    ASSERT_TRUE(TRtf::read(QByteArray(other.rtf), document).isOk());
+    EXPECT_EQ(listsOf(document), other.lists);
+    EXPECT_FALSE(document.toPlainText().contains(QChar(0x2022))) << "the marker is no text";
   }
 }
 
