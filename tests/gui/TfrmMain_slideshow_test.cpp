@@ -1,11 +1,20 @@
 #include "AttachedWindow.h"
+#include "TestSong.h"
 
+#include "app/TdlgMusicPlaylist.h"
+#include "slideshow/TBackgroundMusic.h"
 #include "slideshow/TSlideshowCommands.h"
 #include "slideshow/TSlideshowView.h"
+#include "viewer/TMediaPane.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -15,7 +24,8 @@ struct SlideshowWindow : AttachedWindow {
   SlideshowWindow()
       : AttachedWindow([this](TdmCatalogData&) {
           for (const auto& [name, value] : {std::pair{"SlideshowDelay", "0"}, {"LoopSlideshow", "False"},
-                                           {"TransMode", "0"}, {"TransDuration", "300"}})
+                                           {"TransMode", "0"}, {"TransDuration", "300"},
+                                           {"ShowSSTrayIcon", "True"}})
             store.writeString({}, QLatin1String(name), QLatin1String(value));
         }) {}
 };
@@ -114,6 +124,142 @@ TEST_F(SlideshowWindowTest, MultishowFillsTheGrid) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !show->running() && steps.size() == 5; }, 20000))
       << show->running() << " " << steps.size() << " " << qPrintable(w.prompter.shown().join(u'|'));
   EXPECT_FALSE(window.flags().slideshowRunning);
+}
+
+// The show follows its list when the list is read again: a picture added
+// comes in its place, one removed is left out. The notification-area icon
+// tells paused from running, and shows only where the desktop has a tray.
+TEST_F(SlideshowWindowTest, FollowsTheListReadAgainAndShowsTheTrayIcon) {
+  QSignalSpy steps(show, &TSlideshowCommands::stepShown);
+  trigger("actSlideshow");
+  ASSERT_TRUE(show->running());
+  trigger("actPauseSlideshow");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 1; }, 10000));
+  EXPECT_EQ(centre(), QColor(Qt::red));
+
+  QSystemTrayIcon* tray = show->trayIcon();
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->isVisible(), QSystemTrayIcon::isSystemTrayAvailable());
+  EXPECT_EQ(tray->toolTip(), QStringLiteral("Slideshow paused"));
+
+  QImage cyan(160, 120, QImage::Format_RGB32);
+  cyan.fill(Qt::cyan);
+  ASSERT_TRUE(cyan.save(w.dir.file(QStringLiteral("p1b.png"))));
+  ASSERT_TRUE(QFile::remove(pictures[1]));
+  trigger("actRefresh");
+  settle();
+  ASSERT_EQ(window.context().rowCount(), 5);
+  QTest::keyClick(view, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 2; }, 10000));
+  EXPECT_EQ(centre(), QColor(Qt::cyan)) << "the new picture follows the one shown";
+  QTest::keyClick(view, Qt::Key_Right);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() == 3; }, 10000));
+  EXPECT_EQ(centre(), QColor(Qt::blue)) << "the removed one is left out";
+
+  trigger("actPauseSlideshow");
+  EXPECT_EQ(tray->toolTip(), QStringLiteral("Slideshow running"));
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_FALSE(tray->isVisible());
+}
+
+// The real window over a folder with a picture, a film or song, and a
+// picture; a 2 s delay, names shown, and background music from a playlist
+// of one long song.
+struct MediaShowWindow : AttachedWindow {
+  MediaShowWindow()
+      : AttachedWindow([this](TdmCatalogData&) {
+          for (const auto& [name, value] : {std::pair{"SlideshowDelay", "2"}, {"LoopSlideshow", "False"},
+                                           {"TransMode", "0"}, {"ShowSSName", "True"}, {"BGMusicEnabled", "True"}})
+            store.writeString({}, QLatin1String(name), QLatin1String(value));
+        }) {}
+};
+
+class MediaSlideshowTest : public ::testing::Test {
+ protected:
+  // A new window over a-first.png (red), the middle file (made by make) and
+  // c-last.png (blue).
+  void open(const QString& middleName, const std::function<void(const QString&)>& make) {
+    w = std::make_unique<MediaShowWindow>();
+    const QString song = w->dir.file(QStringLiteral("music/long.mp3"));
+    TestFiles::song(song, 30);
+    TestFiles::write(TdlgMusicPlaylist::playlistFile(), song.toUtf8() + '\n');
+    const QColor colours[] = {Qt::red, Qt::blue};
+    const QString names[] = {QStringLiteral("a-first.png"), QStringLiteral("c-last.png")};
+    for (int n = 0; n < 2; ++n) {
+      QImage image(160, 120, QImage::Format_RGB32);
+      image.fill(colours[n]);
+      ASSERT_TRUE(image.save(w->dir.file(names[n])));
+    }
+    make(w->dir.file(middleName));
+    w->window.directShow(w->dir.file(names[0]), false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->window.shownPicture().ok(); }, 10000));
+    settle();
+    ASSERT_EQ(w->window.context().rowCount(), 3);
+    show = w->window.findChild<TSlideshowCommands*>();
+    view = w->window.findChild<TSlideshowView*>(QStringLiteral("frmSlideshow"));
+    ASSERT_TRUE(show && view);
+  }
+  void start() { w->window.commands().action(QStringLiteral("actSlideshow"))->trigger(); }
+
+  std::unique_ptr<MediaShowWindow> w;
+  TSlideshowCommands* show = nullptr;
+  TSlideshowView* view = nullptr;
+};
+
+// A film in the list plays in the show with its name over it, the music
+// held meanwhile; its end, not the timer, brings the next picture, and the
+// music plays on. A song of the list plays the same way.
+TEST_F(MediaSlideshowTest, FilmsAndSongsPlayInTheShowWithTheMusicHeld) {
+  for (const char* name : {"b-film.mp4", "b-song.mp3"}) {
+    SCOPED_TRACE(name);
+    const bool film = QString::fromLatin1(name).endsWith(QStringLiteral(".mp4"));
+    open(QLatin1String(name), [film](const QString& path) {
+      if (film)
+        TestFiles::film(path);
+      else
+        TestFiles::song(path, 2);
+    });
+    QStringList events;
+    bool heldForMedia = false;
+    bool heldAfter = true;
+    QString nameShown;
+    QObject::connect(show, &TSlideshowCommands::stepShown, view, [&](int row) {
+      events << QStringLiteral("shown %1").arg(row);
+      if (row == 1) {
+        heldForMedia = show->music().held() && !show->music().playing();
+        nameShown = view->findChild<QLabel*>(QStringLiteral("lblssname"))->text();
+      }
+      if (row == 2) heldAfter = show->music().held();
+    });
+    bool framesShown = false;
+    QObject::connect(view, &TSlideshowView::mediaEnded, view, [&] {
+      events << QStringLiteral("ended");
+      framesShown = view->media() && view->media()->hasVideo();
+    });
+    start();
+    ASSERT_TRUE(show->running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !show->running(); }, 60000)) << qPrintable(events.join(u','));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("shown 0"), QStringLiteral("shown 1"), QStringLiteral("ended"),
+                                   QStringLiteral("shown 2")}));
+    EXPECT_TRUE(heldForMedia) << "the music waits while the film plays";
+    EXPECT_FALSE(heldAfter) << "and plays on after it";
+    EXPECT_EQ(nameShown, QLatin1String(name));
+    EXPECT_EQ(framesShown, film);
+    EXPECT_TRUE(w->prompter.shown().isEmpty()) << qPrintable(w->prompter.shown().join(u'|'));
+    w.reset();
+  }
+}
+
+// A film that will not play is passed over without a word.
+TEST_F(MediaSlideshowTest, AFilmThatWillNotPlayIsPassedOver) {
+  open(QStringLiteral("b-broken.mp4"), [](const QString& path) { TestFiles::write(path, "not a film at all"); });
+  QSignalSpy steps(show, &TSlideshowCommands::stepShown);
+  start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !show->running(); }, 60000));
+  QList<int> rows;
+  for (const QList<QVariant>& step : steps) rows << step.at(0).toInt();
+  EXPECT_EQ(rows, (QList<int>{0, 2}));
+  EXPECT_TRUE(w->prompter.shown().isEmpty()) << qPrintable(w->prompter.shown().join(u'|'));
 }
 
 }  // namespace

@@ -73,10 +73,27 @@ void TBackgroundMusic::playNext() {
   }
   mPlayer->setSource(QUrl::fromLocalFile(song));
   mStarted.start();
-  mPlayer->play();
+  if (mHeld)
+    mPlayer->pause();
+  else
+    mPlayer->play();
+}
+
+void TBackgroundMusic::hold(bool held) {
+  if (held == mHeld) return;
+  mHeld = held;
+  if (!mActive || mSong.isEmpty()) return;
+  if (held) {
+    mPlayer->pause();
+  } else {
+    // A song that ended at once while held does not count as a failure.
+    mStarted.start();
+    mPlayer->play();
+  }
 }
 
 void TBackgroundMusic::stop() {
+  mHeld = false;
   if (!mActive) return;
   mActive = false;
   mPlayer->stop();

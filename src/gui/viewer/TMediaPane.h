@@ -11,6 +11,7 @@
 
 class QAudioOutput;
 class QLabel;
+struct TSettings;
 class QMediaPlayer;
 class QSlider;
 class QToolBar;
@@ -61,6 +62,8 @@ class TMediaPane final : public QWidget {
   QImage frame() const;
   QSize naturalSize() const;
   void setVideoFit(const TMediaRules::TVideoFit& fit);
+  // The fit of a new film from the user's video size settings.
+  static TMediaRules::TVideoFit fitOf(const TSettings& settings);
   const TMediaRules::TVideoFit& videoFit() const { return mFit; }
   // The zoom the film is drawn at, in percent of its own size (0: none yet).
   int zoom() const { return mPlace.zoom; }
@@ -72,8 +75,10 @@ class TMediaPane final : public QWidget {
   void setMuted(bool on);
   static constexpr int kVolumeStep = 10;
 
-  // The transport bar; the commands add their buttons in front.
+  // The transport bar; the commands add their buttons in front. A pane
+  // without it (a slideshow's) gives the whole panel to the film.
   QToolBar* bar() const { return mBar; }
+  void setBarShown(bool shown);
 
  signals:
   // A file was opened.
@@ -83,6 +88,8 @@ class TMediaPane final : public QWidget {
   // The position moved; text as "m:ss / m:ss".
   void positionChanged(const QString& text);
   void volumeChanged();
+  // The file played to its end (and does not loop).
+  void ended();
   // The player could not open or play the file; message in its own words.
   void failed(const QString& message);
   // The first frame of the opened film has been drawn.
