@@ -164,13 +164,16 @@ TEST_F(SlideshowWindowTest, FollowsTheListReadAgainAndShowsTheTrayIcon) {
 
 // The real window over a folder with a picture, a film or song, and a
 // picture; a 2 s delay, names shown, and background music from a playlist
-// of one long song.
+// of one long song; films at half their size.
 struct MediaShowWindow : AttachedWindow {
   MediaShowWindow()
       : AttachedWindow([this](TdmCatalogData&) {
           for (const auto& [name, value] : {std::pair{"SlideshowDelay", "2"}, {"LoopSlideshow", "False"},
-                                           {"TransMode", "0"}, {"ShowSSName", "True"}, {"BGMusicEnabled", "True"}})
+                                           {"TransMode", "0"}, {"ShowSSName", "True"}, {"BGMusicEnabled", "True"},
+                                           {"DefaultVideoZoom", "50"}})
             store.writeString({}, QLatin1String(name), QLatin1String(value));
+          // The offer of a song's tags as keywords was answered before.
+          store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_46_Visible"), QStringLiteral("False"));
         }) {}
 };
 
@@ -191,6 +194,11 @@ class MediaSlideshowTest : public ::testing::Test {
       ASSERT_TRUE(image.save(w->dir.file(names[n])));
     }
     make(w->dir.file(middleName));
+    // The middle file is catalogued with a description.
+    ASSERT_GE(w->catalog.insertpath(w->dir.path()), 0);
+    ASSERT_TRUE(w->catalog.insertFileIntoDB(w->dir.file(middleName)));
+    ASSERT_TRUE(w->catalog.assignDescriptionToFileid(w->catalog.fullNameToFileID(w->dir.file(middleName)),
+                                                     QStringLiteral("Harbour at dusk"), false));
     w->window.directShow(w->dir.file(names[0]), false, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->window.shownPicture().ok(); }, 10000));
     settle();
@@ -206,9 +214,10 @@ class MediaSlideshowTest : public ::testing::Test {
   TSlideshowView* view = nullptr;
 };
 
-// A film in the list plays in the show with its name over it, the music
-// held meanwhile; its end, not the timer, brings the next picture, and the
-// music plays on. A song of the list plays the same way.
+// A film in the list plays in the show with its name and description over
+// it, at the video size chosen, the music held meanwhile; its end, not the
+// timer, brings the next picture, and the music plays on. A song of the list
+// plays the same way.
 TEST_F(MediaSlideshowTest, FilmsAndSongsPlayInTheShowWithTheMusicHeld) {
   for (const char* name : {"b-film.mp4", "b-song.mp3"}) {
     SCOPED_TRACE(name);
@@ -223,18 +232,22 @@ TEST_F(MediaSlideshowTest, FilmsAndSongsPlayInTheShowWithTheMusicHeld) {
     bool heldForMedia = false;
     bool heldAfter = true;
     QString nameShown;
+    QString descriptionShown;
     QObject::connect(show, &TSlideshowCommands::stepShown, view, [&](int row) {
       events << QStringLiteral("shown %1").arg(row);
       if (row == 1) {
         heldForMedia = show->music().held() && !show->music().playing();
         nameShown = view->findChild<QLabel*>(QStringLiteral("lblssname"))->text();
+        descriptionShown = view->findChild<QLabel*>(QStringLiteral("lblSSDescription"))->text();
       }
       if (row == 2) heldAfter = show->music().held();
     });
     bool framesShown = false;
+    int zoom = 0;
     QObject::connect(view, &TSlideshowView::mediaEnded, view, [&] {
       events << QStringLiteral("ended");
       framesShown = view->media() && view->media()->hasVideo();
+      if (view->media()) zoom = view->media()->zoom();
     });
     start();
     ASSERT_TRUE(show->running());
@@ -244,7 +257,11 @@ TEST_F(MediaSlideshowTest, FilmsAndSongsPlayInTheShowWithTheMusicHeld) {
     EXPECT_TRUE(heldForMedia) << "the music waits while the film plays";
     EXPECT_FALSE(heldAfter) << "and plays on after it";
     EXPECT_EQ(nameShown, QLatin1String(name));
+    EXPECT_EQ(descriptionShown, QStringLiteral("Harbour at dusk"));
     EXPECT_EQ(framesShown, film);
+    if (film) {
+      EXPECT_EQ(zoom, 50) << "the video size chosen places the film";
+    }
     EXPECT_TRUE(w->prompter.shown().isEmpty()) << qPrintable(w->prompter.shown().join(u'|'));
     w.reset();
   }

@@ -429,7 +429,11 @@ void TSlideshowCommands::showCaption(int row) {
   const TListedFile& file = mFiles[row];
   QString description;
   TdmCatalogData* catalog = mServices.catalog ? mServices.catalog() : nullptr;
-  if (file.fileID >= 0 && catalog && catalog->active()) description = catalog->getDescription(file.fileID);
+  if (catalog && catalog->active()) {
+    // A folder's rows may not have looked up their entries yet.
+    const qint64 id = file.fileID >= 0 ? file.fileID : catalog->fullNameToFileID(file.fullName);
+    if (id >= 0) description = catalog->getDescription(id);
+  }
   mView->setCaption(file.name, description);
 }
 
