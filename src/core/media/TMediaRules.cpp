@@ -121,6 +121,23 @@ TCaption caption(const QString& fileName, const TMusicTag& tag) {
   return made;
 }
 
+void TStallWatch::reset() {
+  mLast = -1;
+  mMoved = false;
+  mStill = 0;
+}
+
+bool TStallWatch::tick(qint64 positionMs) {
+  if (mLast >= 0 && positionMs != mLast) mMoved = true;
+  const bool still = positionMs == mLast;
+  mLast = positionMs;
+  if (!still || !mMoved) {
+    mStill = 0;
+    return false;
+  }
+  return ++mStill > mLimit;
+}
+
 bool isPrivateCopy(const QString& path) {
   const QString folder = TTempFolder::path();
   if (folder.isEmpty() || path.isEmpty()) return false;

@@ -63,7 +63,21 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent), mFrame(std::make_uniq
   mVolume->setValue(qRound(mAudio->volume() * 100));
 
   connect(mSink, &QVideoSink::videoFrameChanged, this, &TMediaPane::frameArrived);
+  mStallTick.setInterval(TMediaRules::kStallTickMs);
+  connect(&mStallTick, &QTimer::timeout, this, [this] {
+    if (!mStall.tick(mPlayer->position())) return;
+    mPlayer->stop();
+    mError = tr("Playback stopped: the file made no progress.");
+    update();
+    emit failed(mError);
+  });
   connect(mPlayer, &QMediaPlayer::playbackStateChanged, this, [this] {
+    // Each start is watched afresh; a pause or stop is no stall.
+    mStall.reset();
+    if (mPlayer->playbackState() == QMediaPlayer::PlayingState)
+      mStallTick.start();
+    else
+      mStallTick.stop();
     if (mPlayer->playbackState() == QMediaPlayer::StoppedState && !mSeeking) mPosition->setValue(0);
     showPosition();
     emit stateChanged();

@@ -27,7 +27,8 @@ class QVideoSink;
 // Frames arrive through a video sink and are drawn with QPainter, so the
 // panel shows (and a capture takes) the decoded frame itself on any display.
 // A copy made only for showing (an archive's member, a file kept in the
-// catalog) is removed once the pane lets go of it. GUI thread only.
+// catalog) is removed once the pane lets go of it. Playback that stops
+// moving for 3 seconds is stopped and reported as failed. GUI thread only.
 class TMediaPane final : public QWidget {
   Q_OBJECT
  public:
@@ -113,6 +114,8 @@ class TMediaPane final : public QWidget {
   QLabel* mPositionText = nullptr;
   QSlider* mVolume = nullptr;
   QTimer mSettle;  // a plain selection starts once it has rested
+  QTimer mStallTick;  // while playing: playback that stops moving is stopped
+  TMediaRules::TStallWatch mStall;
   QString mFile;
   QString mShownName;
   TMediaRules::TCaption mCaption;
