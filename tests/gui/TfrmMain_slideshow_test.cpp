@@ -267,6 +267,23 @@ TEST_F(MediaSlideshowTest, FilmsAndSongsPlayInTheShowWithTheMusicHeld) {
   }
 }
 
+// A film playing in the viewer waits behind a show started over it; the show
+// starts from it.
+TEST_F(MediaSlideshowTest, AFilmInTheViewerWaitsBehindTheShow) {
+  open(QStringLiteral("b-film.mp4"), [](const QString& path) { TestFiles::film(path); });
+  w->window.directShow(w->dir.file(QStringLiteral("b-film.mp4")), false, false);
+  auto* viewerPane = w->window.findChild<TMediaPane*>(QStringLiteral("pnlMedia"));
+  ASSERT_NE(viewerPane, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewerPane->playing(); }, 60000));
+  QSignalSpy steps(show, &TSlideshowCommands::stepShown);
+  start();
+  EXPECT_FALSE(viewerPane->playing());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !steps.isEmpty(); }, 60000));
+  EXPECT_EQ(steps.first().at(0).toInt(), 1);
+  EXPECT_FALSE(viewerPane->playing());
+  QTest::keyClick(view, Qt::Key_Escape);
+}
+
 // A film that will not play is passed over without a word.
 TEST_F(MediaSlideshowTest, AFilmThatWillNotPlayIsPassedOver) {
   open(QStringLiteral("b-broken.mp4"), [](const QString& path) { TestFiles::write(path, "not a film at all"); });
