@@ -117,7 +117,8 @@ TCaption caption(const QString& fileName, const TMusicTag& tag) {
   line("Genre", tag.genre);
   line("Year", tag.year > 0 ? QString::number(tag.year) : QString());
   line("Track #", tag.track > 0 ? QString::number(tag.track) : QString());
-  line("Comment", tag.comment);
+  // A comment that is only a ripping tool's stamp ("RealJuk") is not shown.
+  if (!tag.comment.contains(QLatin1String("RealJuk"))) line("Comment", tag.comment);
   return made;
 }
 

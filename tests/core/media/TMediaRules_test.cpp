@@ -108,6 +108,11 @@ TEST(TMediaRules, SoundCaptionFromTheTagElseTheFileName) {
   const TCaption made = caption(QStringLiteral("/music/song.mp3"), tag);
   EXPECT_EQ(made.title, QStringLiteral("The Testers\nZażółć"));
   EXPECT_EQ(made.info, QStringLiteral("Artist:  The Testers\nTitle:  Zażółć\nAlbum:  Seeds\nTrack #:  3\n"));
+  // A comment is the last line, unless it is a ripping tool's stamp.
+  tag.comment = QStringLiteral("Live");
+  EXPECT_TRUE(caption(QStringLiteral("/music/song.mp3"), tag).info.endsWith(QStringLiteral("Track #:  3\nComment:  Live\n")));
+  tag.comment = QStringLiteral("RealJuk stamp 4");
+  EXPECT_EQ(caption(QStringLiteral("/music/song.mp3"), tag).info, made.info);
 }
 
 TEST(TMediaRules, OnlyCopiesInThePrivateFolderAreTheirs) {
