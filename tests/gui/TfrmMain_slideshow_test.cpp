@@ -19,13 +19,14 @@
 namespace {
 
 // The real window, attached to a catalog, over a folder of five pictures of
-// different colours; shows step at once, without looping or transitions.
+// different colours; shows step at once, without looping or transitions,
+// with a tray icon and the old keys.
 struct SlideshowWindow : AttachedWindow {
   SlideshowWindow()
       : AttachedWindow([this](TdmCatalogData&) {
           for (const auto& [name, value] : {std::pair{"SlideshowDelay", "0"}, {"LoopSlideshow", "False"},
                                            {"TransMode", "0"}, {"TransDuration", "300"},
-                                           {"ShowSSTrayIcon", "True"}})
+                                           {"ShowSSTrayIcon", "True"}, {"LegacyKeys", "True"}})
             store.writeString({}, QLatin1String(name), QLatin1String(value));
         }) {}
 };
@@ -128,7 +129,8 @@ TEST_F(SlideshowWindowTest, MultishowFillsTheGrid) {
 
 // The show follows its list when the list is read again: a picture added
 // comes in its place, one removed is left out. The notification-area icon
-// tells paused from running, and shows only where the desktop has a tray.
+// tells paused from running, and shows only where the desktop has a tray;
+// S stops the show with the old keys.
 TEST_F(SlideshowWindowTest, FollowsTheListReadAgainAndShowsTheTrayIcon) {
   QSignalSpy steps(show, &TSlideshowCommands::stepShown);
   trigger("actSlideshow");
@@ -158,7 +160,11 @@ TEST_F(SlideshowWindowTest, FollowsTheListReadAgainAndShowsTheTrayIcon) {
 
   trigger("actPauseSlideshow");
   EXPECT_EQ(tray->toolTip(), QStringLiteral("Slideshow running"));
-  QTest::keyClick(view, Qt::Key_Escape);
+  trigger("actPauseSlideshow");
+  // With the old keys S stops the show.
+  ASSERT_TRUE(show->running());
+  QTest::keyClick(view, Qt::Key_S);
+  EXPECT_FALSE(show->running());
   EXPECT_FALSE(tray->isVisible());
 }
 

@@ -267,6 +267,7 @@ void TSlideshowCommands::start(bool multishow) {
   mTimer.setPosition(s.slideshowDelay);
   mGrid = TMultishowGrid(s.ssMultiHorz, s.ssMultiVert);
   mView->setCaption({}, {});
+  mView->setLegacyKeys(s.legacyKeys);
   mView->clear();
   // The screen the window is on, whole, also where no window manager sizes it.
   if (const QScreen* screen = mServices.window->screen()) mView->setGeometry(screen->geometry());

@@ -264,9 +264,14 @@ void TSlideshowView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_P:
       emit pauseRequested();
       return;
+    case Qt::Key_S:
+      if (!mLegacyKeys) break;
+      emit stopRequested();
+      return;
     default:
-      QWidget::keyPressEvent(event);
+      break;
   }
+  QWidget::keyPressEvent(event);
 }
 
 void TSlideshowView::resizeEvent(QResizeEvent* event) {

@@ -43,6 +43,8 @@ class TSlideshowView : public QWidget {
   // The name over the picture and the description near the bottom; empty
   // texts hide them.
   void setCaption(const QString& name, const QString& description);
+  // With the old keys, S stops the show too.
+  void setLegacyKeys(bool on) { mLegacyKeys = on; }
   // A short note (the new delay) shown for a moment.
   void flashNote(const QString& text);
 
@@ -90,6 +92,7 @@ class TSlideshowView : public QWidget {
   QTimer mAnimation;
   TMediaPane* mMedia = nullptr;  // made for the first film or song
   bool mMediaStarted = false;
+  bool mLegacyKeys = false;
   QLabel* mName;
   QLabel* mDescription;
   QLabel* mNote;
