@@ -7,6 +7,7 @@
 #include "slideshow/TSlideshowView.h"
 #include "viewer/TMediaPane.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -166,6 +167,27 @@ TEST_F(SlideshowWindowTest, FollowsTheListReadAgainAndShowsTheTrayIcon) {
   QTest::keyClick(view, Qt::Key_S);
   EXPECT_FALSE(show->running());
   EXPECT_FALSE(tray->isVisible());
+}
+
+// A changed picture is saved or dropped before a show starts: Cancel in
+// "Save Changes?" keeps it and starts no show, No drops it and starts one.
+TEST_F(SlideshowWindowTest, AChangedPictureIsSavedOrDroppedFirst) {
+  ASSERT_TRUE(window.commands().run(QStringLiteral("mkNegative")));
+  const auto answer = [](const char* button) {
+    whenModal([button](QWidget* dialog) {
+      ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgSaveChanges"));
+      dialog->findChild<QAbstractButton*>(QLatin1String(button))->click();
+    });
+  };
+  answer("btnSaveChangesCancel");
+  trigger("actSlideshow");
+  EXPECT_FALSE(show->running());
+  EXPECT_FALSE(window.commands().action(QStringLiteral("actSlideshow"))->isChecked());
+  answer("btnSaveChangesNo");
+  trigger("actSlideshow");
+  EXPECT_TRUE(show->running());
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_EQ(QImage(pictures.first()).pixelColor(0, 0), QColor(Qt::red)) << "nothing was written";
 }
 
 // The real window over a folder with a picture, a film or song, and a

@@ -254,6 +254,12 @@ void TSlideshowCommands::start(bool multishow) {
     syncChecks();
     return;
   }
+  // A changed picture or text is saved or dropped first; staying on it
+  // cancels the show.
+  if (mLeaveCheck && !mLeaveCheck()) {
+    syncChecks();
+    return;
+  }
   // A film or song playing in the viewer waits behind the show.
   if (QAction* pause = mServices.commands->action(QStringLiteral("actMMPause")); pause && pause->isEnabled())
     pause->trigger();

@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <functional>
+
 class QMenu;
 class QSystemTrayIcon;
 class QToolBar;
@@ -40,6 +42,9 @@ class TSlideshowCommands : public QObject {
   TSlideshowCommands(const TMainServices& services, QMenu* menu, QToolBar* bar, QObject* parent = nullptr);
   ~TSlideshowCommands() override;
 
+  // Asked before a show starts: save or drop a changed picture or text;
+  // false (the user stays on it) cancels the start.
+  void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
   // Starts a slideshow (or multishow) of the current list; while one runs,
   // the other kind takes over without stopping.
   void start(bool multishow);
@@ -95,6 +100,7 @@ class TSlideshowCommands : public QObject {
   void relayout(bool stepNow);
 
   TMainServices mServices;
+  std::function<bool()> mLeaveCheck;
   QPointer<TSlideshowView> mView;  // a window of the main window's; gone with it or with us
   TPictureLoader* mLoader;
   TBackgroundMusic* mMusic;
