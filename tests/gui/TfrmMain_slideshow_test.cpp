@@ -312,7 +312,8 @@ TEST_F(MediaSlideshowTest, AFilmInTheViewerWaitsBehindTheShow) {
   QTest::keyClick(view, Qt::Key_Escape);
 }
 
-// A film that will not play is passed over without a word.
+// A film that will not play is passed over without a word, round after
+// round.
 TEST_F(MediaSlideshowTest, AFilmThatWillNotPlayIsPassedOver) {
   open(QStringLiteral("b-broken.mp4"), [](const QString& path) { TestFiles::write(path, "not a film at all"); });
   QSignalSpy steps(show, &TSlideshowCommands::stepShown);
@@ -322,6 +323,21 @@ TEST_F(MediaSlideshowTest, AFilmThatWillNotPlayIsPassedOver) {
   for (const QList<QVariant>& step : steps) rows << step.at(0).toInt();
   EXPECT_EQ(rows, (QList<int>{0, 2}));
   EXPECT_TRUE(w->prompter.shown().isEmpty()) << qPrintable(w->prompter.shown().join(u'|'));
+
+  // Looping, the pictures go round and round: the film that fails each
+  // round does not end the show.
+  w->window.commands().action(QStringLiteral("actSSLoop"))->trigger();
+  steps.clear();
+  start();
+  // No delay: many rounds, quickly.
+  QTest::keyClick(view, Qt::Key_Comma);
+  QTest::keyClick(view, Qt::Key_Comma);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 8 || !show->running(); }, 60000));
+  EXPECT_TRUE(show->running());
+  rows.clear();
+  for (const QList<QVariant>& step : steps) rows << step.at(0).toInt();
+  EXPECT_EQ(rows.mid(0, 8), (QList<int>{2, 0, 2, 0, 2, 0, 2, 0})) << "from the picture shown last";
+  QTest::keyClick(view, Qt::Key_Escape);
 }
 
 }  // namespace

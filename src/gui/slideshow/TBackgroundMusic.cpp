@@ -83,13 +83,12 @@ void TBackgroundMusic::hold(bool held) {
   if (held == mHeld) return;
   mHeld = held;
   if (!mActive || mSong.isEmpty()) return;
-  if (held) {
+  // The time held counts as played: a song that ends soon after it plays
+  // on did play, and is no failure.
+  if (held)
     mPlayer->pause();
-  } else {
-    // A song that ended at once while held does not count as a failure.
-    mStarted.start();
+  else
     mPlayer->play();
-  }
 }
 
 void TBackgroundMusic::stop() {

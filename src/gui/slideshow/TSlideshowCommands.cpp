@@ -411,8 +411,8 @@ void TSlideshowCommands::playMedia(int row) {
 void TSlideshowCommands::mediaOver(bool failed) {
   if (!mRunning || !mInMedia) return;
   mInMedia = false;
-  // Films that will not play are passed over without a word; a list of
-  // nothing else ends the show after one round instead of spinning.
+  // Films that will not play are passed over without a word; a round of
+  // nothing else ends the show instead of spinning.
   if (failed && ++mMediaFailures >= mFiles.size()) {
     stop();
     return;
@@ -459,6 +459,7 @@ void TSlideshowCommands::loaded(const QString& fileName, const TDecodedPicture& 
   mLoadingRow = -1;
   showCaption(row);
   mMusic->hold(false);
+  mMediaFailures = 0;
   if (!picture.ok()) {
     mView->showMessage(tr("Load Error!") + QLatin1Char('\n') + file.name + QLatin1Char('\n') + picture.error);
   } else if (mMultishow) {
