@@ -533,6 +533,7 @@ void TfrmMain::buildFrameCommands() {
 void TfrmMain::buildSlideshowCommands() {
   constexpr int kSlideshowToolbar = 7;
   mSlideshow = new TSlideshowCommands(mServices, mViewMenu, mView->toolbar(kSlideshowToolbar), this);
+  mSlideshow->setLeaveCheck([this] { return mViewerPage->leaveChecksPass(); });
 }
 
 void TfrmMain::buildBatchCommands() {

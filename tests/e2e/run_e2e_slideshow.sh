@@ -28,7 +28,7 @@ pics=$HOME/Pictures/show
 mkdir -p "$pics" "$HOME/Music"
 n=1
 for colour in firebrick seagreen navy gold orchid; do
-  convert -size 800x500 "xc:$colour" -fill white -pointsize 120 -gravity center -annotate 0 "$n" \
+  convert -size 800x500 "xc:$colour" -font DejaVu-Sans -fill white -pointsize 120 -gravity center -annotate 0 "$n" \
     -quality 90 "$pics/slide$n.jpg"
   n=$((n + 1))
 done

@@ -34,10 +34,11 @@ void film(const QString& path) {
       << "ffmpeg could not make " << path.toStdString();
 }
 
-void song(const QString& path) {
+void song(const QString& path, int seconds) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QProcess encoder;
-  encoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-metadata",
+  encoder.start(QStringLiteral("ffmpeg"), {"-v", "error", "-f", "lavfi", "-i",
+                                           QStringLiteral("sine=duration=%1").arg(seconds), "-metadata",
                                            "artist=The Testers", "-metadata", "album=Seeds", "-c:a", "libmp3lame", path});
   ASSERT_TRUE(encoder.waitForFinished(-1) && encoder.exitStatus() == QProcess::NormalExit && encoder.exitCode() == 0)
       << "ffmpeg could not make " << path.toStdString();

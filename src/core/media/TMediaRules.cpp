@@ -117,8 +117,26 @@ TCaption caption(const QString& fileName, const TMusicTag& tag) {
   line("Genre", tag.genre);
   line("Year", tag.year > 0 ? QString::number(tag.year) : QString());
   line("Track #", tag.track > 0 ? QString::number(tag.track) : QString());
-  line("Comment", tag.comment);
+  // A comment that is only a ripping tool's stamp ("RealJuk") is not shown.
+  if (!tag.comment.contains(QLatin1String("RealJuk"))) line("Comment", tag.comment);
   return made;
+}
+
+void TStallWatch::reset() {
+  mLast = -1;
+  mMoved = false;
+  mStill = 0;
+}
+
+bool TStallWatch::tick(qint64 positionMs) {
+  if (mLast >= 0 && positionMs != mLast) mMoved = true;
+  const bool still = positionMs == mLast;
+  mLast = positionMs;
+  if (!still || !mMoved) {
+    mStill = 0;
+    return false;
+  }
+  return ++mStill > mLimit;
 }
 
 bool isPrivateCopy(const QString& path) {

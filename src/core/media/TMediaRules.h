@@ -66,6 +66,26 @@ struct TCaption {
 };
 TCaption caption(const QString& fileName, const TMusicTag& tag);
 
+// Playback that stops moving is stopped: fed the position at each tick of a
+// kStallTickMs timer while playing, the watch says when the position has
+// stood still for longer than timeoutSeconds once it had started to move
+// (loading before the first move is not a stall).
+constexpr int kStallTickMs = 200;
+class TStallWatch {
+ public:
+  explicit TStallWatch(int timeoutSeconds = 3) : mLimit(timeoutSeconds * 1000 / kStallTickMs) {}
+  // A new start (playing again after a pause, a seek, another file).
+  void reset();
+  // True when playback has stalled.
+  bool tick(qint64 positionMs);
+
+ private:
+  int mLimit;
+  qint64 mLast = -1;
+  bool mMoved = false;
+  int mStill = 0;
+};
+
 // Copies made only for showing (an archive's member, a file kept inside the
 // catalog) lie in the process's private temporary folder; the player
 // removes such a copy once it lets go of it.

@@ -22,6 +22,11 @@ int intervalMs(int position) {
   return std::max(1, seconds(position) * 1000);
 }
 
+bool stepsAtMediaEnd(int position) {
+  constexpr int kLongDelayMs = 1500;
+  return intervalMs(position) > kLongDelayMs;
+}
+
 QString label(int position) {
   const int s = seconds(position);
   if (s < 60) return QStringLiteral("%1 sec").arg(s);

@@ -17,6 +17,9 @@ int seconds(int position);
 int intervalMs(int position);
 // "%d sec" below one minute, "%d min " from one minute on.
 QString label(int position);
+// When a film or song of the show ends: with a delay above 1.5 s the next
+// file follows at once, else after the delay.
+bool stepsAtMediaEnd(int position);
 
 }  // namespace TSlideshowDelay
 

@@ -73,10 +73,26 @@ void TBackgroundMusic::playNext() {
   }
   mPlayer->setSource(QUrl::fromLocalFile(song));
   mStarted.start();
-  mPlayer->play();
+  if (mHeld)
+    mPlayer->pause();
+  else
+    mPlayer->play();
+}
+
+void TBackgroundMusic::hold(bool held) {
+  if (held == mHeld) return;
+  mHeld = held;
+  if (!mActive || mSong.isEmpty()) return;
+  // The time held counts as played: a song that ends soon after it plays
+  // on did play, and is no failure.
+  if (held)
+    mPlayer->pause();
+  else
+    mPlayer->play();
 }
 
 void TBackgroundMusic::stop() {
+  mHeld = false;
   if (!mActive) return;
   mActive = false;
   mPlayer->stop();

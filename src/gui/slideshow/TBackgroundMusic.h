@@ -22,13 +22,17 @@ class TBackgroundMusic : public QObject {
   // playlist holds no file at all.
   bool start(bool random);
   void stop();
+  // Holds the song where it is (a film or song of the show plays) and plays
+  // it on; a song that follows while held waits too.
+  void hold(bool held);
+  bool held() const { return mHeld; }
   bool playing() const;
   // The song playing (or loading), "" when none.
   QString song() const { return mSong; }
   const TMusicPlaylist& playlist() const { return mPlaylist; }
 
  signals:
-  // Playing started or ended; song is "" when nothing plays.
+  // Playing started, held or ended; song is "" when nothing plays.
   void songChanged(const QString& song, bool playing);
 
  private:
@@ -42,4 +46,5 @@ class TBackgroundMusic : public QObject {
   QElapsedTimer mStarted;  // since the song was started
   int mFailures = 0;       // songs in a row that would not play
   bool mActive = false;
+  bool mHeld = false;
 };

@@ -13,6 +13,7 @@
 #include "slideshow/TSlideshowView.h"
 #include "slideshow/TTransitions.h"
 #include "slideshow/TdlgTransitions.h"
+#include "viewer/TMediaPane.h"
 #include "viewer/TPictureLoader.h"
 
 #include <QAction>
@@ -20,7 +21,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,8 +65,22 @@ TSlideshowCommands::TSlideshowCommands(const TMainServices& services, QMenu* men
     // The cells follow the new size; the show goes on at its pace.
     if (mRunning && mMultishow) relayout(false);
   });
+  connect(mView, &TSlideshowView::mediaStarted, this, [this] {
+    if (!mRunning || !mInMedia) return;
+    mMediaFailures = 0;
+    emit stepShown(mShownRow);
+  });
+  connect(mView, &TSlideshowView::mediaEnded, this, [this] { mediaOver(false); });
+  connect(mView, &TSlideshowView::mediaFailed, this, [this] { mediaOver(true); });
+  connect(mServices.context, &TMainContext::listChanged, this, &TSlideshowCommands::followList);
   connect(mMusic, &TBackgroundMusic::songChanged, this, [this](const QString& song, bool playing) {
-    mView->setWindowTitle(playing ? tr("Slideshow - playing %1").arg(QFileInfo(song).fileName()) : tr("Slideshow"));
+    const QString name = QFileInfo(song).fileName();
+    if (playing)
+      mView->setWindowTitle(tr("Slideshow - playing %1").arg(name));
+    else if (!song.isEmpty() && mMusic->held())
+      mView->setWindowTitle(tr("Slideshow - %1 paused").arg(name));
+    else
+      mView->setWindowTitle(tr("Slideshow"));
   });
   buildCommands(menu, bar);
 }
@@ -229,12 +247,22 @@ void TSlideshowCommands::start(bool multishow) {
   for (int row = 0; row < mFiles.size() && !any; ++row) any = usable(row);
   if (!any) {
     mServices.beginDialog();
-    mServices.prompter().information(tr("There are no pictures in this list to show."),
+    mServices.prompter().information(multishow ? tr("There are no pictures in this list to show.")
+                                               : tr("There are no pictures, films or songs in this list to show."),
                                      multishow ? tr("Multishow") : tr("Slideshow"));
     mServices.endDialog();
     syncChecks();
     return;
   }
+  // A changed picture or text is saved or dropped first; staying on it
+  // cancels the show.
+  if (mLeaveCheck && !mLeaveCheck()) {
+    syncChecks();
+    return;
+  }
+  // A film or song playing in the viewer waits behind the show.
+  if (QAction* pause = mServices.commands->action(QStringLiteral("actMMPause")); pause && pause->isEnabled())
+    pause->trigger();
   const TSettings& s = *mServices.settings;
   mMultishow = multishow;
   mRunning = true;
@@ -245,6 +273,7 @@ void TSlideshowCommands::start(bool multishow) {
   mTimer.setPosition(s.slideshowDelay);
   mGrid = TMultishowGrid(s.ssMultiHorz, s.ssMultiVert);
   mView->setCaption({}, {});
+  mView->setLegacyKeys(s.legacyKeys);
   mView->clear();
   // The screen the window is on, whole, also where no window manager sizes it.
   if (const QScreen* screen = mServices.window->screen()) mView->setGeometry(screen->geometry());
@@ -253,6 +282,7 @@ void TSlideshowCommands::start(bool multishow) {
   mView->activateWindow();
   mView->setFocus();
   if (mServices.statusText) mServices.statusText(TSlideshowDelay::label(mTimer.position()));
+  showTray();
   if (s.bgMusicEnabled) startMusic();
   syncChecks();
   step(true);
@@ -281,11 +311,14 @@ void TSlideshowCommands::stop() {
   mRunning = false;
   mPaused = false;
   mWaiting = false;
+  mInMedia = false;
   mTimer.stop();
   mLoader->cancel();
   mMusic->stop();
   mView->finishTransition();
+  mView->clear();
   mView->hide();
+  if (mTray) mTray->hide();
   mServices.flags->slideshowRunning = false;
   // The list stands on the file shown last, which the viewer now shows.
   if (mShownRow >= 0 && mShownRow < mServices.context->rowCount() &&
@@ -299,10 +332,15 @@ void TSlideshowCommands::setPaused(bool paused) {
   if (!mRunning || paused == mPaused) return;
   mPaused = paused;
   syncChecks();
+  updateTray();
   if (mMultishow) relayout(true);
   if (mPaused) {
     mTimer.stop();
+    // A film or song is held too, and plays on when the show does.
+    mView->holdMedia(true);
     mView->flashNote(tr("Paused"));
+  } else if (mInMedia) {
+    mView->holdMedia(false);
   } else if (!mMultishow) {
     step(true);
   }
@@ -310,6 +348,9 @@ void TSlideshowCommands::setPaused(bool paused) {
 
 void TSlideshowCommands::relayout(bool stepNow) {
   mGrid.setPaused(mPaused);
+  // A multishow plays no films: one playing ends here.
+  mInMedia = false;
+  mMusic->hold(false);
   mView->clear();
   if (mRunning && stepNow) step(true);
 }
@@ -344,9 +385,70 @@ QSize TSlideshowCommands::target() const {
 }
 
 void TSlideshowCommands::load(int row) {
+  // A film still playing ends as the next file takes its place; its end
+  // moves the show on no more.
+  mInMedia = false;
+  if (isMedia(row)) {
+    playMedia(row);
+    return;
+  }
   mLoadingRow = row;
   mWaiting = true;
   mLoader->load(mFiles[row].fullName, target(), TPictureDecoder::TSize::Fast);
+}
+
+void TSlideshowCommands::playMedia(int row) {
+  mLoadingRow = -1;
+  mWaiting = false;
+  mShownRow = row;
+  mInMedia = true;
+  showCaption(row);
+  mMusic->hold(true);
+  mView->showMedia(mFiles[row].fullName, TMediaPane::fitOf(*mServices.settings));
+  preloadNext(row);
+}
+
+void TSlideshowCommands::mediaOver(bool failed) {
+  if (!mRunning || !mInMedia) return;
+  mInMedia = false;
+  // Films that will not play are passed over without a word; a round of
+  // nothing else ends the show instead of spinning.
+  if (failed && ++mMediaFailures >= mFiles.size()) {
+    stop();
+    return;
+  }
+  if (mStopWhenShown) {
+    stop();
+    return;
+  }
+  if (mPaused) return;
+  // Later: the player is still inside its own signal.
+  if (failed || TSlideshowDelay::stepsAtMediaEnd(mTimer.position()))
+    QTimer::singleShot(0, this, [this] {
+      if (!mInMedia && !mWaiting) step(false);
+    });
+  else
+    mTimer.start();
+}
+
+void TSlideshowCommands::showCaption(int row) {
+  if (!mServices.settings->showSSName || mMultishow) return;
+  const TListedFile& file = mFiles[row];
+  QString description;
+  TdmCatalogData* catalog = mServices.catalog ? mServices.catalog() : nullptr;
+  if (catalog && catalog->active()) {
+    // A folder's rows may not have looked up their entries yet.
+    const qint64 id = file.fileID >= 0 ? file.fileID : catalog->fullNameToFileID(file.fullName);
+    if (id >= 0) description = catalog->getDescription(id);
+  }
+  mView->setCaption(file.name, description);
+}
+
+void TSlideshowCommands::preloadNext(int row) {
+  // The next picture is read while this file is shown.
+  const int next = mPlaylist.nextRow(mServices.settings->loopSlideshow, [this](int r) { return usable(r); });
+  if (next >= 0 && next != row && mRunning && !isMedia(next))
+    mLoader->preload(mFiles[next].fullName, target(), TPictureDecoder::TSize::Fast);
 }
 
 void TSlideshowCommands::loaded(const QString& fileName, const TDecodedPicture& picture) {
@@ -355,14 +457,9 @@ void TSlideshowCommands::loaded(const QString& fileName, const TDecodedPicture& 
   const TListedFile& file = mFiles[row];
   mShownRow = row;
   mLoadingRow = -1;
-  if (mServices.settings->showSSName && !mMultishow) {
-    QString description;
-    TdmCatalogData* catalog = mServices.catalog ? mServices.catalog() : nullptr;
-    if (file.fileID >= 0 && catalog && catalog->active()) description = catalog->getDescription(file.fileID);
-    mView->setCaption(file.name, description);
-  }
-  // The next picture is read while this one is shown.
-  const int next = mPlaylist.nextRow(mServices.settings->loopSlideshow, [this](int r) { return usable(r); });
+  showCaption(row);
+  mMusic->hold(false);
+  mMediaFailures = 0;
   if (!picture.ok()) {
     mView->showMessage(tr("Load Error!") + QLatin1Char('\n') + file.name + QLatin1Char('\n') + picture.error);
   } else if (mMultishow) {
@@ -374,8 +471,7 @@ void TSlideshowCommands::loaded(const QString& fileName, const TDecodedPicture& 
     const int duration = mServices.settings->transDuration > 0 ? mServices.settings->transDuration : kDefaultTransitionMs;
     mView->showPicture(picture.image, effect, duration);
   }
-  if (next >= 0 && next != row && mRunning)
-    mLoader->preload(mFiles[next].fullName, target(), TPictureDecoder::TSize::Fast);
+  preloadNext(row);
 }
 
 void TSlideshowCommands::changed() {
@@ -415,8 +511,74 @@ bool TSlideshowCommands::usable(int row) const {
   if (row < 0 || row >= mFiles.size()) return false;
   const TListedFile& file = mFiles[row];
   if (file.stored() || file.fullName.isEmpty()) return false;
-  if (mServices.formats->getvkltype(file.name) != VKLType::Image) return false;
+  if (mServices.formats->getvkltype(file.name) != VKLType::Image && (mMultishow || !isMedia(row))) return false;
   return QFileInfo(file.fullName).isFile();
+}
+
+bool TSlideshowCommands::isMedia(int row) const {
+  const VKLType type = mServices.formats->getvkltype(mFiles.value(row).name);
+  return type == VKLType::Sound || type == VKLType::Video;
+}
+
+void TSlideshowCommands::followList() {
+  if (!mRunning) return;
+  const TMainContext& context = *mServices.context;
+  QList<TListedFile> files;
+  files.reserve(context.rowCount());
+  for (int row = 0; row < context.rowCount(); ++row) files.append(context.fileAt(row));
+  const auto sameFiles = [&] {
+    if (files.size() != mFiles.size()) return false;
+    for (qsizetype n = 0; n < files.size(); ++n)
+      if (files[n].fullName != mFiles[n].fullName) return false;
+    return true;
+  };
+  // A list emptied while it is read again keeps the show on the rows it had.
+  if (files.isEmpty() || sameFiles()) return;
+  const auto rowOf = [&files](const QString& name) {
+    if (name.isEmpty()) return -1;
+    for (qsizetype n = 0; n < files.size(); ++n)
+      if (files[n].fullName == name) return static_cast<int>(n);
+    return -1;
+  };
+  const int shown = rowOf(mFiles.value(mShownRow).fullName);
+  const QString loading = mFiles.value(mLoadingRow).fullName;
+  const int oldShown = mShownRow;
+  mFiles = files;
+  mShownRow = shown;
+  mLoadingRow = rowOf(loading);
+  if (!loading.isEmpty() && mLoadingRow < 0 && mWaiting) {
+    // The file on its way left the list: the next one follows after the delay.
+    mLoader->cancel();
+    mWaiting = false;
+    if (!mPaused) mTimer.start();
+  }
+  // The show goes on after the file shown; when that left the list, with
+  // the file that took its place.
+  const int from = shown >= 0 ? shown : std::clamp(oldShown, 0, static_cast<int>(mFiles.size()) - 1);
+  mPlaylist.build(static_cast<int>(mFiles.size()), from, mPlaylist.order());
+  if (shown >= 0) mPlaylist.syncTo(shown);
+}
+
+void TSlideshowCommands::showTray() {
+  if (!mServices.settings->showSSTrayIcon) return;
+  if (!mTray) {
+    mTray = new QSystemTrayIcon(TIcons::application(), this);
+    mTray->setObjectName(QStringLiteral("trySlideshow"));
+    auto* menu = new QMenu(mServices.window);
+    menu->addActions({mServices.commands->action(QStringLiteral("actPauseSlideshow")),
+                      mServices.commands->action(QStringLiteral("actStopSlideshow"))});
+    mTray->setContextMenu(menu);
+    connect(mTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger) setPaused(!mPaused);
+    });
+  }
+  updateTray();
+  // A desktop without a notification area shows none.
+  if (QSystemTrayIcon::isSystemTrayAvailable()) mTray->show();
+}
+
+void TSlideshowCommands::updateTray() {
+  if (mTray) mTray->setToolTip(mPaused ? tr("Slideshow paused") : tr("Slideshow running"));
 }
 
 bool TSlideshowCommands::usingTransitions() const {

@@ -12,7 +12,10 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <functional>
+
 class QMenu;
+class QSystemTrayIcon;
 class QToolBar;
 class TBackgroundMusic;
 class TPictureLoader;
@@ -24,8 +27,12 @@ struct TDecodedPicture;
 // and stop them and set their order, loop, name overlay, transitions and
 // music; the show's own full-screen window; the play list, the timer, the
 // next picture read ahead through the picture loader, and the background
-// music. A file that is not a picture on disk now (missing, stored in the
-// catalog, a film) is passed over.
+// music. Films and songs of the list play in the show's window (not in a
+// multishow), the music held meanwhile; their end moves the show on. A file
+// that is not on disk now (missing, stored in the catalog) or not a picture,
+// film or song is passed over, and so is a film that will not play. The show
+// follows the list when it is read again, and shows an icon in the
+// notification area when the user asks for it and the desktop has one.
 //
 // GUI thread only.
 class TSlideshowCommands : public QObject {
@@ -35,6 +42,9 @@ class TSlideshowCommands : public QObject {
   TSlideshowCommands(const TMainServices& services, QMenu* menu, QToolBar* bar, QObject* parent = nullptr);
   ~TSlideshowCommands() override;
 
+  // Asked before a show starts: save or drop a changed picture or text;
+  // false (the user stays on it) cancels the start.
+  void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
   // Starts a slideshow (or multishow) of the current list; while one runs,
   // the other kind takes over without stopping.
   void start(bool multishow);
@@ -49,12 +59,15 @@ class TSlideshowCommands : public QObject {
 
   TSlideshowView* view() const;
   TBackgroundMusic& music() const { return *mMusic; }
+  // The notification-area icon, made at the first show that wants it.
+  QSystemTrayIcon* trayIcon() const { return mTray; }
   const TSlideshowTimer& timer() const { return mTimer; }
   // The list row shown last, -1 before the first.
   int shownRow() const { return mShownRow; }
 
  signals:
-  // A picture (or its load error) is in place and the timer runs again.
+  // A picture (or its load error) is in place and the timer runs again, or
+  // a film or song of the list started playing.
   void stepShown(int row);
 
  private:
@@ -65,10 +78,21 @@ class TSlideshowCommands : public QObject {
   void stepBack();
   void load(int row);
   void loaded(const QString& fileName, const TDecodedPicture& picture);
+  void playMedia(int row);
+  // The film or song shown ended (or would not play: failed).
+  void mediaOver(bool failed);
+  void showCaption(int row);
+  // Reads the next row ahead when it is a picture.
+  void preloadNext(int row);
+  // The list was read again: the show goes on over its new rows.
+  void followList();
+  void showTray();
+  void updateTray();
   void changed();
   void changeDelay(int positions);
   void toggleFullScreen();
   bool usable(int row) const;
+  bool isMedia(int row) const;
   bool usingTransitions() const;
   void startMusic();
   QSize target() const;
@@ -76,6 +100,7 @@ class TSlideshowCommands : public QObject {
   void relayout(bool stepNow);
 
   TMainServices mServices;
+  std::function<bool()> mLeaveCheck;
   QPointer<TSlideshowView> mView;  // a window of the main window's; gone with it or with us
   TPictureLoader* mLoader;
   TBackgroundMusic* mMusic;
@@ -91,6 +116,9 @@ class TSlideshowCommands : public QObject {
   bool mWaiting = false;  // a picture is on its way or changing
   int mLoadingRow = -1;
   int mShownRow = -1;
+  bool mInMedia = false;   // a film or song of the list plays, until its end
+  int mMediaFailures = 0;  // films in a row that would not play
+  QSystemTrayIcon* mTray = nullptr;
   QTimer* mListWait;
   int mListWaits = 0;
   bool mListWaitMultishow = false;

@@ -1,8 +1,10 @@
 #include "slideshow/TSlideshowView.h"
 
 #include "slideshow/TTransitions.h"
+#include "viewer/TMediaPane.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -60,6 +62,7 @@ QImage TSlideshowView::composed(const QImage& picture, const QSize& size) {
 
 void TSlideshowView::showPicture(const QImage& picture, int effect, int durationMs) {
   mAnimation.stop();
+  leaveMedia();
   mMarked = {};
   mPicture = picture;
   const QImage next = composed(picture, size());
@@ -97,6 +100,7 @@ void TSlideshowView::finishTransition() {
 
 void TSlideshowView::showInCell(const QImage& picture, const QRect& cell, bool mark) {
   mAnimation.stop();
+  leaveMedia();
   mPicture = {};
   if (mFrame.size() != size()) clear();
   QPainter painter(&mFrame);
@@ -123,6 +127,7 @@ void TSlideshowView::showInCell(const QImage& picture, const QRect& cell, bool m
 
 void TSlideshowView::showMessage(const QString& text) {
   mAnimation.stop();
+  leaveMedia();
   mPicture = {};
   mFrame = QImage(size(), QImage::Format_RGB32);
   mFrame.fill(Qt::black);
@@ -141,10 +146,60 @@ void TSlideshowView::showMessage(const QString& text) {
 
 void TSlideshowView::clear() {
   mAnimation.stop();
+  leaveMedia();
   mPicture = {};
   mMarked = {};
   mFrame = QImage(size(), QImage::Format_RGB32);
   mFrame.fill(Qt::black);
+  update();
+}
+
+void TSlideshowView::showMedia(const QString& file, const TMediaRules::TVideoFit& fit) {
+  mAnimation.stop();
+  mPicture = {};
+  mMarked = {};
+  if (!mMedia) {
+    // Made for the first film: a show of pictures never touches the player.
+    mMedia = new TMediaPane(this);
+    mMedia->setObjectName(QStringLiteral("pnlSlideshowMedia"));
+    mMedia->setBarShown(false);
+    connect(mMedia, &TMediaPane::ended, this, &TSlideshowView::mediaEnded);
+    connect(mMedia, &TMediaPane::failed, this, &TSlideshowView::mediaFailed);
+    // Started once it moves: a file that will not play says "playing" first.
+    connect(mMedia, &TMediaPane::positionChanged, this, [this] {
+      if (mMediaStarted || !mMedia->playing() || mMedia->position() <= 0) return;
+      mMediaStarted = true;
+      emit mediaStarted();
+    });
+  }
+  mMedia->setGeometry(rect());
+  // Under the name and description.
+  mMedia->lower();
+  mMedia->show();
+  mMediaStarted = false;
+  mMedia->setVideoFit(fit);
+  mMedia->open(file, QFileInfo(file).fileName(), TMediaRules::TStart::Now);
+}
+
+TMediaPane* TSlideshowView::media() const {
+  return mMedia && !mMedia->isHidden() ? mMedia : nullptr;
+}
+
+void TSlideshowView::holdMedia(bool held) {
+  if (!media()) return;
+  if (held)
+    mMedia->pause();
+  else
+    mMedia->play();
+}
+
+void TSlideshowView::leaveMedia() {
+  if (!media()) return;
+  // The film's last frame stays until the next picture replaces it (through
+  // its transition).
+  mFrame = mMedia->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  mMedia->release();
+  mMedia->hide();
   update();
 }
 
@@ -209,9 +264,14 @@ void TSlideshowView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_P:
       emit pauseRequested();
       return;
+    case Qt::Key_S:
+      if (!mLegacyKeys) break;
+      emit stopRequested();
+      return;
     default:
-      QWidget::keyPressEvent(event);
+      break;
   }
+  QWidget::keyPressEvent(event);
 }
 
 void TSlideshowView::resizeEvent(QResizeEvent* event) {
@@ -223,6 +283,7 @@ void TSlideshowView::resizeEvent(QResizeEvent* event) {
     mFrame = QImage(size(), QImage::Format_RGB32);
     mFrame.fill(Qt::black);
   }
+  if (mMedia) mMedia->setGeometry(rect());
   placeLabels();
   emit resized();
 }

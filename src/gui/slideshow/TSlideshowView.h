@@ -1,15 +1,19 @@
 #pragma once
 
+#include "media/TMediaRules.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 class QLabel;
+class TMediaPane;
 
 // The slideshow's own window, shown full screen: one picture at a time, fitted
 // to the screen on black, changed with a transition effect; or, for a
-// multishow, a grid of cells filled one picture at a time. The file's name
+// multishow, a grid of cells filled one picture at a time; a film or song
+// plays in the window's own media pane. The file's name
 // and description can stand over the picture. The keys of a show arrive
 // here and go out as signals; the window decides nothing about the show.
 //
@@ -25,6 +29,13 @@ class TSlideshowView : public QWidget {
   // Puts picture into cell of a multishow (shrunk to fit, centred); marked
   // as the newest when mark is on.
   void showInCell(const QImage& picture, const QRect& cell, bool mark);
+  // Plays a film or song over the whole window, placed by fit; mediaEnded()
+  // or mediaFailed() follows. Anything shown next stops it.
+  void showMedia(const QString& file, const TMediaRules::TVideoFit& fit);
+  // The pane playing the film or song, null when none plays.
+  TMediaPane* media() const;
+  // Holds or plays on the film or song.
+  void holdMedia(bool held);
   // A message in place of a picture ("Load Error!").
   void showMessage(const QString& text);
   // Empties the window (a new multishow layout).
@@ -32,6 +43,8 @@ class TSlideshowView : public QWidget {
   // The name over the picture and the description near the bottom; empty
   // texts hide them.
   void setCaption(const QString& name, const QString& description);
+  // With the old keys, S stops the show too.
+  void setLegacyKeys(bool on) { mLegacyKeys = on; }
   // A short note (the new delay) shown for a moment.
   void flashNote(const QString& text);
 
@@ -44,6 +57,9 @@ class TSlideshowView : public QWidget {
 
  signals:
   void changed();  // the new picture is in place
+  void mediaStarted();  // the film or song moves
+  void mediaEnded();
+  void mediaFailed();
   void stopRequested();
   void stepRequested(bool forward);
   void delayStepRequested(int positions);  // -1 shorter, +1 longer
@@ -62,6 +78,8 @@ class TSlideshowView : public QWidget {
   static QImage composed(const QImage& picture, const QSize& size);
   void animate();
   void placeLabels();
+  // Lets go of a film or song; its last frame stays as the picture shown.
+  void leaveMedia();
 
   QImage mFrame;  // what is painted
   QImage mFrom;   // the transition's old and new frames
@@ -72,6 +90,9 @@ class TSlideshowView : public QWidget {
   int mDurationMs = 0;
   QElapsedTimer mClock;
   QTimer mAnimation;
+  TMediaPane* mMedia = nullptr;  // made for the first film or song
+  bool mMediaStarted = false;
+  bool mLegacyKeys = false;
   QLabel* mName;
   QLabel* mDescription;
   QLabel* mNote;

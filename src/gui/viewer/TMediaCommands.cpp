@@ -235,13 +235,7 @@ void TMediaCommands::mediaMade(TMediaPane* pane) {
 }
 
 void TMediaCommands::applyVideoSize() {
-  const TSettings& settings = *mServices.settings;
-  TMediaRules::TVideoFit fit;
-  fit.defaultZoom = settings.defaultVideoZoom > 0 ? settings.defaultVideoZoom : 100;
-  fit.zoom = fit.defaultZoom;
-  fit.stretch = settings.videoStretch;
-  fit.shrink = settings.videoShrink;
-  mViewer.panes()->media()->setVideoFit(fit);
+  mViewer.panes()->media()->setVideoFit(TMediaPane::fitOf(*mServices.settings));
 }
 
 void TMediaCommands::setVideoSize(int percent) {

@@ -1,5 +1,6 @@
 #include "TMediaPane.h"
 
+#include "app/TSettings.h"
 #include "media/TMusicTag.h"
 
 #include <QApplication>
@@ -62,7 +63,21 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent), mFrame(std::make_uniq
   mVolume->setValue(qRound(mAudio->volume() * 100));
 
   connect(mSink, &QVideoSink::videoFrameChanged, this, &TMediaPane::frameArrived);
+  mStallTick.setInterval(TMediaRules::kStallTickMs);
+  connect(&mStallTick, &QTimer::timeout, this, [this] {
+    if (!mStall.tick(mPlayer->position())) return;
+    mPlayer->stop();
+    mError = tr("Playback stopped: the file made no progress.");
+    update();
+    emit failed(mError);
+  });
   connect(mPlayer, &QMediaPlayer::playbackStateChanged, this, [this] {
+    // Each start is watched afresh; a pause or stop is no stall.
+    mStall.reset();
+    if (mPlayer->playbackState() == QMediaPlayer::PlayingState)
+      mStallTick.start();
+    else
+      mStallTick.stop();
     if (mPlayer->playbackState() == QMediaPlayer::StoppedState && !mSeeking) mPosition->setValue(0);
     showPosition();
     emit stateChanged();
@@ -72,6 +87,9 @@ TMediaPane::TMediaPane(QWidget* parent) : QWidget(parent), mFrame(std::make_uniq
     mPosition->setRange(0, static_cast<int>(std::min<qint64>(length, INT_MAX)));
     mPosition->setTickInterval(std::max(1, mPosition->maximum() / 20));
     showPosition();
+  });
+  connect(mPlayer, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia && !mFile.isEmpty()) emit ended();
   });
   connect(mPlayer, &QMediaPlayer::errorOccurred, this,
           [this](QMediaPlayer::Error error, const QString& text) {
@@ -220,6 +238,20 @@ void TMediaPane::setVideoFit(const TMediaRules::TVideoFit& fit) {
   place();
 }
 
+TMediaRules::TVideoFit TMediaPane::fitOf(const TSettings& settings) {
+  TMediaRules::TVideoFit fit;
+  fit.defaultZoom = settings.defaultVideoZoom > 0 ? settings.defaultVideoZoom : 100;
+  fit.zoom = fit.defaultZoom;
+  fit.stretch = settings.videoStretch;
+  fit.shrink = settings.videoShrink;
+  return fit;
+}
+
+void TMediaPane::setBarShown(bool shown) {
+  mBar->setHidden(!shown);
+  place();
+}
+
 int TMediaPane::volume() const {
   return mVolume->value();
 }
@@ -245,7 +277,8 @@ void TMediaPane::frameArrived(const QVideoFrame& frame) {
 }
 
 QRect TMediaPane::panel() const {
-  return QRect(0, 0, width(), std::max(0, height() - mBar->height()));
+  const int bar = mBar->isHidden() ? 0 : mBar->height();
+  return QRect(0, 0, width(), std::max(0, height() - bar));
 }
 
 void TMediaPane::place() {

@@ -11,6 +11,7 @@
 
 class QAudioOutput;
 class QLabel;
+struct TSettings;
 class QMediaPlayer;
 class QSlider;
 class QToolBar;
@@ -26,7 +27,8 @@ class QVideoSink;
 // Frames arrive through a video sink and are drawn with QPainter, so the
 // panel shows (and a capture takes) the decoded frame itself on any display.
 // A copy made only for showing (an archive's member, a file kept in the
-// catalog) is removed once the pane lets go of it. GUI thread only.
+// catalog) is removed once the pane lets go of it. Playback that stops
+// moving for 3 seconds is stopped and reported as failed. GUI thread only.
 class TMediaPane final : public QWidget {
   Q_OBJECT
  public:
@@ -61,6 +63,8 @@ class TMediaPane final : public QWidget {
   QImage frame() const;
   QSize naturalSize() const;
   void setVideoFit(const TMediaRules::TVideoFit& fit);
+  // The fit of a new film from the user's video size settings.
+  static TMediaRules::TVideoFit fitOf(const TSettings& settings);
   const TMediaRules::TVideoFit& videoFit() const { return mFit; }
   // The zoom the film is drawn at, in percent of its own size (0: none yet).
   int zoom() const { return mPlace.zoom; }
@@ -72,8 +76,10 @@ class TMediaPane final : public QWidget {
   void setMuted(bool on);
   static constexpr int kVolumeStep = 10;
 
-  // The transport bar; the commands add their buttons in front.
+  // The transport bar; the commands add their buttons in front. A pane
+  // without it (a slideshow's) gives the whole panel to the film.
   QToolBar* bar() const { return mBar; }
+  void setBarShown(bool shown);
 
  signals:
   // A file was opened.
@@ -83,6 +89,8 @@ class TMediaPane final : public QWidget {
   // The position moved; text as "m:ss / m:ss".
   void positionChanged(const QString& text);
   void volumeChanged();
+  // The file played to its end (and does not loop).
+  void ended();
   // The player could not open or play the file; message in its own words.
   void failed(const QString& message);
   // The first frame of the opened film has been drawn.
@@ -106,6 +114,8 @@ class TMediaPane final : public QWidget {
   QLabel* mPositionText = nullptr;
   QSlider* mVolume = nullptr;
   QTimer mSettle;  // a plain selection starts once it has rested
+  QTimer mStallTick;  // while playing: playback that stops moving is stopped
+  TMediaRules::TStallWatch mStall;
   QString mFile;
   QString mShownName;
   TMediaRules::TCaption mCaption;

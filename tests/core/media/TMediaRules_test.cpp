@@ -21,6 +21,26 @@ TEST(TMediaRules, PlaybackStartsOnlyWhenTheUserStaysOrOpens) {
   for (const auto& c : cases) EXPECT_EQ(playbackStart(c.ask), c.start) << int(c.ask);
 }
 
+// Playback standing still for more than 3 s (15 ticks of 200 ms) once it has
+// moved is a stall; loading before the first move is not, and any move
+// starts the count again.
+TEST(TMediaRules, PlaybackThatStopsMovingStalls) {
+  TStallWatch watch;
+  for (int n = 0; n < 40; ++n) EXPECT_FALSE(watch.tick(0)) << "still loading at tick " << n;
+  EXPECT_FALSE(watch.tick(200));
+  for (int n = 0; n < 15; ++n) EXPECT_FALSE(watch.tick(200)) << n;
+  EXPECT_FALSE(watch.tick(400)) << "a move starts the count again";
+  for (int n = 0; n < 15; ++n) EXPECT_FALSE(watch.tick(400)) << n;
+  EXPECT_TRUE(watch.tick(400)) << "the sixteenth still tick is more than 3 s";
+  watch.reset();
+  for (int n = 0; n < 20; ++n) EXPECT_FALSE(watch.tick(400)) << "after a new start it waits for a move again";
+  TStallWatch quick(1);
+  quick.tick(0);
+  quick.tick(100);
+  for (int n = 0; n < 5; ++n) EXPECT_FALSE(quick.tick(100));
+  EXPECT_TRUE(quick.tick(100));
+}
+
 // The panel's border of one pixel is part of the layout: a 320 x 240 video
 // stretched into a 640 x 480 panel fills the 638 x 478 inside by its height,
 // which is 199 % of its own size; 200 % needs a panel two pixels larger.
@@ -88,6 +108,11 @@ TEST(TMediaRules, SoundCaptionFromTheTagElseTheFileName) {
   const TCaption made = caption(QStringLiteral("/music/song.mp3"), tag);
   EXPECT_EQ(made.title, QStringLiteral("The Testers\nZażółć"));
   EXPECT_EQ(made.info, QStringLiteral("Artist:  The Testers\nTitle:  Zażółć\nAlbum:  Seeds\nTrack #:  3\n"));
+  // A comment is the last line, unless it is a ripping tool's stamp.
+  tag.comment = QStringLiteral("Live");
+  EXPECT_TRUE(caption(QStringLiteral("/music/song.mp3"), tag).info.endsWith(QStringLiteral("Track #:  3\nComment:  Live\n")));
+  tag.comment = QStringLiteral("RealJuk stamp 4");
+  EXPECT_EQ(caption(QStringLiteral("/music/song.mp3"), tag).info, made.info);
 }
 
 TEST(TMediaRules, OnlyCopiesInThePrivateFolderAreTheirs) {

@@ -13,18 +13,22 @@ TEST(TSlideshowDelay, PositionsSecondsAndLabels) {
     int seconds;
     int interval;
     const char* label;
+    bool stepsAtMediaEnd;  // a film's end moves on at once, not after the delay
   };
   const Case cases[] = {
-      {-3, 0, 1, "0 sec"},      {0, 0, 1, "0 sec"},         {2, 2, 2000, "2 sec"},
-      {10, 10, 10000, "10 sec"}, {11, 15, 15000, "15 sec"},   {19, 55, 55000, "55 sec"},
-      {20, 60, 60000, "1 min "}, {24, 300, 300000, "5 min "}, {25, 600, 600000, "10 min "},
-      {99, 600, 600000, "10 min "},
+      {-3, 0, 1, "0 sec", false},          {0, 0, 1, "0 sec", false},
+      {1, 1, 1000, "1 sec", false},        {2, 2, 2000, "2 sec", true},
+      {10, 10, 10000, "10 sec", true},     {11, 15, 15000, "15 sec", true},
+      {19, 55, 55000, "55 sec", true},     {20, 60, 60000, "1 min ", true},
+      {24, 300, 300000, "5 min ", true},   {25, 600, 600000, "10 min ", true},
+      {99, 600, 600000, "10 min ", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
     EXPECT_EQ(TSlideshowDelay::seconds(c.position), c.seconds);
     EXPECT_EQ(TSlideshowDelay::intervalMs(c.position), c.interval);
     EXPECT_EQ(TSlideshowDelay::label(c.position), QString::fromLatin1(c.label));
+    EXPECT_EQ(TSlideshowDelay::stepsAtMediaEnd(c.position), c.stepsAtMediaEnd);
   }
 }
 
