@@ -4,10 +4,12 @@
 #include "AttachedWindow.h"
 
 #include "folders/TFoldersPage.h"
+#include "storage/TFileStorage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -95,6 +97,42 @@ TEST(TfrmMainBatch, ConvertsTheChosenFilesAsksOnAFailureAndShowsTheFolder) {
       << qPrintable(w.prompter.shown().last());
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 6);
   EXPECT_EQ(w.files.size(), QDir(w.dir.file(QStringLiteral("pics"))).entryList(QDir::Files).size());
+}
+
+// A file kept inside the catalog, chosen in the Database list: converted
+// from the catalog's copy, its entry moved to the new file as answered, the
+// stored picture written back to its folder first.
+TEST(TfrmMainBatch, AStoredFilesEntryMovesToTheConvertedFile) {
+  BatchWindow w;
+  const QString source = w.files.first();
+  const QByteArray bytes = TestFiles::read(source);
+  ASSERT_GE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))), 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(source));
+  const qint64 fileID = w.catalog.fullNameToFileID(source);
+  ASSERT_TRUE(TFileStorage(w.catalog).changeStorageMethod(fileID, TFileStorage::kStored).isOk());
+  QFile::remove(source);
+  w.window.displayAllDBFiles();
+  settle();
+  auto* database = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_NE(database, nullptr);
+  database->setFocus();
+  database->selectAll();
+  settle();
+
+  const QString out = w.dir.file(QStringLiteral("out"));
+  w.answerDialog(out);
+  w.prompter.expectChoice(QStringLiteral("What do you want to do with the entries of the old files?"), 2);
+  w.prompter.expect(QStringLiteral("Show the folder"), TPrompter::Reply::No);
+  ASSERT_TRUE(w.window.commands().run(QStringLiteral("actBatchConversion")));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  const QString output = out + QStringLiteral("/Conv_a.png");
+  EXPECT_EQ(QImage(output).size(), QSize(4, 4));
+  int method = -1;
+  EXPECT_EQ(w.catalog.fullNameToFileID(output, &method), fileID);
+  EXPECT_EQ(method, TFileStorage::kLinked);
+  EXPECT_EQ(TestFiles::read(source), bytes);
+  EXPECT_LT(w.catalog.fullNameToFileID(source), 0);
 }
 
 }  // namespace
