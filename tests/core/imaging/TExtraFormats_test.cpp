@@ -307,6 +307,8 @@ const TFormatCase kFormats[] = {
     {"RLA", "rla", [] { return rla(8); }, true},
     {"RLA of 16 bits", "rpf", [] { return rla(16); }, true},
     {"Dr. Halo", "cut", cut, false},
+    {"Photoshop", "psd", [] { return libraryWritten("PSD"); }, true},
+    {"Photoshop as pdd", "pdd", [] { return libraryWritten("PSD"); }, true},
     {"Autodesk cel", "cel", autodesk, true},
     {"Autodesk pic", "pic", autodesk, true},
     {"PSP, raw", "psp", [] { return psp(0); }, true},
@@ -360,6 +362,7 @@ TEST(ExtraFormatsTest, ADamagedFileIsRefusedWithAReason) {
          return bytes;
        }},
       {"Dr. Halo cut short", "cut", [] { return cut().left(9); }},
+      {"Photoshop cut short", "psd", [] { return libraryWritten("PSD").left(60); }},
       {"Autodesk cut short", "cel", [] { return autodesk().left(500); }},
       {"PSP cut short", "psp", [] { return psp(0).left(200); }},
       {"PSP with damaged runs", "psp", [] {
