@@ -4,6 +4,7 @@
 #include "catalog/TCatalogKeywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,4 +85,41 @@ TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
   EXPECT_EQ(QImage(picture).size(), QSize(480, 640));
   EXPECT_EQ(QDir(home.file(QStringLiteral("pics"))).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("a.jpg")});
+}
+
+// A file kept inside the catalog, named by its entry: converted from the
+// catalog's copy, its entry following the output and its picture written
+// back to its folder first.
+TEST(CliConvert, AStoredFileIsConvertedAndItsEntryFollows) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  const QString picture = home.file(QStringLiteral("pics/kept.png"));
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  ASSERT_TRUE(image.save(picture));
+  const QByteArray bytes = TestFiles::read(picture);
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+  ASSERT_EQ(runCli(base + QStringList{"store", picture}).exitCode, 0);
+  ASSERT_TRUE(QFile::remove(picture));
+
+  const QString out = home.file(QStringLiteral("out"));
+  const CliResult r =
+      runCli(base + QStringList{"convert", picture, "--to", "jpg", "--out", out, "--entries", "follow"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString output = out + QStringLiteral("/kept.jpg");
+  EXPECT_EQ(QImage(output).size(), QSize(64, 48));
+  EXPECT_EQ(TestFiles::read(picture), bytes);
+  withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+    EXPECT_LT(data.fullNameToFileID(picture), 0);
+    int method = -1;
+    const qint64 moved = data.fullNameToFileID(output, &method);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(method, 0);
+    const QList<TCatalogKeywords::TKeywordRow> keywords = TCatalogKeywords(data).fileKeywords(moved);
+    ASSERT_EQ(keywords.size(), 1);
+    EXPECT_EQ(keywords[0].KeywordName, QStringLiteral("Harbour"));
+  });
 }
