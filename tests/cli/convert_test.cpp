@@ -12,20 +12,32 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A catalog in home/cat/ holding home/pics/NAME, a dark cyan picture of
+// size added with the keyword "Harbour"; the arguments that open it.
+QStringList catalogWithPicture(TTestDir& home, const QString& name, QSize size) {
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  EXPECT_TRUE(image.save(home.file(QStringLiteral("pics/") + name), nullptr, 90));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  EXPECT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+  return base;
+}
+
+}  // namespace
+
 // From a shell: a catalogued picture converted with its entry copied, a
 // taken name refused without --overwrite, unsafe or unwritable requests
 // refused before anything is written, and the replace mode in place.
 TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
   TTestDir home;
   const QString catalog = home.file(QStringLiteral("cat/"));
-  makeCatalog(home, catalog);
-  QDir().mkpath(home.file(QStringLiteral("pics")));
   const QString picture = home.file(QStringLiteral("pics/a.jpg"));
-  QImage image(640, 480, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  ASSERT_TRUE(image.save(picture, "JPEG", 90));
-  const QStringList base{QStringLiteral("--catalog"), catalog};
-  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+  const QStringList base = catalogWithPicture(home, QStringLiteral("a.jpg"), QSize(640, 480));
 
   const QString out = home.file(QStringLiteral("out"));
   const QStringList convert = base + QStringList{"convert", picture, "--to", "png", "--resize", "320x", "--out", out};
@@ -93,15 +105,9 @@ TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
 TEST(CliConvert, AStoredFileIsConvertedAndItsEntryFollows) {
   TTestDir home;
   const QString catalog = home.file(QStringLiteral("cat/"));
-  makeCatalog(home, catalog);
-  QDir().mkpath(home.file(QStringLiteral("pics")));
   const QString picture = home.file(QStringLiteral("pics/kept.png"));
-  QImage image(64, 48, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  ASSERT_TRUE(image.save(picture));
+  const QStringList base = catalogWithPicture(home, QStringLiteral("kept.png"), QSize(64, 48));
   const QByteArray bytes = TestFiles::read(picture);
-  const QStringList base{QStringLiteral("--catalog"), catalog};
-  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
   ASSERT_EQ(runCli(base + QStringList{"store", picture}).exitCode, 0);
   ASSERT_TRUE(QFile::remove(picture));
 
