@@ -37,6 +37,8 @@ class TReader {
   qsizetype at() const { return mAt; }
   qsizetype end() const { return mEnd; }
   bool atEnd() const { return mAt >= mEnd; }
+  // Whether a block header comes next.
+  bool atBlock() const { return mEnd - mAt >= 4 && std::memcmp(mBytes.constData() + mAt, kBlockMagic, 4) == 0; }
   const char* take(qsizetype count) {
     if (count < 0 || count > mEnd - mAt) throw TFailure{tr("the file is cut short")};
     const char* data = mBytes.constData() + mAt;
@@ -101,7 +103,8 @@ TRect rect(TReader& in) {
 
 // One channel's pixels, width x height bytes of them (a palette index, a
 // grey or colour level, or an opacity). Stored rows hold depth bits a pixel
-// (1 and 4: packed from the high bits down), padded to four bytes or not.
+// (1 and 4: packed from the high bits down; 16: little-endian, of which the
+// high byte is kept), padded to four bytes or not.
 QByteArray channelBytes(const char* data, quint32 length, quint16 compression, int width, int height, int depth) {
   const qsizetype packed = (static_cast<qsizetype>(width) * depth + 7) / 8;
   const qsizetype padded = (packed + 3) / 4 * 4;
@@ -150,6 +153,10 @@ QByteArray channelBytes(const char* data, quint32 length, quint16 compression, i
   auto* pixel = reinterpret_cast<unsigned char*>(out.data());
   for (int y = 0; y < height; ++y) {
     const unsigned char* row = q + y * stride;
+    if (depth == 16) {
+      for (int x = 0; x < width; ++x) *pixel++ = row[2 * x + 1];
+      continue;
+    }
     if (depth == 8) {
       std::memcpy(pixel, row, static_cast<size_t>(width));
       pixel += width;
@@ -184,8 +191,9 @@ TChannel readChannel(TReader& body, int major, const TAttributes& image, int wid
   if (major >= 4) body.skipTo(headerEnd);
   const char* data = body.take(compressed);
   const bool colour = result.bitmap == kImageBitmap || result.bitmap == kCompositeBitmap;
-  // Colours of a paletted picture are indexes of its depth; levels and masks are bytes.
-  const int depth = colour && image.depth < 8 ? image.depth : 8;
+  // Colours of a paletted picture are indexes of its depth; levels and masks
+  // are bytes, or 16-bit numbers in a picture of 16 bits a channel.
+  const int depth = colour && image.depth < 8 ? image.depth : image.depth == 48 || image.depth == 16 ? 16 : 8;
   result.pixels = channelBytes(data, compressed, image.compression, width, height, depth);
   return result;
 }
@@ -195,7 +203,7 @@ TChannel readChannel(TReader& body, int major, const TAttributes& image, int wid
 // Null when the colour channels are missing.
 QImage assemble(const QByteArray (&colour)[4], const QByteArray& alpha, int opacity, int width, int height,
                 const TAttributes& image, const QList<QRgb>& palette) {
-  const bool rgb = image.depth == 24;
+  const bool rgb = image.depth == 24 || image.depth == 48;
   if (rgb ? (colour[1].isEmpty() || colour[2].isEmpty() || colour[3].isEmpty()) : colour[0].isEmpty()) return {};
   QImage layer(width, height, QImage::Format_ARGB32);
   if (layer.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
@@ -250,6 +258,8 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   int channels = 0;
   if (major >= 4) {
     in.skipTo(infoEnd);
+    // Later versions put a block of their own before the bitmap chunk.
+    if (in.atBlock()) (void)in.block(major);
     qsizetype bitmapEnd = in.at();
     bitmapEnd += in.u32();
     (void)in.u16();  // bitmaps
@@ -291,7 +301,9 @@ void check(const TAttributes& image) {
   if (image.width <= 0 || image.height <= 0 ||
       static_cast<qint64>(image.width) * image.height > TFormatSupport::kMaxPicturePixels)
     throw TFailure{tr("the picture's size (%1 x %2) is damaged").arg(image.width).arg(image.height)};
-  if (image.depth != 24 && image.depth != 8 && image.depth != 4 && image.depth != 1)
+  const bool readable = image.depth == 24 || image.depth == 48 || image.depth == 8 || image.depth == 4 ||
+                        image.depth == 1 || (image.depth == 16 && image.grey);
+  if (!readable)
     throw TFailure{tr("pictures of %1 bits a pixel are not read").arg(image.depth)};
   if (image.compression == kJpeg || image.compression > kDeflate)
     throw TFailure{tr("this kind of compression (%1) is not read").arg(image.compression)};

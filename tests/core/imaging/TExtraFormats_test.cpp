@@ -66,8 +66,9 @@ QByteArray autodesk() {
 }
 
 // One channel of the picture, coded as the PSP file's compression says:
-// red, green or blue levels (channels 1 to 3), or palette indexes of depth
-// bits (channel 0: 0 on the left, 1 on the right), packed from the high bits.
+// red, green or blue levels (channels 1 to 3; depth 16: little-endian), or
+// palette indexes of depth bits (channel 0: 0 on the left, 1 on the right),
+// packed from the high bits.
 QByteArray pspChannel(int channel, int compression, int depth = 8) {
   const int rowBytes = (kWidth * depth + 7) / 8;
   QByteArray plain;
@@ -76,8 +77,13 @@ QByteArray pspChannel(int channel, int compression, int depth = 8) {
     for (int x = 0; x < kWidth; ++x) {
       const QRgb c = x < kWidth / 2 ? kLeft : kRight;
       const int value = channel == 0 ? (x < kWidth / 2 ? 0 : 1) : channel == 1 ? qRed(c) : channel == 2 ? qGreen(c) : qBlue(c);
-      if (depth == 8) row[x] = char(value);
-      else row[x * depth / 8] = char(row[x * depth / 8] | value << (8 - depth * (x % (8 / depth) + 1)));
+      if (depth == 16) {
+        row[2 * x] = char(value * 257 & 0xFF);
+        row[2 * x + 1] = char(value * 257 >> 8);
+      } else if (depth == 8) {
+        row[x] = char(value);
+      } else
+        row[x * depth / 8] = char(row[x * depth / 8] | value << (8 - depth * (x % (8 / depth) + 1)));
     }
     plain += row;
   }
@@ -120,9 +126,10 @@ QByteArray pspBlock(quint16 id, const QByteArray& body) {
 // The channel blocks of the picture, of the bitmap kind given (0: a layer's
 // colours, 8: the composite's).
 QByteArray pspChannels(int compression, int depth, int bitmap) {
+  const bool rgb = depth == 24 || depth == 48;
   QByteArray blocks;
-  for (int channel = depth == 24 ? 1 : 0; channel <= (depth == 24 ? 3 : 0); ++channel) {
-    const QByteArray data = pspChannel(channel, compression, depth == 24 ? 8 : depth);
+  for (int channel = rgb ? 1 : 0; channel <= (rgb ? 3 : 0); ++channel) {
+    const QByteArray data = pspChannel(channel, compression, rgb ? depth / 3 : depth);
     QByteArray body;
     putLe(body, 16, 4);
     putLe(body, static_cast<quint32>(data.size()), 4);
@@ -134,16 +141,18 @@ QByteArray pspChannels(int compression, int depth, int bitmap) {
   return blocks;
 }
 
-// Where a PSP file keeps its picture: raster layers, or only the composite
-// image (as channels, or as a JPEG).
-enum class TPspLayout { Layers, Composite, CompositeJpeg };
+// Where a PSP file keeps its picture: raster layers (of format version 5,
+// or of a later one with a block before each layer's bitmap chunk), or only
+// the composite image (as channels, or as a JPEG).
+enum class TPspLayout { Layers, LaterLayers, Composite, CompositeJpeg };
 
 // A PSP file (format version 5) of depth bits a pixel: true colour, or
 // paletted (index 0 the left colour, 1 the right).
 QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::Layers) {
   QByteArray bytes("Paint Shop Pro Image File\n\x1a\0\0\0\0\0", 32);
-  putLe(bytes, 5, 2);
+  putLe(bytes, layout == TPspLayout::LaterLayers ? 10 : 5, 2);
   putLe(bytes, 0, 2);
+  const quint32 colours = depth < 32 ? 1u << depth : 0;
   QByteArray attributes;
   putLe(attributes, 46, 4);
   putLe(attributes, kWidth, 4);
@@ -152,7 +161,7 @@ QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::
   putLe(attributes, static_cast<quint32>(compression), 2);
   putLe(attributes, static_cast<quint32>(depth), 2);
   putLe(attributes, 1, 2);
-  putLe(attributes, 1u << depth, 4);
+  putLe(attributes, colours, 4);
   attributes += char(0);
   putLe(attributes, kWidth * kHeight * 3, 4);
   putLe(attributes, 0, 4);
@@ -178,7 +187,7 @@ QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::
     putLe(composite, static_cast<quint32>(depth), 2);
     putLe(composite, static_cast<quint32>(compression), 2);
     putLe(composite, 1, 2);
-    putLe(composite, 1u << depth, 4);
+    putLe(composite, colours, 4);
     putLe(composite, 0, 2);  // the composite, not a thumbnail
     bank += pspBlock(17, composite);
     if (layout == TPspLayout::Composite) {
@@ -221,9 +230,10 @@ QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::
   putLe(length, static_cast<quint32>(info.size()), 4);
   info.replace(0, 4, length);
   layer += info;
+  if (layout == TPspLayout::LaterLayers) layer += pspBlock(0x21, QByteArray(4, '\0'));
   putLe(layer, 8, 4);
   putLe(layer, 1, 2);
-  putLe(layer, depth == 24 ? 3 : 1, 2);
+  putLe(layer, depth >= 24 ? 3 : 1, 2);
   layer += pspChannels(compression, depth, 0);
   bytes += pspBlock(3, pspBlock(4, layer));
   return bytes;
@@ -314,6 +324,8 @@ const TFormatCase kFormats[] = {
     {"PSP, raw", "psp", [] { return psp(0); }, true},
     {"PSP, runs", "psp", [] { return psp(1); }, true},
     {"PSP, deflate", "psp", [] { return psp(2); }, true},
+    {"PSP of 16 bits a channel", "psp", [] { return psp(2, 48); }, true},
+    {"PSP of a later version", "psp", [] { return psp(1, 24, TPspLayout::LaterLayers); }, true},
     {"PSP of 2 colours", "psp", [] { return psp(0, 1); }, true},
     {"PSP of 16 colours, runs", "psp", [] { return psp(1, 4); }, true},
     {"PSP of 256 colours, deflate", "psp", [] { return psp(2, 8); }, true},
