@@ -26,6 +26,7 @@ enum TBlock : quint16 { kImageBlock = 0, kPaletteBlock = 2, kLayerStartBlock = 3
 enum TCompression : quint16 { kNone = 0, kRle = 1, kDeflate = 2, kJpeg = 3 };
 enum TBitmap : quint16 { kImageBitmap = 0, kTransparencyMask = 1, kCompositeBitmap = 8, kCompositeMask = 9 };
 enum TCompositeType : quint16 { kComposite = 0, kThumbnail = 1 };
+enum TLayerType : quint8 { kRasterLayer = 1, kFloatingSelection = 2 };
 
 using TFailure = TReadFailure;
 
@@ -249,7 +250,7 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   } else {
     (void)in.take(256);
   }
-  (void)in.u8();  // type
+  const quint8 type = in.u8();
   (void)rect(in);
   const TRect saved = rect(in);
   const quint8 opacity = in.u8();
@@ -257,6 +258,9 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   const bool visible = in.u8() != 0;
   int channels = 0;
   if (major >= 4) {
+    // Only raster layers (and a floating selection) hold pixels; vector,
+    // adjustment and group layers show in the composite image.
+    if (type != kRasterLayer && type != kFloatingSelection) return;
     in.skipTo(infoEnd);
     // Later versions put a block of their own before the bitmap chunk.
     if (in.atBlock()) (void)in.block(major);
@@ -390,6 +394,7 @@ QImage decode(const QByteArray& file) {
   bool layered = false;
   QImage composite;
   QString compositeFailure;
+  QString layersFailure;
   // Bytes after a readable picture that are no block end the file.
   const auto next = [&]() -> std::optional<std::pair<quint16, TReader>> {
     try {
@@ -423,9 +428,14 @@ QImage decode(const QByteArray& file) {
         break;
       case kLayerStartBlock:
         if (canvas.isNull()) throw TFailure{tr("the layers come before the picture's attributes")};
-        while (auto layer = body.block(major))
-          if (layer->first == kLayerBlock) drawLayer(layer->second, major, image, palette, canvas);
-        layered = true;
+        // Layers that cannot be read leave the composite to show the picture.
+        try {
+          while (auto layer = body.block(major))
+            if (layer->first == kLayerBlock) drawLayer(layer->second, major, image, palette, canvas);
+          layered = true;
+        } catch (const TFailure& failure) {
+          layersFailure = failure.why;
+        }
         break;
       case kCompositeBankBlock:
         if (canvas.isNull()) throw TFailure{tr("the layers come before the picture's attributes")};
@@ -449,6 +459,7 @@ QImage decode(const QByteArray& file) {
     return flat;
   }
   if (layered) return canvas.convertToFormat(QImage::Format_RGB32);
+  if (!layersFailure.isEmpty()) throw TFailure{layersFailure};
   if (!compositeFailure.isEmpty()) throw TFailure{compositeFailure};
   throw TFailure{tr("the file holds no layers")};
 }

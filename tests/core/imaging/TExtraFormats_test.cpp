@@ -142,8 +142,9 @@ QByteArray pspChannels(int compression, int depth, int bitmap) {
 }
 
 // Where a PSP file keeps its picture: raster layers (of format version 5,
-// or of a later one with a block before each layer's bitmap chunk), or only
-// the composite image (as channels, or as a JPEG).
+// or of a later one with a vector layer first and a block before each
+// raster layer's bitmap chunk), or only the composite image (as channels,
+// or as a JPEG).
 enum class TPspLayout { Layers, LaterLayers, Composite, CompositeJpeg };
 
 // A PSP file (format version 5) of depth bits a pixel: true colour, or
@@ -215,7 +216,7 @@ QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::
   putLe(info, 0, 4);  // its length, filled in below
   putLe(info, 4, 2);
   info += "Base";
-  info += char(1);
+  info += char(1);  // a raster layer
   for (int r = 0; r < 2; ++r) {
     putLe(info, 0, 4);
     putLe(info, 0, 4);
@@ -235,7 +236,15 @@ QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::
   putLe(layer, 1, 2);
   putLe(layer, depth >= 24 ? 3 : 1, 2);
   layer += pspChannels(compression, depth, 0);
-  bytes += pspBlock(3, pspBlock(4, layer));
+  QByteArray layers = pspBlock(4, layer);
+  if (layout == TPspLayout::LaterLayers) {
+    // A vector layer: its information chunk, then shapes (here bytes
+    // that are no bitmap chunk).
+    QByteArray vector = info;
+    vector[4 + 2 + 4] = char(3);
+    layers = pspBlock(4, vector + pspBlock(13, QByteArray(12, '\x7f'))) + layers;
+  }
+  bytes += pspBlock(3, layers);
   return bytes;
 }
 
