@@ -16,7 +16,7 @@ QString tr(const char* text) { return QCoreApplication::translate("TRlaImage", t
 constexpr int kHeaderSize = 740;
 // Byte offsets of the header's fields used here.
 constexpr int kActiveWindow = 8;  // left, right, bottom, top
-constexpr int kStorageType = 18;  // 0: integer channels; 4: floating point
+constexpr int kStorageType = 18;  // 0 bytes, 1 words, 2 double words, 4 floating point
 constexpr int kChannels = 20;
 constexpr int kMattes = 22;
 constexpr int kRevision = 26;
@@ -58,13 +58,17 @@ QImage decode(const QByteArray& file) {
   const int height = field(file, kActiveWindow + 6) - field(file, kActiveWindow + 4) + 1;
   if (static_cast<qint64>(width) * height > TFormatSupport::kMaxPicturePixels)
     throw TFailure{tr("the picture is too large (%1 x %2)").arg(width).arg(height)};
-  if (field(file, kStorageType) != 0) throw TFailure{tr("floating-point channels are not read")};
+  const int storage = field(file, kStorageType);
+  if (storage < 0 || storage > 2) throw TFailure{tr("floating-point channels are not read")};
   const int channels = field(file, kChannels);
   // Files older than the current revision leave the depth out: eight bits.
   int bits = be16(file, kRevision) == kCurrentRevision ? field(file, kBitsPerChannel) : 8;
   if (bits == 0) bits = 8;
-  if (bits < 1 || bits > 16) throw TFailure{tr("channels of %1 bits are not read").arg(bits)};
-  const int sampleBytes = bits > 8 ? 2 : 1;
+  if (bits < 1 || bits > 32) throw TFailure{tr("channels of %1 bits are not read").arg(bits)};
+  // The storage names the sample's size; some writers leave it at bytes for
+  // deeper samples, whose bits then tell.
+  const int sampleBytes = storage == 1 ? 2 : storage == 2 ? 4 : bits > 16 ? 4 : bits > 8 ? 2 : 1;
+  if (bits > sampleBytes * 8) throw TFailure{tr("channels of %1 bits are not read").arg(bits)};
   const int colours = channels >= 3 ? 3 : 1;
   const qint64 table = kHeaderSize + 4LL * height;
   if (file.size() < table) throw TFailure{tr("the file is cut short")};
@@ -75,7 +79,7 @@ QImage decode(const QByteArray& file) {
   QByteArray planes(lineBytes * colours, Qt::Uninitialized);
   auto* plane = reinterpret_cast<unsigned char*>(planes.data());
   const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
-  const int most = (1 << bits) - 1;
+  const quint32 most = bits < 8 ? (1u << bits) - 1 : 255;  // of a shallow sample
   for (int row = 0; row < height; ++row) {
     qint64 at = be32(file, kHeaderSize + 4LL * row);
     if (at < table || at >= file.size()) throw TFailure{tr("a scanline's offset lies outside the file")};
@@ -88,14 +92,16 @@ QImage decode(const QByteArray& file) {
       at += length;
     }
     // Scanlines run from the bottom up; a deeper sample is stored as its
-    // byte planes, the most significant first.
+    // byte planes, the most significant first, and shown by its top 8 bits.
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(height - 1 - row));
     for (int x = 0; x < width; ++x) {
       int level[3];
       for (int c = 0; c < colours; ++c) {
         const unsigned char* samples = plane + c * lineBytes;
-        const int value = sampleBytes == 1 ? samples[x] : samples[x] << 8 | samples[width + x];
-        level[c] = bits == 8 ? value : qMin(value, most) * 255 / most;
+        quint32 value = 0;
+        for (int b = 0; b < sampleBytes; ++b) value = value << 8 | samples[b * width + x];
+        level[c] = bits >= 8 ? static_cast<int>(qMin<quint32>(value >> (bits - 8), 255))
+                             : static_cast<int>(qMin(value, most) * 255 / most);
       }
       line[x] = colours == 3 ? qRgb(level[0], level[1], level[2]) : qRgb(level[0], level[0], level[0]);
     }

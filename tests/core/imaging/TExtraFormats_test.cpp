@@ -261,7 +261,7 @@ QByteArray rla(int bits) {
     putBe(header, kHeight - 1, 2);
   }
   putBe(header, 1, 2);  // frame
-  putBe(header, 0, 2);  // storage: integers
+  putBe(header, bits == 8 ? 0 : 1, 2);  // storage: bytes or words
   putBe(header, 3, 2);  // channels
   putBe(header, 0, 2);  // mattes
   putBe(header, 0, 2);  // auxiliary
