@@ -4,6 +4,7 @@
 #include "catalog/TCatalogKeywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,20 +12,32 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// A catalog in home/cat/ holding home/pics/NAME, a dark cyan picture of
+// size added with the keyword "Harbour"; the arguments that open it.
+QStringList catalogWithPicture(TTestDir& home, const QString& name, QSize size) {
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  makeCatalog(home, catalog);
+  QDir().mkpath(home.file(QStringLiteral("pics")));
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  EXPECT_TRUE(image.save(home.file(QStringLiteral("pics/") + name), nullptr, 90));
+  const QStringList base{QStringLiteral("--catalog"), catalog};
+  EXPECT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+  return base;
+}
+
+}  // namespace
+
 // From a shell: a catalogued picture converted with its entry copied, a
 // taken name refused without --overwrite, unsafe or unwritable requests
 // refused before anything is written, and the replace mode in place.
 TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
   TTestDir home;
   const QString catalog = home.file(QStringLiteral("cat/"));
-  makeCatalog(home, catalog);
-  QDir().mkpath(home.file(QStringLiteral("pics")));
   const QString picture = home.file(QStringLiteral("pics/a.jpg"));
-  QImage image(640, 480, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  ASSERT_TRUE(image.save(picture, "JPEG", 90));
-  const QStringList base{QStringLiteral("--catalog"), catalog};
-  ASSERT_EQ(runCli(base + QStringList{"add", home.file(QStringLiteral("pics")), "--keyword", "Harbour"}).exitCode, 0);
+  const QStringList base = catalogWithPicture(home, QStringLiteral("a.jpg"), QSize(640, 480));
 
   const QString out = home.file(QStringLiteral("out"));
   const QStringList convert = base + QStringList{"convert", picture, "--to", "png", "--resize", "320x", "--out", out};
@@ -84,4 +97,35 @@ TEST(CliConvert, ConvertsCopiesEntriesAndRefusesWhatWouldLoseAFile) {
   EXPECT_EQ(QImage(picture).size(), QSize(480, 640));
   EXPECT_EQ(QDir(home.file(QStringLiteral("pics"))).entryList(QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("a.jpg")});
+}
+
+// A file kept inside the catalog, named by its entry: converted from the
+// catalog's copy, its entry following the output and its picture written
+// back to its folder first.
+TEST(CliConvert, AStoredFileIsConvertedAndItsEntryFollows) {
+  TTestDir home;
+  const QString catalog = home.file(QStringLiteral("cat/"));
+  const QString picture = home.file(QStringLiteral("pics/kept.png"));
+  const QStringList base = catalogWithPicture(home, QStringLiteral("kept.png"), QSize(64, 48));
+  const QByteArray bytes = TestFiles::read(picture);
+  ASSERT_EQ(runCli(base + QStringList{"store", picture}).exitCode, 0);
+  ASSERT_TRUE(QFile::remove(picture));
+
+  const QString out = home.file(QStringLiteral("out"));
+  const CliResult r =
+      runCli(base + QStringList{"convert", picture, "--to", "jpg", "--out", out, "--entries", "follow"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString output = out + QStringLiteral("/kept.jpg");
+  EXPECT_EQ(QImage(output).size(), QSize(64, 48));
+  EXPECT_EQ(TestFiles::read(picture), bytes);
+  withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+    EXPECT_LT(data.fullNameToFileID(picture), 0);
+    int method = -1;
+    const qint64 moved = data.fullNameToFileID(output, &method);
+    ASSERT_GE(moved, 0);
+    EXPECT_EQ(method, 0);
+    const QList<TCatalogKeywords::TKeywordRow> keywords = TCatalogKeywords(data).fileKeywords(moved);
+    ASSERT_EQ(keywords.size(), 1);
+    EXPECT_EQ(keywords[0].KeywordName, QStringLiteral("Harbour"));
+  });
 }

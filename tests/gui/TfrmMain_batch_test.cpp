@@ -3,11 +3,14 @@
 // on, "stop" ends the run), and the output folder shown afterwards.
 #include "AttachedWindow.h"
 
+#include "archive/TZipArchive.h"
 #include "folders/TFoldersPage.h"
+#include "storage/TFileStorage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -32,8 +35,8 @@ struct BatchWindow : AttachedWindow {
     settle();
   }
   // Answers the batch dialog: PNG at half size into out/ with the prefix "Conv_".
-  void answerDialog(const QString& out) {
-    whenModal([out](QWidget* modal) {
+  void answerDialog(const QString& out, bool deleteOriginals = false) {
+    whenModal([out, deleteOriginals](QWidget* modal) {
       ASSERT_EQ(modal->objectName(), QStringLiteral("dlgBatchConversion"));
       modal->findChild<QRadioButton*>(QStringLiteral("rbResizePercent"))->setChecked(true);
       modal->findChild<QSpinBox*>(QStringLiteral("edtWidthPercent"))->setValue(50);
@@ -41,6 +44,7 @@ struct BatchWindow : AttachedWindow {
       auto* format = modal->findChild<QComboBox*>(QStringLiteral("cmbSaveFormat"));
       format->setCurrentIndex(format->findData(QByteArray("png")));
       modal->findChild<QLineEdit*>(QStringLiteral("edtSaveFolder"))->setText(out);
+      modal->findChild<QCheckBox*>(QStringLiteral("cbDeleteOriginal"))->setChecked(deleteOriginals);
       EXPECT_EQ(modal->findChild<QLineEdit*>(QStringLiteral("edtSaveName"))->text(), QStringLiteral("Conv_"));
       static_cast<QDialog*>(modal)->accept();
     });
@@ -95,6 +99,74 @@ TEST(TfrmMainBatch, ConvertsTheChosenFilesAsksOnAFailureAndShowsTheFolder) {
       << qPrintable(w.prompter.shown().last());
   EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), 6);
   EXPECT_EQ(w.files.size(), QDir(w.dir.file(QStringLiteral("pics"))).entryList(QDir::Files).size());
+}
+
+// A file kept inside the catalog, chosen in the Database list: converted
+// from the catalog's copy, its entry moved to the new file as answered, the
+// stored picture written back to its folder first.
+TEST(TfrmMainBatch, AStoredFilesEntryMovesToTheConvertedFile) {
+  BatchWindow w;
+  const QString source = w.files.first();
+  const QByteArray bytes = TestFiles::read(source);
+  ASSERT_GE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))), 0);
+  ASSERT_TRUE(w.catalog.insertFileIntoDB(source));
+  const qint64 fileID = w.catalog.fullNameToFileID(source);
+  ASSERT_TRUE(TFileStorage(w.catalog).changeStorageMethod(fileID, TFileStorage::kStored).isOk());
+  QFile::remove(source);
+  w.window.displayAllDBFiles();
+  settle();
+  auto* database = w.window.findChild<QTableView*>(QStringLiteral("grdSearch"));
+  ASSERT_NE(database, nullptr);
+  database->setFocus();
+  database->selectAll();
+  settle();
+
+  const QString out = w.dir.file(QStringLiteral("out"));
+  w.answerDialog(out);
+  w.prompter.expectChoice(QStringLiteral("What do you want to do with the entries of the old files?"), 2);
+  w.prompter.expect(QStringLiteral("Show the folder"), TPrompter::Reply::No);
+  ASSERT_TRUE(w.window.commands().run(QStringLiteral("actBatchConversion")));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  const QString output = out + QStringLiteral("/Conv_a.png");
+  EXPECT_EQ(QImage(output).size(), QSize(4, 4));
+  int method = -1;
+  EXPECT_EQ(w.catalog.fullNameToFileID(output, &method), fileID);
+  EXPECT_EQ(method, TFileStorage::kLinked);
+  EXPECT_EQ(TestFiles::read(source), bytes);
+  EXPECT_LT(w.catalog.fullNameToFileID(source), 0);
+}
+
+// Members of a ZIP archive listed in the Folders tab: converted from copies,
+// named after the members; with "Delete Original Image" the archive keeps
+// them and the end says so; they have no entries, so none is asked about.
+TEST(TfrmMainBatch, ConvertsTheMembersOfAZipArchiveAndKeepsThem) {
+  BatchWindow w;
+  ASSERT_GE(w.catalog.insertpath(w.dir.file(QStringLiteral("pics/"))), 0);
+  const QString zip = w.dir.file(QStringLiteral("pics/holiday.zip"));
+  TNullProgress progress;
+  ASSERT_TRUE(TZipArchive(zip).add({w.files[0], w.files[1]}, progress, w.prompter, TZipArchive::Overwrite::Skip).status);
+  const QByteArray archive = TestFiles::read(zip);
+  w.window.foldersPage().selectFolderInTree(zip);
+  settle();
+  w.selectAll();
+
+  const QString out = w.dir.file(QStringLiteral("out"));
+  w.answerDialog(out, true);
+  w.prompter.expect(QStringLiteral("Move the 2 original files to the Trash"), TPrompter::Reply::Yes);
+  w.prompter.expect(QStringLiteral("Show the folder"), TPrompter::Reply::No);
+  ASSERT_TRUE(w.window.commands().run(QStringLiteral("actBatchConversion")));
+  settle();
+  EXPECT_EQ(w.prompter.pending(), 0);
+  for (const char* name : {"a", "b"}) {
+    EXPECT_EQ(QImage(out + QStringLiteral("/Conv_%1.png").arg(QLatin1String(name))).size(), QSize(4, 4)) << name;
+    EXPECT_LT(w.catalog.fullNameToFileID(out + QStringLiteral("/Conv_%1.png").arg(QLatin1String(name))), 0);
+  }
+  EXPECT_TRUE(w.prompter.shown().last().contains(QStringLiteral("2 of 2 files were converted")))
+      << qPrintable(w.prompter.shown().last());
+  EXPECT_TRUE(w.prompter.shown().last().contains(QStringLiteral("holiday.zip/a.png is kept")))
+      << qPrintable(w.prompter.shown().last());
+  EXPECT_EQ(TestFiles::read(zip), archive);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include "commands/TCliSession.h"
 #include "imaging/TBatchConvert.h"
 #include "platform/TQuitSignals.h"
+#include "storage/TFileStorage.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -88,13 +91,28 @@ int convert(TCliContext& context, const TCliArguments& arguments) {
     return kExitFailed;
   }
 
-  QStringList sources;
-  for (const QString& file : arguments.positional()) sources.append(TCliSession::absolute(file));
+  // A file kept inside the catalog is named by its entry and read from a
+  // private copy of its stored bytes.
+  QList<TBatchConvert::TSource> sources;
+  QStringList temporaries;
+  for (const QString& file : arguments.positional()) {
+    const QString name = TCliSession::absolute(file);
+    int method = -1;
+    const qint64 fileID = QFileInfo::exists(name) ? -1 : data.fullNameToFileID(name, &method);
+    QString copy;
+    if (fileID >= 0 && method == TFileStorage::kStored && TFileStorage(data).extractTemporaryBlob(fileID, copy)) {
+      temporaries.append(copy);
+      sources.append({copy, name, true});
+    } else {
+      sources.append({name, {}, false});
+    }
+  }
   // Ctrl+C stops the run between pictures; outputs are whole or absent.
   TQuitSignals quitSignals;
   QObject::connect(&quitSignals, &TQuitSignals::quitRequested, &quitSignals, [&context] { context.progress.requestCancel(); });
   TBatchConvert batch(&data, context.progress);
   const TBatchConvert::TReport report = batch.run(sources, options);
+  for (const QString& copy : temporaries) QFile::remove(copy);
 
   QJsonArray results;
   for (const TBatchConvert::TFileResult& file : report.files) {
@@ -162,7 +180,9 @@ const TCliCommand kConvert(
          "spelling) is refused unless --overwrite is given, which then replaces the\n"
          "picture and keeps its entry. GIF and PCX cannot be written.\n"
          "--entries copy gives the output an entry with the file's keywords,\n"
-         "description and fields. --delete-originals moves a file to the Trash only\n"
+         "description and fields. A file kept inside the catalog is named by its entry\n"
+         "and read from the catalog; when its entry follows, its picture is first\n"
+         "written back to its folder. --delete-originals moves a file to the Trash only\n"
          "after its output is in place and its entry followed; a catalogued file whose\n"
          "entry was left with it is kept.\n"
          "Exit status: 0 all converted, 1 some failed or the run was cancelled, 2 none.\n"),

@@ -11,6 +11,7 @@
 #include "imaging/TPictureDecoder.h"
 #include "imaging/TPictureSaver.h"
 #include "platform/TTrash.h"
+#include "storage/TFileStorage.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -386,42 +387,62 @@ TBatchConvert::TFileResult TBatchConvert::convertOne(const TSource& from, const 
 }
 
 QString TBatchConvert::finish(TFileResult& result, const TSource& source, const TOptions& options) {
-  // A copy of a file kept inside the catalog or in an archive is the
-  // program's own: the original and its entry stay as they are.
-  if (source.privateCopy)
-    return options.deleteOriginals ? tr("written; %1 is kept, as it is inside the catalog or an archive").arg(result.source)
-                                   : QString();
-  const bool replaced = TFileChecksum::sameFile(result.source, result.output);
-  bool keepSource = replaced || !options.deleteOriginals;
+  // The user's own original: the source file, or what a private copy was
+  // made from (a file kept inside the catalog, an archive member), which is
+  // never removed from where it is kept.
+  QString original = result.source;
+  bool onDisk = !source.privateCopy;
+  if (mData && source.privateCopy && options.entries == Entries::Follow) {
+    int method = -1;
+    const qint64 fileID = mData->fullNameToFileID(original, &method);
+    const std::optional<TdmCatalogData::TFileEntry> entry =
+        fileID >= 0 && method == TFileStorage::kStored ? mData->fileEntry(fileID) : std::nullopt;
+    if (entry) {
+      // The entry leaves its stored bytes for the new file: they are first
+      // written back to the entry's folder (or, when that is gone, beside the
+      // new file), so the original is never lost.
+      const QString folder = QFileInfo(entry->Path).isDir() ? QString() : QFileInfo(result.output).absolutePath();
+      if (const TStatus status = TFileStorage(*mData).extract(fileID, folder); !status)
+        return tr("written, but the catalog's copy of %1 could not be written to a folder, so its entry stays: %2")
+            .arg(original, status.message());
+      const std::optional<TdmCatalogData::TFileEntry> extracted = mData->fileEntry(fileID);
+      if (!extracted) return tr("written, but the entry of %1 is gone from the catalog").arg(original);
+      original = extracted->fullName();
+      onDisk = true;
+    }
+  }
+  const bool replaced = onDisk && TFileChecksum::sameFile(original, result.output);
+  const bool keepSource = replaced || !options.deleteOriginals || !onDisk;
   if (mData) {
     TPictureSaver saver(mData);
-    const qint64 fileID = mData->fullNameToFileID(result.source);
+    const qint64 fileID = mData->fullNameToFileID(original);
     // The user asked for the entry to go along: its folder becomes a source
     // folder when it is not one yet.
     const QString folder = QFileInfo(result.output).absolutePath() + u'/';
     if (!replaced && fileID >= 0 && options.entries != Entries::Leave && mData->pathToPathID(folder) < 0 &&
         mData->insertpath(folder) < 0)
-      return tr("written, but its folder could not be added to the catalog; %1 is kept").arg(result.source);
+      return tr("written, but its folder could not be added to the catalog; %1 is kept").arg(original);
     if (replaced) {
-      if (const TStatus status = saver.follow(result.source); !status) return status.message();
+      if (const TStatus status = saver.follow(original); !status) return status.message();
     } else if (fileID >= 0 && options.entries == Entries::Follow) {
       if (mData->updateFullNameReference(fileID, result.output, true) != toInt(TModalResult::Yes))
-        return tr("written, but its catalog entry could not follow it; %1 is kept").arg(result.source);
+        return tr("written, but its catalog entry could not follow it; %1 is kept").arg(original);
       if (const TStatus status = saver.follow(result.output); !status) return status.message();
     } else if (fileID >= 0 && options.entries == Entries::Copy) {
       const qint64 copyID = mData->copyDBRecord(fileID, result.output) ? mData->fullNameToFileID(result.output) : -1;
       if (copyID < 0 || !mData->assignFieldsToFileID(copyID, mData->getCurrentFields(fileID, false)))
-        return tr("written, but its catalog entry could not be copied; %1 is kept").arg(result.source);
+        return tr("written, but its catalog entry could not be copied; %1 is kept").arg(original);
     }
     // An entry still at the source (left, or copied) would be left behind.
-    if (!keepSource && mData->fullNameToFileID(result.source) >= 0)
-      return tr("written; %1 is kept, as its catalog entry stays with it (--entries follow moves it)")
-          .arg(result.source);
+    if (!keepSource && mData->fullNameToFileID(original) >= 0)
+      return tr("written; %1 is kept, as its catalog entry stays with it (--entries follow moves it)").arg(original);
   }
   if (!keepSource) {
-    if (const TStatus status = TTrash::moveToTrash(result.source); !status)
-      return tr("written, but %1 could not be deleted: %2").arg(result.source, status.message());
+    if (const TStatus status = TTrash::moveToTrash(original); !status)
+      return tr("written, but %1 could not be deleted: %2").arg(original, status.message());
   }
+  if (!onDisk && options.deleteOriginals)
+    return tr("written; %1 is kept, as it is inside the catalog or an archive").arg(original);
   return {};
 }
 

@@ -75,8 +75,10 @@ class TBatchConvert {
 
   // A picture to convert: the file read, and (for a private copy of a file
   // kept inside the catalog or of an archive member) the name it is known
-  // by, which names the output and the overlay's file. A private copy is
-  // never deleted, and no entry follows it.
+  // by, which names the output, the overlay's file and the entry. A private
+  // copy is never deleted. An entry follows or is copied as for any file; a
+  // stored entry that follows first has its bytes written back to its
+  // folder, where that file then counts as the original.
   struct TSource {
     QString file;
     QString name;  // empty: file

@@ -2,6 +2,7 @@
 
 #include "TAutodeskImage.h"
 #include "TPspImage.h"
+#include "TRlaImage.h"
 
 #include "formats/TExtraFormats.h"
 #include "formats/TFormatSupport.h"
@@ -31,17 +32,6 @@ bool looksLikeSgi(const QByteArray& bytes) {
 
 // Photo-CD: the overview pack's "PCD_" at 2048.
 bool looksLikePhotoCd(const QByteArray& bytes) { return bytes.size() > 2052 && bytes.mid(2048, 4) == "PCD_"; }
-
-// RLA has no magic number: a 740-byte header whose active window has a size
-// and whose channel counts are sane.
-bool looksLikeRla(const QByteArray& bytes) {
-  if (bytes.size() < 740) return false;
-  const auto field = [&](int index) { return static_cast<qint16>(be16(bytes, index * 2)); };
-  const int width = field(5) - field(4) + 1;
-  const int height = field(7) - field(6) + 1;
-  const int channels = field(10), mattes = field(11);
-  return width > 0 && height > 0 && channels >= 1 && channels <= 4 && mattes >= 0 && mattes <= 4;
-}
 
 // Dr. Halo CUT: a width, a height and a zero word, then run-coded lines.
 bool looksLikeCut(const QByteArray& bytes) {
@@ -112,7 +102,10 @@ TResult read(const QByteArray& bytes, QStringView extension) {
     case TExtraFormats::TKind::PhotoCd:
       return looksLikePhotoCd(bytes) ? readWithCoder(bytes, "PCD") : TResult{};
     case TExtraFormats::TKind::Rla:
-      return looksLikeRla(bytes) ? readWithCoder(bytes, "RLA") : TResult{};
+      // The library's own RLA coder refuses any picture of more than one
+      // scanline: ours reads them.
+      if (!TRlaImage::looksLike(bytes)) return {};
+      return fromOwnReader(TRlaImage::read(bytes, &error), error);
     case TExtraFormats::TKind::DrHalo:
       return looksLikeCut(bytes) ? readWithCoder(bytes, "CUT") : TResult{};
     case TExtraFormats::TKind::Autodesk:

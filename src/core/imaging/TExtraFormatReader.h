@@ -6,10 +6,10 @@
 #include <QStringView>
 
 // Reads the further picture formats of formats/TExtraFormats: SGI, Photo-CD,
-// RLA, Dr. Halo CUT and fax through the image library, each by its own coder
+// Dr. Halo CUT and fax through the image library, each by its own coder
 // named here (the library never guesses from the content), within resource
-// limits set before its first use; Autodesk and PSP pictures through the
-// readers of this folder. Photoshop files stay with TPsdComposite. Any thread.
+// limits set before its first use; Autodesk, RLA and PSP pictures through
+// the readers of this folder. Photoshop files stay with TPsdComposite. Any thread.
 namespace TExtraFormatReader {
 
 enum class TOutcome { Read, Failed, NotThisFormat };

@@ -217,6 +217,12 @@ std::vector<TTaps> lanczosTaps(int from, int count) {
   return taps;
 }
 
+// A filtered level as a byte, rounded to the nearest; without a library
+// call, as the filters do this for every sample.
+int filteredLevel(float v) {
+  return v <= 0.0f ? 0 : v >= 255.0f ? 255 : static_cast<int>(v + 0.5f);
+}
+
 QImage lanczosRows(const QImage& source, int width) {
   QImage result(width, source.height(), QImage::Format_RGB32);
   if (result.isNull()) return {};
@@ -234,7 +240,7 @@ QImage lanczosRows(const QImage& source, int width) {
           b += w * qBlue(*p);
           ++p;
         }
-        out[i] = qRgb(clamp255(r), clamp255(g), clamp255(b));
+        out[i] = qRgb(filteredLevel(r), filteredLevel(g), filteredLevel(b));
       }
     }
   });
@@ -246,21 +252,23 @@ QImage lanczosColumns(const QImage& source, int height) {
   if (result.isNull()) return {};
   const std::vector<TTaps> taps = lanczosTaps(source.height(), height);
   inParallel(height, [&](int first, int end) {
-    std::vector<float> sums(static_cast<size_t>(source.width()) * 3);
+    const int width = source.width();
+    std::vector<float> sums(static_cast<size_t>(width) * 3);
     for (int i = first; i < end; ++i) {
       std::fill(sums.begin(), sums.end(), 0.0f);
       int y = taps[i].first;
       for (const float w : taps[i].weights) {
         const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y++));
-        for (int x = 0; x < source.width(); ++x) {
-          sums[x * 3] += w * qRed(in[x]);
-          sums[x * 3 + 1] += w * qGreen(in[x]);
-          sums[x * 3 + 2] += w * qBlue(in[x]);
+        float* sum = sums.data();
+        for (int x = 0; x < width; ++x, sum += 3) {
+          sum[0] += w * qRed(in[x]);
+          sum[1] += w * qGreen(in[x]);
+          sum[2] += w * qBlue(in[x]);
         }
       }
       auto* out = reinterpret_cast<QRgb*>(result.scanLine(i));
-      for (int x = 0; x < source.width(); ++x)
-        out[x] = qRgb(clamp255(sums[x * 3]), clamp255(sums[x * 3 + 1]), clamp255(sums[x * 3 + 2]));
+      for (int x = 0; x < width; ++x)
+        out[x] = qRgb(filteredLevel(sums[x * 3]), filteredLevel(sums[x * 3 + 1]), filteredLevel(sums[x * 3 + 2]));
     }
   });
   return result;

@@ -75,7 +75,8 @@ QImage read(const QByteArray& file, QString* error) {
       !in.number(4, height) || !in.number(4, width) || !in.number(2, depth) || !in.number(2, mode))
     return fail(tr("the file is not a layered image file or is cut short"));
   if (version != 1 && version != 2) return fail(tr("unknown version %1 of the layered image format").arg(version));
-  if (depth != 8) return fail(tr("only 8 bits a channel can be shown; this file has %1").arg(depth));
+  if (depth != 8 && depth != 16)
+    return fail(tr("only 8 and 16 bits a channel can be shown; this file has %1").arg(depth));
   if (mode != kModeGrey && mode != kModeRgb)
     return fail(tr("only grey and RGB pictures can be shown; this file has colour mode %1").arg(mode));
   const quint64 colours = mode == kModeRgb ? 3 : 1;
@@ -95,16 +96,19 @@ QImage read(const QByteArray& file, QString* error) {
   if (compression > 1) return fail(tr("the merged picture is compressed in a way that cannot be read"));
 
   const auto w = static_cast<qint64>(width), h = static_cast<qint64>(height);
+  // A row of 16-bit samples holds each one's high byte first: that byte is shown.
+  const int sampleBytes = static_cast<int>(depth / 8);
+  const qint64 rowBytes = w * sampleBytes;
   if (w * h > kMaxPixels) return fail(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
   // Room for the claimed rows before any memory is set aside for them.
-  const qint64 leastBytes = compression == 0 ? static_cast<qint64>(colours) * w * h
+  const qint64 leastBytes = compression == 0 ? static_cast<qint64>(colours) * rowBytes * h
                                              : static_cast<qint64>(channels) * h * (version == 2 ? 4 : 2);
   if (in.remaining() < leastBytes) return fail(tr("the file is cut short"));
   QImage image(static_cast<int>(w), static_cast<int>(h), mode == kModeRgb ? QImage::Format_RGB888
                                                                           : QImage::Format_Grayscale8);
   if (image.isNull()) return fail(tr("the picture is too large (%1 x %2)").arg(width).arg(height));
   const int step = mode == kModeRgb ? 3 : 1;
-  QByteArray row(w, Qt::Uninitialized);
+  QByteArray row(rowBytes, Qt::Uninitialized);
   auto* plain = reinterpret_cast<uchar*>(row.data());
 
   // Packed rows list their byte counts first, for every row of every channel.
@@ -116,16 +120,16 @@ QImage read(const QByteArray& file, QString* error) {
     for (qint64 y = 0; y < h; ++y) {
       const uchar* source = in.at();
       if (compression == 0) {
-        if (!in.skip(w)) return fail(tr("the file is cut short"));
-        std::copy(source, source + w, plain);
+        if (!in.skip(rowBytes)) return fail(tr("the file is cut short"));
+        std::copy(source, source + rowBytes, plain);
       } else {
         const uchar* entry = counts + (static_cast<qint64>(channel) * h + y) * countSize;
         qint64 packed = 0;
         for (int i = 0; i < countSize; ++i) packed = packed << 8 | entry[i];
-        if (!in.skip(packed) || !unpackRow(source, packed, plain, w)) return fail(tr("the file is cut short or damaged"));
+        if (!in.skip(packed) || !unpackRow(source, packed, plain, rowBytes)) return fail(tr("the file is cut short or damaged"));
       }
       uchar* line = image.scanLine(static_cast<int>(y));
-      for (qint64 x = 0; x < w; ++x) line[x * step + static_cast<qint64>(channel)] = plain[x];
+      for (qint64 x = 0; x < w; ++x) line[x * step + static_cast<qint64>(channel)] = plain[x * sampleBytes];
     }
   }
   return image;

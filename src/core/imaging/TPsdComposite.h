@@ -5,8 +5,8 @@
 #include <QString>
 
 // Reads the merged picture a layered image file keeps after its layers
-// (8 bits a channel, grey or RGB; an extra alpha channel is dropped). Layers
-// themselves are never read. Any thread.
+// (8 or 16 bits a channel, grey or RGB; an extra alpha channel is dropped).
+// Layers themselves are never read. Any thread.
 namespace TPsdComposite {
 
 // True when the bytes start like such a file.

@@ -1,5 +1,7 @@
 #include "TPspImage.h"
 
+#include "TReadFailure.h"
+
 #include "formats/TFormatSupport.h"
 
 #include <QCoreApplication>
@@ -19,13 +21,14 @@ constexpr char kSignature[] = "Paint Shop Pro Image File\n\x1a\0\0\0\0";  // 32 
 constexpr int kSignatureSize = 32;
 constexpr char kBlockMagic[] = "~BK";  // with its zero: four bytes
 
-enum TBlock : quint16 { kImageBlock = 0, kPaletteBlock = 2, kLayerStartBlock = 3, kLayerBlock = 4, kChannelBlock = 5 };
+enum TBlock : quint16 { kImageBlock = 0, kPaletteBlock = 2, kLayerStartBlock = 3, kLayerBlock = 4, kChannelBlock = 5,
+                       kCompositeBankBlock = 16, kCompositeAttributesBlock = 17, kJpegBlock = 18 };
 enum TCompression : quint16 { kNone = 0, kRle = 1, kDeflate = 2, kJpeg = 3 };
-enum TBitmap : quint16 { kImageBitmap = 0, kTransparencyMask = 1 };
+enum TBitmap : quint16 { kImageBitmap = 0, kTransparencyMask = 1, kCompositeBitmap = 8, kCompositeMask = 9 };
+enum TCompositeType : quint16 { kComposite = 0, kThumbnail = 1 };
+enum TLayerType : quint8 { kRasterLayer = 1, kFloatingSelection = 2 };
 
-struct TFailure {
-  QString why;
-};
+using TFailure = TReadFailure;
 
 // Little-endian reading within [start, end) of the file; any read past the
 // end is a failure.
@@ -35,6 +38,8 @@ class TReader {
   qsizetype at() const { return mAt; }
   qsizetype end() const { return mEnd; }
   bool atEnd() const { return mAt >= mEnd; }
+  // Whether a block header comes next.
+  bool atBlock() const { return mEnd - mAt >= 4 && std::memcmp(mBytes.constData() + mAt, kBlockMagic, 4) == 0; }
   const char* take(qsizetype count) {
     if (count < 0 || count > mEnd - mAt) throw TFailure{tr("the file is cut short")};
     const char* data = mBytes.constData() + mAt;
@@ -97,53 +102,141 @@ TRect rect(TReader& in) {
   return r;
 }
 
-// One channel's bytes, width x height of them.
-QByteArray channelBytes(const char* data, quint32 length, quint16 compression, int width, int height) {
-  const qsizetype size = static_cast<qsizetype>(width) * height;
+// One channel's pixels, width x height bytes of them (a palette index, a
+// grey or colour level, or an opacity). Stored rows hold depth bits a pixel
+// (1 and 4: packed from the high bits down; 16: little-endian, of which the
+// high byte is kept), padded to four bytes or not.
+QByteArray channelBytes(const char* data, quint32 length, quint16 compression, int width, int height, int depth) {
+  const qsizetype packed = (static_cast<qsizetype>(width) * depth + 7) / 8;
+  const qsizetype padded = (packed + 3) / 4 * 4;
   // No more room than the coded bytes can fill: a run of two bytes gives at
-  // most 127 pixels, deflate at most 1032 bytes a byte.
+  // most 127 bytes, deflate at most 1032 bytes a byte.
   const qsizetype most = static_cast<qsizetype>(length) * (compression == kNone ? 1 : compression == kRle ? 64 : 1032);
-  if (size > most + 4 * height) throw TFailure{tr("a channel is cut short")};
-  QByteArray out(size, Qt::Uninitialized);
-  auto* q = reinterpret_cast<unsigned char*>(out.data());
+  if (packed * height > most + 4 * height) throw TFailure{tr("a channel is cut short")};
+  const qsizetype room = padded * height;
+  QByteArray rows(room, Qt::Uninitialized);
+  auto* q = reinterpret_cast<unsigned char*>(rows.data());
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const unsigned char* pEnd = p + length;
+  qsizetype produced = 0;
   switch (compression) {
-    case kNone: {
-      // Rows are padded to four bytes unless the data is exactly the pixels.
-      const qsizetype padded = (width + 3) / 4 * 4;
-      const qsizetype stride = static_cast<qsizetype>(length) >= padded * height ? padded : width;
-      if (static_cast<qsizetype>(length) < stride * (height - 1) + width) throw TFailure{tr("a channel is cut short")};
-      for (int y = 0; y < height; ++y) std::memcpy(q + y * width, p + y * stride, static_cast<size_t>(width));
-      return out;
-    }
-    case kRle: {
-      unsigned char* qEnd = q + size;
-      while (q < qEnd) {
-        if (p >= pEnd) throw TFailure{tr("a channel is cut short")};
+    case kNone:
+      produced = qMin<qsizetype>(length, room);
+      std::memcpy(q, p, static_cast<size_t>(produced));
+      break;
+    case kRle:
+      while (p < pEnd) {
         int count = *p++;
         if (count > 128) {
           count -= 128;
-          if (p >= pEnd || count > qEnd - q) throw TFailure{tr("a channel's runs are damaged")};
-          std::memset(q, *p++, static_cast<size_t>(count));
+          if (p >= pEnd || count > room - produced) throw TFailure{tr("a channel's runs are damaged")};
+          std::memset(q + produced, *p++, static_cast<size_t>(count));
         } else {
-          if (count > pEnd - p || count > qEnd - q) throw TFailure{tr("a channel's runs are damaged")};
-          std::memcpy(q, p, static_cast<size_t>(count));
+          if (count > pEnd - p || count > room - produced) throw TFailure{tr("a channel's runs are damaged")};
+          std::memcpy(q + produced, p, static_cast<size_t>(count));
           p += count;
         }
-        q += count;
+        produced += count;
       }
-      return out;
-    }
+      break;
     case kDeflate: {
-      uLongf produced = static_cast<uLongf>(size);
-      if (uncompress(q, &produced, p, length) != Z_OK || produced != static_cast<uLongf>(size))
-        throw TFailure{tr("a channel's compressed data is damaged")};
-      return out;
+      uLongf size = static_cast<uLongf>(room);
+      if (uncompress(q, &size, p, length) != Z_OK) throw TFailure{tr("a channel's compressed data is damaged")};
+      produced = static_cast<qsizetype>(size);
+      break;
     }
     default:
       throw TFailure{tr("this kind of compression (%1) is not read").arg(compression)};
   }
+  const qsizetype stride = produced >= room ? padded : packed;
+  if (produced < stride * (height - 1) + packed) throw TFailure{tr("a channel is cut short")};
+  QByteArray out(static_cast<qsizetype>(width) * height, Qt::Uninitialized);
+  auto* pixel = reinterpret_cast<unsigned char*>(out.data());
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = q + y * stride;
+    if (depth == 16) {
+      for (int x = 0; x < width; ++x) *pixel++ = row[2 * x + 1];
+      continue;
+    }
+    if (depth == 8) {
+      std::memcpy(pixel, row, static_cast<size_t>(width));
+      pixel += width;
+      continue;
+    }
+    const int perByte = 8 / depth;
+    const int mask = (1 << depth) - 1;
+    for (int x = 0; x < width; ++x)
+      *pixel++ = static_cast<unsigned char>(row[x / perByte] >> (8 - depth * (x % perByte + 1)) & mask);
+  }
+  return out;
+}
+
+// A channel block: what it holds (bitmap and channel kinds) and its pixels.
+struct TChannel {
+  quint16 bitmap = 0;
+  quint16 channel = 0;
+  QByteArray pixels;
+};
+
+TChannel readChannel(TReader& body, int major, const TAttributes& image, int width, int height) {
+  qsizetype headerEnd = 0;
+  if (major >= 4) {
+    headerEnd = body.at();
+    headerEnd += body.u32();
+  }
+  TChannel result;
+  const quint32 compressed = body.u32();
+  (void)body.u32();
+  result.bitmap = body.u16();
+  result.channel = body.u16();
+  if (major >= 4) body.skipTo(headerEnd);
+  const char* data = body.take(compressed);
+  const bool colour = result.bitmap == kImageBitmap || result.bitmap == kCompositeBitmap;
+  // Colours of a paletted picture are indexes of its depth; levels and masks
+  // are bytes, or 16-bit numbers in a picture of 16 bits a channel.
+  const int depth = colour && image.depth < 8 ? image.depth : image.depth == 48 || image.depth == 16 ? 16 : 8;
+  result.pixels = channelBytes(data, compressed, image.compression, width, height, depth);
+  return result;
+}
+
+// The picture of a layer or composite from its channels: the composite
+// channel (grey or index) or red, green and blue, and an opacity mask.
+// Null when the colour channels are missing.
+QImage assemble(const QByteArray (&colour)[4], const QByteArray& alpha, int opacity, int width, int height,
+                const TAttributes& image, const QList<QRgb>& palette) {
+  const bool rgb = image.depth == 24 || image.depth == 48;
+  if (rgb ? (colour[1].isEmpty() || colour[2].isEmpty() || colour[3].isEmpty()) : colour[0].isEmpty()) return {};
+  QImage layer(width, height, QImage::Format_ARGB32);
+  if (layer.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
+  for (int y = 0; y < layer.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < layer.width(); ++x) {
+      const qsizetype i = static_cast<qsizetype>(y) * layer.width() + x;
+      const int a = (alpha.isEmpty() ? 255 : static_cast<unsigned char>(alpha[i])) * opacity / 255;
+      QRgb value;
+      if (rgb) {
+        value = qRgb(static_cast<unsigned char>(colour[1][i]), static_cast<unsigned char>(colour[2][i]),
+                     static_cast<unsigned char>(colour[3][i]));
+      } else {
+        const auto level = static_cast<unsigned char>(colour[0][i]);
+        value = image.grey || palette.isEmpty() ? qRgb(level, level, level) : palette.value(level, qRgb(0, 0, 0));
+      }
+      line[x] = qRgba(qRed(value), qGreen(value), qBlue(value), a);
+    }
+  }
+  return layer;
+}
+
+QList<QRgb> readPalette(TReader& body, int major) {
+  if (major >= 4) (void)body.u32();
+  const quint32 entries = body.u32();
+  if (entries > 256) throw TFailure{tr("the palette is damaged")};
+  QList<QRgb> palette;
+  for (quint32 i = 0; i < entries; ++i) {
+    const auto* bgra = reinterpret_cast<const unsigned char*>(body.take(4));
+    palette.append(qRgb(bgra[2], bgra[1], bgra[0]));
+  }
+  return palette;
 }
 
 // One layer block: its rectangle, opacity, visibility and channels, laid
@@ -157,7 +250,7 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   } else {
     (void)in.take(256);
   }
-  (void)in.u8();  // type
+  const quint8 type = in.u8();
   (void)rect(in);
   const TRect saved = rect(in);
   const quint8 opacity = in.u8();
@@ -165,7 +258,12 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
   const bool visible = in.u8() != 0;
   int channels = 0;
   if (major >= 4) {
+    // Only raster layers (and a floating selection) hold pixels; vector,
+    // adjustment and group layers show in the composite image.
+    if (type != kRasterLayer && type != kFloatingSelection) return;
     in.skipTo(infoEnd);
+    // Later versions put a block of their own before the bitmap chunk.
+    if (in.atBlock()) (void)in.block(major);
     qsizetype bitmapEnd = in.at();
     bitmapEnd += in.u32();
     (void)in.u16();  // bitmaps
@@ -189,46 +287,100 @@ void drawLayer(TReader& in, int major, const TAttributes& image, const QList<QRg
     auto block = in.block(major);
     if (!block) throw TFailure{tr("a layer's channels are missing")};
     if (block->first != kChannelBlock) continue;
-    TReader& body = block->second;
-    qsizetype headerEnd = 0;
-    if (major >= 4) {
-      headerEnd = body.at();
-      headerEnd += body.u32();
-    }
-    const quint32 compressed = body.u32();
-    (void)body.u32();
-    const quint16 bitmap = body.u16();
-    const quint16 channel = body.u16();
-    if (major >= 4) body.skipTo(headerEnd);
-    const char* data = body.take(compressed);
-    if (bitmap == kImageBitmap && channel < 4)
-      colour[channel] = channelBytes(data, compressed, image.compression, saved.width(), saved.height());
-    else if (bitmap == kTransparencyMask)
-      alpha = channelBytes(data, compressed, image.compression, saved.width(), saved.height());
+    TChannel channel = readChannel(block->second, major, image, saved.width(), saved.height());
+    if (channel.bitmap == kImageBitmap && channel.channel < 4)
+      colour[channel.channel] = std::move(channel.pixels);
+    else if (channel.bitmap == kTransparencyMask)
+      alpha = std::move(channel.pixels);
   }
   if (!visible) return;
-  const bool rgb = image.depth == 24;
-  if (rgb ? (colour[1].isEmpty() || colour[2].isEmpty() || colour[3].isEmpty()) : colour[0].isEmpty()) return;
-  QImage layer(saved.width(), saved.height(), QImage::Format_ARGB32);
-  if (layer.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
-  for (int y = 0; y < layer.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
-    for (int x = 0; x < layer.width(); ++x) {
-      const qsizetype i = static_cast<qsizetype>(y) * layer.width() + x;
-      const int a = (alpha.isEmpty() ? 255 : static_cast<unsigned char>(alpha[i])) * opacity / 255;
-      QRgb value;
-      if (rgb) {
-        value = qRgb(static_cast<unsigned char>(colour[1][i]), static_cast<unsigned char>(colour[2][i]),
-                     static_cast<unsigned char>(colour[3][i]));
-      } else {
-        const auto level = static_cast<unsigned char>(colour[0][i]);
-        value = image.grey || palette.isEmpty() ? qRgb(level, level, level) : palette.value(level, qRgb(0, 0, 0));
-      }
-      line[x] = qRgba(qRed(value), qGreen(value), qBlue(value), a);
-    }
-  }
+  const QImage layer = assemble(colour, alpha, opacity, saved.width(), saved.height(), image, palette);
+  if (layer.isNull()) return;
   QPainter painter(&canvas);
   painter.drawImage(saved.left, saved.top, layer);
+}
+
+// A picture's (or composite's) attributes that can be read.
+void check(const TAttributes& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      static_cast<qint64>(image.width) * image.height > TFormatSupport::kMaxPicturePixels)
+    throw TFailure{tr("the picture's size (%1 x %2) is damaged").arg(image.width).arg(image.height)};
+  const bool readable = image.depth == 24 || image.depth == 48 || image.depth == 8 || image.depth == 4 ||
+                        image.depth == 1 || (image.depth == 16 && image.grey);
+  if (!readable)
+    throw TFailure{tr("pictures of %1 bits a pixel are not read").arg(image.depth)};
+  if (image.compression == kJpeg || image.compression > kDeflate)
+    throw TFailure{tr("this kind of compression (%1) is not read").arg(image.compression)};
+}
+
+// The composite image bank: the whole picture as the paint program last
+// showed it (vector and adjustment layers included), as channels or as a
+// JPEG; the thumbnails beside it are left aside. Null when it holds no
+// full-size composite.
+QImage readComposite(TReader& bank, int major, const TAttributes& image, QList<QRgb> palette) {
+  qsizetype infoEnd = bank.at();
+  infoEnd += bank.u32();
+  bank.skipTo(infoEnd);
+  TAttributes attributes;
+  bool wanted = false;
+  QByteArray colour[4];
+  QByteArray alpha;
+  QImage result;
+  const auto assembled = [&] {
+    if (wanted && result.isNull())
+      result = assemble(colour, alpha, 255, attributes.width, attributes.height, attributes, palette);
+    return !result.isNull();
+  };
+  while (auto block = bank.block(major)) {
+    TReader& body = block->second;
+    switch (block->first) {
+      case kCompositeAttributesBlock: {
+        if (assembled()) return result;
+        qsizetype end = body.at();
+        end += body.u32();
+        attributes.width = body.i32();
+        attributes.height = body.i32();
+        attributes.depth = body.u16();
+        attributes.compression = body.u16();
+        (void)body.u16();  // planes
+        (void)body.u32();  // colours
+        wanted = body.u16() == kComposite;
+        body.skipTo(end);
+        attributes.grey = image.grey;
+        for (QByteArray& channel : colour) channel.clear();
+        alpha.clear();
+        if (wanted) check(attributes);
+        break;
+      }
+      case kPaletteBlock:
+        if (wanted) palette = readPalette(body, major);
+        break;
+      case kChannelBlock: {
+        if (!wanted) break;
+        TChannel channel = readChannel(body, major, attributes, attributes.width, attributes.height);
+        if (channel.bitmap == kCompositeBitmap && channel.channel < 4)
+          colour[channel.channel] = std::move(channel.pixels);
+        else if (channel.bitmap == kCompositeMask)
+          alpha = std::move(channel.pixels);
+        break;
+      }
+      case kJpegBlock: {
+        if (!wanted) break;
+        qsizetype end = body.at();
+        end += body.u32();
+        const quint32 size = body.u32();
+        body.skipTo(end);
+        const char* data = body.take(size);
+        result = QImage::fromData(QByteArrayView(data, size), "JPEG");
+        if (result.isNull()) throw TFailure{tr("the composite picture's JPEG data is damaged")};
+        return result;
+      }
+      default:
+        break;
+    }
+  }
+  assembled();
+  return result;
 }
 
 QImage decode(const QByteArray& file) {
@@ -239,7 +391,20 @@ QImage decode(const QByteArray& file) {
   TAttributes image;
   QList<QRgb> palette;
   QImage canvas;
-  while (auto block = in.block(major)) {
+  bool layered = false;
+  QImage composite;
+  QString compositeFailure;
+  QString layersFailure;
+  // Bytes after a readable picture that are no block end the file.
+  const auto next = [&]() -> std::optional<std::pair<quint16, TReader>> {
+    try {
+      return in.block(major);
+    } catch (const TFailure&) {
+      if (layered || !composite.isNull()) return std::nullopt;
+      throw;
+    }
+  };
+  while (auto block = next()) {
     TReader& body = block->second;
     switch (block->first) {
       case kImageBlock: {
@@ -252,39 +417,50 @@ QImage decode(const QByteArray& file) {
         (void)body.u16();  // planes
         (void)body.u32();  // colours
         image.grey = body.u8() != 0;
-        if (image.width <= 0 || image.height <= 0 ||
-            static_cast<qint64>(image.width) * image.height > TFormatSupport::kMaxPicturePixels)
-          throw TFailure{tr("the picture's size (%1 x %2) is damaged").arg(image.width).arg(image.height)};
-        if (image.depth != 24 && image.depth != 8)
-          throw TFailure{tr("pictures of %1 bits a pixel are not read").arg(image.depth)};
-        if (image.compression == kJpeg || image.compression > kDeflate)
-          throw TFailure{tr("this kind of compression (%1) is not read").arg(image.compression)};
+        check(image);
         canvas = QImage(image.width, image.height, QImage::Format_ARGB32);
         if (canvas.isNull()) throw TFailure{tr("there is not enough memory for the picture")};
         canvas.fill(Qt::white);
         break;
       }
-      case kPaletteBlock: {
-        if (major >= 4) (void)body.u32();
-        const quint32 entries = body.u32();
-        if (entries > 256) throw TFailure{tr("the palette is damaged")};
-        palette.clear();
-        for (quint32 i = 0; i < entries; ++i) {
-          const auto* bgra = reinterpret_cast<const unsigned char*>(body.take(4));
-          palette.append(qRgb(bgra[2], bgra[1], bgra[0]));
+      case kPaletteBlock:
+        palette = readPalette(body, major);
+        break;
+      case kLayerStartBlock:
+        if (canvas.isNull()) throw TFailure{tr("the layers come before the picture's attributes")};
+        // Layers that cannot be read leave the composite to show the picture.
+        try {
+          while (auto layer = body.block(major))
+            if (layer->first == kLayerBlock) drawLayer(layer->second, major, image, palette, canvas);
+          layered = true;
+        } catch (const TFailure& failure) {
+          layersFailure = failure.why;
         }
         break;
-      }
-      case kLayerStartBlock: {
+      case kCompositeBankBlock:
         if (canvas.isNull()) throw TFailure{tr("the layers come before the picture's attributes")};
-        while (auto layer = body.block(major))
-          if (layer->first == kLayerBlock) drawLayer(layer->second, major, image, palette, canvas);
-        return canvas.convertToFormat(QImage::Format_RGB32);
-      }
+        // A damaged composite leaves the layers to show the picture.
+        try {
+          composite = readComposite(body, major, image, palette);
+        } catch (const TFailure& failure) {
+          compositeFailure = failure.why;
+        }
+        break;
       default:
         break;
     }
   }
+  if (!composite.isNull()) {
+    // The composite shows everything the layers do and what this reader
+    // cannot draw (vector and adjustment layers): it is preferred.
+    QImage flat(composite.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, composite);
+    return flat;
+  }
+  if (layered) return canvas.convertToFormat(QImage::Format_RGB32);
+  if (!layersFailure.isEmpty()) throw TFailure{layersFailure};
+  if (!compositeFailure.isEmpty()) throw TFailure{compositeFailure};
   throw TFailure{tr("the file holds no layers")};
 }
 
@@ -299,14 +475,7 @@ QImage read(const QByteArray& file, QString* error) {
     *error = tr("the file holds no PSP picture");
     return {};
   }
-  try {
-    return decode(file);
-  } catch (const TFailure& failure) {
-    *error = failure.why;
-  } catch (const std::bad_alloc&) {
-    *error = tr("there is not enough memory for the picture");
-  }
-  return {};
+  return readGuarded([&] { return decode(file); }, error);
 }
 
 }  // namespace TPspImage

@@ -5,9 +5,12 @@
 #include <QString>
 
 // Reads the layered files of the old shareware paint program: its blocks of
-// image attributes, palette and raster layers, each layer's channels
-// uncompressed, run-length or deflate coded, 8 bits a channel (RGB, grey or
-// 256 colours). The visible layers are laid over white by their opacity and
+// image attributes, palette, raster layers and composite image, each
+// channel uncompressed, run-length or deflate coded: true colour and grey
+// of 8 or 16 bits a channel, or 2, 16 or 256 colours (1, 4 or 8 bits a
+// pixel). The
+// composite (as channels or JPEG) is the picture when the file has one;
+// otherwise the visible layers are laid over white by their opacity and
 // transparency masks. Any thread.
 namespace TPspImage {
 

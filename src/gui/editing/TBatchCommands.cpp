@@ -137,10 +137,11 @@ bool TBatchCommands::askEntries(TBatchConvert::TOptions& options, int count) {
   TdmCatalogData* catalog = mServices.catalog();
   if (!catalog || !catalog->active()) return true;
   bool entries = false;
-  // A folder list may not have looked its rows up in the catalog yet.
+  // A file kept inside the catalog is an entry; a folder list may not have
+  // looked its rows up in the catalog yet.
   for (const TListedFile& file : mServices.context->selectedFiles(true))
-    entries = entries || (!file.stored() && (file.fileID >= 0 || (file.fileID == -5 && !file.fullName.isEmpty() &&
-                                                                   catalog->fullNameToFileID(file.fullName) >= 0)));
+    entries = entries || file.stored() || file.fileID >= 0 ||
+              (file.fileID == -5 && !file.fullName.isEmpty() && catalog->fullNameToFileID(file.fullName) >= 0);
   if (!entries || !mServices.context->rowsAreFiles()) return true;
   if (options.deleteOriginals) {
     options.entries = TBatchConvert::Entries::Follow;

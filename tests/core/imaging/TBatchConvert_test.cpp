@@ -2,6 +2,7 @@
 
 #include "catalog/TCatalogKeywords.h"
 #include "imaging/TBatchConvert.h"
+#include "storage/TFileStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -438,6 +439,83 @@ TEST_F(BatchConvertTest, EntriesFollowAreCopiedOrStay) {
     if (c.deleteOriginals && c.sourceKept) {
       EXPECT_FALSE(report.files[0].message.isEmpty());
     }
+  }
+}
+
+// A file kept inside the catalog is converted from a private copy; its entry
+// stays, is copied, or follows the output as a file on disk, the stored
+// picture first written back to its folder (and trashed only when the
+// originals are deleted). An archive member has no entry: its output gets
+// none and the member is kept.
+TEST_F(BatchConvertTest, EntriesOfStoredFilesAndArchiveMembersGoAsChosen) {
+  const TScopedEnvironment trash("XDG_DATA_HOME", home.file(QStringLiteral("xdg")));
+  struct Case {
+    bool stored;  // else an archive member
+    TBatchConvert::Entries entries;
+    bool deleteOriginals;
+    int sourceMethod;      // the entry left at the source: -1 none, else its storage method
+    bool outputEntry;
+    bool writtenBack;      // the stored picture is a file in its folder again
+    bool trashed;
+  };
+  using E = TBatchConvert::Entries;
+  const Case cases[] = {
+      {true, E::Leave, false, TFileStorage::kStored, false, false, false},
+      {true, E::Copy, false, TFileStorage::kStored, true, false, false},
+      {true, E::Follow, false, -1, true, true, false},
+      {true, E::Follow, true, -1, true, false, true},
+      {false, E::Follow, true, -1, false, false, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const QString label = QStringLiteral("case %1").arg(++round);
+    const QString source = c.stored ? in(QStringLiteral("kept%1.png").arg(round))
+                                    : in(QStringLiteral("holiday.zip/beach%1.png").arg(round));
+    const QString copy = home.file(QStringLiteral("copy%1.png").arg(round));
+    ASSERT_TRUE(marked(round).save(copy));
+    const QByteArray picture = TestFiles::read(copy);
+    qint64 fileID = -1;
+    if (c.stored) {
+      ASSERT_TRUE(marked(round).save(source));
+      fileID = insert(source);
+      ASSERT_GE(fileID, 0);
+      TFileRecord record;
+      data().setFileRecordByFileName(record, source, true);
+      ASSERT_TRUE(catalogKeywords().addKeywordToFile(record, QStringLiteral("harbour"), {}));
+      ASSERT_TRUE(TFileStorage(data()).changeStorageMethod(fileID, TFileStorage::kStored).isOk());
+      ASSERT_TRUE(QFile::remove(source));
+    }
+    TBatchConvert::TOptions options = to("jpg", out());
+    options.entries = c.entries;
+    options.deleteOriginals = c.deleteOriginals;
+    TBatchConvert batch(&data(), progress);
+    const TBatchConvert::TReport report = batch.run(QList<TBatchConvert::TSource>{{copy, source, true}}, options);
+    ASSERT_TRUE(report.files[0].done) << qPrintable(label) << qPrintable(report.files[0].message);
+    const QString output = report.files[0].output;
+    EXPECT_EQ(output, out(QFileInfo(source).completeBaseName() + QStringLiteral(".jpg"))) << qPrintable(label);
+    EXPECT_TRUE(QFile::exists(copy)) << qPrintable(label);
+    int method = -1;
+    const qint64 sourceID = data().fullNameToFileID(source, &method);
+    EXPECT_EQ(sourceID >= 0 ? method : -1, c.sourceMethod) << qPrintable(label);
+    const qint64 outputID = data().fullNameToFileID(output, &method);
+    ASSERT_EQ(outputID >= 0, c.outputEntry) << qPrintable(label);
+    if (c.outputEntry) {
+      EXPECT_EQ(method, TFileStorage::kLinked) << qPrintable(label);
+      EXPECT_EQ(outputID == fileID, c.entries == E::Follow) << qPrintable(label);
+      const QList<TCatalogKeywords::TKeywordRow> keywords = catalogKeywords().fileKeywords(outputID);
+      ASSERT_EQ(keywords.size(), 1) << qPrintable(label);
+      EXPECT_EQ(keywords[0].KeywordName, QStringLiteral("harbour"));
+      EXPECT_EQ(data().fileEntry(outputID)->FileSize, QFileInfo(output).size());
+    }
+    EXPECT_EQ(QFile::exists(source), c.writtenBack) << qPrintable(label);
+    if (c.writtenBack) {
+      EXPECT_EQ(TestFiles::read(source), picture) << qPrintable(label);
+    }
+    EXPECT_EQ(QFile::exists(home.file(QStringLiteral("xdg/Trash/files/")) + QFileInfo(source).fileName()), c.trashed)
+        << qPrintable(label);
+    // Asked to delete what cannot be deleted: the run says it is kept.
+    EXPECT_EQ(report.files[0].message.contains(QStringLiteral("kept")), c.deleteOriginals && !c.stored)
+        << qPrintable(label);
   }
 }
 

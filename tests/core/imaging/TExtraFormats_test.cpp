@@ -3,6 +3,7 @@
 #include "formats/TExtraFormats.h"
 #include "imaging/TPictureDecoder.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <Magick++.h>
@@ -64,27 +65,46 @@ QByteArray autodesk() {
   return bytes;
 }
 
-// One 8-bit channel of the picture, coded as the PSP file's compression says.
-QByteArray pspChannel(int channel, int compression) {
+// One channel of the picture, coded as the PSP file's compression says:
+// red, green or blue levels (channels 1 to 3; depth 16: little-endian), or
+// palette indexes of depth bits (channel 0: 0 on the left, 1 on the right),
+// packed from the high bits.
+QByteArray pspChannel(int channel, int compression, int depth = 8) {
+  const int rowBytes = (kWidth * depth + 7) / 8;
   QByteArray plain;
-  for (int y = 0; y < kHeight; ++y)
+  for (int y = 0; y < kHeight; ++y) {
+    QByteArray row(rowBytes, '\0');
     for (int x = 0; x < kWidth; ++x) {
       const QRgb c = x < kWidth / 2 ? kLeft : kRight;
-      plain += char(channel == 1 ? qRed(c) : channel == 2 ? qGreen(c) : qBlue(c));
+      const int value = channel == 0 ? (x < kWidth / 2 ? 0 : 1) : channel == 1 ? qRed(c) : channel == 2 ? qGreen(c) : qBlue(c);
+      if (depth == 16) {
+        row[2 * x] = char(value * 257 & 0xFF);
+        row[2 * x + 1] = char(value * 257 >> 8);
+      } else if (depth == 8) {
+        row[x] = char(value);
+      } else
+        row[x * depth / 8] = char(row[x * depth / 8] | value << (8 - depth * (x % (8 / depth) + 1)));
     }
+    plain += row;
+  }
   if (compression == 0) {
     // Rows padded to four bytes.
     QByteArray padded;
-    for (int y = 0; y < kHeight; ++y) padded += plain.mid(y * kWidth, kWidth) + QByteArray(2, '\0');
+    for (int y = 0; y < kHeight; ++y) padded += plain.mid(y * rowBytes, rowBytes) + QByteArray(3 - (rowBytes + 3) % 4, '\0');
     return padded;
   }
   if (compression == 1) {
     QByteArray runs;
     for (int y = 0; y < kHeight; ++y) {
-      runs += char(128 + kWidth / 2);
-      runs += plain[y * kWidth];
-      runs += char(kWidth / 2);
-      runs += plain.mid(y * kWidth + kWidth / 2, kWidth / 2);
+      if (depth == 8) {
+        runs += char(128 + kWidth / 2);
+        runs += plain[y * kWidth];
+        runs += char(kWidth / 2);
+        runs += plain.mid(y * kWidth + kWidth / 2, kWidth / 2);
+      } else {
+        runs += char(rowBytes);
+        runs += plain.mid(y * rowBytes, rowBytes);
+      }
     }
     return runs;
   }
@@ -103,33 +123,100 @@ QByteArray pspBlock(quint16 id, const QByteArray& body) {
   return bytes + body;
 }
 
-// A PSP file (format version 5) with one RGB raster layer.
-QByteArray psp(int compression) {
+// The channel blocks of the picture, of the bitmap kind given (0: a layer's
+// colours, 8: the composite's).
+QByteArray pspChannels(int compression, int depth, int bitmap) {
+  const bool rgb = depth == 24 || depth == 48;
+  QByteArray blocks;
+  for (int channel = rgb ? 1 : 0; channel <= (rgb ? 3 : 0); ++channel) {
+    const QByteArray data = pspChannel(channel, compression, rgb ? depth / 3 : depth);
+    QByteArray body;
+    putLe(body, 16, 4);
+    putLe(body, static_cast<quint32>(data.size()), 4);
+    putLe(body, kWidth * kHeight, 4);
+    putLe(body, static_cast<quint32>(bitmap), 2);
+    putLe(body, static_cast<quint32>(channel), 2);
+    blocks += pspBlock(5, body + data);
+  }
+  return blocks;
+}
+
+// Where a PSP file keeps its picture: raster layers (of format version 5,
+// or of a later one with a vector layer first and a block before each
+// raster layer's bitmap chunk), or only the composite image (as channels,
+// or as a JPEG).
+enum class TPspLayout { Layers, LaterLayers, Composite, CompositeJpeg };
+
+// A PSP file (format version 5) of depth bits a pixel: true colour, or
+// paletted (index 0 the left colour, 1 the right).
+QByteArray psp(int compression, int depth = 24, TPspLayout layout = TPspLayout::Layers) {
   QByteArray bytes("Paint Shop Pro Image File\n\x1a\0\0\0\0\0", 32);
-  putLe(bytes, 5, 2);
+  putLe(bytes, layout == TPspLayout::LaterLayers ? 10 : 5, 2);
   putLe(bytes, 0, 2);
+  const quint32 colours = depth < 32 ? 1u << depth : 0;
   QByteArray attributes;
   putLe(attributes, 46, 4);
   putLe(attributes, kWidth, 4);
   putLe(attributes, kHeight, 4);
   attributes += QByteArray(8, '\0') + char(0);
   putLe(attributes, static_cast<quint32>(compression), 2);
-  putLe(attributes, 24, 2);
+  putLe(attributes, static_cast<quint32>(depth), 2);
   putLe(attributes, 1, 2);
-  putLe(attributes, 1 << 24, 4);
+  putLe(attributes, colours, 4);
   attributes += char(0);
   putLe(attributes, kWidth * kHeight * 3, 4);
   putLe(attributes, 0, 4);
   putLe(attributes, 1, 2);
   putLe(attributes, 0, 4);
   bytes += pspBlock(0, attributes);
+  if (depth < 24) {
+    QByteArray palette;
+    putLe(palette, 8, 4);
+    putLe(palette, 2, 4);
+    for (const QRgb c : {kLeft, kRight}) putLe(palette, qBlue(c) | qGreen(c) << 8 | qRed(c) << 16, 4);
+    bytes += pspBlock(2, palette);
+  }
+
+  if (layout != TPspLayout::Layers) {
+    QByteArray bank;
+    putLe(bank, 8, 4);
+    putLe(bank, 1, 4);
+    QByteArray composite;
+    putLe(composite, 24, 4);
+    putLe(composite, kWidth, 4);
+    putLe(composite, kHeight, 4);
+    putLe(composite, static_cast<quint32>(depth), 2);
+    putLe(composite, static_cast<quint32>(compression), 2);
+    putLe(composite, 1, 2);
+    putLe(composite, colours, 4);
+    putLe(composite, 0, 2);  // the composite, not a thumbnail
+    bank += pspBlock(17, composite);
+    if (layout == TPspLayout::Composite) {
+      bank += pspChannels(compression, depth, 8);
+    } else {
+      QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) picture.setPixel(x, y, x < kWidth / 2 ? kLeft : kRight);
+      QByteArray jpeg;
+      QBuffer buffer(&jpeg);
+      buffer.open(QIODevice::WriteOnly);
+      picture.save(&buffer, "JPEG", 100);
+      QByteArray body;
+      putLe(body, 14, 4);
+      putLe(body, static_cast<quint32>(jpeg.size()), 4);
+      putLe(body, kWidth * kHeight * 3, 4);
+      putLe(body, 0, 2);
+      bank += pspBlock(18, body + jpeg);
+    }
+    return bytes + pspBlock(16, bank);
+  }
 
   QByteArray layer;
   QByteArray info;
   putLe(info, 0, 4);  // its length, filled in below
   putLe(info, 4, 2);
   info += "Base";
-  info += char(1);
+  info += char(1);  // a raster layer
   for (int r = 0; r < 2; ++r) {
     putLe(info, 0, 4);
     putLe(info, 0, 4);
@@ -144,27 +231,28 @@ QByteArray psp(int compression) {
   putLe(length, static_cast<quint32>(info.size()), 4);
   info.replace(0, 4, length);
   layer += info;
+  if (layout == TPspLayout::LaterLayers) layer += pspBlock(0x21, QByteArray(4, '\0'));
   putLe(layer, 8, 4);
   putLe(layer, 1, 2);
-  putLe(layer, 3, 2);
-  for (int channel = 1; channel <= 3; ++channel) {
-    const QByteArray data = pspChannel(channel, compression);
-    QByteArray body;
-    putLe(body, 16, 4);
-    putLe(body, static_cast<quint32>(data.size()), 4);
-    putLe(body, kWidth * kHeight, 4);
-    putLe(body, 0, 2);
-    putLe(body, static_cast<quint32>(channel), 2);
-    layer += pspBlock(5, body + data);
+  putLe(layer, depth >= 24 ? 3 : 1, 2);
+  layer += pspChannels(compression, depth, 0);
+  QByteArray layers = pspBlock(4, layer);
+  if (layout == TPspLayout::LaterLayers) {
+    // A vector layer: its information chunk, then shapes (here bytes
+    // that are no bitmap chunk).
+    QByteArray vector = info;
+    vector[4 + 2 + 4] = char(3);
+    layers = pspBlock(4, vector + pspBlock(13, QByteArray(12, '\x7f'))) + layers;
   }
-  bytes += pspBlock(3, pspBlock(4, layer));
+  bytes += pspBlock(3, layers);
   return bytes;
 }
 
-// RLA: the 740-byte header, the row offsets, then each row's three channels,
-// one run each. The library's RLA coder refuses even this file, so only the
-// damaged case is in the tables.
-QByteArray rla() {
+// RLA: the 740-byte header (window and active window, channel count, bits a
+// channel), the scanline offsets (bottom row first), then per scanline each
+// channel's length and runs: the left half one run, the right half literals.
+// A sample of more than 8 bits is stored as its byte planes, high bytes first.
+QByteArray rla(int bits) {
   QByteArray header;
   for (int window = 0; window < 2; ++window) {
     putBe(header, 0, 2);
@@ -173,27 +261,38 @@ QByteArray rla() {
     putBe(header, kHeight - 1, 2);
   }
   putBe(header, 1, 2);  // frame
-  putBe(header, 0, 2);  // storage
+  putBe(header, bits == 8 ? 0 : 1, 2);  // storage: bytes or words
   putBe(header, 3, 2);  // channels
   putBe(header, 0, 2);  // mattes
   putBe(header, 0, 2);  // auxiliary
   putBe(header, 0xFFFE, 2);
   header.resize(658, '\0');
-  putBe(header, 8, 2);  // bits a channel
+  putBe(header, static_cast<quint32>(bits), 2);
   header.resize(740, '\0');
+  const auto level = [](int x, int channel) {
+    const QRgb c = x < kWidth / 2 ? kLeft : kRight;
+    return channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c);
+  };
   QByteArray rows;
-  QList<quint32> offsets;
-  const int start = 740 + kHeight * 4;
+  QByteArray table;
   for (int y = 0; y < kHeight; ++y) {
-    offsets.append(static_cast<quint32>(start + rows.size()));
+    putBe(table, static_cast<quint32>(740 + kHeight * 4 + rows.size()), 4);
     for (int channel = 0; channel < 3; ++channel) {
-      putBe(rows, 2, 2);
-      rows += char(kWidth - 1);
-      rows += char(channel == 0 ? 90 : channel == 1 ? 90 : 90);
+      QByteArray runs;
+      if (bits == 8) {
+        runs += char(kWidth / 2 - 1);
+        runs += char(level(0, channel));
+        runs += char(-(kWidth / 2));
+        for (int x = kWidth / 2; x < kWidth; ++x) runs += char(level(x, channel));
+      } else {
+        runs += char(-(2 * kWidth));
+        for (int plane = 0; plane < 2; ++plane)
+          for (int x = 0; x < kWidth; ++x) runs += char(plane == 0 ? level(x, channel) : 0x80);
+      }
+      putBe(rows, static_cast<quint32>(runs.size()), 2);
+      rows += runs;
     }
   }
-  QByteArray table;
-  for (quint32 offset : offsets) putBe(table, offset, 4);
   return header + table + rows;
 }
 
@@ -224,12 +323,24 @@ const TFormatCase kFormats[] = {
     {"SGI as rgb", "rgb", [] { return libraryWritten("SGI"); }, true},
     {"Photo-CD", "pcd", [] { return libraryWritten("PCD"); }, false},
     {"fax", "fax", [] { return libraryWritten("FAX"); }, false},
+    {"RLA", "rla", [] { return rla(8); }, true},
+    {"RLA of 16 bits", "rpf", [] { return rla(16); }, true},
     {"Dr. Halo", "cut", cut, false},
+    {"Photoshop", "psd", [] { return libraryWritten("PSD"); }, true},
+    {"Photoshop as pdd", "pdd", [] { return libraryWritten("PSD"); }, true},
     {"Autodesk cel", "cel", autodesk, true},
     {"Autodesk pic", "pic", autodesk, true},
     {"PSP, raw", "psp", [] { return psp(0); }, true},
     {"PSP, runs", "psp", [] { return psp(1); }, true},
     {"PSP, deflate", "psp", [] { return psp(2); }, true},
+    {"PSP of 16 bits a channel", "psp", [] { return psp(2, 48); }, true},
+    {"PSP of a later version", "psp", [] { return psp(1, 24, TPspLayout::LaterLayers); }, true},
+    {"PSP of 2 colours", "psp", [] { return psp(0, 1); }, true},
+    {"PSP of 16 colours, runs", "psp", [] { return psp(1, 4); }, true},
+    {"PSP of 256 colours, deflate", "psp", [] { return psp(2, 8); }, true},
+    {"PSP composite only", "psp", [] { return psp(2, 24, TPspLayout::Composite); }, true},
+    {"PSP composite of 16 colours", "psp", [] { return psp(0, 4, TPspLayout::Composite); }, true},
+    {"PSP composite as JPEG", "psp", [] { return psp(0, 24, TPspLayout::CompositeJpeg); }, true},
 };
 
 bool near(QRgb a, QRgb b) {
@@ -260,13 +371,29 @@ TEST(ExtraFormatsTest, ADamagedFileIsRefusedWithAReason) {
       {"SGI cut short", "sgi", [] { return libraryWritten("SGI").left(520); }},
       {"Photo-CD cut short", "pcd", [] { return libraryWritten("PCD").left(3000); }},
       {"fax of noise", "fax", [] { return QByteArray(64, '\xff'); }},
-      {"RLA cut short", "rla", [] { return rla().left(760); }},
+      {"RLA cut short", "rla", [] { return rla(8).left(770); }},
+      {"RLA with a scanline offset past the end", "rla", [] {
+         QByteArray bytes = rla(8);
+         bytes[740] = char(0x7f);
+         return bytes;
+       }},
+      {"RLA with a run past the scanline", "rla", [] {
+         QByteArray bytes = rla(8);
+         bytes[740 + kHeight * 4 + 2] = char(100);
+         return bytes;
+       }},
       {"Dr. Halo cut short", "cut", [] { return cut().left(9); }},
+      {"Photoshop cut short", "psd", [] { return libraryWritten("PSD").left(60); }},
       {"Autodesk cut short", "cel", [] { return autodesk().left(500); }},
       {"PSP cut short", "psp", [] { return psp(0).left(200); }},
       {"PSP with damaged runs", "psp", [] {
          QByteArray bytes = psp(1);
          bytes[bytes.size() - 4] = char(200);
+         return bytes;
+       }},
+      {"PSP whose only picture, a JPEG composite, is damaged", "psp", [] {
+         QByteArray bytes = psp(0, 24, TPspLayout::CompositeJpeg);
+         bytes[bytes.indexOf("\xFF\xD8")] = '\0';
          return bytes;
        }},
       {"PSP with damaged deflate data", "psp", [] {

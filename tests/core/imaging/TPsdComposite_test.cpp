@@ -74,7 +74,8 @@ TEST(PsdCompositeTest, RefusesWhatItCannotShowWithAReason) {
     const char* name;
     QByteArray bytes;
   } cases[] = {
-      {"16 bits", file(3, 4, 4, 16, 3, 0, rgb)},
+      {"32 bits", file(3, 4, 4, 32, 3, 0, rgb)},
+      {"16 bits cut short", file(3, 4, 4, 16, 3, 0, rgb)},
       {"CMYK", file(4, 4, 4, 8, 4, 0, rgb + QList<QByteArray>{plane(4, 4, 4)})},
       {"cut short", good.left(good.size() - 5)},
       {"zip-compressed", file(3, 4, 4, 8, 3, 2, rgb)},
