@@ -581,6 +581,7 @@ void TfrmMain::buildDocumentCommands() {
   formats.archiveCopy = [this](int row) { return archiveMemberCopy(row); };
   formats.thumbnailChanged = thumbnailChanged;
   formats.writeSettings = [this] { writeSettings(); };
+  formats.simpleUser = [this] { return simpleUser(); };
   formats.formatsChanged = [this] { reloadFileLists(); };
   mFormatCommands = std::make_unique<TFormatCommands>(mServices, mFormats, std::move(formats));
   // Above "Exit" and the line before it.

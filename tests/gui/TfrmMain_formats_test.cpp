@@ -1,11 +1,14 @@
 #include "AttachedWindow.h"
 
 #include "formats/TFormatRegistry.h"
+#include "formats/TdlgChooseFormat.h"
+#include "formats/TdlgDefaultFormats.h"
 #include "formats/TdlgFormats.h"
 #include "storage/TFileStorage.h"
 #include "thumbs/TCatalogThumbs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QFileInfo>
@@ -68,6 +71,59 @@ TEST(TfrmMainFormats, SupportedFormatsFromTheFileMenuChangesTheRegistry) {
   ASSERT_TRUE(seen);
   EXPECT_EQ(w.window.formats().GetFormatRecordbyVKLType(VKLType::Image).doubleClickAction,
             TFormatRecord::kActionDefaultProgram);
+}
+
+// In the simplified interface the same command asks only which kinds of file
+// are shown and added; the records are built from that, then the picture
+// types' desktop defaults are offered. Cancel keeps everything.
+TEST(TfrmMainFormats, SimplifiedInterfaceAsksOnlyWhichKindsAreShownAndAdded) {
+  AttachedWindow w;
+  w.window.setSimpleUser(true, false);
+  QAction* formats = fileMenuAction(w.window, QStringLiteral("Supported &Formats..."));
+  ASSERT_NE(formats, nullptr);
+  ASSERT_TRUE(formats->isVisible());
+  const TFormatRecord before = w.window.formats().GetFormatRecordbyVKLType(VKLType::Video);
+  ASSERT_FALSE(before.extensions.isEmpty());
+
+  whenModal([](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgDefaultFormats*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog->viewedBox(VKLType::Video)->setChecked(false);
+    dialog->reject();
+  });
+  formats->trigger();
+  EXPECT_EQ(w.window.formats().GetFormatRecordbyVKLType(VKLType::Video), before) << "Cancel keeps everything";
+
+  // Nothing shown is refused; then films off, pictures shown but not added.
+  bool chooserSeen = false;
+  std::function<void(QWidget*)> answerChooser = [&](QWidget* modal) {
+    if (qobject_cast<TdlgDefaultFormats*>(modal)) {
+      whenModal(answerChooser);
+      return;
+    }
+    chooserSeen = qobject_cast<TdlgChooseFormat*>(modal) != nullptr;
+    static_cast<QDialog*>(modal)->reject();
+  };
+  whenModal([&](QWidget* modal) {
+    auto* dialog = qobject_cast<TdlgDefaultFormats*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    for (VKLType category : {VKLType::Image, VKLType::Text, VKLType::Sound, VKLType::Video, VKLType::Common})
+      dialog->viewedBox(category)->setChecked(false);
+    EXPECT_FALSE(dialog->applyAndAccept());
+    EXPECT_TRUE(w.prompter.shown().join(u'|').contains(QStringLiteral("You have not selected any formats for Q8 to support!")));
+    for (VKLType category : {VKLType::Image, VKLType::Text, VKLType::Sound, VKLType::Common})
+      dialog->viewedBox(category)->setChecked(true);
+    dialog->addedBox(VKLType::Image)->setChecked(false);
+    // The picture types' chooser follows OK (once this dialog has gone).
+    whenModal(answerChooser);
+    EXPECT_TRUE(dialog->applyAndAccept());
+  });
+  formats->trigger();
+  EXPECT_TRUE(chooserSeen);
+  EXPECT_TRUE(w.window.formats().GetFormatRecordbyVKLType(VKLType::Video).extensions.isEmpty());
+  const TFormatRecord images = w.window.formats().GetFormatRecordbyVKLType(VKLType::Image);
+  EXPECT_TRUE(images.extensions.contains(QStringLiteral("*.jpg")));
+  EXPECT_EQ(images.defaultStorage, TFormatRecord::kStorageNone);
 }
 
 // Open in Editor on a file kept inside the catalog: the editor gets a private

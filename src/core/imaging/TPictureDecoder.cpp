@@ -233,6 +233,11 @@ bool pngReadGuarded(png_structp png, png_infop info, TPngReduction& state) {
   return true;
 }
 
+// The stored size as shown, after the orientation tag's turn.
+QSize uprightSize(const QSize& stored, QImageIOHandler::Transformations transformation) {
+  return transformation & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
+}
+
 // The smallest divisor whose reduced picture keeps within the quick-look
 // budget; larger while the reduced picture still covers the target.
 int budgetScaleFor(const QSize& picture, const QSize& target) {
@@ -250,8 +255,7 @@ int budgetScaleFor(const QSize& picture, const QSize& target) {
 TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
                                  QImageIOHandler::Transformations transformation, const QSize& target,
                                  const std::atomic<bool>* cancel) {
-  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
-  const QSize upright = turned ? stored.transposed() : stored;
+  const QSize upright = uprightSize(stored, transformation);
   TBlockAverage average;
   std::vector<unsigned char> row;
   bool made = average.make(stored, budgetScaleFor(upright, target));
@@ -290,8 +294,7 @@ TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
 TDecodedPicture decodeTiffReduced(const QByteArray& bytes, const QSize& stored,
                                   QImageIOHandler::Transformations transformation, const QSize& target,
                                   const std::atomic<bool>* cancel) {
-  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
-  const QSize upright = turned ? stored.transposed() : stored;
+  const QSize upright = uprightSize(stored, transformation);
   TBlockAverage average;
   if (!average.make(stored, budgetScaleFor(upright, target)))
     return TDecodedPicture::failed(tr("there is not enough memory for the picture"));
@@ -359,8 +362,7 @@ TDecodedPicture decodeWebpReduced(const QByteArray& bytes, const QSize& stored,
   const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
   TWebpReader::TFeatures features;
   if (!TWebpReader::features(data, bytes.size(), features) || features.animated || features.size != stored) return {};
-  const bool turned = transformation & QImageIOHandler::TransformationRotate90;
-  const QSize upright = turned ? stored.transposed() : stored;
+  const QSize upright = uprightSize(stored, transformation);
   const int scale = budgetScaleFor(upright, target);
   QString error;
   const QImage reduced = TWebpReader::decode(

@@ -38,7 +38,10 @@ QStringList TFormatCommands::menuIds() {
 
 void TFormatCommands::editFormats() {
   mServices.beginDialog();
-  const bool accepted = TdlgFormats::edit(mFormats, mServices.prompter(), *mServices.settings, mServices.window);
+  // The simplified interface asks only which kinds of file to show and add.
+  const bool accepted = mHooks.simpleUser && mHooks.simpleUser()
+                            ? TdlgFormats::editSimply(mFormats, mServices.prompter(), mServices.window)
+                            : TdlgFormats::edit(mFormats, mServices.prompter(), *mServices.settings, mServices.window);
   mServices.endDialog();
   if (!accepted) return;
   if (mHooks.writeSettings) mHooks.writeSettings();

@@ -31,6 +31,8 @@ class TFormatCommands final {
     std::function<QString(int row)> archiveCopy;
     // A catalog entry's thumbnail was dropped.
     std::function<void(const QString& fullName)> thumbnailChanged;
+    // The window shows the simplified interface.
+    std::function<bool()> simpleUser;
     std::function<void()> writeSettings;
     // The format lists changed: the file lists are read again.
     std::function<void()> formatsChanged;

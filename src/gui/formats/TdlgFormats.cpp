@@ -1,6 +1,7 @@
 #include "TdlgFormats.h"
 
 #include "TdlgChooseFormat.h"
+#include "TdlgDefaultFormats.h"
 #include "TIcons.h"
 #include "app/TSettings.h"
 #include "common/TPrompter.h"
@@ -289,6 +290,19 @@ QWidget* TdlgFormats::buildMultimedia() {
   return group;
 }
 
+bool TdlgFormats::editSimply(TFormatRegistry& formats, TPrompter& prompter, QWidget* parent) {
+  TdlgDefaultFormats dialog(prompter, parent);
+  // Cancel keeps everything as it was.
+  if (dialog.exec() != QDialog::Accepted) return false;
+  TKnownFormatList known;
+  if (!known.read(TAppFolders::programData() + QStringLiteral("formats.sdl"), prompter,
+                  TFormatSupport::multimediaExtensions()))
+    return false;
+  formats.GetDefaultSettings(known, dialog.choices());
+  associate(VKLType::Image, formats.GetFormatRecordbyVKLType(VKLType::Image).extensions, prompter, parent);
+  return true;
+}
+
 bool TdlgFormats::edit(TFormatRegistry& formats, TPrompter& prompter, TSettings& settings, QWidget* parent) {
   TdlgFormats dialog(formats, prompter, parent, TAppFolders::programData() + QStringLiteral("formats.sdl"));
   dialog.setIconIndex(settings.currentIconIndex);
@@ -440,7 +454,10 @@ bool TdlgFormats::chooseFormats(VKLType category) {
 }
 
 void TdlgFormats::chooseAssociations(VKLType category) {
-  QString patterns = takeRecords()[at(category)].extensions;
+  associate(category, takeRecords()[at(category)].extensions, mPrompter, this);
+}
+
+void TdlgFormats::associate(VKLType category, QString patterns, TPrompter& prompter, QWidget* parent) {
   if (category == VKLType::Image) {
     // Cursors and icons stay with the desktop's own tools.
     QStringList list = patternList(patterns);
@@ -448,9 +465,9 @@ void TdlgFormats::chooseAssociations(VKLType category) {
     list.removeAll(QStringLiteral("*.cur"));
     patterns = list.join(u';');
   }
-  TdlgChooseFormat chooser(TdlgChooseFormat::Mode::Associations, category, mPrompter, this);
+  TdlgChooseFormat chooser(TdlgChooseFormat::Mode::Associations, category, prompter, parent);
   if (patterns.isEmpty() || !chooser.showAssociations(patterns)) {
-    mPrompter.information(tr("You have not specified any supported files for this file type."));
+    prompter.information(tr("You have not specified any supported files for this file type."));
     return;
   }
   if (chooser.exec() != QDialog::Accepted) return;
@@ -460,7 +477,7 @@ void TdlgFormats::chooseAssociations(VKLType category) {
     if (owned.contains(type)) dropped << type;
   TStatus status = TAssociations::setDefault(chooser.checkedTypes());
   if (status && !dropped.isEmpty()) status = TAssociations::clear(dropped);
-  if (!status) mPrompter.warning(status.message());
+  if (!status) prompter.warning(status.message());
 }
 
 void TdlgFormats::clearAssociations() {

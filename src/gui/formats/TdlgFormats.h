@@ -44,6 +44,11 @@ class TdlgFormats : public QDialog {
   // icon choice kept in settings; true when the user pressed OK.
   static bool edit(TFormatRegistry& formats, TPrompter& prompter, TSettings& settings, QWidget* parent);
 
+  // The same in the simplified interface: which kinds of file are shown and
+  // added (TdlgDefaultFormats; Cancel keeps everything), the records built
+  // afresh from them, then the desktop's defaults for the picture types.
+  static bool editSimply(TFormatRegistry& formats, TPrompter& prompter, QWidget* parent);
+
   // The icon offered for the program's file types (0, 7, 13 or 15).
   int iconIndex() const;
   void setIconIndex(int index);
@@ -69,6 +74,8 @@ class TdlgFormats : public QDialog {
   bool chooseFormats(VKLType category);
   // "File Associations...": the desktop's defaults for a category's types.
   void chooseAssociations(VKLType category);
+  // The same for the given patterns, from anywhere.
+  static void associate(VKLType category, QString patterns, TPrompter& prompter, QWidget* parent);
   // "Expand Format Support": the media player's extensions not yet in the
   // sound and video fields are added to them.
   void expandFormatSupport();

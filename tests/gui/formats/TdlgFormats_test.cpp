@@ -1,4 +1,5 @@
 #include "formats/TdlgFormats.h"
+#include "AttachedWindow.h"
 
 #include "TScriptedPrompter.h"
 #include "TestFiles.h"
@@ -43,19 +44,6 @@ QString foreignFile(const TTestDir& dir) {
 }
 
 const QString kKnown = QStringLiteral(TF_DATA_DIR "/formats.sdl");
-
-// Runs step on the next modal dialog once it is up.
-void whenModal(std::function<void(QWidget*)> step) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    poll->deleteLater();
-    poll->stop();
-    step(modal);
-  });
-  poll->start(20);
-}
 
 // The item of a pattern in a chooser's list.
 QTreeWidgetItem* itemOf(const TdlgChooseFormat& chooser, const QString& pattern) {
