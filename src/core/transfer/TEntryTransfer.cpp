@@ -324,7 +324,7 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
       if (!field.first.isEmpty()) grid.append(field);
     for (const auto& [fieldName, fieldValue] : customFields) {
       const auto same =
-          std::find_if(grid.begin(), grid.end(), [&](const auto& f) { return f.first == fieldName; });
+          std::find_if(grid.begin(), grid.end(), [&wanted = fieldName](const auto& f) { return f.first == wanted; });
       if (same != grid.end())
         same->second = fieldValue;
       else
