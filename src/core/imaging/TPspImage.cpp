@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace TPspImage {
@@ -89,8 +90,13 @@ struct TAttributes {
 
 struct TRect {
   qint32 left = 0, top = 0, right = 0, bottom = 0;
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
+  // A side that a hostile file makes negative or larger than an int is -1.
+  int width() const { return span(left, right); }
+  int height() const { return span(top, bottom); }
+  static int span(qint32 from, qint32 to) {
+    const qint64 length = qint64{to} - from;
+    return length < 0 || length > std::numeric_limits<int>::max() ? -1 : static_cast<int>(length);
+  }
 };
 
 TRect rect(TReader& in) {
