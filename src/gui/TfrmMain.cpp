@@ -709,7 +709,14 @@ void TfrmMain::setup() {
   startUpProgress(50);
   if (mStore) {
     readSettings();
-    mFoldersPage->applyFolderSettings();
+    // A file or folder named on the command line is shown in place of the
+    // start folder, which would otherwise be listed (and its thumbnails
+    // made) first.
+    using A = TCommandLine::Action;
+    const bool named = !mCommandLine.file.isEmpty() &&
+                       (mCommandLine.action == A::ShowFile || mCommandLine.action == A::Slideshow ||
+                        mCommandLine.action == A::Multishow);
+    mFoldersPage->applyFolderSettings(!named);
     mFavoritesPage->start();
     mView->applyToolbars();
     startUpProgress(90);

@@ -594,3 +594,27 @@ TEST(TfrmMainFolders, StartsOnTheSavedFolderAndKeepsTheLastOne) {
   w.window.foldersPage().collectFolderSettings();
   EXPECT_EQ(QDir::cleanPath(w.window.settings().lastDir), QDir::cleanPath(other));
 }
+
+// A folder named on the command line is the first one listed: the start
+// folder is not listed before it (its names and thumbnails would reach the
+// caches, and Back would lead to it).
+TEST(TfrmMainFolders, AFolderNamedOnTheCommandLineTakesThePlaceOfTheStartFolder) {
+  const TTestDir outside;
+  const QString named = QDir::cleanPath(outside.file(QStringLiteral("named")));
+  ASSERT_TRUE(QDir().mkpath(named));
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(named + QStringLiteral("/named.png")));
+  AttachedWindow w({named}, [&w, &picture](TdmCatalogData&) {
+    const QString start = w.dir.file(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkpath(start));
+    ASSERT_TRUE(picture.save(start + QStringLiteral("/first.png")));
+    w.store.writeString({}, QStringLiteral("LastDir"), start);
+  });
+  settle();
+  EXPECT_EQ(QDir::cleanPath(w.window.foldersPage().currentDirectory()), named);
+  w.window.foldersPage().selectVisitedFolder(-1);
+  settle();
+  EXPECT_EQ(QDir::cleanPath(w.window.foldersPage().currentDirectory()), named)
+      << "the start folder was listed before the named one";
+}

@@ -180,8 +180,12 @@ struct TPngReduction {
   int width = 0, height = 0;
   unsigned char* row = nullptr;  // width * 4 bytes, RGBA
   TBlockAverage* average = nullptr;
+  // An interlaced PNG is kept as every grid-th pixel of every grid-th row
+  // (grid 2, 4 or 8), the pixels its first passes hold; 1 when not interlaced.
+  int grid = 1;
+  QImage* samples = nullptr;
   const std::atomic<bool>* cancel = nullptr;
-  bool readWhole = false;  // interlaced or not as the header said: read it whole
+  bool readWhole = false;  // the header said otherwise than the first look: read it whole
   bool stopped = false;
   char error[200] = {};
 };
@@ -201,9 +205,35 @@ void pngRead(png_structp png, png_bytep out, size_t length) {
 
 void pngWarning(png_structp, png_const_charp) {}
 
+// An interlaced PNG pass by pass: the pixels of the first passes, which
+// together cover the grid, go to the samples; the later passes are read (so
+// damage anywhere is found) into the one row and dropped.
+void pngReadPasses(png_structp png, TPngReduction& state) {
+  const int kept = state.grid == 8 ? 1 : state.grid == 4 ? 3 : 5;
+  const auto width = static_cast<png_uint_32>(state.width);
+  const auto height = static_cast<png_uint_32>(state.height);
+  for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+    const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rows == 0) continue;  // libpng skips an empty pass
+    for (png_uint_32 y = 0; y < rows; ++y) {
+      if (cancelled(state.cancel)) {
+        state.stopped = true;
+        return;
+      }
+      png_read_row(png, state.row, nullptr);
+      if (pass >= kept) continue;
+      uchar* line = state.samples->scanLine(static_cast<int>(PNG_ROW_FROM_PASS_ROW(y, pass)) / state.grid);
+      for (png_uint_32 x = 0; x < columns; ++x)
+        std::memcpy(line + PNG_COL_FROM_PASS_COL(x, pass) / static_cast<png_uint_32>(state.grid) * 4,
+                    state.row + static_cast<size_t>(x) * 4, 4);
+    }
+  }
+}
+
 void pngReadRows(png_structp png, png_infop info, TPngReduction& state) {
   png_read_info(png, info);
-  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ||
+  if ((png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) != (state.grid > 1) ||
       static_cast<int>(png_get_image_width(png, info)) != state.width ||
       static_cast<int>(png_get_image_height(png, info)) != state.height) {
     state.readWhole = true;
@@ -216,6 +246,10 @@ void pngReadRows(png_structp png, png_infop info, TPngReduction& state) {
   png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(state.width) * 4) png_error(png, "unexpected row layout");
+  if (state.grid > 1) {
+    pngReadPasses(png, state);
+    return;
+  }
   for (int y = 0; y < state.height; ++y) {
     if (cancelled(state.cancel)) {
       state.stopped = true;
@@ -250,15 +284,26 @@ int budgetScaleFor(const QSize& picture, const QSize& target) {
   return scale;
 }
 
+// Whether a PNG's header marks it interlaced (the header is always the
+// first chunk: 8 bytes of signature, the chunk's length and type, then width,
+// height, depth, colour type, compression, filter and interlace).
+bool pngInterlaced(const QByteArray& bytes) { return bytes.size() > 28 && bytes.at(28) != 0; }
+
 // A quick look at a PNG too large for the budget, or a null picture (no error)
-// when it is interlaced and must be read whole.
+// when its header turns out otherwise than first read and it must be read
+// whole. An interlaced one is reduced from the pixels of its first passes.
 TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
                                  QImageIOHandler::Transformations transformation, const QSize& target,
                                  const std::atomic<bool>* cancel) {
   const QSize upright = uprightSize(stored, transformation);
+  const int scale = budgetScaleFor(upright, target);
+  const int grid = !pngInterlaced(bytes) ? 1 : scale >= 8 ? 8 : scale >= 4 ? 4 : 2;
+  const QSize sampled((stored.width() + grid - 1) / grid, (stored.height() + grid - 1) / grid);
+  QImage samples;
+  if (grid > 1) samples = QImage(sampled, QImage::Format_RGBA8888);
   TBlockAverage average;
   std::vector<unsigned char> row;
-  bool made = average.make(stored, budgetScaleFor(upright, target));
+  bool made = (grid == 1 || !samples.isNull()) && average.make(sampled, std::max(1, scale / grid));
   try {
     row.resize(static_cast<size_t>(stored.width()) * 4);
   } catch (const std::bad_alloc&) {
@@ -271,6 +316,8 @@ TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
   state.height = stored.height();
   state.row = row.data();
   state.average = &average;
+  state.grid = grid;
+  state.samples = &samples;
   state.cancel = cancel;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, &pngFailed, &pngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -285,7 +332,9 @@ TDecodedPicture decodePngReduced(const QByteArray& bytes, const QSize& stored,
     return TDecodedPicture::failed(tr("the picture is damaged or cut short (%1)").arg(QString::fromUtf8(state.error)));
   if (state.stopped) return TDecodedPicture::stopped();
   if (state.readWhole) return {};
-  return scaledDecode(average.reduced(), transformation, upright, average.scale());
+  if (grid > 1)
+    for (int y = 0; y < samples.height(); ++y) average.addRow(samples.constScanLine(y));
+  return scaledDecode(average.reduced(), transformation, upright, grid * average.scale());
 }
 
 // A quick look at a TIFF too large for the budget, read a band of rows at a

@@ -45,8 +45,9 @@ enum class TSize { Fast, Full, Budget };
 // A quick look at a PNG, TIFF or still WebP with more pixels than this is
 // read a row (or a band of rows) at a time into a reduced picture within it
 // (still covering the target where it can), never held at its own size; a
-// full-size request reads it whole. An interlaced PNG, a TIFF turned by its
-// orientation tag and an animated WebP are read whole.
+// full-size request reads it whole. An interlaced PNG is reduced from the
+// pixels of its first passes; a TIFF turned by its orientation tag and an
+// animated WebP are read whole.
 constexpr long long kFastDecodeBudgetPixels = 64LL * 1000 * 1000;
 
 TDecodedPicture decode(const QString& fileName, const QSize& target, TSize size,

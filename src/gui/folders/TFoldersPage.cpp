@@ -340,7 +340,7 @@ void TFoldersPage::clearFavouriteFolders() {
   reloadFavouriteAndRecentDirectories();
 }
 
-void TFoldersPage::applyFolderSettings() {
+void TFoldersPage::applyFolderSettings(bool openStart) {
   mFolderHistory->load(TAppFolders::userData());
   reloadFavouriteAndRecentDirectories();
   const int mode =
@@ -349,7 +349,7 @@ void TFoldersPage::applyFolderSettings() {
   setFileDisplayMode(mode);
   applyFolderViewSettings();
   setSortedColumn();
-  openStartFolder();
+  if (openStart) openStartFolder();
 }
 
 void TFoldersPage::openStartFolder() {

@@ -126,7 +126,9 @@ class TFoldersPage final : public QObject {
 
   // The settings: read at start-up, written back at the end, and the ones
   // the tree and the views follow (ZIP support, icon-only small thumbnails).
-  void applyFolderSettings();
+  // `openStart` is false when the command line names what to show first:
+  // the start folder is then not listed (nor its thumbnails made) at all.
+  void applyFolderSettings(bool openStart = true);
   void collectFolderSettings();
   void applyFolderViewSettings();
 

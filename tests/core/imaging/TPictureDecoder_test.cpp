@@ -140,26 +140,29 @@ QByteArray dng(int width, int height, int orientation) {
 }
 
 // A two-colour PNG, left half red and right half blue, written a row at a
-// time: cheap to make and small on disk however many pixels it has.
-void writeHalvesRows(png_structp png, png_infop info, int width, int height, png_bytep row) {
+// time (interlaced or not): cheap to make and small on disk however many
+// pixels it has.
+void writeHalvesRows(png_structp png, png_infop info, int width, int height, int interlace, png_bytep row) {
   png_set_compression_level(png, 1);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
   png_set_PLTE(png, info, palette, 2);
   png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, row);
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < height; ++y) png_write_row(png, row);
   png_write_end(png, info);
 }
 
 // libpng leaves by longjmp on an error: nothing here has a destructor.
-bool writeHalvesGuarded(png_structp png, png_infop info, int width, int height, png_bytep row) {
+bool writeHalvesGuarded(png_structp png, png_infop info, int width, int height, int interlace, png_bytep row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  writeHalvesRows(png, info, width, height, row);
+  writeHalvesRows(png, info, width, height, interlace, row);
   return true;
 }
 
-bool writeHalvesPng(const QString& path, int width, int height) {
+bool writeHalvesPng(const QString& path, int width, int height, int interlace = PNG_INTERLACE_NONE) {
   std::vector<png_byte> row(static_cast<size_t>(width + 7) / 8, 0);
   for (int x = width / 2; x < width; ++x) row[static_cast<size_t>(x / 8)] |= static_cast<png_byte>(0x80 >> (x % 8));
   FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
@@ -167,7 +170,7 @@ bool writeHalvesPng(const QString& path, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  const bool done = writeHalvesGuarded(png, info, width, height, row.data());
+  const bool done = writeHalvesGuarded(png, info, width, height, interlace, row.data());
   png_destroy_write_struct(&png, &info);
   return std::fclose(file) == 0 && done;
 }
@@ -278,20 +281,23 @@ TEST_F(PictureDecoderTest, ALargeDeepPictureDecodes) {
   EXPECT_TRUE(reddish(picture.image.pixel(10, 10)));
 }
 
-// A PNG, TIFF (in strips or in tiles) or WebP past the quick-look budget is
-// read a row or a band at a time into a reduced picture that still covers
-// the target; its own size only on request.
+// A PNG (interlaced or not), TIFF (in strips or in tiles) or WebP past the
+// quick-look budget is read a row or a band at a time into a reduced picture
+// that still covers the target; its own size only on request.
 TEST_F(PictureDecoderTest, HugePicturesDecodeReducedWithinTheBudgetAndInFullOnRequest) {
   const QSize stored(8200, 8000);  // just past the budget
   ASSERT_GT(static_cast<qint64>(stored.width()) * stored.height(), TPictureDecoder::kFastDecodeBudgetPixels);
   const QString png = dir.file(QStringLiteral("huge.png"));
   ASSERT_TRUE(writeHalvesPng(png, stored.width(), stored.height()));
+  ASSERT_TRUE(writeHalvesPng(dir.file(QStringLiteral("interlaced.png")), stored.width(), stored.height(),
+                             PNG_INTERLACE_ADAM7));
   struct TCase {
     const char* name;
     QStringList options;  // the image tools' options that make it from the PNG
   };
   const QList<TCase> cases = {
       {"huge.png", {}},
+      {"interlaced.png", {}},
       {"huge.tif", {"-compress", "lzw"}},
       {"tiled.tif", {"-compress", "lzw", "-define", "tiff:tile-geometry=256x256"}},
       {"huge.webp", {"-quality", "50"}},
@@ -299,7 +305,7 @@ TEST_F(PictureDecoderTest, HugePicturesDecodeReducedWithinTheBudgetAndInFullOnRe
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const QString path = dir.file(QLatin1String(c.name));
-    if (path != png) {
+    if (!c.options.isEmpty()) {
       ASSERT_EQ(QProcess::execute(QStringLiteral("convert"), QStringList{png} + c.options + QStringList{path}), 0);
     }
     for (const QSize target : {QSize(1920, 1080), QSize()}) {
