@@ -220,11 +220,20 @@ TStatus TMetadataExchange::writeInto(const QString& file, const TMetadataExchang
     const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
     io.close();
     written = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
-    // The new file must read back as the same picture before it replaces the old one.
+    // The new file must read back as the same picture, holding the fields
+    // as written, before it replaces the old one.
     auto check = Exiv2::ImageFactory::open(result.pData_, result.size_);
     check->readMetadata();
+    Exiv2::XmpData asked;
+    putXmp(asked, metadata);
+    TMetadataExchange expected;
+    TMetadataExchange found;
+    takeXmp(asked, expected);
+    takeXmp(check->xmpData(), found);
     if (check->imageType() != image->imageType() || check->pixelWidth() != image->pixelWidth() ||
-        check->pixelHeight() != image->pixelHeight())
+        check->pixelHeight() != image->pixelHeight() || found.keywords != expected.keywords ||
+        found.groups != expected.groups || found.description != expected.description ||
+        found.rating != expected.rating)
       return TStatus::failed(tr("The metadata of %1 could not be written.").arg(file));
   } catch (const std::exception& e) {
     return TStatus::failed(
