@@ -37,6 +37,7 @@
 #include "search/TWorkingTableModel.h"
 #include "search/TdmTempDB.h"
 #include "slideshow/TSlideshowCommands.h"
+#include "slideshow/TTransitions.h"
 #include "storage/TFileStorage.h"
 #include "thumbs/TInsertionFollowUp.h"
 #include "transfer/TTransferCommands.h"
@@ -130,6 +131,7 @@ TfrmMain::TfrmMain(const QStringList& arguments, QWidget* parent)
   mServices.beginDialog = [this] { beginDialogDisplay(); };
   mServices.endDialog = [this] { endDialogDisplay(); };
   mServices.requestNote = [this](int note, int option) { requestNote(note, option); };
+  mServices.showNote = [this](int note) { mView->showNote(note, 0); };
   mServices.statusText = [this](const QString& text) { mStatusText->setText(text); };
   buildPages();
   buildMenus();
@@ -534,6 +536,16 @@ void TfrmMain::buildSlideshowCommands() {
   constexpr int kSlideshowToolbar = 7;
   mSlideshow = new TSlideshowCommands(mServices, mViewMenu, mView->toolbar(kSlideshowToolbar), this);
   mSlideshow->setLeaveCheck([this] { return mViewerPage->leaveChecksPass(); });
+  TSlideshowCommands::TMusicListHooks musicList;
+  musicList.shown = [this] {
+    const TFavoritesPanel* panel = favoritesPanel();
+    if (mContext.page() != kTabFavorites || !panel || panel->shownFile().isEmpty()) return false;
+    return QFileInfo(panel->shownFile()).absoluteFilePath() ==
+           QFileInfo(TdlgMusicPlaylist::playlistFile()).absoluteFilePath();
+  };
+  musicList.save = [this] { favoritesPanel()->saveShownChanges(); };
+  musicList.reload = [this] { favoritesPanel()->reloadShown(); };
+  mSlideshow->setMusicListHooks(std::move(musicList));
 }
 
 void TfrmMain::buildBatchCommands() {
@@ -1118,7 +1130,17 @@ void TfrmMain::carryOutKey(const TKeyMap::Decision& decision) {
     viewer->horizontalScrollBar()->setValue(viewer->horizontalScrollBar()->value() + decision.scrollX);
   if (decision.scrollY != 0)
     viewer->verticalScrollBar()->setValue(viewer->verticalScrollBar()->value() + decision.scrollY);
-  if (decision.command.isEmpty()) return;
+  if (decision.command.isEmpty()) {
+    // Full-screen viewing stepped past the last file: back to the window.
+    if (decision.browse == TKeyMap::Browse::Forward && fullScreenMode() && !mFlags.slideshowRunning &&
+        !keySituation().nextEnabled) {
+      beginDialogDisplay();
+      mPrompter->information(mModeDisplay->endOfListText());
+      endDialogDisplay();
+      (void)setFullScreenMode(false);
+    }
+    return;
+  }
   mJumpLetter = decision.letter;
   // A command still to come takes its key and does nothing yet.
   if (mCommands->contains(decision.command)) mCommands->run(decision.command);
@@ -1170,6 +1192,21 @@ void TfrmMain::buildViewerPage() {
   hooks.showOwnRow = [this](int row, int how) { mFoldersPage->showListedFile(row, how); };
   hooks.openFolder = [this](const QString& folder) { mFoldersPage->selectFolderInTree(folder); };
   hooks.inArchive = [this] { return mFoldersPage && mFoldersPage->inArchive(); };
+  // Outside a show, pictures change through an effect in full screen
+  // ("TransMode" 2) or whenever one replaces another (3).
+  hooks.transition = [this](bool holdsPicture) {
+    TPictureView::TTransition transition;
+    const int mode = mSettings.transMode;
+    if (mFlags.slideshowRunning || !((mode == 2 && fullScreenMode()) || (mode == 3 && holdsPicture)))
+      return transition;
+    const int effect = TTransitions::choose(mSettings.transSelection, *QRandomGenerator::global());
+    if (effect <= 0) return transition;
+    transition.draw = [effect](const QImage& from, const QImage& to, double t, QImage& frame) {
+      TTransitions::render(effect, from, to, t, frame);
+    };
+    transition.durationMs = TTransitions::durationMs(mSettings.transDuration);
+    return transition;
+  };
   // Reading a large picture tells no percentage: the gauge just runs.
   hooks.decodeGauge = [this](bool busy) {
     mGauge->setRange(0, busy ? 0 : 100);

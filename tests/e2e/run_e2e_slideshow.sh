@@ -36,7 +36,8 @@ song=$HOME/Music/song.mp3
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=60" -q:a 6 "$song" || fail "ffmpeg made no song"
 
 mkdir -p "$XDG_CONFIG_HOME/Vexlor" "$XDG_DATA_HOME/tallyframe"
-printf '[General]\nBGMusicEnabled=True\nSlideshowDelay=1\nLoopSlideshow=True\nTransMode=1\nTransDuration=600\n' \
+# The slideshow's usage tip was seen before.
+printf '[General]\nBGMusicEnabled=True\nSlideshowDelay=1\nLoopSlideshow=True\nTransMode=1\nTransDuration=600\n[Warning]\nWarning_1_Visible=False\n' \
   >"$XDG_CONFIG_HOME/Vexlor/Q8.conf"
 playlist=$XDG_DATA_HOME/tallyframe/BackgroundMusic.bkmk
 printf '%s\n%s\n' /media/absent-drive/gone.mp3 "$song" >"$playlist"

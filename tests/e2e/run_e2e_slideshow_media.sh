@@ -31,7 +31,8 @@ song=$HOME/Music/song.mp3
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=90" -q:a 6 "$song" || fail "ffmpeg made no song"
 
 mkdir -p "$XDG_CONFIG_HOME/Vexlor" "$XDG_DATA_HOME/tallyframe"
-printf '[General]\nBGMusicEnabled=True\nSlideshowDelay=2\nLoopSlideshow=False\nTransMode=0\n' \
+# The slideshow's usage tip was seen before.
+printf '[General]\nBGMusicEnabled=True\nSlideshowDelay=2\nLoopSlideshow=False\nTransMode=0\n[Warning]\nWarning_1_Visible=False\n' \
   >"$XDG_CONFIG_HOME/Vexlor/Q8.conf"
 printf '%s\n' "$song" >"$XDG_DATA_HOME/tallyframe/BackgroundMusic.bkmk"
 

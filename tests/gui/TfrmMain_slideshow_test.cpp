@@ -1,16 +1,25 @@
+#include "AdvisoryNotes.h"
 #include "AttachedWindow.h"
+#include "FileDialogAnswer.h"
 #include "TestSong.h"
 
 #include "app/TdlgMusicPlaylist.h"
+#include "favorites/TFavoritesPanel.h"
+#include "imaging/TMultiFrameFile.h"
 #include "slideshow/TBackgroundMusic.h"
 #include "slideshow/TSlideshowCommands.h"
 #include "slideshow/TSlideshowView.h"
 #include "viewer/TMediaPane.h"
+#include "viewer/TPictureView.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -19,19 +28,30 @@
 
 namespace {
 
-// The real window, attached to a catalog, over a folder of five pictures of
-// different colours; shows step at once, without looping or transitions,
-// with a tray icon and the old keys.
+using TSettingList = std::initializer_list<std::pair<const char*, const char*>>;
+
+// The usage tips of the shows were seen before.
+void tipsSeen(TMemorySettingsStore& store) {
+  for (const char* note : {"Warning_1_Visible", "Warning_7_Visible"})
+    store.writeString(QStringLiteral("Warning"), QLatin1String(note), QStringLiteral("False"));
+}
+
+// The real window, attached to a catalog; shows step at once, without
+// looping or transitions, with a tray icon and the old keys, and the tips of
+// the shows seen (unless tips); more settings after these.
 struct SlideshowWindow : AttachedWindow {
-  SlideshowWindow()
-      : AttachedWindow([this](TdmCatalogData&) {
+  explicit SlideshowWindow(TSettingList more = {}, bool tips = false)
+      : AttachedWindow([this, more, tips](TdmCatalogData&) {
           for (const auto& [name, value] : {std::pair{"SlideshowDelay", "0"}, {"LoopSlideshow", "False"},
                                            {"TransMode", "0"}, {"TransDuration", "300"},
                                            {"ShowSSTrayIcon", "True"}, {"LegacyKeys", "True"}})
             store.writeString({}, QLatin1String(name), QLatin1String(value));
+          for (const auto& [name, value] : more) store.writeString({}, QLatin1String(name), QLatin1String(value));
+          if (!tips) tipsSeen(store);
         }) {}
 };
 
+// Over a folder of five pictures of different colours.
 class SlideshowWindowTest : public ::testing::Test {
  protected:
   SlideshowWindow w;
@@ -202,6 +222,7 @@ struct MediaShowWindow : AttachedWindow {
             store.writeString({}, QLatin1String(name), QLatin1String(value));
           // The offer of a song's tags as keywords was answered before.
           store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_46_Visible"), QStringLiteral("False"));
+          tipsSeen(store);
         }) {}
 };
 
@@ -338,6 +359,221 @@ TEST_F(MediaSlideshowTest, AFilmThatWillNotPlayIsPassedOver) {
   for (const QList<QVariant>& step : steps) rows << step.at(0).toInt();
   EXPECT_EQ(rows.mid(0, 8), (QList<int>{2, 0, 2, 0, 2, 0, 2, 0})) << "from the picture shown last";
   QTest::keyClick(view, Qt::Key_Escape);
+}
+
+// A picture of one colour, 160 x 120, in the window's folder.
+QString colouredPicture(AttachedWindow& w, const QString& name, const QColor& colour) {
+  QImage image(160, 120, QImage::Format_RGB32);
+  image.fill(colour);
+  const QString path = w.dir.file(name);
+  EXPECT_TRUE(image.save(path)) << qPrintable(path);
+  return path;
+}
+
+// Lists the window's folder at file and waits for it to be listed.
+void listAt(AttachedWindow& w, const QString& file, int rows) {
+  w.window.directShow(file, false, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.window.context().rowCount() == rows; }, 10000));
+  settle();
+}
+
+// An animated GIF plays its frames in a show; the show waits until they have
+// played for longer than the delay (1 s: 11 frames of a tenth of a second)
+// before its delay starts, and then goes on to the next picture.
+TEST(SlideshowAnimation, AnAnimationPlaysForLongerThanTheDelay) {
+  SlideshowWindow w({{"SlideshowDelay", "1"}});
+  TAdvisoryNoteCloser notes;  // the tip of animations in the viewer
+  const auto filled = [](QRgb colour) {
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(colour);
+    return frame;
+  };
+  QByteArray bytes;
+  ASSERT_TRUE(TMultiFrameFile::write({{filled(qRgb(255, 0, 0)), 10}, {filled(qRgb(0, 255, 0)), 10},
+                                      {filled(qRgb(0, 0, 255)), 10}},
+                                     TMultiFrameFile::TKind::Gif, &bytes));
+  const QString gif = w.dir.file(QStringLiteral("a-anim.gif"));
+  TestFiles::write(gif, bytes);
+  colouredPicture(w, QStringLiteral("b-still.png"), Qt::yellow);
+  listAt(w, gif, 2);
+  auto* show = w.window.findChild<TSlideshowCommands*>();
+  auto* view = w.window.findChild<TSlideshowView*>(QStringLiteral("frmSlideshow"));
+  ASSERT_TRUE(show && view);
+
+  QList<int> rows;
+  int framesWhenDone = -1;
+  QSet<QRgb> coloursPlayed;
+  QObject::connect(show, &TSlideshowCommands::stepShown, view, [&](int row) {
+    rows << row;
+    if (row == 0) framesWhenDone = view->animationFramesShown();
+  });
+  QTimer sample;
+  QObject::connect(&sample, &QTimer::timeout, view, [&] {
+    if (view->animationPlaying()) coloursPlayed.insert(view->shownFrame().pixel(view->shownFrame().rect().center()));
+  });
+  sample.start(10);
+  w.window.commands().action(QStringLiteral("actSlideshow"))->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !show->running(); }, 30000));
+  EXPECT_EQ(rows, (QList<int>{0, 1}));
+  EXPECT_EQ(framesWhenDone, 11) << "frames played until they outlast the delay";
+  EXPECT_GE(coloursPlayed.size(), 2) << "the frames change";
+  EXPECT_EQ(view->animationFramesShown(), 0) << "the animation ends with the next picture";
+}
+
+// The tip of the slideshow, and that of the multishow, comes as each starts.
+TEST(SlideshowTips, TheTipOfTheKindOfShowComesAsItStarts) {
+  SlideshowWindow w({{"LoopSlideshow", "True"}, {"SlideshowDelay", "10"}}, true);
+  TAdvisoryNoteCloser notes;
+  listAt(w, colouredPicture(w, QStringLiteral("a.png"), Qt::red), 1);
+  auto* show = w.window.findChild<TSlideshowCommands*>();
+  auto* view = w.window.findChild<TSlideshowView*>(QStringLiteral("frmSlideshow"));
+  w.window.commands().action(QStringLiteral("actSlideshow"))->trigger();
+  ASSERT_TRUE(show->running());
+  ASSERT_EQ(notes.shown.size(), 1);
+  EXPECT_TRUE(notes.shown[0].startsWith(QStringLiteral("The slideshow has started."))) << qPrintable(notes.shown[0]);
+  QTest::keyClick(view, Qt::Key_Escape);
+  w.window.commands().action(QStringLiteral("actMultishow"))->trigger();
+  ASSERT_TRUE(show->running());
+  ASSERT_EQ(notes.shown.size(), 2);
+  EXPECT_TRUE(notes.shown[1].startsWith(QStringLiteral("A multishow fills the screen"))) << qPrintable(notes.shown[1]);
+  QTest::keyClick(view, Qt::Key_Escape);
+  w.window.commands().action(QStringLiteral("actSlideshow"))->trigger();
+  EXPECT_EQ(notes.shown.size(), 2) << "once a run";
+  QTest::keyClick(view, Qt::Key_Escape);
+}
+
+// A show's pictures, and a multishow's cells, stand on the viewer's
+// background colour.
+TEST(SlideshowBackground, PicturesStandOnTheViewersBackground) {
+  const QColor background(0x33, 0x66, 0x99);
+  SlideshowWindow w({{"BackgroundColour", "#336699"}, {"ShowPositionInMultiShow", "False"}});
+  listAt(w, colouredPicture(w, QStringLiteral("a.png"), Qt::red), 1);
+  auto* show = w.window.findChild<TSlideshowCommands*>();
+  auto* view = w.window.findChild<TSlideshowView*>(QStringLiteral("frmSlideshow"));
+  for (const char* command : {"actSlideshow", "actMultishow"}) {
+    SCOPED_TRACE(command);
+    QSignalSpy steps(show, &TSlideshowCommands::stepShown);
+    w.window.commands().action(QLatin1String(command))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !steps.isEmpty(); }, 10000));
+    const QImage& frame = view->shownFrame();
+    ASSERT_GT(frame.width(), 200);
+    EXPECT_EQ(frame.pixelColor(0, 0), background);
+    EXPECT_EQ(frame.pixelColor(frame.width() - 1, frame.height() - 1), background);
+    QTest::keyClick(view, Qt::Key_Escape);
+  }
+}
+
+// Outside shows a picture replaces another through an effect: with
+// "TransMode" 3 always, with 2 only in full screen, with 1 never. The
+// change ends on the new picture.
+TEST(ViewerTransitions, PicturesChangeThroughAnEffectAsTheModeSays) {
+  struct Case {
+    const char* mode;
+    bool fullScreen;
+    bool changes;
+  };
+  const Case cases[] = {{"3", false, true}, {"2", false, false}, {"2", true, true}, {"1", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.fullScreen ? " full screen" : ""));
+    SlideshowWindow w({{"TransMode", c.mode}, {"TransDuration", "600"}});
+    // The tips of full screen are answered as they come.
+    TAdvisoryNoteCloser notes;
+    const QString red = colouredPicture(w, QStringLiteral("a.png"), Qt::red);
+    const QString green = colouredPicture(w, QStringLiteral("b.png"), Qt::green);
+    listAt(w, red, 2);
+    auto* viewer = w.window.findChild<TPictureView*>(QStringLiteral("pnlViewer"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->image().isNull() && !viewer->transitionRunning(); }, 10000));
+    ASSERT_TRUE(w.window.setFullScreenMode(c.fullScreen));
+    settle();
+    w.window.directShow(green, false, false);
+    // Shown once the pane holds the new picture (its change starts with it).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QImage& image = viewer->image();
+      return !image.isNull() && image.pixelColor(image.rect().center()) == QColor(Qt::green);
+    }, 10000));
+    EXPECT_EQ(viewer->transitionRunning(), c.changes);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->transitionRunning(); }, 10000));
+    const QImage pane = viewer->viewport()->grab().toImage();
+    EXPECT_EQ(pane.pixelColor(pane.rect().center()), QColor(Qt::green)) << "it ends on the new picture";
+    if (c.fullScreen) {
+      ASSERT_TRUE(w.window.setFullScreenMode(false));
+    }
+  }
+}
+
+// Full-screen viewing that steps past the last file of the list says so and
+// goes back to the window.
+TEST(FullScreenEndOfList, SteppingPastTheLastFileLeavesFullScreen) {
+  SlideshowWindow w;
+  TAdvisoryNoteCloser notes;  // the tips of full screen
+  colouredPicture(w, QStringLiteral("a.png"), Qt::red);
+  listAt(w, colouredPicture(w, QStringLiteral("b.png"), Qt::green), 2);
+  ASSERT_TRUE(w.window.setFullScreenMode(true));
+  settle();
+  auto* viewer = w.window.findChild<TPictureView*>(QStringLiteral("pnlViewer"));
+  QTest::keyClick(viewer, Qt::Key_Left);
+  settle();
+  ASSERT_EQ(w.window.context().currentRow(), 0);
+  QTest::keyClick(viewer, Qt::Key_Right);
+  settle();
+  ASSERT_EQ(w.window.context().currentRow(), 1);
+  EXPECT_TRUE(w.window.fullScreenMode());
+  EXPECT_TRUE(w.prompter.messages().isEmpty());
+  QTest::keyClick(viewer, Qt::Key_Right);
+  settle();
+  EXPECT_EQ(w.prompter.messages(),
+            QStringList{QStringLiteral("There are no files remaining in this folder!  Switching to Normal mode.")});
+  EXPECT_FALSE(w.window.fullScreenMode());
+}
+
+// The music playlist shown as the favorites list: a show of it plays no
+// music behind it and saves the list's changes first; the playlist dialog
+// reads those changes too, and the list then shows what the dialog wrote.
+TEST(SlideshowMusicList, ThePlaylistOnScreenIsSavedAndReadAgain) {
+  SlideshowWindow w({{"BGMusicEnabled", "True"}, {"SlideshowDelay", "10"}, {"LoopSlideshow", "True"}});
+  w.store.writeString(QStringLiteral("Warning"), QStringLiteral("Warning_46_Visible"), QStringLiteral("False"));
+  QStringList songs;
+  for (const char* name : {"music/one.mp3", "music/two.mp3", "music/three.mp3"}) {
+    songs << w.dir.file(QLatin1String(name));
+    TestFiles::song(songs.last(), 20);
+  }
+  const QString playlist = TdlgMusicPlaylist::playlistFile();
+  TestFiles::write(playlist, songs[0].toUtf8() + '\n');
+  w.window.tabs()->setCurrentIndex(TfrmMain::kTabFavorites);
+  settle();
+  TFavoritesPanel* panel = w.window.favoritesPanel();
+  ASSERT_NE(panel, nullptr);
+  whenModal([&playlist](QWidget* dialog) {
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(files, nullptr);
+    typeFileName(files, playlist);
+    static_cast<QDialog*>(files)->accept();
+  });
+  panel->openFile();
+  settle();
+  ASSERT_EQ(panel->rowCount(), 1);
+  ASSERT_EQ(panel->addFiles({songs[1]}), 1);
+  auto* show = w.window.findChild<TSlideshowCommands*>();
+  auto* view = w.window.findChild<TSlideshowView*>(QStringLiteral("frmSlideshow"));
+  w.window.commands().action(QStringLiteral("actSlideshow"))->trigger();
+  ASSERT_TRUE(show->running());
+  EXPECT_TRUE(TestFiles::read(playlist).contains("two.mp3")) << "the change is saved before the show";
+  EXPECT_TRUE(show->music().song().isEmpty()) << "no music behind a show of the playlist itself";
+  EXPECT_TRUE(w.prompter.shown().isEmpty()) << qPrintable(w.prompter.shown().join(u'|'));
+  QTest::keyClick(view, Qt::Key_Escape);
+
+  ASSERT_EQ(panel->addFiles({songs[2]}), 1);
+  int listed = -1;
+  whenModal([&listed](QWidget* dialog) {
+    listed = dialog->findChild<QListWidget*>()->count();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  w.window.commands().action(QStringLiteral("actMusicPlaylist"))->trigger();
+  settle();
+  EXPECT_EQ(listed, 3) << "the dialog reads the list's changes";
+  EXPECT_EQ(panel->rowCount(), 3);
+  EXPECT_TRUE(TestFiles::read(playlist).contains("three.mp3"));
 }
 
 }  // namespace

@@ -55,3 +55,22 @@ QString TModeTexts::selectionDescription(const TPlace& place, bool selectedOnly)
   }
   return selectedOnly ? tr("Selected files from %1").arg(what) : tr("All files in %1").arg(what);
 }
+
+QString TModeTexts::endOfListText(int mode) {
+  QString kind;
+  switch (mode) {
+    case 1:
+      kind = tr("search");
+      break;
+    case 2:
+      kind = tr("database");
+      break;
+    case 3:
+      kind = tr("folder");
+      break;
+    default:
+      kind = tr("Favorites List");
+      break;
+  }
+  return tr("There are no files remaining in this %1!  Switching to Normal mode.").arg(kind);
+}

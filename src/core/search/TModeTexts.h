@@ -33,4 +33,6 @@ public:
   static QString headerTitle(const TPlace& place);
   static QString statusLine(const TSelection& selection);
   static QString selectionDescription(const TPlace& place, bool selectedOnly);
+  // Said when full-screen viewing steps past the last file of the list.
+  static QString endOfListText(int mode);
 };

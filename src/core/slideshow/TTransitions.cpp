@@ -426,4 +426,9 @@ int choose(const QString& selection, QRandomGenerator& random) {
   return effects[random.bounded(static_cast<int>(effects.size()))];
 }
 
+int durationMs(int setting) {
+  constexpr int kDefaultMs = 1500;
+  return setting > 0 ? setting : kDefaultMs;
+}
+
 }  // namespace TTransitions

@@ -31,5 +31,7 @@ QList<int> selected(const QString& selection);
 // One effect among the selected ones, chosen evenly; 0 (a plain change, no
 // effect) when a 30-character selection selects none.
 int choose(const QString& selection, QRandomGenerator& random);
+// How long a change takes: the "TransDuration" setting, 1500 ms when unset.
+int durationMs(int setting);
 
 }  // namespace TTransitions

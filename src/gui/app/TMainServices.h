@@ -36,6 +36,8 @@ struct TMainServices {
   std::function<void()> endDialog;
   // Asks for an advisory note, shown at the next idle moment.
   std::function<void(int note, int option)> requestNote;
+  // Shows an advisory note at once, when its flags allow.
+  std::function<void(int note)> showNote;
   // The status bar's text.
   std::function<void(const QString& text)> statusText;
 };

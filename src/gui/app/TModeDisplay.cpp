@@ -135,6 +135,10 @@ void TModeDisplay::requestModeNote() {
   }
 }
 
+QString TModeDisplay::endOfListText() const {
+  return TModeTexts::endOfListText(modePlace().mode);
+}
+
 QString TModeDisplay::selectionDescription(bool selectedOnly) const {
   return TModeTexts::selectionDescription(modePlace(), selectedOnly);
 }

@@ -54,6 +54,8 @@ class TModeDisplay final : public QObject {
   void updateSelectionStatus();
   // "Selected files from %s" / "All files in %s" for the list shown.
   QString selectionDescription(bool selectedOnly) const;
+  // What full-screen viewing says past the last file of the list shown.
+  QString endOfListText() const;
 
   // From now on each tab keeps its mode area's height; once the window has
   // its settings and its tab.

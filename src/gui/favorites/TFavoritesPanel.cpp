@@ -292,6 +292,18 @@ int TFavoritesPanel::currentPosition() const {
 QString TFavoritesPanel::shownName() const { return QFileInfo(mLists.currentName()).fileName(); }
 bool TFavoritesPanel::shownIsDefault() const { return mLists.isDefault(mLists.currentName()); }
 
+QString TFavoritesPanel::shownFile() const { return mLists.currentIsNew() ? QString() : mLists.currentName(); }
+
+void TFavoritesPanel::saveShownChanges() {
+  if (!mLists.currentIsNew() && mLists.changedList() == mLists.currentName()) saveFile();
+}
+
+void TFavoritesPanel::reloadShown() {
+  if (mLists.currentIsNew()) return;
+  (void)mLists.load(mLists.currentName(), false);
+  afterSwitch();
+}
+
 QString TFavoritesPanel::headerTitle() const {
   if (shownIsDefault()) return tr("Files in Default Favorites List");
   return tr("Favorites in %1").arg(mLists.currentIsNew() ? mLists.currentName() : shownName());

@@ -111,6 +111,12 @@ public:
   QString headerTitle() const;
   QString shownName() const;
   bool shownIsDefault() const;
+  // The file of the list shown; "" for a new list not saved yet.
+  QString shownFile() const;
+  // Saves the list shown when it has unsaved changes.
+  void saveShownChanges();
+  // Reads the list shown again from its file (another editor changed it).
+  void reloadShown();
 
 signals:
   // The selection or the list changed: status line and buttons follow.

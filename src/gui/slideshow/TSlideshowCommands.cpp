@@ -1,6 +1,7 @@
 #include "slideshow/TSlideshowCommands.h"
 
 #include "TIcons.h"
+#include "app/TAdvisoryNotes.h"
 #include "app/TCommandTable.h"
 #include "app/TMainContext.h"
 #include "app/TMainState.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -28,7 +30,6 @@
 
 namespace {
 
-constexpr int kDefaultTransitionMs = 1500;
 constexpr int kListWaitMs = 100;
 constexpr int kListWaits = 100;
 
@@ -169,7 +170,7 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
                          tr("Choose the transition effects and how long a change takes"), [this] {
                            mServices.beginDialog();
                            TSettings& s = *mServices.settings;
-                           const int duration = s.transDuration > 0 ? s.transDuration : kDefaultTransitionMs;
+                           const int duration = TTransitions::durationMs(s.transDuration);
                            TdlgTransitions dialog(s.transSelection, duration, mServices.window);
                            if (dialog.exec() == QDialog::Accepted) {
                              s.transSelection = dialog.selection();
@@ -190,12 +191,17 @@ void TSlideshowCommands::buildCommands(QMenu* menu, QToolBar* bar) {
                        true);
   QAction* playlist = add("actMusicPlaylist", tr("Background Music Pla&ylist..."), {}, "",
                           tr("Choose the music played during slideshows"), [this] {
+                            // The playlist edited as the favorites list on
+                            // screen is saved first, and shown as written after.
+                            const bool shown = musicListShown();
+                            if (shown && mMusicList.save) mMusicList.save();
                             mServices.beginDialog();
                             TdlgMusicPlaylist dialog(mServices.formats->GetSoundFormatFilter(),
                                                      mServices.settings->bgMusicRandom, mServices.window);
-                            if (dialog.exec() == QDialog::Accepted)
-                              mServices.settings->bgMusicRandom = dialog.randomOrder();
+                            const bool accepted = dialog.exec() == QDialog::Accepted;
+                            if (accepted) mServices.settings->bgMusicRandom = dialog.randomOrder();
                             mServices.endDialog();
+                            if (accepted && shown && mMusicList.reload) mMusicList.reload();
                           }, false);
 
   QMenu* sub = menu->addMenu(tr("Slideshow"));
@@ -260,6 +266,9 @@ void TSlideshowCommands::start(bool multishow) {
     syncChecks();
     return;
   }
+  // The usage tip of the kind of show, before the show covers the window.
+  if (mServices.showNote)
+    mServices.showNote(multishow ? TAdvisoryNotes::kMultishowNote : TAdvisoryNotes::kSlideshowNote);
   // A film or song playing in the viewer waits behind the show.
   if (QAction* pause = mServices.commands->action(QStringLiteral("actMMPause")); pause && pause->isEnabled())
     pause->trigger();
@@ -274,6 +283,8 @@ void TSlideshowCommands::start(bool multishow) {
   mGrid = TMultishowGrid(s.ssMultiHorz, s.ssMultiVert);
   mView->setCaption({}, {});
   mView->setLegacyKeys(s.legacyKeys);
+  // Around the pictures and between the cells, the viewer's own background.
+  mView->setBackground(s.backgroundColour);
   mView->clear();
   // The screen the window is on, whole, also where no window manager sizes it.
   if (const QScreen* screen = mServices.window->screen()) mView->setGeometry(screen->geometry());
@@ -283,6 +294,9 @@ void TSlideshowCommands::start(bool multishow) {
   mView->setFocus();
   if (mServices.statusText) mServices.statusText(TSlideshowDelay::label(mTimer.position()));
   showTray();
+  // The playlist on screen as a favorites list is saved, so its changes
+  // play; a show of the playlist itself plays no music behind it.
+  if (musicListShown() && mMusicList.save) mMusicList.save();
   if (s.bgMusicEnabled) startMusic();
   syncChecks();
   step(true);
@@ -295,6 +309,7 @@ void TSlideshowCommands::startWhenListed(bool multishow) {
 }
 
 void TSlideshowCommands::startMusic() {
+  if (musicListShown()) return;
   if (mMusic->start(mServices.settings->bgMusicRandom)) return;
   mServices.settings->bgMusicEnabled = false;
   syncChecks();
@@ -468,8 +483,12 @@ void TSlideshowCommands::loaded(const QString& fileName, const TDecodedPicture& 
                       mServices.settings->showPositionInMultiShow && !mPaused);
   } else {
     const int effect = usingTransitions() ? TTransitions::choose(mServices.settings->transSelection, mRandom) : 0;
-    const int duration = mServices.settings->transDuration > 0 ? mServices.settings->transDuration : kDefaultTransitionMs;
-    mView->showPicture(picture.image, effect, duration);
+    const int duration = TTransitions::durationMs(mServices.settings->transDuration);
+    // An animation plays its frames; the show waits for them.
+    if (isAnimation(row))
+      mView->showAnimation(file.fullName, picture.image, effect, duration, mTimer.intervalMs());
+    else
+      mView->showPicture(picture.image, effect, duration);
   }
   preloadNext(row);
 }
@@ -513,6 +532,11 @@ bool TSlideshowCommands::usable(int row) const {
   if (file.stored() || file.fullName.isEmpty()) return false;
   if (mServices.formats->getvkltype(file.name) != VKLType::Image && (mMultishow || !isMedia(row))) return false;
   return QFileInfo(file.fullName).isFile();
+}
+
+bool TSlideshowCommands::isAnimation(int row) const {
+  QImageReader reader(mFiles.value(row).fullName);
+  return reader.supportsAnimation() && reader.imageCount() > 1;
 }
 
 bool TSlideshowCommands::isMedia(int row) const {

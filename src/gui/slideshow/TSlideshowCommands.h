@@ -27,8 +27,9 @@ struct TDecodedPicture;
 // and stop them and set their order, loop, name overlay, transitions and
 // music; the show's own full-screen window; the play list, the timer, the
 // next picture read ahead through the picture loader, and the background
-// music. Films and songs of the list play in the show's window (not in a
-// multishow), the music held meanwhile; their end moves the show on. A file
+// music. An animation plays its frames for longer than the delay before the
+// delay starts. Films and songs of the list play in the show's window (not in
+// a multishow), the music held meanwhile; their end moves the show on. A file
 // that is not on disk now (missing, stored in the catalog) or not a picture,
 // film or song is passed over, and so is a film that will not play. The show
 // follows the list when it is read again, and shows an icon in the
@@ -45,6 +46,16 @@ class TSlideshowCommands : public QObject {
   // Asked before a show starts: save or drop a changed picture or text;
   // false (the user stays on it) cancels the start.
   void setLeaveCheck(std::function<bool()> check) { mLeaveCheck = std::move(check); }
+  // The music playlist shown as the favorites list on screen: whether it is
+  // (no music then plays behind a show of it), saving its changes before a
+  // show or the playlist dialog reads the file, and reading it again after
+  // the dialog wrote it.
+  struct TMusicListHooks {
+    std::function<bool()> shown;
+    std::function<void()> save;
+    std::function<void()> reload;
+  };
+  void setMusicListHooks(TMusicListHooks hooks) { mMusicList = std::move(hooks); }
   // Starts a slideshow (or multishow) of the current list; while one runs,
   // the other kind takes over without stopping.
   void start(bool multishow);
@@ -93,6 +104,8 @@ class TSlideshowCommands : public QObject {
   void toggleFullScreen();
   bool usable(int row) const;
   bool isMedia(int row) const;
+  // A picture of several frames that play (an animated GIF).
+  bool isAnimation(int row) const;
   bool usingTransitions() const;
   void startMusic();
   QSize target() const;
@@ -101,6 +114,8 @@ class TSlideshowCommands : public QObject {
 
   TMainServices mServices;
   std::function<bool()> mLeaveCheck;
+  TMusicListHooks mMusicList;
+  bool musicListShown() const { return mMusicList.shown && mMusicList.shown(); }
   QPointer<TSlideshowView> mView;  // a window of the main window's; gone with it or with us
   TPictureLoader* mLoader;
   TBackgroundMusic* mMusic;

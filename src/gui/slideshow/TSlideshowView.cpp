@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMovie>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kFrameIntervalMs = 15;
 constexpr int kNoteMs = 1500;
 constexpr int kMarkWidth = 3;
+// A frame asking for less is counted as this long, as it is shown.
+constexpr int kShortestFrameMs = 20;
 
 QLabel* overlayLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
@@ -46,9 +49,19 @@ TSlideshowView::TSlideshowView(QWidget* parent)
   connect(&mNoteTimer, &QTimer::timeout, mNote, &QLabel::hide);
 }
 
-QImage TSlideshowView::composed(const QImage& picture, const QSize& size) {
+QImage TSlideshowView::emptyFrame() const {
+  QImage frame(size(), QImage::Format_RGB32);
+  frame.fill(mBackground);
+  return frame;
+}
+
+void TSlideshowView::setBackground(const QColor& colour) {
+  mBackground = colour.isValid() ? colour : QColor(Qt::black);
+}
+
+QImage TSlideshowView::composed(const QImage& picture, const QSize& size) const {
   QImage frame(size, QImage::Format_RGB32);
-  frame.fill(Qt::black);
+  frame.fill(mBackground);
   if (picture.isNull() || size.isEmpty()) return frame;
   QSize fitted = picture.size();
   if (fitted.width() > size.width() || fitted.height() > size.height())
@@ -61,6 +74,72 @@ QImage TSlideshowView::composed(const QImage& picture, const QSize& size) {
 }
 
 void TSlideshowView::showPicture(const QImage& picture, int effect, int durationMs) {
+  stopAnimation();
+  place(picture, effect, durationMs);
+}
+
+void TSlideshowView::showAnimation(const QString& file, const QImage& first, int effect, int durationMs,
+                                   int showMs) {
+  stopAnimation();
+  auto* movie = new QMovie(file, QByteArray(), this);
+  if (!movie->isValid() || movie->frameCount() == 1) {
+    delete movie;
+    place(first, effect, durationMs);
+    return;
+  }
+  mMovie = movie;
+  mMovieShowMs = showMs;
+  connect(mMovie, &QMovie::frameChanged, this, &TSlideshowView::animationFrame);
+  // An animation played to its end, or one damaged further on, has been shown.
+  connect(mMovie, &QMovie::finished, this, &TSlideshowView::animationDone);
+  connect(mMovie, &QMovie::error, this, [this] {
+    if (mMovie) mMovie->stop();
+    animationDone();
+  });
+  place(first, effect, durationMs);
+}
+
+bool TSlideshowView::animationPlaying() const {
+  return mMovie && mMovie->state() == QMovie::Running;
+}
+
+void TSlideshowView::stopAnimation() {
+  if (!mMovie) return;
+  mMovie->disconnect(this);
+  mMovie->stop();
+  mMovie->deleteLater();
+  mMovie = nullptr;
+  mMoviePlayedMs = 0;
+  mMovieFrames = 0;
+  mMovieDone = false;
+}
+
+void TSlideshowView::pictureInPlace() {
+  if (mMovie && mMovie->state() == QMovie::NotRunning && !mMovieDone) {
+    mMovie->start();
+    return;
+  }
+  emit changed();
+}
+
+void TSlideshowView::animationFrame() {
+  if (!mMovie) return;
+  ++mMovieFrames;
+  mPicture = mMovie->currentImage();
+  mFrame = composed(mPicture, size());
+  update();
+  // The show waits until the frames have played for longer than its delay.
+  mMoviePlayedMs += std::max(mMovie->nextFrameDelay(), kShortestFrameMs);
+  if (mMoviePlayedMs > mMovieShowMs) animationDone();
+}
+
+void TSlideshowView::animationDone() {
+  if (!mMovie || mMovieDone) return;
+  mMovieDone = true;
+  emit changed();
+}
+
+void TSlideshowView::place(const QImage& picture, int effect, int durationMs) {
   mAnimation.stop();
   leaveMedia();
   mMarked = {};
@@ -70,7 +149,7 @@ void TSlideshowView::showPicture(const QImage& picture, int effect, int duration
   if (effect <= 0 || durationMs <= 0 || mFrame.size() != next.size()) {
     mFrame = next;
     update();
-    emit changed();
+    pictureInPlace();
     return;
   }
   mFrom = mFrame;
@@ -95,10 +174,11 @@ void TSlideshowView::finishTransition() {
   mFrom = {};
   mTo = {};
   update();
-  emit changed();
+  pictureInPlace();
 }
 
 void TSlideshowView::showInCell(const QImage& picture, const QRect& cell, bool mark) {
+  stopAnimation();
   mAnimation.stop();
   leaveMedia();
   mPicture = {};
@@ -106,11 +186,11 @@ void TSlideshowView::showInCell(const QImage& picture, const QRect& cell, bool m
   QPainter painter(&mFrame);
   // The old mark goes; the new cell gets one.
   if (!mMarked.isNull()) {
-    painter.setPen(QPen(Qt::black, kMarkWidth));
+    painter.setPen(QPen(mBackground, kMarkWidth));
     painter.drawRect(mMarked);
     mMarked = {};
   }
-  painter.fillRect(cell, Qt::black);
+  painter.fillRect(cell, mBackground);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   QSize fitted = picture.size();
   if (fitted.width() > cell.width() || fitted.height() > cell.height()) fitted.scale(cell.size(), Qt::KeepAspectRatio);
@@ -126,11 +206,11 @@ void TSlideshowView::showInCell(const QImage& picture, const QRect& cell, bool m
 }
 
 void TSlideshowView::showMessage(const QString& text) {
+  stopAnimation();
   mAnimation.stop();
   leaveMedia();
   mPicture = {};
-  mFrame = QImage(size(), QImage::Format_RGB32);
-  mFrame.fill(Qt::black);
+  mFrame = emptyFrame();
   QPainter painter(&mFrame);
   painter.setPen(Qt::white);
   QFont font = painter.font();
@@ -145,16 +225,17 @@ void TSlideshowView::showMessage(const QString& text) {
 }
 
 void TSlideshowView::clear() {
+  stopAnimation();
   mAnimation.stop();
   leaveMedia();
   mPicture = {};
   mMarked = {};
-  mFrame = QImage(size(), QImage::Format_RGB32);
-  mFrame.fill(Qt::black);
+  mFrame = emptyFrame();
   update();
 }
 
 void TSlideshowView::showMedia(const QString& file, const TMediaRules::TVideoFit& fit) {
+  stopAnimation();
   mAnimation.stop();
   mPicture = {};
   mMarked = {};
@@ -232,7 +313,7 @@ void TSlideshowView::placeLabels() {
 void TSlideshowView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (mFrame.isNull())
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(rect(), mBackground);
   else
     painter.drawImage(0, 0, mFrame);
 }
@@ -280,8 +361,7 @@ void TSlideshowView::resizeEvent(QResizeEvent* event) {
   if (!mPicture.isNull()) {
     mFrame = composed(mPicture, size());
   } else if (mFrame.size() != size()) {
-    mFrame = QImage(size(), QImage::Format_RGB32);
-    mFrame.fill(Qt::black);
+    mFrame = emptyFrame();
   }
   if (mMedia) mMedia->setGeometry(rect());
   placeLabels();

@@ -18,6 +18,7 @@ constexpr int kPointerIgnoredMoves = 5;
 constexpr int kPointerWakeDistance = 20;
 constexpr int kTopBand = 13;
 constexpr int kBottomBand = 10;
+constexpr int kTransitionFrameMs = 15;
 
 }  // namespace
 
@@ -33,6 +34,57 @@ TPictureView::TPictureView(QWidget* parent) : QAbstractScrollArea(parent) {
     mSettling = false;
     viewport()->update();
   });
+  mTransitionTimer.setInterval(kTransitionFrameMs);
+  mTransitionTimer.setTimerType(Qt::PreciseTimer);
+  connect(&mTransitionTimer, &QTimer::timeout, this, &TPictureView::transitionStep);
+}
+
+void TPictureView::prepareTransition() {
+  finishTransition();
+  mTransitionFrom = viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TPictureView::runTransition(const TTransition& transition) {
+  if (mTransitionFrom.isNull()) return;
+  QImage from = std::move(mTransitionFrom);
+  mTransitionFrom = {};
+  if (!transition.draw || transition.durationMs <= 0 || mImage.isNull()) {
+    viewport()->update();
+    return;
+  }
+  // The pane as it will stand once the change is over.
+  mTransitionTo = viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  if (mTransitionTo.size() != from.size()) {
+    mTransitionTo = {};
+    viewport()->update();
+    return;
+  }
+  mTransition = transition;
+  mTransitionFrame = from;
+  mTransitionFrom = std::move(from);
+  mTransitionClock.start();
+  mTransitionTimer.start();
+  transitionStep();
+}
+
+void TPictureView::transitionStep() {
+  const double t = std::min(1.0, static_cast<double>(mTransitionClock.elapsed()) / mTransition.durationMs);
+  mTransition.draw(mTransitionFrom, mTransitionTo, t, mTransitionFrame);
+  viewport()->update();
+  if (t >= 1.0) finishTransition();
+}
+
+void TPictureView::finishTransition() {
+  if (!mTransitionTimer.isActive()) return;
+  mTransitionTimer.stop();
+  abandonTransition();
+}
+
+void TPictureView::abandonTransition() {
+  mTransitionFrom = {};
+  mTransitionTo = {};
+  mTransitionFrame = {};
+  viewport()->update();
 }
 
 double TPictureView::fitZoom(const QSize& picture, const QSize& pane, bool stretch, bool shrink) {
@@ -45,6 +97,7 @@ double TPictureView::fitZoom(const QSize& picture, const QSize& pane, bool stret
 }
 
 void TPictureView::setImage(const QImage& image) {
+  finishTransition();
   // Kept in the form the screen draws: every paint would convert it otherwise.
   const QImage::Format drawn =
       image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -61,6 +114,9 @@ void TPictureView::setImage(const QImage& image) {
 }
 
 void TPictureView::setMessage(const QString& text) {
+  finishTransition();
+  // A message (a read that failed) takes the place of a prepared change.
+  if (!text.isEmpty()) abandonTransition();
   mImage = {};
   mReduced = {};
   mSelection = {};
@@ -196,6 +252,15 @@ const QPixmap& TPictureView::reducedCopy() {
 void TPictureView::paintEvent(QPaintEvent* event) {
   Q_UNUSED(event)
   QPainter painter(viewport());
+  // A change runs, or the pane waits for the picture that changes it.
+  if (transitionRunning()) {
+    painter.drawImage(0, 0, mTransitionFrame);
+    return;
+  }
+  if (!mTransitionFrom.isNull() && mImage.isNull() && mMessage.isEmpty()) {
+    painter.drawImage(0, 0, mTransitionFrom);
+    return;
+  }
   if (mImage.isNull()) {
     if (mMessage.isEmpty()) return;
     // drawText never reads markup: a file name is shown as it is.
@@ -229,6 +294,7 @@ void TPictureView::paintEvent(QPaintEvent* event) {
 
 void TPictureView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  finishTransition();
   if (mFitting)
     refit();
   else
@@ -317,5 +383,6 @@ void TPictureView::mouseDoubleClickEvent(QMouseEvent* event) {
 void TPictureView::scrollContentsBy(int dx, int dy) {
   Q_UNUSED(dx)
   Q_UNUSED(dy)
+  finishTransition();
   viewport()->update();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 
+#include <functional>
+
 // The viewer's picture pane: draws one picture at a zoom, scrolls it with the
 // scroll bars or by dragging, fits it to the pane when asked (large pictures
 // shrunk, small ones stretched), draws a selection rectangle and resamples
-// smoothly. Without a picture it shows a message, as plain text.
+// smoothly. Without a picture it shows a message, as plain text. One picture
+// may replace another through a transition effect.
 //
 // The zoom is the view's own: percent of the pixels of the image it was
 // given. What the user sees as the zoom of the file (a picture decoded at a
@@ -55,6 +59,24 @@ class TPictureView : public QAbstractScrollArea {
   void select(const QRect& rect);
   void clearSelection();
 
+  // A change of picture through an effect: draw(from, to, t, frame) paints
+  // into frame the moment t in [0, 1] of the change from the pane as it
+  // was to the pane with the new picture, over durationMs.
+  struct TTransition {
+    std::function<void(const QImage& from, const QImage& to, double t, QImage& frame)> draw;
+    int durationMs = 0;
+  };
+  // Keeps what the pane shows now, and keeps showing it until the new
+  // picture is set; runTransition() then changes to it through the effect.
+  // Without a new picture (a failed read), abandonTransition() lets it go.
+  void prepareTransition();
+  void runTransition(const TTransition& transition);
+  void abandonTransition();
+  bool transitionPrepared() const { return !mTransitionFrom.isNull(); }
+  bool transitionRunning() const { return mTransitionTimer.isActive(); }
+  // Ends a running change at once, on the new picture.
+  void finishTransition();
+
   // Hides the pointer over the pane until the mouse has clearly moved.
   void hidePointerUntilMoved();
   bool pointerHidden() const { return mPointerHidden; }
@@ -90,8 +112,16 @@ class TPictureView : public QAbstractScrollArea {
   // The picture drawn at the zoom, when it is drawn smaller than itself.
   const QPixmap& reducedCopy();
 
+  void transitionStep();
+
   QImage mImage;
   QString mMessage;
+  QImage mTransitionFrom;
+  QImage mTransitionTo;
+  QImage mTransitionFrame;
+  TTransition mTransition;
+  QElapsedTimer mTransitionClock;
+  QTimer mTransitionTimer;
   double mZoom = 100.0;
   bool mStretch = false;
   bool mShrink = false;

@@ -147,6 +147,14 @@ void TViewerPage::showInViewer(const QString& fileName, const QString& shownName
   if (!mListJustChanged)
     mServices.window->setWindowTitle(TModeTexts::fileCaption(QFileInfo(mShownName).fileName()));
   mShownPicture = {};
+  // A picture replacing one shown may change through an effect: the pane
+  // keeps what it shows until the new picture is read.
+  mTransition = type == VKLType::Image && mHooks.transition ? mHooks.transition(mViewer->image().width() > 1)
+                                                             : TPictureView::TTransition{};
+  if (mTransition.draw)
+    mViewer->prepareTransition();
+  else
+    mViewer->abandonTransition();
   mViewer->clearPicture();
   mZoom->resetZoomForNewFile();
   mPanes->clear();
@@ -272,6 +280,7 @@ void TViewerPage::displayFile(VKLType type, TDisplayDispatch::THow how) {
       break;
   }
   if (shown) {
+    mViewer->abandonTransition();
     // An animation or a PDF page follows the zoom and the fit like a picture.
     if (mPanes->documentShown()) mZoom->updateDisplaySize();
     finishDisplay(true, false, true);
@@ -389,8 +398,10 @@ void TViewerPage::pictureLoaded(const QString& fileName, const TDecodedPicture& 
   mShownPicture = picture;
   if (picture.ok()) {
     fitShownPicture();
+    if (mViewer->transitionPrepared()) mViewer->runTransition(std::exchange(mTransition, {}));
     return;
   }
+  mViewer->abandonTransition();
   const QString name = QFileInfo(fileName).fileName();
   QString message = picture.cancelled ? tr("File loading was cancelled for: %1").arg(name)
                                       : tr("Error encountered loading the file, %1").arg(name);

@@ -3,6 +3,7 @@
 #include "app/TMainServices.h"
 #include "imaging/TPictureDecoder.h"
 #include "viewer/TDisplayDispatch.h"
+#include "viewer/TPictureView.h"
 #include "viewer/TZoomCommands.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 
 class QWidget;
 class TPictureLoader;
-class TPictureView;
 class TViewerPanes;
 
 // The viewer pane of the main window: the picture widget inside the viewer
@@ -50,6 +50,9 @@ class TViewerPage final : public QObject {
     TZoomCommands::TWindow window;
     // The status bar's gauge running (a large picture being read) or gone.
     std::function<void(bool busy)> decodeGauge;
+    // The effect a picture replacing another changes through, given whether
+    // the pane holds a picture now; one without draw: none.
+    std::function<TPictureView::TTransition(bool holdsPicture)> transition;
   };
 
   // The page's commands go into services.commands; the pane has no parent
@@ -147,6 +150,7 @@ class TViewerPage final : public QObject {
   void buildCommands();
 
   TMainServices mServices;
+  TPictureView::TTransition mTransition;  // for the picture being read
   THooks mHooks;
   TPictureView* mViewer = nullptr;
   TViewerPanes* mPanes = nullptr;  // the viewer area around the picture widget

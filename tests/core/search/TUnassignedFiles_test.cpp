@@ -81,6 +81,14 @@ TEST(ModeTexts, StatusLine) {
   for (const auto& c : cases) EXPECT_EQ(TModeTexts::statusLine(c.selection), QLatin1String(c.text));
 }
 
+TEST(ModeTexts, EndOfListNamesTheKindOfList) {
+  const char* kinds[] = {"search", "database", "folder", "Favorites List"};
+  for (int mode = 1; mode <= 4; ++mode)
+    EXPECT_EQ(TModeTexts::endOfListText(mode),
+              QStringLiteral("There are no files remaining in this %1!  Switching to Normal mode.")
+                  .arg(QLatin1String(kinds[mode - 1])));
+}
+
 TEST(ModeTexts, CaptionsTitlesAndDescriptions) {
   TModeTexts::TPlace place;
   place.catalogName = QStringLiteral("Holiday");
