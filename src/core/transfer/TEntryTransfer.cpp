@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -254,8 +255,10 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
 
   // The run's folders and keywords are looked up once each; a refused line
   // or batch forgets them all (its savepoint may have taken new ones back).
-  qint64& pathID = mRunFolders[folder];
-  const QString path = mCatalog.fixpath(folder, true);
+  TRunFolder& runFolder = mRunFolders[folder];
+  if (runFolder.path.isEmpty()) runFolder.path = mCatalog.fixpath(folder, true);
+  const QString& path = runFolder.path;
+  qint64& pathID = runFolder.id;
   if (pathID <= 0) pathID = mCatalog.pathToPathID(path);
   if (pathID < 0 && (pathID = mCatalog.insertpath(path)) > 0) mRunNewFolders.insert(pathID);
   if (pathID < 0) return tr("Error inserting path into database: %1").arg(path);
@@ -268,13 +271,25 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   // A new entry gets its description with its row, as the description
   // fields one after another would leave it.
   const bool descriptionWithRow = added && mDescriptionWithRow;
+  // Each field's kind and value, told once.
+  QVarLengthArray<std::pair<TFieldKind, QString>, 16> values;
+  for (qsizetype i = 1; i < fields.size(); ++i) {
+    qsizetype prefix = 0;
+    const TFieldKind kind = fieldKind(fields[i], prefix);
+    if (kind == TFieldKind::Info) {
+      values.append({kind, QString()});
+      continue;
+    }
+    // A field that is its own value is shared, not copied.
+    const QStringView value = QStringView(fields[i]).sliced(prefix).trimmed();
+    values.append({kind, value.size() == fields[i].size() ? fields[i] : value.toString()});
+  }
   if (added) {
     TdmCatalogData::TListedFile listed;
     listed.fullName = path + name;
-    for (qsizetype i = 1; descriptionWithRow && i < fields.size(); ++i) {
-      qsizetype prefix = 0;
-      if (fieldKind(fields[i], prefix) != TFieldKind::Description) continue;
-      const QString value = fields[i].mid(prefix).trimmed();
+    for (qsizetype i = 0; descriptionWithRow && i < values.size(); ++i) {
+      if (values[i].first != TFieldKind::Description) continue;
+      const QString& value = values[i].second;
       listed.description = options.appendDescription && !value.isEmpty() && !listed.description.isEmpty()
                                ? listed.description + u'\n' + value
                                : value;
@@ -289,9 +304,7 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   QList<qint64> keywordIDs;
   TdmCatalogData::TFieldGrid customFields;
   for (qsizetype i = 1; i < fields.size(); ++i) {
-    qsizetype prefix = 0;
-    const TFieldKind kind = fieldKind(fields[i], prefix);
-    const QString value = fields[i].mid(prefix).trimmed();
+    const auto& [kind, value] = values[i - 1];
     switch (kind) {
       case TFieldKind::Info:
         break;
@@ -453,7 +466,7 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
       return report;
     }
   }
-  const qsizetype batchSize = bulk ? 512 : 1;
+  const qsizetype batchSize = bulk ? kBatchLines : 1;
   QList<TLine> batch;
   TLineErrors errors;
   TEntryFields::TReader reader(in, options.delimiter);

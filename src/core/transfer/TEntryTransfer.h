@@ -67,6 +67,12 @@ class TEntryTransfer {
     std::optional<bool> bulk;
   };
   static constexpr qint64 kBulkLines = 10000;
+  // Lines a bulk import writes in one savepoint. The savepoint keeps a copy
+  // of each page the first time its batch changes it, and the entries of
+  // every folder go into their own part of the name index: a batch of a few
+  // hundred lines copied nearly a page per line. A batch of this size holds
+  // about 10 MB of parsed lines.
+  static constexpr qsizetype kBatchLines = 16384;
   struct TImportReport {
     TStatus status;      // Cancelled: stopped by the user (what was read is kept)
     qint64 added = 0;    // new entries (keywords: new keywords)
@@ -117,7 +123,11 @@ class TEntryTransfer {
   TdmCatalogData& mCatalog;
   // During importEntries: folder -> PathID, keyword -> KeywordID; the
   // folders the run made, and a hash of each (PathID, name) it entered there.
-  QHash<QString, qint64> mRunFolders;
+  struct TRunFolder {
+    qint64 id = 0;
+    QString path;  // as the catalog keeps it
+  };
+  QHash<QString, TRunFolder> mRunFolders;
   QHash<QString, qint64> mRunKeywords;
   QSet<qint64> mRunNewFolders;
   QSet<std::size_t> mRunNewNames;
