@@ -265,8 +265,11 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
   // A folder this run made holds only the names this run entered there: a
   // name not among them needs no look-up.
   const std::size_t nameKey = qHashMulti(0, pathID, name);
-  const bool looked = !mRunNewFolders.contains(pathID) || mRunNewNames.contains(nameKey);
-  qint64 fileID = looked ? mCatalog.locateByFilenamePathID(name, pathID) : -1;
+  qint64 fileID = -1;
+  if (mRunFromEmpty)
+    fileID = runEntry(nameKey, pathID, name);
+  else if (!mRunNewFolders.contains(pathID) || mRunNewNames.contains(nameKey))
+    fileID = mCatalog.locateByFilenamePathID(name, pathID);
   added = fileID < 0;
   // A new entry gets its description with its row, as the description
   // fields one after another would leave it.
@@ -297,7 +300,12 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
     // Known not to be there: the insertion need not look again.
     if (!mCatalog.insertListedFile(listed, pathID, &fileID) || fileID < 0)
       return tr("Error inserting file: %1").arg(name);
-    mRunNewNames.insert(nameKey);
+    if (mRunFromEmpty) {
+      mRunEntries.insert(nameKey, fileID);
+      mRunPendingEntries.append({nameKey, fileID});
+    } else {
+      mRunNewNames.insert(nameKey);
+    }
   }
 
   TCatalogKeywords keywords(mCatalog);
@@ -377,12 +385,33 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(QIODevice& in, const
   return importStream(in, {}, TProgress::kNoBar, options);
 }
 
-void TEntryTransfer::forgetRun() {
+void TEntryTransfer::forgetRun(bool keepEntries) {
   mCatalog.forgetPathCache();
   mRunFolders.clear();
   mRunKeywords.clear();
   mRunNewFolders.clear();
   mRunNewNames.clear();
+  for (const auto& [key, fileID] : std::as_const(mRunPendingEntries)) mRunEntries.remove(key, fileID);
+  mRunPendingEntries.clear();
+  if (!keepEntries) {
+    mRunEntries.clear();
+    mRunFromEmpty = false;
+  }
+}
+
+qint64 TEntryTransfer::runEntry(std::size_t nameKey, qint64 pathID, const QString& name) {
+  // Names of one hash are told apart by their rows; the first entry of the
+  // name counts, as in the catalog's own look-up.
+  qint64 found = -1;
+  for (auto it = mRunEntries.constFind(nameKey); it != mRunEntries.cend() && it.key() == nameKey; ++it) {
+    if ((found < 0 || it.value() < found) &&
+        TCatalogSql::valueCached(
+            mCatalog.db(), QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ? AND PathID = ? AND Filename = ?"),
+            it.value(), pathID, name)
+            .isValid())
+      found = it.value();
+  }
+  return found;
 }
 
 QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QString>& groups,
@@ -393,12 +422,15 @@ QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QStr
   if (!status) return status.message();
   QString error = importLine(line.fields, groups, options, added);
   if (error.isEmpty()) {
-    if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); status) return {};
+    if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); status) {
+      mRunPendingEntries.clear();
+      return {};
+    }
     error = status.message();
   }
   (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_line"));
   (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line"));
-  forgetRun();
+  forgetRun(true);
   return error;
 }
 
@@ -417,13 +449,14 @@ void TEntryTransfer::importBatch(const QList<TLine>& batch, const QHash<QString,
       added += isNew;
     }
     if (!refused && TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"))) {
+      mRunPendingEntries.clear();
       report.added += added;
       report.merged += batch.size() - added;
       return;
     }
     (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_batch"));
     (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"));
-    forgetRun();
+    forgetRun(true);
   }
   for (const TLine& line : batch) {
     bool added = false;
@@ -461,7 +494,9 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
       lines >= db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong());
   QStringList rebuild;
   if (bulk) {
-    if (const TStatus dropped = TCatalogSchema::dropLoadIndexes(db, rebuild); !dropped) {
+    mRunFromEmpty = !db.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_file)")).toBool();
+    if (const TStatus dropped = TCatalogSchema::dropLoadIndexes(db, rebuild, mRunFromEmpty); !dropped) {
+      mRunFromEmpty = false;
       report.status = dropped;
       return report;
     }

@@ -111,8 +111,12 @@ class TEntryTransfer {
   // One line in a savepoint of its own: empty when it was taken, else why not.
   QString importAlone(const TLine& line, const QHash<QString, QString>& groups, const TImportOptions& options,
                       bool& added);
-  // Forgets the run's folders and keywords after a savepoint was taken back.
-  void forgetRun();
+  // Forgets the run's folders and keywords after a savepoint was taken back,
+  // and the entries the savepoint made; keepEntries: the entries made before
+  // it are still known.
+  void forgetRun(bool keepEntries = false);
+  // The entry of this name the run made from an empty File table, or -1.
+  qint64 runEntry(std::size_t nameKey, qint64 pathID, const QString& name);
   TStatus writeGroupFile(const QString& file);
   // keyword -> group from a definition file; empty when there is none.
   QHash<QString, QString> readGroupFile(const QString& importFile);
@@ -131,6 +135,12 @@ class TEntryTransfer {
   QHash<QString, qint64> mRunKeywords;
   QSet<qint64> mRunNewFolders;
   QSet<std::size_t> mRunNewNames;
+  // A run into an empty File table knows every entry there is: a hash of
+  // (PathID, name) -> FileID, so names need no index while it loads; and the
+  // entries made since the last savepoint was kept.
+  bool mRunFromEmpty = false;
+  QMultiHash<std::size_t, qint64> mRunEntries;
+  QList<std::pair<std::size_t, qint64>> mRunPendingEntries;
   // New entries take their description with their row (no caption is read).
   bool mDescriptionWithRow = false;
 };
