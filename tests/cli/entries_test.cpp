@@ -328,39 +328,49 @@ TEST(CliEntries, BulkImportEqualsLineByLine) {
     QByteArray text;
     qint64 errors;
   } cases[] = {{"clean", clean, 0},
+               // IMG_3 is refused after its row was written; its second line
+               // then makes it anew.
                {"refused line", clean + "/elsewhere/two/IMG_3.jpg#Ghost#Field: =no name\r\n" +
-                                    "/elsewhere/three/IMG_4.jpg#Late\r\n",
+                                    "/elsewhere/three/IMG_4.jpg#Late\r\n" + "/elsewhere/two/IMG_3.jpg#Real\r\n",
                 1}};
+  // Into a catalog with an entry already, which the import adds to, and into
+  // an empty one (where the bulk import tells names apart without an index).
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString file = home.file(QStringLiteral("in %1.csv").arg(QString::fromLatin1(c.name)));
-    TestFiles::write(file, c.text);
-    TestFiles::write(home.file(QStringLiteral("in %1.kgr").arg(QString::fromLatin1(c.name))),
-                     "[Groups]\r\nSea=Water\r\nSky=Air\r\n");
-    QList<QStringList> catalogs;
-    for (const bool bulk : {false, true}) {
-      const QString catalog = home.file(QStringLiteral("%1-%2/").arg(QString::fromLatin1(c.name)).arg(bulk));
-      makeCatalog(home, catalog);
-      // An entry there already, which the import adds to.
-      ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
-      withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
-        TFormatRegistry formats;
-        useProgramFormats(data, formats);
-        TEntryTransfer::TImportOptions options;
-        options.skipMissing = false;
-        options.appendDescription = true;
-        options.bulk = bulk;
-        const TEntryTransfer::TImportReport report = TEntryTransfer(data).importEntries(file, options);
-        EXPECT_TRUE(report.status.isOk()) << report.status.message().toStdString();
-        EXPECT_EQ(report.errors.size(), c.errors) << report.errors.join(u'\n').toStdString();
-        EXPECT_EQ(report.merged, 2);
-        catalogs << catalogRows(data.db());
-      });
+    for (const bool empty : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(empty ? "empty catalog" : "catalog with an entry");
+      const QString file = home.file(QStringLiteral("in %1.csv").arg(QString::fromLatin1(c.name)));
+      TestFiles::write(file, c.text);
+      TestFiles::write(home.file(QStringLiteral("in %1.kgr").arg(QString::fromLatin1(c.name))),
+                       "[Groups]\r\nSea=Water\r\nSky=Air\r\n");
+      QList<QStringList> catalogs;
+      for (const bool bulk : {false, true}) {
+        const QString catalog =
+            home.file(QStringLiteral("%1-%2-%3/").arg(QString::fromLatin1(c.name)).arg(empty).arg(bulk));
+        makeCatalog(home, catalog);
+        if (!empty) {
+          ASSERT_EQ(runCli({"--catalog", catalog, "add", pictures}).exitCode, 0);
+        }
+        withCatalog(home, catalog, false, [&](TdmCatalogData& data) {
+          TFormatRegistry formats;
+          useProgramFormats(data, formats);
+          TEntryTransfer::TImportOptions options;
+          options.skipMissing = false;
+          options.appendDescription = true;
+          options.bulk = bulk;
+          const TEntryTransfer::TImportReport report = TEntryTransfer(data).importEntries(file, options);
+          EXPECT_TRUE(report.status.isOk()) << report.status.message().toStdString();
+          EXPECT_EQ(report.errors.size(), c.errors) << report.errors.join(u'\n').toStdString();
+          // The second line of IMG_1, and the picture added before.
+          EXPECT_EQ(report.merged, empty ? 1 : 2);
+          catalogs << catalogRows(data.db());
+        });
+      }
+      ASSERT_EQ(catalogs.size(), 2);
+      EXPECT_EQ(catalogs[1], catalogs[0]) << catalogs[0].join(u'\n').toStdString();
+      EXPECT_TRUE(catalogs[0].contains(QStringLiteral("index vkl_link_ByKeywordIDFileID CREATE INDEX "
+                                                      "vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)")));
     }
-    ASSERT_EQ(catalogs.size(), 2);
-    EXPECT_EQ(catalogs[1], catalogs[0]) << catalogs[0].join(u'\n').toStdString();
-    EXPECT_TRUE(catalogs[0].contains(QStringLiteral("index vkl_link_ByKeywordIDFileID CREATE INDEX "
-                                                    "vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)")));
   }
 }
 

@@ -160,10 +160,12 @@ QStringList indexNames() {
   return names;
 }
 
-TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild) {
-  static const char* const kLoadIndexes[] = {"vkl_link_ByKeywordIDFileID", "ByVKLFileType", "ByExtraBoolean1"};
+TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild, bool names) {
+  static const char* const kLoadIndexes[] = {"vkl_link_ByKeywordIDFileID", "ByVKLFileType", "ByExtraBoolean1",
+                                             "ByPathIDFilename"};
   for (const char* index : kLoadIndexes) {
     const QString name = QString::fromLatin1(index);
+    if (!names && name == u"ByPathIDFilename") continue;
     const QVariant sql =
         db.queryValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'index' AND name = ?"), name);
     if (!sql.isValid()) continue;

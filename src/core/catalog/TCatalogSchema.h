@@ -95,9 +95,11 @@ QStringList indexNames();
 // Link table's (KeywordID, FileID) and the File table's type and flag
 // indexes. A large load drops them inside its transaction and builds them
 // again before it commits, since building an index once costs far less than
-// keeping it row by row. rebuild receives the statements that build the
-// dropped ones again.
-TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild);
+// keeping it row by row. With names, a load into a File table that was
+// empty (which answers "is this name entered already" itself) drops the
+// folder and name index as well. rebuild receives the statements that build
+// the dropped ones again.
+TStatus dropLoadIndexes(TSqlDatabase& db, QStringList& rebuild, bool names = false);
 
 // Date and time as the catalog stores them.
 QString dateText(const QDate& date);

@@ -369,19 +369,24 @@ TdmCatalogData::TFileDetails TdmCatalogData::fileDetails(const QString& fullName
   const TListedFile* listed = mListedFile && !mListedFile->fullName.isEmpty() && mListedFile->fullName == fullName
                                   ? mListedFile
                                   : nullptr;
-  if (checkOnInsert || createOnInsert)
-    details.checksum = listed && listed->checksum ? listed->checksum() : generateFileCheckSum(fullName);
+  const bool checksum = checkOnInsert || createOnInsert;
+  const bool listedChecksum = checksum && listed && listed->checksum;
+  if (listedChecksum) details.checksum = listed->checksum();
   // Times before 1970 are rare enough to take from the disk, where the
   // seconds need no rounding.
   if (listed && listed->size >= 0 && listed->mtimeMs >= 0) {
     details.date = TCatalogSchema::fileTimeText(listed->mtimeMs / 1000);
     details.size = listed->size;
+    if (checksum && !listedChecksum) details.checksum = generateFileCheckSum(fullName);
     return details;
   }
   struct stat info {};
   if (::stat(QFile::encodeName(fullName).constData(), &info) == 0) {
     details.date = TCatalogSchema::fileTimeText(info.st_mtim.tv_sec);
     details.size = info.st_size;
+    // Only a regular file has a checksum: a name that is not there (an
+    // imported entry's, say) is not opened for one.
+    if (checksum && !listedChecksum && S_ISREG(info.st_mode)) details.checksum = generateFileCheckSum(fullName);
   }
   return details;
 }

@@ -137,8 +137,9 @@ bool TReader::next() {
   qsizetype blanks = 0;
   while (line[blanks].isSpace()) ++blanks;
   mRecord = line.mid(blanks);
+  // Only a quote can open a field that goes on past the line.
   TQuoteScan scan(mDelimiter);
-  scan.feed(mRecord);
+  if (mRecord.contains(kQuote)) scan.feed(mRecord);
   while (scan.open()) {
     if (mRecord.size() > kMaxRecord || !readLine(line)) {
       mUnterminated = true;

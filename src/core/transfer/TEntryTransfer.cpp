@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -254,27 +255,44 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
 
   // The run's folders and keywords are looked up once each; a refused line
   // or batch forgets them all (its savepoint may have taken new ones back).
-  qint64& pathID = mRunFolders[folder];
-  const QString path = mCatalog.fixpath(folder, true);
+  TRunFolder& runFolder = mRunFolders[folder];
+  if (runFolder.path.isEmpty()) runFolder.path = mCatalog.fixpath(folder, true);
+  const QString& path = runFolder.path;
+  qint64& pathID = runFolder.id;
   if (pathID <= 0) pathID = mCatalog.pathToPathID(path);
   if (pathID < 0 && (pathID = mCatalog.insertpath(path)) > 0) mRunNewFolders.insert(pathID);
   if (pathID < 0) return tr("Error inserting path into database: %1").arg(path);
   // A folder this run made holds only the names this run entered there: a
   // name not among them needs no look-up.
   const std::size_t nameKey = qHashMulti(0, pathID, name);
-  const bool looked = !mRunNewFolders.contains(pathID) || mRunNewNames.contains(nameKey);
-  qint64 fileID = looked ? mCatalog.locateByFilenamePathID(name, pathID) : -1;
+  qint64 fileID = -1;
+  if (mRunFromEmpty)
+    fileID = runEntry(nameKey, pathID, name);
+  else if (!mRunNewFolders.contains(pathID) || mRunNewNames.contains(nameKey))
+    fileID = mCatalog.locateByFilenamePathID(name, pathID);
   added = fileID < 0;
   // A new entry gets its description with its row, as the description
   // fields one after another would leave it.
   const bool descriptionWithRow = added && mDescriptionWithRow;
+  // Each field's kind and value, told once.
+  QVarLengthArray<std::pair<TFieldKind, QString>, 16> values;
+  for (qsizetype i = 1; i < fields.size(); ++i) {
+    qsizetype prefix = 0;
+    const TFieldKind kind = fieldKind(fields[i], prefix);
+    if (kind == TFieldKind::Info) {
+      values.append({kind, QString()});
+      continue;
+    }
+    // A field that is its own value is shared, not copied.
+    const QStringView value = QStringView(fields[i]).sliced(prefix).trimmed();
+    values.append({kind, value.size() == fields[i].size() ? fields[i] : value.toString()});
+  }
   if (added) {
     TdmCatalogData::TListedFile listed;
     listed.fullName = path + name;
-    for (qsizetype i = 1; descriptionWithRow && i < fields.size(); ++i) {
-      qsizetype prefix = 0;
-      if (fieldKind(fields[i], prefix) != TFieldKind::Description) continue;
-      const QString value = fields[i].mid(prefix).trimmed();
+    for (qsizetype i = 0; descriptionWithRow && i < values.size(); ++i) {
+      if (values[i].first != TFieldKind::Description) continue;
+      const QString& value = values[i].second;
       listed.description = options.appendDescription && !value.isEmpty() && !listed.description.isEmpty()
                                ? listed.description + u'\n' + value
                                : value;
@@ -282,16 +300,19 @@ QString TEntryTransfer::importLine(const QStringList& fields, const QHash<QStrin
     // Known not to be there: the insertion need not look again.
     if (!mCatalog.insertListedFile(listed, pathID, &fileID) || fileID < 0)
       return tr("Error inserting file: %1").arg(name);
-    mRunNewNames.insert(nameKey);
+    if (mRunFromEmpty) {
+      mRunEntries.insert(nameKey, fileID);
+      mRunPendingEntries.append({nameKey, fileID});
+    } else {
+      mRunNewNames.insert(nameKey);
+    }
   }
 
   TCatalogKeywords keywords(mCatalog);
   QList<qint64> keywordIDs;
   TdmCatalogData::TFieldGrid customFields;
   for (qsizetype i = 1; i < fields.size(); ++i) {
-    qsizetype prefix = 0;
-    const TFieldKind kind = fieldKind(fields[i], prefix);
-    const QString value = fields[i].mid(prefix).trimmed();
+    const auto& [kind, value] = values[i - 1];
     switch (kind) {
       case TFieldKind::Info:
         break;
@@ -364,12 +385,33 @@ TEntryTransfer::TImportReport TEntryTransfer::importEntries(QIODevice& in, const
   return importStream(in, {}, TProgress::kNoBar, options);
 }
 
-void TEntryTransfer::forgetRun() {
+void TEntryTransfer::forgetRun(bool keepEntries) {
   mCatalog.forgetPathCache();
   mRunFolders.clear();
   mRunKeywords.clear();
   mRunNewFolders.clear();
   mRunNewNames.clear();
+  for (const auto& [key, fileID] : std::as_const(mRunPendingEntries)) mRunEntries.remove(key, fileID);
+  mRunPendingEntries.clear();
+  if (!keepEntries) {
+    mRunEntries.clear();
+    mRunFromEmpty = false;
+  }
+}
+
+qint64 TEntryTransfer::runEntry(std::size_t nameKey, qint64 pathID, const QString& name) {
+  // Names of one hash are told apart by their rows; the first entry of the
+  // name counts, as in the catalog's own look-up.
+  qint64 found = -1;
+  for (auto it = mRunEntries.constFind(nameKey); it != mRunEntries.cend() && it.key() == nameKey; ++it) {
+    if ((found < 0 || it.value() < found) &&
+        TCatalogSql::valueCached(
+            mCatalog.db(), QStringLiteral("SELECT 1 FROM vkl_file WHERE FileID = ? AND PathID = ? AND Filename = ?"),
+            it.value(), pathID, name)
+            .isValid())
+      found = it.value();
+  }
+  return found;
 }
 
 QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QString>& groups,
@@ -380,12 +422,15 @@ QString TEntryTransfer::importAlone(const TLine& line, const QHash<QString, QStr
   if (!status) return status.message();
   QString error = importLine(line.fields, groups, options, added);
   if (error.isEmpty()) {
-    if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); status) return {};
+    if (status = TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line")); status) {
+      mRunPendingEntries.clear();
+      return {};
+    }
     error = status.message();
   }
   (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_line"));
   (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_line"));
-  forgetRun();
+  forgetRun(true);
   return error;
 }
 
@@ -404,13 +449,14 @@ void TEntryTransfer::importBatch(const QList<TLine>& batch, const QHash<QString,
       added += isNew;
     }
     if (!refused && TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"))) {
+      mRunPendingEntries.clear();
       report.added += added;
       report.merged += batch.size() - added;
       return;
     }
     (void)TCatalogSql::execCached(db, QStringLiteral("ROLLBACK TO tf_entry_batch"));
     (void)TCatalogSql::execCached(db, QStringLiteral("RELEASE tf_entry_batch"));
-    forgetRun();
+    forgetRun(true);
   }
   for (const TLine& line : batch) {
     bool added = false;
@@ -448,12 +494,14 @@ TEntryTransfer::TImportReport TEntryTransfer::importStream(QIODevice& in,
       lines >= db.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong());
   QStringList rebuild;
   if (bulk) {
-    if (const TStatus dropped = TCatalogSchema::dropLoadIndexes(db, rebuild); !dropped) {
+    mRunFromEmpty = !db.queryValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_file)")).toBool();
+    if (const TStatus dropped = TCatalogSchema::dropLoadIndexes(db, rebuild, mRunFromEmpty); !dropped) {
+      mRunFromEmpty = false;
       report.status = dropped;
       return report;
     }
   }
-  const qsizetype batchSize = bulk ? 512 : 1;
+  const qsizetype batchSize = bulk ? kBatchLines : 1;
   QList<TLine> batch;
   TLineErrors errors;
   TEntryFields::TReader reader(in, options.delimiter);

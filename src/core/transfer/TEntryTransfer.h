@@ -67,6 +67,12 @@ class TEntryTransfer {
     std::optional<bool> bulk;
   };
   static constexpr qint64 kBulkLines = 10000;
+  // Lines a bulk import writes in one savepoint. The savepoint keeps a copy
+  // of each page the first time its batch changes it, and the entries of
+  // every folder go into their own part of the name index: a batch of a few
+  // hundred lines copied nearly a page per line. A batch of this size holds
+  // about 10 MB of parsed lines.
+  static constexpr qsizetype kBatchLines = 16384;
   struct TImportReport {
     TStatus status;      // Cancelled: stopped by the user (what was read is kept)
     qint64 added = 0;    // new entries (keywords: new keywords)
@@ -105,8 +111,12 @@ class TEntryTransfer {
   // One line in a savepoint of its own: empty when it was taken, else why not.
   QString importAlone(const TLine& line, const QHash<QString, QString>& groups, const TImportOptions& options,
                       bool& added);
-  // Forgets the run's folders and keywords after a savepoint was taken back.
-  void forgetRun();
+  // Forgets the run's folders and keywords after a savepoint was taken back,
+  // and the entries the savepoint made; keepEntries: the entries made before
+  // it are still known.
+  void forgetRun(bool keepEntries = false);
+  // The entry of this name the run made from an empty File table, or -1.
+  qint64 runEntry(std::size_t nameKey, qint64 pathID, const QString& name);
   TStatus writeGroupFile(const QString& file);
   // keyword -> group from a definition file; empty when there is none.
   QHash<QString, QString> readGroupFile(const QString& importFile);
@@ -117,10 +127,20 @@ class TEntryTransfer {
   TdmCatalogData& mCatalog;
   // During importEntries: folder -> PathID, keyword -> KeywordID; the
   // folders the run made, and a hash of each (PathID, name) it entered there.
-  QHash<QString, qint64> mRunFolders;
+  struct TRunFolder {
+    qint64 id = 0;
+    QString path;  // as the catalog keeps it
+  };
+  QHash<QString, TRunFolder> mRunFolders;
   QHash<QString, qint64> mRunKeywords;
   QSet<qint64> mRunNewFolders;
   QSet<std::size_t> mRunNewNames;
+  // A run into an empty File table knows every entry there is: a hash of
+  // (PathID, name) -> FileID, so names need no index while it loads; and the
+  // entries made since the last savepoint was kept.
+  bool mRunFromEmpty = false;
+  QMultiHash<std::size_t, qint64> mRunEntries;
+  QList<std::pair<std::size_t, qint64>> mRunPendingEntries;
   // New entries take their description with their row (no caption is read).
   bool mDescriptionWithRow = false;
 };
