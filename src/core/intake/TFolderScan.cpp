@@ -83,7 +83,7 @@ public:
   // Ready for find(); the rows arrive in the index's order, sorted already.
   void seal() {
     const auto less = [this](const Row& a, const Row& b) { return nameOf(a) < nameOf(b); };
-    if (!std::is_sorted(mRows.begin(), mRows.end(), less)) std::sort(mRows.begin(), mRows.end(), less);
+    if (!std::is_sorted(mRows.begin(), mRows.end(), less)) std::stable_sort(mRows.begin(), mRows.end(), less);
   }
   const Known* find(QStringView name) const {
     if (mRows.empty()) return nullptr;
@@ -100,9 +100,11 @@ public:
       other = name.toUtf8();
       bytes = std::string_view(other.constData(), static_cast<std::size_t>(other.size()));
     }
-    const auto at = std::lower_bound(mRows.begin(), mRows.end(), bytes,
-                                     [this](const Row& row, std::string_view key) { return nameOf(row) < key; });
-    return at != mRows.end() && nameOf(*at) == bytes ? &at->known : nullptr;
+    // Nothing in the table keeps two entries of a folder from sharing a
+    // name: the later one stands for the file.
+    const auto after = std::upper_bound(mRows.begin(), mRows.end(), bytes,
+                                        [this](std::string_view key, const Row& row) { return key < nameOf(row); });
+    return after != mRows.begin() && nameOf(*(after - 1)) == bytes ? &(after - 1)->known : nullptr;
   }
 
 private:
