@@ -59,15 +59,18 @@ TCliPrompter::TCliPrompter(Options options, std::FILE* input, std::FILE* output)
 
 TCliPrompter::Terminal TCliPrompter::terminalForm(const QString& text) {
   Terminal terminal;
-  terminal.text = text;
-  for (const auto& [window, words] : replacements()) terminal.text.replace(window, words);
+  // A counted message comes once per file, thousands of times in a run: it
+  // is recognised before any other work on its text.
   for (const Kind& kind : kinds()) {
     const QRegularExpressionMatch match = kind.pattern.match(text);
     if (!match.hasMatch()) continue;
     terminal.kind = QString::fromLatin1(kind.name);
     terminal.item = match.captured(1);
     terminal.text = QStringLiteral("not a supported type: %1").arg(terminal.item);
+    return terminal;
   }
+  terminal.text = text;
+  for (const auto& [window, words] : replacements()) terminal.text.replace(window, words);
   for (const auto& [question, meanings] : answerMeanings())
     if (text.contains(question)) terminal.answers = meanings;
   return terminal;

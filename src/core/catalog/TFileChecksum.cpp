@@ -6,14 +6,20 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +29,13 @@ namespace {
 // care where one read ends and the next begins as long as every read starts
 // on a word boundary.
 constexpr std::size_t kReadSize = 128 * 1024;
+
+// A file at least this large is shared out between the calling thread and a
+// helper, in blocks of kShareBlock: the XOR of the words does not depend on
+// their order, so each thread folds the blocks it took and the two results
+// are XORed. Smaller files cost less than starting a thread.
+constexpr long long kShareFrom = 4 << 20;
+constexpr long long kShareBlock = 1 << 20;
 
 // Reads until the buffer is full or the file ends; -1 on an error.
 ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
@@ -37,6 +50,79 @@ ssize_t readFull(int fd, unsigned char* buffer, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return static_cast<ssize_t>(done);
+}
+
+// What one of the threads sharing a file made of its blocks.
+struct TShare {
+  std::uint32_t sum = 0;
+  bool failed = false;
+  // Where a helper stopped because the rest of its block was not in memory
+  // (or could not be read without waiting): the caller reads it.
+  long long leftFrom = -1;
+  long long leftTo = -1;
+};
+
+// Folds the bytes of [from, to) (to the end of the file, if it ends first)
+// into share.sum; from is a word boundary. flags RWF_NOWAIT: a read that
+// would wait for the disk ends the range, whose rest, from a word boundary,
+// is left for the caller. False when the range was not done.
+bool foldRange(int fd, long long from, long long to, unsigned char* buffer, int flags, TShare& share) {
+  while (from < to) {
+    const std::size_t want = static_cast<std::size_t>(std::min<long long>(kReadSize, to - from));
+    std::size_t got = 0;
+    while (got < want) {
+      iovec piece{buffer + got, want - got};
+      const ssize_t n = ::preadv2(fd, &piece, 1, static_cast<off_t>(from) + static_cast<off_t>(got), flags);
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n == 0) break;
+      if (errno == EINTR) continue;
+      if (flags != 0 && (errno == EAGAIN || errno == EOPNOTSUPP)) {
+        const std::size_t words = got & ~std::size_t{3};
+        share.sum = TFileChecksum::accumulate(buffer, words, share.sum);
+        share.leftFrom = from + static_cast<long long>(words);
+        share.leftTo = to;
+        return false;
+      }
+      share.failed = true;
+      return false;
+    }
+    share.sum = TFileChecksum::accumulate(buffer, got, share.sum);
+    if (got < want) return true;  // the end of the file
+    from += static_cast<long long>(got);
+  }
+  return true;
+}
+
+// The checksum of a large file read by two threads. The helper reads only
+// what is in memory: a file that has to come from the disk is read by this
+// thread alone, front to back, as a disk reads fastest.
+std::int32_t sharedChecksum(int fd, long long size) {
+  const long long blocks = (size + kShareBlock - 1) / kShareBlock;
+  std::atomic<long long> next{0};
+  const auto work = [&](unsigned char* buffer, int flags, TShare& share) {
+    for (long long block; (block = next.fetch_add(1, std::memory_order_relaxed)) < blocks;)
+      if (!foldRange(fd, block * kShareBlock, (block + 1) * kShareBlock, buffer, flags, share)) return;
+  };
+  std::unique_ptr<unsigned char[]> buffers(new unsigned char[2 * kReadSize]);
+  TShare mine;
+  TShare helper;
+  std::thread helping;
+  try {
+    helping = std::thread(work, buffers.get() + kReadSize, RWF_NOWAIT, std::ref(helper));
+  } catch (const std::system_error&) {
+    // No thread to be had: this thread reads it all.
+  }
+  work(buffers.get(), 0, mine);
+  // A file that grew meanwhile: its new end as well.
+  if (!mine.failed) foldRange(fd, blocks * kShareBlock, std::numeric_limits<long long>::max(), buffers.get(), 0, mine);
+  if (helping.joinable()) helping.join();
+  if (!mine.failed && !helper.failed && helper.leftFrom >= 0)
+    foldRange(fd, helper.leftFrom, helper.leftTo, buffers.get(), 0, mine);
+  if (mine.failed || helper.failed) return 0;
+  return static_cast<std::int32_t>(mine.sum ^ helper.sum);
 }
 
 }  // namespace
@@ -80,9 +166,8 @@ std::int32_t generate(const QString& fileName) {
   const TRegularFile fd(fileName);
   if (!fd.ok()) return 0;
   ::posix_fadvise(fd.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  // One thread: the fold costs a tenth of the read's copy, and a second
-  // thread handing blocks over cost more than it saved wherever the
-  // processors were busy (each hand-over waits for the other thread's turn).
+  if (fd.size() >= kShareFrom) return sharedChecksum(fd.fd(), fd.size());
+  // One thread: for a small file a second one costs more than it saves.
   std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadSize]);
   std::uint32_t result = 0;
   for (;;) {

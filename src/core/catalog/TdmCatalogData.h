@@ -288,6 +288,10 @@ public:
   bool insertFileIntoDB(const QString& fullName, qint64 pathID = -1, bool reportUnsupported = true,
                         bool checkFormat = true);
   bool insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported = true, bool checkFormat = true);
+  // Says that a file is not of a supported type and will not be inserted, as
+  // an insertion that reports unsupported files does; false when the user
+  // chose to stop processing all files.
+  bool reportUnsupportedFile(const QString& fullName);
   // A file a folder listing has just shown, new in its folder: insertion
   // takes its size and time from here, and its checksum from checksum()
   // when one is given, instead of asking the disk again. A caller that read

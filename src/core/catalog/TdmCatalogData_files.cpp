@@ -267,20 +267,22 @@ bool TdmCatalogData::insertListedFile(const TListedFile& file, qint64 pathID, qi
   return inserted;
 }
 
+bool TdmCatalogData::reportUnsupportedFile(const QString& fullName) {
+  const QString text =
+      tr("The file, %1, is not a supported type, so will not be inserted.").arg(fullName) + QStringLiteral("\n\n") +
+      tr("You can specify the types of files that %1 supports and whether they can be inserted into the database "
+         "under File|Supported Formats.").arg(QStringLiteral("Tallyframe")) +
+      QStringLiteral("\n\n") + tr("Press Cancel if you wish to stop processing of all files.");
+  return mPrompter.confirm(text, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
+}
+
 bool TdmCatalogData::insertFileIntoDB_Record(TFileRecord& record, bool reportUnsupported, bool checkFormat) {
   using namespace TRecordSettingNames;
   const TFormatRegistry& formats = mFormats ? *mFormats : noFormats();
   mRejectedAsDuplicate = false;
 
   if (checkFormat && !formats.checkformatsupported(record.FileName, true, TFormatRegistry::kCanCatalog)) {
-    if (!reportUnsupported) return false;
-    const QString text =
-        tr("The file, %1, is not a supported type, so will not be inserted.").arg(record.FullName) +
-        QStringLiteral("\n\n") +
-        tr("You can specify the types of files that %1 supports and whether they can be inserted into the database "
-           "under File|Supported Formats.").arg(QStringLiteral("Tallyframe")) +
-        QStringLiteral("\n\n") + tr("Press Cancel if you wish to stop processing of all files.");
-    return mPrompter.confirm(text, TPrompt::Ok | TPrompt::Cancel) != TModalResult::Cancel;
+    return reportUnsupported && reportUnsupportedFile(record.FullName);
   }
 
   // The folder; moving the file into a source folder may change its name.

@@ -65,6 +65,8 @@ void TdmCatalogData::loadDBSettings() {
 }
 
 TStatus TdmCatalogData::writeInfoRow(bool settingsToo) {
+  // A value is written only where it changed: a run that changed nothing
+  // then commits nothing, and makes the disk wait for nothing.
   TSqlTransaction tx(mDb);
   if (!tx.status()) return tx.status();
   const QVariant rowId = mDb.queryValue(QStringLiteral("SELECT rowid FROM vkl_info ORDER BY rowid LIMIT 1"));
@@ -79,16 +81,19 @@ TStatus TdmCatalogData::writeInfoRow(bool settingsToo) {
   const qint64 files = mDb.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong();
   mRecord.lastOpenDate = QDateTime::currentDateTime();
   if (TStatus status = mDb.execute(
-          QStringLiteral("UPDATE vkl_info SET DBRecord = ?, ExtraInteger = ?, LastOpenDate = ?, UseGroups = ?"
-                         " WHERE rowid = ?"),
+          QStringLiteral("UPDATE vkl_info SET DBRecord = ?1, ExtraInteger = ?2, LastOpenDate = ?3, UseGroups = ?4"
+                         " WHERE rowid = ?5 AND (DBRecord IS NOT ?1 OR ExtraInteger IS NOT ?2 OR LastOpenDate IS NOT ?3"
+                         " OR UseGroups IS NOT ?4)"),
           stored, files, TCatalogSchema::dateText(mRecord.lastOpenDate.date()), mRecord.useGroups, id);
       !status)
     return status;
   if (settingsToo) {
     const QString name = mRecord.name.isEmpty() ? QStringLiteral("<unnamed>") : mRecord.name;
     if (TStatus status = mDb.execute(
-            QStringLiteral("UPDATE vkl_info SET DBName = ?, DBDescription = ?, ExtraBoolean1 = ?, ExtraBoolean2 = ?,"
-                           " Owner = ?, UseGroups = ?, CreateDate = ? WHERE rowid = ?"),
+            QStringLiteral("UPDATE vkl_info SET DBName = ?1, DBDescription = ?2, ExtraBoolean1 = ?3, ExtraBoolean2 = ?4,"
+                           " Owner = ?5, UseGroups = ?6, CreateDate = ?7 WHERE rowid = ?8 AND (DBName IS NOT ?1"
+                           " OR DBDescription IS NOT ?2 OR ExtraBoolean1 IS NOT ?3 OR ExtraBoolean2 IS NOT ?4"
+                           " OR Owner IS NOT ?5 OR UseGroups IS NOT ?6 OR CreateDate IS NOT ?7)"),
             name, mRecord.description, mRecord.thumbnailsStored, mRecord.volumeBySerial, mRecord.owner,
             mRecord.useGroups, TCatalogSchema::dateText(mRecord.createDate.date()), id);
         !status)

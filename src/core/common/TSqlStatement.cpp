@@ -127,6 +127,12 @@ QString TSqlStatement::text(int column) const {
   return QString::fromUtf8(data, sqlite3_column_bytes(mStmt, column));
 }
 
+QByteArrayView TSqlStatement::textBytes(int column) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+  if (!data) return {};
+  return {data, sqlite3_column_bytes(mStmt, column)};
+}
+
 QByteArray TSqlStatement::blob(int column) const {
   const void* data = sqlite3_column_blob(mStmt, column);
   const int size = sqlite3_column_bytes(mStmt, column);

@@ -3,6 +3,7 @@
 #include "TStatus.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -63,6 +64,9 @@ public:
   int toInt(int column) const { return static_cast<int>(int64(column)); }
   double toDouble(int column) const;
   QString text(int column) const;
+  // The column's text as stored (UTF-8), without making a QString of it;
+  // valid until the next step or reset.
+  QByteArrayView textBytes(int column) const;
   QByteArray blob(int column) const;
   QVariant value(int column) const;
 

@@ -154,8 +154,19 @@ bool TFormatRegistry::IgnoreFileType(QStringView fileName, bool keepTildeFiles) 
   if (!keepTildeFiles && !extension.isEmpty() && extension.front() == u'~') return true;
   if (!mShowShortcuts && extension.compare(QLatin1String("lnk"), Qt::CaseInsensitive) == 0) return true;
   const QStringView name = baseNameOf(fileName);
-  return !mShowThumbnailFiles && (name.contains(QLatin1String("_THB."), Qt::CaseInsensitive) ||
-                                  name.contains(QLatin1String("_THB_"), Qt::CaseInsensitive));
+  if (mShowThumbnailFiles) return false;
+  // "_THB." or "_THB_" in any case; asked for every file of a walk, so each
+  // "_" is looked at by hand instead of two case-insensitive searches.
+  for (qsizetype at = name.indexOf(u'_'); at >= 0 && at + 5 <= name.size(); at = name.indexOf(u'_', at + 1)) {
+    const auto upper = [&](qsizetype i) {
+      const char16_t c = name[i].unicode();
+      return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    };
+    if (upper(at + 1) == u'T' && upper(at + 2) == u'H' && upper(at + 3) == u'B' &&
+        (name[at + 4] == u'.' || name[at + 4] == u'_'))
+      return true;
+  }
+  return false;
 }
 
 TFormatRecord TFormatRegistry::GetFormatRecordbyVKLType(VKLType type) const {

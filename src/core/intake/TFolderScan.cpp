@@ -19,12 +19,13 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -66,6 +67,56 @@ struct Known {
   qint64 fileID = -1;
   qint64 size = -1;
   bool hasDate = false;
+};
+
+// The catalogued files of one folder, looked up by their names' bytes as the
+// catalog stores them (UTF-8): a folder's rows cost one buffer of names, not
+// a string and a hash node each, and a name found on disk is compared
+// without being converted when it is plain ASCII. Names compare exactly:
+// "a.JPG" and "a.jpg" are two files.
+class KnownFiles {
+public:
+  void add(QByteArrayView name, const Known& known) {
+    mRows.push_back({mNames.size(), static_cast<std::size_t>(name.size()), known});
+    mNames.append(name.data(), static_cast<std::size_t>(name.size()));
+  }
+  // Ready for find(); the rows arrive in the index's order, sorted already.
+  void seal() {
+    const auto less = [this](const Row& a, const Row& b) { return nameOf(a) < nameOf(b); };
+    if (!std::is_sorted(mRows.begin(), mRows.end(), less)) std::stable_sort(mRows.begin(), mRows.end(), less);
+  }
+  const Known* find(QStringView name) const {
+    if (mRows.empty()) return nullptr;
+    constexpr qsizetype kShort = 256;
+    char ascii[kShort];
+    QByteArray other;
+    std::string_view bytes;
+    qsizetype i = 0;
+    if (name.size() <= kShort)
+      for (; i < name.size() && name[i].unicode() < 0x80; ++i) ascii[i] = static_cast<char>(name[i].unicode());
+    if (i == name.size()) {
+      bytes = std::string_view(ascii, static_cast<std::size_t>(i));
+    } else {
+      other = name.toUtf8();
+      bytes = std::string_view(other.constData(), static_cast<std::size_t>(other.size()));
+    }
+    // Nothing in the table keeps two entries of a folder from sharing a
+    // name: the later one stands for the file.
+    const auto after = std::upper_bound(mRows.begin(), mRows.end(), bytes,
+                                        [this](std::string_view key, const Row& row) { return key < nameOf(row); });
+    return after != mRows.begin() && nameOf(*(after - 1)) == bytes ? &(after - 1)->known : nullptr;
+  }
+
+private:
+  struct Row {
+    std::size_t offset;
+    std::size_t length;
+    Known known;
+  };
+  std::string_view nameOf(const Row& row) const { return std::string_view(mNames).substr(row.offset, row.length); }
+
+  std::string mNames;
+  std::vector<Row> mRows;
 };
 
 }  // namespace
@@ -340,9 +391,8 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   const qint64 pathID = source.PathID;
   const QString title = tr("Updating Database");
 
-  // One query loads what the catalog knows of this folder. Names compare
-  // exactly: "a.JPG" and "a.jpg" are two files.
-  QHash<QString, Known> known;
+  // One query loads what the catalog knows of this folder.
+  KnownFiles known;
   {
     // Prepared once for the run's thousands of folders.
     TStatus read;
@@ -350,10 +400,11 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
             QStringLiteral("SELECT FileID, Filename, FileSize, FileDate IS NOT NULL AND FileDate <> '' FROM vkl_file WHERE PathID = ?"),
             &read)) {
       stmt->bind(1, pathID);
-      while (stmt->next()) known.insert(stmt->text(1), {stmt->int64(0), stmt->isNull(2) ? -1 : stmt->int64(2), stmt->int64(3) != 0});
+      while (stmt->next()) known.add(stmt->textBytes(1), {stmt->int64(0), stmt->isNull(2) ? -1 : stmt->int64(2), stmt->int64(3) != 0});
       read = stmt->status();
       stmt->reset();
     }
+    known.seal();
     if (!read) {
       errorFlag = true;
       r.failed.append({source.folder, read.message()});
@@ -362,16 +413,21 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
   }
 
   const bool mayAdd = options.addNew && chosen.admits(pathID);
-  // Whether the folder has default keywords, asked once for its new files.
-  bool noDefaultKeywords = false;
-  if (mayAdd)
-    noDefaultKeywords = !TCatalogSql::valueCached(mCatalog.db(),
-                                                  QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"),
-                                                  pathID)
-                             .toBool();
-  // The files of the mask, and the new ones among them that will be
-  // catalogued, whose checksums the worker starts reading now.
+  // Whether the folder has default keywords, asked once, at its first new file.
+  std::optional<bool> noDefaultKeywords;
+  const auto withoutDefaultKeywords = [&] {
+    if (!noDefaultKeywords)
+      noDefaultKeywords = !TCatalogSql::valueCached(mCatalog.db(),
+                                                    QStringLiteral("SELECT EXISTS (SELECT 1 FROM vkl_dfkw WHERE PathID = ?)"),
+                                                    pathID)
+                               .toBool();
+    return *noDefaultKeywords;
+  };
+  // The files of the mask with their entries (null: not catalogued), and the
+  // new ones among them that will be catalogued, whose checksums the worker
+  // starts reading now.
   std::vector<char> wanted(listing.entries.size(), 0);
+  std::vector<const Known*> found(listing.entries.size(), nullptr);
   QStringList newFiles;
   for (qsizetype k = 0; k < listing.entries.size(); ++k) {
     const TDirEntry& entry = listing.entries.at(k);
@@ -379,7 +435,8 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
     if (!mask.matches(entry.name) && !falseExtensions.matches(entry.name)) continue;
     if (mCatalog.formatRegistry() && mCatalog.formatRegistry()->IgnoreFileType(entry.name, false)) continue;
     wanted[k] = 1;
-    if (!checksums || !mayAdd || entry.error != 0 || known.contains(entry.name)) continue;
+    found[k] = known.find(entry.name);
+    if (!checksums || !mayAdd || entry.error != 0 || found[k]) continue;
     QString fullName = source.folder + entry.name;
     if (const ScannedType t = scannedType(mCatalog.formatRegistry(), fullName); t.supported() && !t.keptOut)
       newFiles.append(std::move(fullName));
@@ -404,18 +461,18 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
     }
     if (!wanted[e - 1]) continue;
 
-    const auto it = known.constFind(entry.name);
+    const Known* it = found[e - 1];
     if (entry.error != 0) {
       // There, but it cannot be read: its entry stays, and a new file waits
       // for a run that can read it.
-      if (it == known.constEnd()) {
+      if (!it) {
         if (mayAdd) r.failed.append({fullName(), tr("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(entry.error)))});
         continue;
       }
       markSeen(it->fileID);
       continue;
     }
-    if (it != known.constEnd()) {
+    if (it) {
       // Catalogued already: seen, with its size and (when it had none) its
       // date. A file found as it was costs no write.
       markSeen(it->fileID);
@@ -432,7 +489,7 @@ bool TFolderScan::scanFolder(const TdmCatalogData::TSourceFolder& source, const 
         ++r.updated;
       }
     } else if (mayAdd) {
-      if (!insertScannedFile(fullName(), entry, pathID, noDefaultKeywords, checksums, r)) {
+      if (!insertScannedFile(fullName(), entry, pathID, withoutDefaultKeywords(), checksums, r)) {
         go = false;
         break;
       }
@@ -461,21 +518,24 @@ bool TFolderScan::insertScannedFile(const QString& fullName, const TDirEntry& en
     r.skipped.append({fullName, tr("files of this type are not added to the catalog")});
     return true;
   }
-  const bool supported = t.supported();
+  // Nothing to look up or write for a type no category takes: it is said,
+  // as the insertion says it, and passed over.
+  if (!t.supported()) {
+    if (!mCatalog.reportUnsupportedFile(fullName)) return false;
+    r.skipped.append({fullName, tr("not a supported type")});
+    return true;
+  }
   TdmCatalogData::TListedFile listed{fullName, entry.size, entry.mtimeMs, {}, noDefaultKeywords, {}};
   if (checksums) listed.checksum = [checksums, &fullName] { return checksums->take(fullName); };
   const bool inserted = mCatalog.insertListedFile(listed, pathID);
   if (inserted) {
-    if (supported) ++r.added;
-    else r.skipped.append({fullName, tr("not a supported type")});
+    ++r.added;
     return true;
   }
   if (mCatalog.insertionRejectedAsDuplicate()) {
     r.skipped.append({fullName, tr("the same file is catalogued already")});
     return true;
   }
-  // The insertion asked about an unsupported file and the user chose Cancel.
-  if (!supported) return false;
   r.failed.append({fullName, tr("the entry could not be written")});
   return mCatalog.prompter().confirm(tr("An error was encountered adding a reference to your database.  Do you want to "
                               "continue processing?"),
@@ -488,13 +548,18 @@ bool TFolderScan::removeVanishedEntries(qint64 maximum, const TScanOptions& opti
   if (options.confirm) {
     QStringList names;
     {
-      TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral(
-          "SELECT f.Filename, p.Path, f.PathID, f.FileID FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID "
-          "WHERE f.StorageMethod <> 1"));
+      // Most runs find nothing vanished: the entries are read without their
+      // folders, which only the vanished ones need.
+      TSqlStatement stmt = mCatalog.db().prepare(QStringLiteral("SELECT PathID, FileID FROM vkl_file WHERE StorageMethod <> 1"));
+      TSqlStatement named = mCatalog.db().prepare(QStringLiteral(
+          "SELECT f.Filename, p.Path FROM vkl_file f LEFT JOIN vkl_path p ON p.PathID = f.PathID WHERE f.FileID = ?"));
       qint64 k = 0;
       while (stmt.next()) {
-        if (chosen.admits(stmt.int64(2)) && vanished(stmt.int64(3)))
-          names.append(mCatalog.fixpath(stmt.text(1), true) + stmt.text(0));
+        if (chosen.admits(stmt.int64(0)) && vanished(stmt.int64(1))) {
+          named.bind(1, stmt.int64(1));
+          if (named.next()) names.append(mCatalog.fixpath(named.text(1), true) + named.text(0));
+          named.reset();
+        }
         if (++k % 256 == 0 && !mCatalog.progress().update(title, tr("Scanning files for deletion"), 100 + std::min<qint64>(k / 256, 20), maximum))
           return false;
       }

@@ -5,7 +5,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,26 @@ TEST(TFileChecksum, MatchesTheWordXorForEverySizeAroundWordsAndBlocks) {
   EXPECT_EQ(TFileChecksum::generate(dir.file(QStringLiteral("five"))), 0x04030201 ^ 0x05);
   EXPECT_EQ(TFileChecksum::generate(dir.file(QStringLiteral("missing"))), 0);
   EXPECT_EQ(TFileChecksum::generate(dir.path()), 0);  // a folder
+}
+
+// A large file is shared out between two readers, one of which reads only
+// what is in memory: with parts of the file dropped from memory (starting
+// and ending inside the blocks the readers share out), every byte still
+// counts exactly once, and a file of odd size keeps its padded last word.
+TEST(TFileChecksum, ALargeFilePartlyInMemoryCountsEveryByteOnce) {
+  TTestDir dir;
+  const QString name = dir.file(QStringLiteral("big"));
+  const QByteArray bytes = pattern((12 << 20) + 7);
+  TestFiles::write(name, bytes);
+  const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::fdatasync(fd), 0);
+  for (const off_t from : {off_t{(3 << 20) + 4096 * 3}, off_t{(9 << 20) + 4096 * 5}})
+    ASSERT_EQ(::posix_fadvise(fd, from, (1 << 20) + 4096 * 7, POSIX_FADV_DONTNEED), 0);
+  EXPECT_EQ(static_cast<quint32>(TFileChecksum::generate(name)), reference(bytes));
+  ASSERT_EQ(::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+  ::close(fd);
+  EXPECT_EQ(static_cast<quint32>(TFileChecksum::generate(name)), reference(bytes)) << "none of it in memory";
 }
 
 TEST(TFileChecksum, CoversFilesOfTwoGibibytesAndMore) {

@@ -139,6 +139,10 @@ TEST(TFormatRegistry, IgnoredFiles) {
   EXPECT_TRUE(registry.IgnoreFileType(u"/p/photo_thb.jpg", false));
   EXPECT_TRUE(registry.IgnoreFileType(u"photo_THB_2.jpg", false));
   EXPECT_FALSE(registry.IgnoreFileType(u"/p/x_thb_dir/photo.jpg", false));
+  // Only "_THB" followed by "." or "_", after any earlier "_", in any case.
+  EXPECT_TRUE(registry.IgnoreFileType(u"IMG_0001_Thb.JPG", false));
+  EXPECT_FALSE(registry.IgnoreFileType(u"IMG_THB", false));
+  EXPECT_FALSE(registry.IgnoreFileType(u"IMG_THBX.jpg", false));
   EXPECT_FALSE(registry.IgnoreFileType(u"link.lnk", false));
   registry.setShowShortcuts(false);
   registry.setShowThumbnailFiles(true);
