@@ -70,25 +70,29 @@ TEST(CliIntake, AddsPicturesAndReportsAsJson) {
   writePictures(pictures, 2, 3);
   TestFiles::write(pictures + QStringLiteral("/.thumbnails/x.png"), "x");
   const QString catalog = createCatalog(home);
+  // Settings of its own: --yes answers the offer of folder names as
+  // keywords, which would turn it on for the later tests of this process.
+  const QStringList environment{QStringLiteral("XDG_CONFIG_HOME=") + home.file(QStringLiteral("config"))};
+  const auto run = [&environment](const QStringList& arguments) { return runCli(arguments, {}, environment); };
 
-  const CliResult added = runCli({"--catalog", catalog, "--json", "--yes", "add", pictures, "--keyword", "Family"});
+  const CliResult added = run({"--catalog", catalog, "--json", "--yes", "add", pictures, "--keyword", "Family"});
   ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
   const QJsonObject report = QJsonDocument::fromJson(added.out.toUtf8()).object();
   EXPECT_EQ(report.value(QStringLiteral("Added")).toInt(), 6) << added.out.toStdString();
   EXPECT_EQ(report.value(QStringLiteral("Folders")).toArray().size(), 2);
   EXPECT_EQ(entries(catalog).size(), 6);
 
-  const CliResult again = runCli({"--catalog", catalog, "add", pictures});
+  const CliResult again = run({"--catalog", catalog, "add", pictures});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_TRUE(again.out.contains(QStringLiteral("Added: 0"))) << again.out.toStdString();
 
   // Vanished files are listed, and removed only with --yes.
   QFile::remove(pictures + QStringLiteral("/album 0/pic 0.JPG"));
-  const CliResult listed = runCli({"--catalog", catalog, "update", "--gone"});
+  const CliResult listed = run({"--catalog", catalog, "update", "--gone"});
   EXPECT_EQ(listed.exitCode, 1);
   EXPECT_TRUE(listed.err.contains(QStringLiteral("Would remove 1"))) << listed.err.toStdString();
   EXPECT_EQ(entries(catalog).size(), 6);
-  const CliResult removed = runCli({"--catalog", catalog, "--yes", "update", "--gone"});
+  const CliResult removed = run({"--catalog", catalog, "--yes", "update", "--gone"});
   EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
   EXPECT_EQ(entries(catalog).size(), 5);
 }
