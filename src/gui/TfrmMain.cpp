@@ -724,11 +724,7 @@ void TfrmMain::setup() {
     // A file or folder named on the command line is shown in place of the
     // start folder, which would otherwise be listed (and its thumbnails
     // made) first.
-    using A = TCommandLine::Action;
-    const bool named = !mCommandLine.file.isEmpty() &&
-                       (mCommandLine.action == A::ShowFile || mCommandLine.action == A::Slideshow ||
-                        mCommandLine.action == A::Multishow);
-    mFoldersPage->applyFolderSettings(!named);
+    mFoldersPage->applyFolderSettings(!showsNamedFile());
     mFavoritesPage->start();
     mView->applyToolbars();
     startUpProgress(90);
@@ -744,17 +740,19 @@ void TfrmMain::setup() {
   setupApplicationDisplay();
 }
 
+bool TfrmMain::showsNamedFile() const {
+  using A = TCommandLine::Action;
+  return !mCommandLine.file.isEmpty() && (mCommandLine.action == A::ShowFile || mCommandLine.action == A::Slideshow ||
+                                          mCommandLine.action == A::Multishow);
+}
+
 void TfrmMain::setupApplicationDisplay() {
   mFlags.notReady = false;
   for (const QString& error : mCommandLine.errors)
     mPrompter->warning(error, tr("Error encountered processing parameters"));
+  // A show given a folder or file shows that folder's list.
+  if (showsNamedFile()) directShow(mCommandLine.file, true, true);
   switch (mCommandLine.action) {
-    case TCommandLine::Action::ShowFile:
-    case TCommandLine::Action::Slideshow:
-    case TCommandLine::Action::Multishow:
-      // A show given a folder or file shows that folder's list.
-      if (!mCommandLine.file.isEmpty()) directShow(mCommandLine.file, true, true);
-      break;
     case TCommandLine::Action::Update:
       runAutomaticUpdate();
       break;

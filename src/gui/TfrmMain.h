@@ -116,6 +116,8 @@ public:
   void setup();
   // The last start-up steps and the command-line argument.
   void setupApplicationDisplay();
+  // Whether the command line names a file or folder to show (alone or in a show).
+  bool showsNamedFile() const;
 
   // Brackets every command that shows a dialog or runs a long loop.
   void beginDialogDisplay();
