@@ -50,7 +50,7 @@ void setBag(Exiv2::XmpData& xmp, const char* key, const QStringList& items) {
   const auto old = xmp.findKey(Exiv2::XmpKey(key));
   if (old != xmp.end()) xmp.erase(old);
   if (items.isEmpty()) return;
-  Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+  const auto bag = Exiv2::Value::create(Exiv2::xmpBag);
   for (const QString& item : items) bag->read(item.toStdString());
   xmp.add(Exiv2::XmpKey(key), bag.get());
 }
@@ -64,7 +64,7 @@ void putXmp(Exiv2::XmpData& xmp, const TMetadataExchange& metadata) {
   const auto description = xmp.findKey(Exiv2::XmpKey(kDescription));
   if (description != xmp.end()) xmp.erase(description);
   if (!metadata.description.isEmpty()) {
-    Exiv2::Value::AutoPtr text = Exiv2::Value::create(Exiv2::langAlt);
+    const auto text = Exiv2::Value::create(Exiv2::langAlt);
     text->read("lang=x-default " + metadata.description.toStdString());
     xmp.add(Exiv2::XmpKey(kDescription), text.get());
   }
