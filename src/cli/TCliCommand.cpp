@@ -76,7 +76,7 @@ QList<const TCliCommand*> TCliCommand::children() const {
 const QList<TCliOption>& TCliCommand::globalOptions() {
   static const QList<TCliOption> options = {
       {{QStringLiteral("catalog")}, QStringLiteral("DIR"),
-       QStringLiteral("the catalog folder (default: the one the program opens)")},
+       QStringLiteral("the catalog folder, or a server's postgresql://HOST/DBNAME (default: the one the program opens)")},
       {{QStringLiteral("json")}, {}, QStringLiteral("print the result as one JSON document")},
       {{QStringLiteral("y"), QStringLiteral("yes")}, {},
        QStringLiteral("answer Yes to every question (never to deleting a file)")},

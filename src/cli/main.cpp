@@ -5,6 +5,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "common/TSafeFile.h"
+#include "common/TSqlDatabase.h"
 #include "common/TTempFolder.h"
 #include "formats/TFormatSupport.h"
 #include "intake/TFolderListing.h"
@@ -89,6 +90,12 @@ int main(int argc, char* argv[]) {
     err << "tallyframe-cli: --quiet and --verbose exclude each other\n";
     return kExitFailed;
   }
+  // An address that holds a password is refused before anything repeats it.
+  if (const QString catalog = parser.value(QStringLiteral("catalog")); TSqlDatabase::isServerAddress(catalog.trimmed()))
+    if (const TStatus address = TSqlDatabase::checkServerAddress(catalog.trimmed()); !address) {
+      err << "tallyframe-cli: " << address.message() << '\n';
+      return kExitFailed;
+    }
   TCliPrompter prompter(options);
   TCliProgress progress(options.quiet);
   TCliPassword password(parser.value(QStringLiteral("password-file")), err);

@@ -52,6 +52,7 @@ TEST(Cli, EveryCommandHasHelpAndRefusesWrongUsage) {
   const Case cases[] = {
       {"add", "x", "--types", nullptr},
       {"catalog check", "", "--catalog", "x"},
+      {"catalog copy", "a b", "--catalog", "c"},
       {"catalog create", "d", "--name", "e"},
       {"catalog info", "", "--catalog", "x"},
       {"catalog optimise", "", "--catalog", "x"},

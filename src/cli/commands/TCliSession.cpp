@@ -4,6 +4,7 @@
 #include "TCliPassword.h"
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
+#include "catalog/TCatalogFile.h"
 #include "favorites/TFavoritesFile.h"
 #include "fileops/TFileOperations.h"
 #include "platform/TAppFolders.h"
@@ -22,7 +23,10 @@ TCliSession::~TCliSession() {
   }
 }
 
-QString TCliSession::absolute(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
+QString TCliSession::absolute(const QString& path) {
+  if (TCatalogFile::isServer(path)) return path;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
 
 QString TCliSession::favoritesFile(const QString& name) {
   if (name.contains(u'/')) return absolute(name);
@@ -60,6 +64,7 @@ bool TCliSession::open(bool editing) {
   TInsertionFollowUp::attach(*mData);
   TFileStorage::attach(*mData);
   mData->setPasswordPrompt([this](const QString&) { return mContext.password.current(); });
+  if (mServerCatalogs) mData->allowServerCatalogs();
   const QStringList arguments =
       mContext.catalogDir.isEmpty() ? QStringList() : QStringList{QStringLiteral("/db:") + absolute(mContext.catalogDir)};
   const QString directory = TdmCatalogData::resolveStartDirectory(arguments, mSettings, TCatalogPaths::standard());

@@ -25,6 +25,8 @@ public:
   // file keeps its own value. Call before open().
   void overrideSetting(const QString& name, const QString& value) { mSettings.override(name, value); }
 
+  // Lets open() take a catalog on a server: for the commands that work on one.
+  void allowServerCatalogs() { mServerCatalogs = true; }
   // Opens the catalog; with editing, also refuses a read-only catalog (with
   // the catalog's own message).
   [[nodiscard]] bool open(bool editing = false);
@@ -33,7 +35,8 @@ public:
   // Reads the user's format settings (open() does too), for a command that needs no catalog.
   const TFormatRegistry& readFormats();
 
-  // Resolves a file or folder argument to an absolute path.
+  // Resolves a file or folder argument to an absolute path; a server's
+  // address stays as it is.
   static QString absolute(const QString& path);
   // A favorites list's name (its file in the favorites folder, ".bkmk" added
   // when it has no favorites extension) or, with a "/", a favorites file's path.
@@ -63,4 +66,5 @@ private:
   TRunSettings mSettings{mFile};
   TFormatRegistry mFormats;
   std::unique_ptr<TdmCatalogData> mData;
+  bool mServerCatalogs = false;
 };

@@ -4,6 +4,7 @@
 #include "TCliProgress.h"
 #include "TCliPrompter.h"
 #include "catalog/TCatalogCipher.h"
+#include "catalog/TCatalogCopy.h"
 #include "catalog/TCatalogFile.h"
 #include "catalog/TCatalogInfo.h"
 #include "catalog/TdmCatalogData.h"
@@ -14,6 +15,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <functional>
 
 namespace {
 
@@ -77,12 +80,11 @@ int info(TCliContext& context, TdmCatalogData& data) {
   return kExitDone;
 }
 
-int check(TCliContext& context, const QString& dir) {
-  TSqlDatabase db;
-  TCatalogFile::Options options;
-  options.readOnly = true;
-  TStatus status = TCatalogFile::open(db, dir, options);
-  // A catalog with a password: the password opens it, or the check fails.
+// Runs work on the catalog in dir; while it fails for want of the catalog's
+// password, asks for it (--password-file or the terminal, three times at
+// most), unlocks the catalog with it and runs the work again.
+TStatus withPassword(TCliContext& context, const QString& dir, const std::function<TStatus()>& work) {
+  TStatus status = work();
   for (int attempt = 0; attempt < 3 && status.code() == TStatus::Code::Locked; ++attempt) {
     std::optional<QString> entry = context.password.current();
     if (!entry) break;
@@ -90,8 +92,17 @@ int check(TCliContext& context, const QString& dir) {
     TCatalogCipher::wipe(*entry);
     (void)TCatalogCipher::unlock(TCatalogFile::dataFilePath(dir), password, &status);
     TCatalogCipher::wipe(password);
-    status = TCatalogFile::open(db, dir, options);
+    status = work();
   }
+  return status;
+}
+
+int check(TCliContext& context, const QString& dir) {
+  TSqlDatabase db;
+  TCatalogFile::Options options;
+  options.readOnly = true;
+  // A catalog with a password: the password opens it, or the check fails.
+  TStatus status = withPassword(context, dir, [&] { return TCatalogFile::open(db, dir, options); });
   // A change cut off in the middle left its journal: the check reads the
   // catalog as it was before that change, which a writer restores first.
   const QString file = TCatalogFile::dataFilePath(dir);
@@ -173,26 +184,66 @@ bool openCatalog(TCliContext& context, TdmCatalogData& data, const QString& dir)
   return false;
 }
 
+int runCopy(TCliContext& context, const TCliArguments& arguments) {
+  const QString source = arguments.at(0);
+  const QString destination = arguments.at(1);
+  for (const QString& location : {source, destination})
+    if (TCatalogFile::isServer(location))
+      if (const TStatus address = TSqlDatabase::checkServerAddress(location.trimmed()); !address) {
+        context.error(address.message());
+        return kExitFailed;
+      }
+  TCatalogCopy::TResult result;
+  // A source with a password: the password opens it, or the copy fails.
+  const TStatus status =
+      withPassword(context, source, [&] { return TCatalogCopy::copy(source, destination, context.progress, result); });
+  if (!status) {
+    context.error(status.message());
+    return kExitFailed;
+  }
+  if (context.json) {
+    QJsonObject tables;
+    for (const auto& [table, rows] : result.rows) tables.insert(table, rows);
+    context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Source"), TCatalogFile::normalizeDirectory(source)},
+                                                {QStringLiteral("Destination"), TCatalogFile::normalizeDirectory(destination)},
+                                                {QStringLiteral("Rows"), tables}}));
+  } else if (!context.quiet) {
+    context.out << "Copied the catalog " << TCatalogFile::normalizeDirectory(source) << " to "
+                << TCatalogFile::normalizeDirectory(destination) << " (" << result.total() << " rows)\n";
+  }
+  return kExitDone;
+}
+
 int runCreate(TCliContext& context, const TCliArguments& arguments) {
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
+  data.allowServerCatalogs();
   return create(context, data, arguments);
 }
 
 int runInfo(TCliContext& context, const TCliArguments&) {
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
+  data.allowServerCatalogs();
   return openCatalog(context, data, catalogDirectory(context, settings)) ? info(context, data) : kExitFailed;
 }
 
 int runCheck(TCliContext& context, const TCliArguments&) {
   TFileSettingsStore settings;
-  return check(context, catalogDirectory(context, settings));
+  const QString dir = catalogDirectory(context, settings);
+  if (TCatalogFile::isServer(dir)) {
+    context.error(QStringLiteral("%1 is a catalog on a server, which checks its own data; its administrator "
+                                 "has the server's tools for that")
+                      .arg(dir));
+    return kExitFailed;
+  }
+  return check(context, dir);
 }
 
 int runRepair(TCliContext& context, const TCliArguments&) {
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
+  data.allowServerCatalogs();
   data.setPasswordPrompt([&context](const QString&) { return context.password.current(); });
   const QString dir = catalogDirectory(context, settings);
   if (!TCatalogFile::databaseExistsInDirectory(dir)) {
@@ -206,11 +257,18 @@ int runRepair(TCliContext& context, const TCliArguments&) {
 int runOptimise(TCliContext& context, const TCliArguments&) {
   TFileSettingsStore settings;
   TdmCatalogData data(settings, context.prompter, context.progress);
+  data.allowServerCatalogs();
   const QString dir = catalogDirectory(context, settings);
   if (!openCatalog(context, data, dir)) return kExitFailed;
-  const qint64 before = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
+  // The catalog file's size, or the server database's.
+  const auto size = [&data, &dir] {
+    return TCatalogFile::isServer(dir)
+               ? data.db().queryValue(QStringLiteral("SELECT pg_database_size(current_database())")).toLongLong()
+               : QFileInfo(TCatalogFile::dataFilePath(dir)).size();
+  };
+  const qint64 before = size();
   if (!data.optimiseDatabase(false)) return kExitFailed;
-  const qint64 after = QFileInfo(TCatalogFile::dataFilePath(dir)).size();
+  const qint64 after = size();
   if (context.json)
     context.printJson(QJsonDocument(QJsonObject{{QStringLiteral("Directory"), data.dbRecord().directory},
                                                 {QStringLiteral("SizeBefore"), before},
@@ -265,13 +323,25 @@ int runClear(TCliContext& context, const TCliArguments&) {
   return kExitDone;
 }
 
-const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, check, optimise, repair, back up, password-protect or clear a catalog"));
+const TCliCommand kCatalog(QStringLiteral("catalog"), QStringLiteral("create, inspect, copy, check, optimise, repair, back up, password-protect or clear a catalog"));
 const TCliCommand kCreate({QStringLiteral("catalog create"), QStringLiteral("create a catalog in DIR"),
                            QStringLiteral("DIR --name NAME [--examples]"), 0, 1,
                            {{{QStringLiteral("name")}, QStringLiteral("NAME"), QStringLiteral("the catalog's name")},
                             {{QStringLiteral("examples")}, {}, QStringLiteral("add the example entries")}},
-                           QStringLiteral("Without DIR the catalog is made in the folder of --catalog.\n"),
+                           QStringLiteral("Without DIR the catalog is made in the folder of --catalog.\n"
+                                          "DIR may be a database on a PostgreSQL server, postgresql://HOST/DBNAME\n"
+                                          "(the database must exist). Its password comes from ~/.pgpass, never\n"
+                                          "from the address; TLS is used when the server offers it.\n"),
                            runCreate});
+const TCliCommand kCopy({QStringLiteral("catalog copy"),
+                         QStringLiteral("copy a whole catalog between a folder and a server"), QStringLiteral("SRC DEST"), 2, 2,
+                         {},
+                         QStringLiteral("SRC and DEST are catalog folders or PostgreSQL databases,\n"
+                                        "postgresql://HOST/DBNAME. Every entry, keyword, link, setting, stored file and\n"
+                                        "thumbnail is copied; SRC is only read. DEST must hold no catalog, and gets the\n"
+                                        "whole copy or nothing. The password of a protected SRC comes from\n"
+                                        "--password-file or the terminal; the copy in a folder has none.\n"),
+                         runCopy});
 const TCliCommand kInfo({QStringLiteral("catalog info"), QStringLiteral("name, counts, dates and protection"),
                          {}, 0, 0, {}, {}, runInfo});
 const TCliCommand kCheck({QStringLiteral("catalog check"), QStringLiteral("check the catalog file for damage"), {}, 0, 0,

@@ -30,6 +30,7 @@ qint64 existingGroup(TCliContext& context, TCatalogKeywords& keywords, const QSt
 
 int keywordAdd(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   return keywords.insertnewKeyword(arguments.at(0), arguments.value(QStringLiteral("group")), false) ? kExitDone
@@ -38,6 +39,7 @@ int keywordAdd(TCliContext& context, const TCliArguments& arguments) {
 
 int keywordRename(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const qint64 id = existingKeyword(context, keywords, arguments.at(0));
@@ -46,6 +48,7 @@ int keywordRename(TCliContext& context, const TCliArguments& arguments) {
 
 int keywordDelete(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const qint64 id = existingKeyword(context, keywords, arguments.at(0));
@@ -54,6 +57,7 @@ int keywordDelete(TCliContext& context, const TCliArguments& arguments) {
 
 int keywordList(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open()) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const QList<TCatalogKeywords::TKeywordRow> rows = keywords.keywords();
@@ -73,6 +77,7 @@ int keywordList(TCliContext& context, const TCliArguments&) {
 
 int groupAdd(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   return keywords.insertGroup(arguments.at(0), true) > 0 ? kExitDone : kExitFailed;
@@ -80,6 +85,7 @@ int groupAdd(TCliContext& context, const TCliArguments& arguments) {
 
 int groupRename(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const qint64 id = existingGroup(context, keywords, arguments.at(0));
@@ -88,6 +94,7 @@ int groupRename(TCliContext& context, const TCliArguments& arguments) {
 
 int groupDelete(TCliContext& context, const TCliArguments& arguments) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open(true)) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const qint64 id = existingGroup(context, keywords, arguments.at(0));
@@ -96,6 +103,7 @@ int groupDelete(TCliContext& context, const TCliArguments& arguments) {
 
 int groupList(TCliContext& context, const TCliArguments&) {
   TCliSession session(context);
+  session.allowServerCatalogs();
   if (!session.open()) return kExitFailed;
   TCatalogKeywords keywords(session.data());
   const QStringList names = keywords.groupNames();

@@ -82,9 +82,8 @@ TStatus scalar(TSqlDatabase& db, const QString& sql, QVariant& value, const QStr
 }
 
 TStatus migrate(TSqlDatabase& db, bool readOnly) {
-  QVariant value;
-  if (TStatus status = scalar(db, QStringLiteral("PRAGMA user_version"), value); !status) return status;
-  const int version = value.toInt();
+  int version = 0;
+  if (TStatus status = TCatalogSchema::storedVersion(db, version); !status) return status;
   if (version > TCatalogSchema::kVersion)
     return TStatus::invalid(
         QStringLiteral("The catalog was written by a newer version of the program (schema %1)").arg(version));
@@ -116,11 +115,15 @@ TStatus openSealed(TSqlDatabase& db, const QString& file, TSqlDatabase::OpenMode
 }  // namespace
 
 QString dataFilePath(const QString& directory) {
+  if (isServer(directory)) return normalizeDirectory(directory);
   return normalizeDirectory(directory) + QString::fromLatin1(TCatalogSchema::kDataFile);
 }
 
+bool isServer(const QString& location) { return TSqlDatabase::isServerAddress(location.trimmed()); }
+
 QString normalizeDirectory(const QString& directory) {
   if (directory.isEmpty()) return {};
+  if (isServer(directory)) return directory.trimmed();
   QString path = QDir::cleanPath(QDir(directory).absolutePath());
   if (!path.endsWith(u'/')) path += u'/';
   return path;
@@ -128,10 +131,40 @@ QString normalizeDirectory(const QString& directory) {
 
 bool databaseExistsInDirectory(const QString& directory) {
   if (directory.trimmed().isEmpty()) return false;
+  if (isServer(directory)) {
+    TSqlDatabase db;
+    int version = 0;
+    return db.openServer(normalizeDirectory(directory)) && TCatalogSchema::storedVersion(db, version) && version > 0;
+  }
   return QFileInfo(dataFilePath(directory)).isFile();
 }
 
+namespace {
+
+// A catalog on a server: the server keeps it whole through any failure, so
+// what a file catalog does around its file (journal modes, locks, seals,
+// read-only copies) has no counterpart. A read-only catalog is opened in
+// read-only transactions.
+TStatus openServerCatalog(TSqlDatabase& db, const QString& address, const Options& options) {
+  if (options.seal)
+    return TStatus::invalid(QStringLiteral("A catalog on a server has no password of its own: the server's roles "
+                                           "and TLS protect it"));
+  if (TStatus status = db.openServer(normalizeDirectory(address)); !status) return status;
+  int version = 0;
+  TStatus status = TCatalogSchema::storedVersion(db, version);
+  if (status && version == 0 && !options.create)
+    status = TStatus::notFound(QStringLiteral("%1 holds no catalog").arg(normalizeDirectory(address)));
+  // A new catalog is made as an old one is brought up to date.
+  if (status) status = migrate(db, options.readOnly);
+  if (status && options.readOnly) status = db.exec(QStringLiteral("SET default_transaction_read_only = on"));
+  if (!status) db.close();
+  return status;
+}
+
+}  // namespace
+
 TStatus open(TSqlDatabase& db, const QString& directory, const Options& options) {
+  if (isServer(directory)) return openServerCatalog(db, directory, options);
   const QString file = dataFilePath(directory);
   if (!options.create && !QFileInfo(file).isFile())
     return TStatus::notFound(QStringLiteral("%1 holds no catalog").arg(normalizeDirectory(directory)));
@@ -280,6 +313,7 @@ TStatus moveIntoPlace(const QString& from, const QString& to, bool replace) {
 }
 
 QStringList catalogFiles(const QString& directory) {
+  if (isServer(directory)) return {};
   const QString dir = normalizeDirectory(directory);
   const QString data = QString::fromLatin1(TCatalogSchema::kDataFile);
   QStringList names{data};

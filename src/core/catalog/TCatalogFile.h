@@ -41,17 +41,25 @@ struct Options {
   std::shared_ptr<const TCipherKey> seal;
 };
 
-// The catalog file of a folder ("dir/" + "vkl_file.dat").
+// A catalog's location is a folder, or the address of a database on a
+// PostgreSQL server ("postgresql://host/dbname"), which the functions below
+// take in place of a folder.
+bool isServer(const QString& location);
+
+// The catalog file of a folder ("dir/" + "vkl_file.dat"); a server's address as it is.
 QString dataFilePath(const QString& directory);
 
-// Normalises a folder path: absolute, clean, with a trailing "/".
+// Normalises a folder path: absolute, clean, with a trailing "/". A server's
+// address only loses its surrounding blanks.
 QString normalizeDirectory(const QString& directory);
 
-// True when the folder holds a catalog ("vkl_file.dat").
+// True when the folder holds a catalog ("vkl_file.dat"), or the server
+// database has one.
 bool databaseExistsInDirectory(const QString& directory);
 
 // Opens (and with create, makes) the catalog file of a folder; with create the
-// tables are created as well. Migrates an older schema.
+// tables are created as well. Migrates an older schema. A server catalog is
+// opened the same way; a seal (a password) is refused for it.
 TStatus open(TSqlDatabase& db, const QString& directory, const Options& options);
 // The same for a catalog file by its own path (a copy being made or repaired).
 TStatus openFile(TSqlDatabase& db, const QString& file, const Options& options);

@@ -24,7 +24,7 @@ TStatus TCatalogInfo::read(TSqlDatabase& db, TCatalogInfo& info) {
   if (!row.status()) return row.status();
   TSqlStatement counts = db.prepare(
       QStringLiteral("SELECT (SELECT count(*) FROM vkl_path), (SELECT count(*) FROM vkl_file),"
-                     " (SELECT count(*) FROM vkl_keyw), (SELECT count(*) FROM vkl_kygp), (SELECT user_version FROM pragma_user_version)"),
+                     " (SELECT count(*) FROM vkl_keyw), (SELECT count(*) FROM vkl_kygp)"),
       &status);
   if (!status) return status;
   if (!counts.next()) return counts.status();
@@ -32,8 +32,8 @@ TStatus TCatalogInfo::read(TSqlDatabase& db, TCatalogInfo& info) {
   info.files = counts.int64(1);
   info.keywords = counts.int64(2);
   info.groups = counts.int64(3);
-  info.schemaVersion = counts.toInt(4);
-  info.encrypted = TCatalogCipher::isSealed(db.path());
+  if (TStatus version = TCatalogSchema::storedVersion(db, info.schemaVersion); !version) return version;
+  info.encrypted = db.engine() == TSqlDatabase::Engine::SQLite && TCatalogCipher::isSealed(db.path());
   return TStatus::ok();
 }
 

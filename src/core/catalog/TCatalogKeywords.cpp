@@ -6,6 +6,7 @@
 #include "TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
+#include "common/TUnicodeFold.h"
 #include "platform/TSettingsStore.h"
 
 #include <QHash>
@@ -91,13 +92,13 @@ qint64 TCatalogKeywords::keywordToKeywordID(const QString& typed) {
   const QString name = normalName(typed);
   // The column's collation folds case, so the unique index serves the lookup.
   const QVariant id = TCatalogSql::valueCached(
-      mDb, QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
+      mDb, QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ?"), TUnicodeFold::fold(name));
   return id.isValid() ? id.toLongLong() : -1;
 }
 
 qint64 TCatalogKeywords::groupToGroupID(const QString& typed) {
   const QString name = normalName(typed);
-  const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ufold(?)"), name);
+  const QVariant id = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ?"), TUnicodeFold::fold(name));
   return id.isValid() ? id.toLongLong() : -1;
 }
 
@@ -109,7 +110,7 @@ qint64 TCatalogKeywords::insertGroup(const QString& typed, bool reportDuplicate)
     mPrompter.warning(tr("A keyword group needs a name of 1 to %1 characters.").arg(TCatalogSchema::kGroupNameSize));
     return -1;
   }
-  const TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ufold(?1))"), name);
+  const TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ?2)"), name, TUnicodeFold::fold(name));
   if (!status) {
     if (reportDuplicate && status.code() == TStatus::Code::Exists)
       mPrompter.warning(tr("Error!  The Keyword Group, %1, is already in the database!").arg(name));
@@ -150,7 +151,7 @@ qint64 TCatalogKeywords::insertnewKeyword_ID(const QString& typed, const QString
     }
   }
   TStatus status =
-      mDb.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ufold(?1), ?2)"), name, groupID);
+      mDb.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ?3, ?2)"), name, groupID, TUnicodeFold::fold(name));
   const qint64 keywordID = mDb.lastInsertRowId();
   if (status) status = tx.commit();
   if (!status) {
@@ -398,7 +399,7 @@ bool TCatalogKeywords::renameKeyword(qint64 keywordID, const QString& typed, boo
     return ok;
   }
   const TStatus status =
-      mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordName = ?1, KeywordFold = ufold(?1) WHERE KeywordID = ?2"), newName, keywordID);
+      mDb.execute(QStringLiteral("UPDATE vkl_keyw SET KeywordName = ?1, KeywordFold = ?3 WHERE KeywordID = ?2"), newName, keywordID, TUnicodeFold::fold(newName));
   keywordsChanged();
   if (!status) {
     mPrompter.warning(tr("An error was encountered while attempting renaming this keyword!"));
@@ -446,7 +447,7 @@ bool TCatalogKeywords::renameKeywordGroup(qint64 groupID, const QString& typed) 
   }
   TStatus status = newName.trimmed().isEmpty() || newName.size() > TCatalogSchema::kGroupNameSize
                        ? TStatus::invalid(QString())
-                       : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ?1, GroupFold = ufold(?1) WHERE GroupID = ?2"), newName, groupID);
+                       : mDb.execute(QStringLiteral("UPDATE vkl_kygp SET GroupName = ?1, GroupFold = ?3 WHERE GroupID = ?2"), newName, groupID, TUnicodeFold::fold(newName));
   keywordsChanged();
   emit mCatalog.groupCacheStale();
   if (!status) {

@@ -248,7 +248,66 @@ TStatus addMissingColumns(TSqlDatabase& db) {
 
 }  // namespace
 
+namespace {
+
+// A server catalog is made at the current layout; the steps that brought
+// older files to it have nothing to do there. The Link table's
+// (KeywordID, FileID) index, which a file catalog gets with its search
+// index, is made here.
+TStatus createServerTables(TSqlDatabase& db) {
+  TSqlTransaction tx(db);
+  if (!tx.status()) return tx.status();
+  for (const char* sql : kTableSql)
+    if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
+  const char* const serverSql[] = {
+      // Names that users type compare without regard to case in lists
+      // (ORDER BY ... COLLATE UNOCASE), as the file catalog's collation does.
+      "CREATE COLLATION IF NOT EXISTS unocase (provider = icu, locale = 'und-u-ks-level2', deterministic = false)",
+      "CREATE TABLE IF NOT EXISTS vkl_cust (Position INTEGER NOT NULL PRIMARY KEY, Name TEXT NOT NULL)",
+      "CREATE TABLE IF NOT EXISTS vkl_schema_version (Version INTEGER NOT NULL)",
+      "CREATE INDEX IF NOT EXISTS vkl_link_ByKeywordIDFileID ON vkl_link(KeywordID, FileID)",
+  };
+  for (const char* sql : serverSql)
+    if (TStatus status = db.exec(QString::fromLatin1(sql)); !status) return status;
+  for (const IndexDef& index : kIndexes)
+    if (TStatus status = db.exec(QString::fromLatin1(index.sql)); !status) return status;
+  int version = 0;
+  if (TStatus status = storedVersion(db, version); !status) return status;
+  if (version == 0) {
+    if (TStatus status = db.execute(QStringLiteral("INSERT INTO vkl_schema_version (Version) VALUES (?)"), kVersion); !status)
+      return status;
+  } else if (version < kVersion) {
+    if (TStatus status = db.execute(QStringLiteral("UPDATE vkl_schema_version SET Version = ?"), kVersion); !status)
+      return status;
+  }
+  return tx.commit();
+}
+
+}  // namespace
+
+TStatus storedVersion(TSqlDatabase& db, int& version) {
+  version = 0;
+  const bool server = db.engine() == TSqlDatabase::Engine::PostgreSQL;
+  if (server) {
+    // A database without the table holds no catalog (yet).
+    TStatus status;
+    TSqlStatement present = db.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), &status);
+    if (!status) return status;
+    present.bind(1, QString::fromLatin1(kVersionTable));
+    if (!present.next()) return present.status();
+    if (present.int64(0) == 0) return TStatus::ok();
+  }
+  TStatus status;
+  TSqlStatement stmt = db.prepare(server ? QStringLiteral("SELECT max(Version) FROM vkl_schema_version")
+                                         : QStringLiteral("PRAGMA user_version"),
+                                  &status);
+  if (!status) return status;
+  if (stmt.next()) version = stmt.toInt(0);
+  return stmt.status();
+}
+
 TStatus createCatalogTables(TSqlDatabase& db) {
+  if (db.engine() == TSqlDatabase::Engine::PostgreSQL) return createServerTables(db);
   TSqlTransaction tx(db);
   if (!tx.status()) return tx.status();
   if (TStatus status = removeOwnCollation(db); !status) return status;

@@ -32,6 +32,12 @@ class TSqlDatabase;
 //
 // The schema version is kept in PRAGMA user_version; open() of TCatalogFile
 // migrates older catalogs to kVersion.
+//
+// A catalog on a PostgreSQL server has the same tables, fields and indexes,
+// in the server's types (TSqlServerDialect.h). What a file catalog keeps
+// outside its tables is kept in two tables of its own there: the schema
+// version in the one row of kVersionTable, and the custom-field names (the
+// file "vkl_cust.txt" beside a file catalog) in kCustomFieldTable.
 namespace TCatalogSchema {
 
 // 2: index ByPathIDFilename for exact name lookups.
@@ -60,6 +66,9 @@ inline constexpr char kKeywordTable[] = "vkl_keyw";
 inline constexpr char kGroupTable[] = "vkl_kygp";
 inline constexpr char kInfoTable[] = "vkl_info";
 inline constexpr char kDefaultKeywordTable[] = "vkl_dfkw";
+// Tables of a catalog on a server only.
+inline constexpr char kVersionTable[] = "vkl_schema_version";
+inline constexpr char kCustomFieldTable[] = "vkl_cust";
 // Side tables of the File table, one blob column each, keyed by FileID.
 inline constexpr char kFileBlobTable[] = "vkl_file_blob";
 inline constexpr char kFileThumbTable[] = "vkl_file_thumb";
@@ -87,6 +96,10 @@ inline constexpr int kExtraStringSize = 100;
 // that exist keep their rows and their structure. Fails with the engine's
 // error (disk full, no write access), leaving the file as it was.
 TStatus createCatalogTables(TSqlDatabase& db);
+
+// The schema version the catalog records; 0 for a file or a server database
+// that holds no catalog yet.
+TStatus storedVersion(TSqlDatabase& db, int& version);
 
 // The names of the indexes the schema declares, for checks and tests.
 QStringList indexNames();

@@ -7,6 +7,7 @@
 #include "TFileChecksum.h"
 #include "common/TPrompter.h"
 #include "common/TProgress.h"
+#include "common/TSqlTransaction.h"
 #include "common/TTextFile.h"
 #include "common/TUnicodeFold.h"
 #include "platform/TSettingsStore.h"
@@ -94,6 +95,9 @@ TStatus TdmCatalogData::openConnection(const QString& directory, bool create) {
   options.create = create;
   options.shared = mTableSharing;
   mFileTableReadOnly = false;
+  // The server reports what keeps a catalog there from being opened; it has
+  // no file or folder to look at.
+  if (TCatalogFile::isServer(directory)) return TCatalogFile::open(mDb, directory, options);
   const QString file = TCatalogFile::dataFilePath(directory);
   TStatus status = TCatalogFile::open(mDb, directory, options);
   while (status.code() == TStatus::Code::Locked && tallyframeSessionPassword(file))
@@ -133,7 +137,7 @@ bool TdmCatalogData::openAll() {
   }
   clearCaches();
   applyReadOnlyGuard();
-  mRecord.encrypted = TCatalogCipher::isSealed(mDb.path());
+  mRecord.encrypted = mDb.engine() == TSqlDatabase::Engine::SQLite && TCatalogCipher::isSealed(mDb.path());
   mActive = true;
   emit catalogOpened();
   return true;
@@ -151,7 +155,7 @@ bool TdmCatalogData::closeAll() {
   mActive = false;
   // What was looked up in one catalog means nothing in the next.
   clearCaches();
-  if (mDb.isOpen() && !mFileTableReadOnly && !mTableSharing)
+  if (mDb.isOpen() && !mFileTableReadOnly && !mTableSharing && mDb.engine() == TSqlDatabase::Engine::SQLite)
     (void)mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   mDb.close();
   if (wasActive) emit catalogClosed();
@@ -160,6 +164,12 @@ bool TdmCatalogData::closeAll() {
 
 void TdmCatalogData::applyReadOnlyGuard() {
   if (!mDb.isOpen()) return;
+  if (mDb.engine() == TSqlDatabase::Engine::PostgreSQL) {
+    // Every transaction is read-only but the Info row's (writeInfoRow).
+    (void)mDb.exec(mRecord.readOnly ? QStringLiteral("SET default_transaction_read_only = on")
+                                    : QStringLiteral("SET default_transaction_read_only = off"));
+    return;
+  }
   sqlite3_set_authorizer(mDb.handle(), mRecord.readOnly ? readOnlyAuthorizer : nullptr, nullptr);
 }
 
@@ -167,6 +177,7 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
   if (mApplicationClosing) return false;
   QString dir = expandDirectory(directory, mPaths);
   mDialogName.clear();
+  if (!serverCatalogAllowed(dir)) return false;
 
   if (!dir.isEmpty() && !TCatalogFile::databaseExistsInDirectory(dir) &&
       QFileInfo::exists(dir + QString::fromLatin1(TCatalogSchema::kOldGenerationFile))) {
@@ -174,7 +185,9 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
     if (mPrompter.confirm(tr("Do you want to create or browse for a v5.0 database?")) != TModalResult::Yes)
       return false;
   }
-  while (dir.isEmpty() || !TCatalogFile::databaseExistsInDirectory(dir)) {
+  // A server catalog that cannot be opened says why when it is opened below
+  // (the server is down, the login is refused, the database holds no catalog).
+  while (dir.isEmpty() || (!TCatalogFile::isServer(dir) && !TCatalogFile::databaseExistsInDirectory(dir))) {
     if (!mPathPrompt) {
       if (!dir.isEmpty()) mPrompter.warning(tr("The folder, %1 does not contain a database.").arg(dir));
       return false;
@@ -237,6 +250,7 @@ bool TdmCatalogData::loadDatabase(const QString& directory) {
 bool TdmCatalogData::openDatabase(const QString& directory) {
   if (mActive) (void)saveDatabase();
   const QString dir = expandDirectory(directory, mPaths);
+  if (mActive && TCatalogFile::isServer(dir) && dir == mRecord.directory) return true;
   if (mActive && !dir.isEmpty()) {
     const QFileInfo current(mRecord.directory);
     const QFileInfo wanted(dir);
@@ -256,6 +270,7 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
     mPrompter.information(nameOk.message());
     return false;
   }
+  if (TCatalogFile::isServer(dir)) return serverCatalogAllowed(dir) && createServerDatabase(dir, name, addExamples);
   if (TCatalogFile::databaseExistsInDirectory(dir)) {
     mPrompter.information(tr("A database cannot be created in the folder, %1, because it already contains "
                              "a Tallyframe database!").arg(dir));
@@ -267,19 +282,7 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
     mPrompter.warning(failure);
     return false;
   }
-  // The catalog in use is saved before the new one takes its place, as a
-  // switch does: its settings and custom fields would be lost otherwise.
-  if (mActive) (void)saveDatabase();
-  (void)closeAll();
-  endPasswordSession();
-  mRecord = TDBRecord{};
-  mRecord.directory = dir;
-  mRecord.name = name.trimmed();
-  mRecord.createDate = QDateTime::currentDateTime();
-  mRecord.lastOpenDate = mRecord.createDate;
-  mRecord.volumeBySerial = true;
-  mRecord.thumbnailsStored = false;
-  mCustomFields.clear();
+  startNewRecord(dir, name);
   // The catalog is made under a name of its own and takes the catalog's name
   // only once its tables and its Info row are written: a failure (a full
   // disk) leaves no half-made catalog that would refuse the next try.
@@ -299,7 +302,12 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   mDb.close();
   if (status) status = TCatalogFile::moveIntoPlace(making, file, false);
   removeMaking();
-  if (status) status = openConnection(dir, false);
+  return openCreated(status, dir, name, addExamples, failure);
+}
+
+bool TdmCatalogData::openCreated(TStatus status, const QString& location, const QString& name, bool addExamples,
+                                 const QString& failure) {
+  if (status) status = openConnection(location, false);
   if (!status || !openAll()) {
     mPrompter.warning(failure + QStringLiteral("\n\n") + status.message());
     (void)closeAll();
@@ -310,6 +318,61 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   mChanged = false;
   if (addExamples) (void)doAddExampleEntries();
   return true;
+}
+
+void TdmCatalogData::startNewRecord(const QString& location, const QString& name) {
+  // The catalog in use is saved before the new one takes its place, as a
+  // switch does: its settings and custom fields would be lost otherwise.
+  if (mActive) (void)saveDatabase();
+  (void)closeAll();
+  endPasswordSession();
+  mRecord = TDBRecord{};
+  mRecord.directory = location;
+  mRecord.name = name.trimmed();
+  mRecord.createDate = QDateTime::currentDateTime();
+  mRecord.lastOpenDate = mRecord.createDate;
+  mRecord.volumeBySerial = true;
+  mRecord.thumbnailsStored = false;
+  mCustomFields.clear();
+}
+
+bool TdmCatalogData::serverCatalogAllowed(const QString& location) {
+  if (!TCatalogFile::isServer(location)) return true;
+  if (const TStatus address = TSqlDatabase::checkServerAddress(location); !address) {
+    mPrompter.information(address.message());
+    return false;
+  }
+  if (mServerCatalogs) return true;
+  mPrompter.information(tr("%1 is a catalog on a server, which this part of the program cannot use yet. "
+                           "tallyframe-cli can create one, show its details, optimise it, copy it to and from a "
+                           "folder, and keep its keywords and keyword groups.").arg(location));
+  return false;
+}
+
+bool TdmCatalogData::createServerDatabase(const QString& address, const QString& name, bool addExamples) {
+  startNewRecord(address, name);
+  // The tables and the Info row are made in one transaction: a failure
+  // leaves the server database as it was.
+  TStatus status = mDb.openServer(address);
+  int version = 0;
+  if (status) status = TCatalogSchema::storedVersion(mDb, version);
+  if (status && version > 0) {
+    mDb.close();
+    mRecord = TDBRecord{};
+    mPrompter.information(tr("A database cannot be created in %1, because it already holds a Tallyframe "
+                             "database!").arg(address));
+    return false;
+  }
+  if (status) {
+    TSqlTransaction tx(mDb);
+    status = tx.status();
+    if (status) status = TCatalogSchema::createCatalogTables(mDb);
+    if (status) status = writeInfoRow(true);
+    if (status) status = tx.commit();
+  }
+  mDb.close();
+  return openCreated(status, address, name, addExamples,
+                     tr("An error was encountered while trying to create a database in %1!").arg(address));
 }
 
 // --- Read-only mode -------------------------------------------------------
@@ -378,6 +441,13 @@ bool TdmCatalogData::removeCustomField(const QString& name) {
 
 TStatus TdmCatalogData::loadCustomFields() {
   mCustomFields.clear();
+  if (mDb.engine() == TSqlDatabase::Engine::PostgreSQL) {
+    TStatus status;
+    TSqlStatement names = mDb.prepare(QStringLiteral("SELECT Name FROM vkl_cust ORDER BY Position"), &status);
+    if (!status) return status;
+    while (names.next()) (void)addCustomField(names.text(0));
+    return names.status();
+  }
   const QString path = mRecord.directory + QString::fromLatin1(TCatalogSchema::kCustomFieldFile);
   if (!QFileInfo::exists(path)) return TStatus::ok();
   QStringList lines;
@@ -389,6 +459,18 @@ TStatus TdmCatalogData::loadCustomFields() {
 }
 
 TStatus TdmCatalogData::saveCustomFields() {
+  if (mDb.engine() == TSqlDatabase::Engine::PostgreSQL) {
+    TSqlTransaction tx(mDb);
+    if (!tx.status()) return tx.status();
+    if (TStatus status = settingsWritable(); !status) return status;
+    if (TStatus status = mDb.exec(QStringLiteral("DELETE FROM vkl_cust")); !status) return status;
+    for (qsizetype i = 0; i < mCustomFields.size(); ++i)
+      if (TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_cust (Position, Name) VALUES (?, ?)"), i,
+                                       mCustomFields.at(i));
+          !status)
+        return status;
+    return tx.commit();
+  }
   const QString path = mRecord.directory + QString::fromLatin1(TCatalogSchema::kCustomFieldFile);
   if (mCustomFields.isEmpty() && !QFileInfo::exists(path)) return TStatus::ok();
   return TTextFile::writeLines(path, mCustomFields);

@@ -55,6 +55,10 @@ public:
   ~TdmCatalogData() override;
 
   void setPathPrompt(PathPrompt prompt) { mPathPrompt = std::move(prompt); }
+  // Lets this module open and create catalogs on a server. Only the work
+  // that has been made to run on one asks for it; elsewhere a server catalog
+  // is refused with a message saying so.
+  void allowServerCatalogs() { mServerCatalogs = true; }
   // Asks for the catalog password (masked; caption "Password Dialog"):
   // the text typed, or nullopt when cancelled. Without one, a catalog with a
   // password cannot be opened.
@@ -97,6 +101,7 @@ public:
   // it, so scripts never change which catalog the program opens.
   void shutdown();
   bool openDatabase(const QString& directory);
+  // directory may be a server's address (TCatalogFile::isServer).
   bool createDatabase(const QString& directory, const QString& name, bool addExamples);
   bool openAll();
   bool closeAll();
@@ -392,9 +397,26 @@ signals:
 
 private:
   TStatus openConnection(const QString& directory, bool create);
+  // The last steps of making a catalog, after status: it is opened as any
+  // catalog is and becomes the one in use under its name; on failure the
+  // user is told why (failure, then the status's message).
+  bool openCreated(TStatus status, const QString& location, const QString& name, bool addExamples,
+                   const QString& failure);
+  // Saves and closes the catalog in use and starts the record of a new one.
+  void startNewRecord(const QString& location, const QString& name);
+  // False, after telling the user, for a server catalog where they are not allowed.
+  bool serverCatalogAllowed(const QString& location);
+  // optimiseDatabase() on a server: VACUUM (ANALYZE) of every table.
+  bool optimiseOnServer(const QString& title);
+  // createDatabase() on a server.
+  bool createServerDatabase(const QString& address, const QString& name, bool addExamples);
   TStatus loadCustomFields();
   TStatus saveCustomFields();
   TStatus writeInfoRow(bool settingsToo);
+  // The catalog's own settings (the Info row, the custom-field names) are
+  // written while it is read-only: on a server, the transaction just begun
+  // is made writable for them.
+  TStatus settingsWritable();
   void applyReadOnlyGuard();
   // Forgets every lookup and answer that belongs to the catalog in use.
   void clearCaches();
@@ -486,4 +508,5 @@ private:
   // The duplicate question's memory within one command.
   bool mDuplicateDelete = false;
   std::optional<TModalResult> mDuplicateForAll;
+  bool mServerCatalogs = false;
 };

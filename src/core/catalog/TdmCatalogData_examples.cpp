@@ -3,6 +3,7 @@
 #include "TdmCatalogData.h"
 #include "common/TPrompter.h"
 #include "common/TSqlTransaction.h"
+#include "common/TUnicodeFold.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,13 @@ namespace {
 
 // Returns the key of a keyword, adding it when missing.
 TStatus keywordId(TSqlDatabase& db, const QString& name, qint64 groupId, qint64& id) {
-  const QVariant existing = db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ufold(?)"), name);
+  const QVariant existing = db.queryValue(QStringLiteral("SELECT KeywordID FROM vkl_keyw WHERE KeywordFold = ?"), TUnicodeFold::fold(name));
   if (existing.isValid()) {
     id = existing.toLongLong();
     return TStatus::ok();
   }
   TStatus status =
-      db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ufold(?1), ?2)"), name, groupId);
+      db.execute(QStringLiteral("INSERT INTO vkl_keyw (KeywordName, KeywordFold, KeywordGroupID) VALUES (?1, ?3, ?2)"), name, groupId, TUnicodeFold::fold(name));
   id = db.lastInsertRowId();
   return status;
 }
@@ -69,11 +70,11 @@ bool TdmCatalogData::doAddExampleEntries() {
   }
   if (status) {
     const QString group = QString::fromLatin1(TExampleList::kGroupName);
-    const QVariant existing = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ufold(?)"), group);
+    const QVariant existing = mDb.queryValue(QStringLiteral("SELECT GroupID FROM vkl_kygp WHERE GroupFold = ?"), TUnicodeFold::fold(group));
     if (existing.isValid()) {
       groupId = existing.toLongLong();
     } else {
-      status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ufold(?1))"), group);
+      status = mDb.execute(QStringLiteral("INSERT INTO vkl_kygp (GroupName, GroupFold) VALUES (?1, ?2)"), group, TUnicodeFold::fold(group));
       groupId = mDb.lastInsertRowId();
     }
   }

@@ -129,6 +129,13 @@ bool TdmCatalogData::repairDatabase(bool ask) {
     return false;
   const QString dir = mRecord.directory;
   if (dir.isEmpty()) return false;
+  if (TCatalogFile::isServer(dir)) {
+    // The server keeps its own data whole; mending it is its administrator's work.
+    mPrompter.information(tr("%1 is a catalog on a server, which the server keeps whole itself. Should it be "
+                             "damaged, its administrator repairs it with the server's own tools or restores "
+                             "it from the server's backups; nothing was changed here.").arg(dir));
+    return false;
+  }
   const bool wasActive = mActive;
   if (wasActive) (void)saveDatabase();
   (void)closeAll();
@@ -166,12 +173,30 @@ bool TdmCatalogData::repairDatabaseIn(const QString& directory) {
   return repairDatabase(false);
 }
 
+bool TdmCatalogData::optimiseOnServer(const QString& title) {
+  // The server's own: space of removed rows made reusable and the planner's
+  // statistics renewed, table by table, while others go on working.
+  (void)saveDatabase();
+  const QStringList tables = TCatalogSchema::allTables();
+  TStatus status;
+  for (qsizetype i = 0; i < tables.size() && status; ++i) {
+    mProgress.update(title, tables.at(i), i, tables.size());
+    status = mDb.exec(QStringLiteral("VACUUM (ANALYZE) %1").arg(tables.at(i)));
+  }
+  mProgress.hide();
+  if (!status)
+    mPrompter.warning(tr("An error was encountered while optimizing your database: ") + QStringLiteral("\n\n") +
+                      status.message());
+  return status.isOk();
+}
+
 bool TdmCatalogData::optimiseDatabase(bool ask) {
   if (!mActive) return false;
   if (ask && mPrompter.confirm(tr("Do you want to optimize your database to reclaim disk space used by the "
                                   "database stored files that you have removed?")) != TModalResult::Yes)
     return false;
   const QString title = tr("Optimizing Tables");
+  if (mDb.engine() == TSqlDatabase::Engine::PostgreSQL) return optimiseOnServer(title);
   const QString dir = mRecord.directory;
   if (const TStatus writable = checkWritable(dir); !writable) {
     mPrompter.warning(tr("An error was encountered while optimizing your database: ") + QStringLiteral("\n\n") +

@@ -69,20 +69,22 @@ TStatus TdmCatalogData::writeInfoRow(bool settingsToo) {
   // then commits nothing, and makes the disk wait for nothing.
   TSqlTransaction tx(mDb);
   if (!tx.status()) return tx.status();
-  const QVariant rowId = mDb.queryValue(QStringLiteral("SELECT rowid FROM vkl_info ORDER BY rowid LIMIT 1"));
-  if (!rowId.isValid()) {
+  if (TStatus status = settingsWritable(); !status) return status;
+  // The row is found by its name, its key.
+  QVariant id = mDb.queryValue(QStringLiteral("SELECT DBName FROM vkl_info ORDER BY rowid LIMIT 1"));
+  if (!id.isValid()) {
     const QString name = mRecord.name.isEmpty() ? QStringLiteral("<unnamed>") : mRecord.name;
     if (TStatus status = mDb.execute(QStringLiteral("INSERT INTO vkl_info (DBName) VALUES (?)"), name); !status)
       return status;
+    id = name;
   }
-  const qint64 id = rowId.isValid() ? rowId.toLongLong() : mDb.lastInsertRowId();
   const QString stored = mRecord.readOnlyPassword.isEmpty() ? QString::fromLatin1(TCatalogPassword::kNoPasswordMarker)
                                                             : mRecord.readOnlyPassword;
   const qint64 files = mDb.queryValue(QStringLiteral("SELECT count(*) FROM vkl_file")).toLongLong();
   mRecord.lastOpenDate = QDateTime::currentDateTime();
   if (TStatus status = mDb.execute(
           QStringLiteral("UPDATE vkl_info SET DBRecord = ?1, ExtraInteger = ?2, LastOpenDate = ?3, UseGroups = ?4"
-                         " WHERE rowid = ?5 AND (DBRecord IS NOT ?1 OR ExtraInteger IS NOT ?2 OR LastOpenDate IS NOT ?3"
+                         " WHERE DBName = ?5 AND (DBRecord IS NOT ?1 OR ExtraInteger IS NOT ?2 OR LastOpenDate IS NOT ?3"
                          " OR UseGroups IS NOT ?4)"),
           stored, files, TCatalogSchema::dateText(mRecord.lastOpenDate.date()), mRecord.useGroups, id);
       !status)
@@ -91,7 +93,7 @@ TStatus TdmCatalogData::writeInfoRow(bool settingsToo) {
     const QString name = mRecord.name.isEmpty() ? QStringLiteral("<unnamed>") : mRecord.name;
     if (TStatus status = mDb.execute(
             QStringLiteral("UPDATE vkl_info SET DBName = ?1, DBDescription = ?2, ExtraBoolean1 = ?3, ExtraBoolean2 = ?4,"
-                           " Owner = ?5, UseGroups = ?6, CreateDate = ?7 WHERE rowid = ?8 AND (DBName IS NOT ?1"
+                           " Owner = ?5, UseGroups = ?6, CreateDate = ?7 WHERE DBName = ?8 AND (DBName IS NOT ?1"
                            " OR DBDescription IS NOT ?2 OR ExtraBoolean1 IS NOT ?3 OR ExtraBoolean2 IS NOT ?4"
                            " OR Owner IS NOT ?5 OR UseGroups IS NOT ?6 OR CreateDate IS NOT ?7)"),
             name, mRecord.description, mRecord.thumbnailsStored, mRecord.volumeBySerial, mRecord.owner,
@@ -100,6 +102,12 @@ TStatus TdmCatalogData::writeInfoRow(bool settingsToo) {
       return status;
   }
   return tx.commit();
+}
+
+TStatus TdmCatalogData::settingsWritable() {
+  if (mDb.engine() == TSqlDatabase::Engine::PostgreSQL && mRecord.readOnly)
+    return mDb.exec(QStringLiteral("SET TRANSACTION READ WRITE"));
+  return TStatus::ok();
 }
 
 void TdmCatalogData::saveDBSettings() {
@@ -127,7 +135,8 @@ bool TdmCatalogData::saveDatabase() {
   TStatus status = saveCustomFields();
   // Every change is already committed; a checkpoint folds the journal into
   // the catalog file so that a copy of the file alone is complete.
-  if (status && !mTableSharing) status = mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+  if (status && !mTableSharing && mDb.engine() == TSqlDatabase::Engine::SQLite)
+    status = mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
   mChanged = !status.isOk();
   if (!status)
     mPrompter.warning(tr("Error encountered when writing database settings.  If you have converted your storage "

@@ -1,6 +1,7 @@
 #include "TSqlDatabase.h"
 
 #include "TCipherVfs.h"
+#include "TSqlServerStatement.h"
 #include "TUnicodeFold.h"
 
 #include <QUrl>
@@ -148,6 +149,7 @@ TStatus TSqlDatabase::finishOpen(int rc) {
 }
 
 TStatus TSqlDatabase::copyFrom(TSqlDatabase& source) {
+  if (mServer || source.mServer) return TStatus::failed(QStringLiteral("Only a catalog file is copied page by page"));
   if (!mDb || !source.mDb) return TStatus::failed(QStringLiteral("The database is not open"));
   sqlite3_backup* backup = sqlite3_backup_init(mDb, "main", source.mDb, "main");
   if (!backup) return statusFrom(sqlite3_errcode(mDb), mDb, mPath);
@@ -159,6 +161,7 @@ TStatus TSqlDatabase::copyFrom(TSqlDatabase& source) {
 
 void TSqlDatabase::close() {
   mCache.clear();  // statements must go before the connection
+  closeServer();
   if (mDb) {
     sqlite3_close_v2(mDb);
     mDb = nullptr;
@@ -167,12 +170,18 @@ void TSqlDatabase::close() {
 }
 
 TStatus TSqlDatabase::exec(const QString& sql) {
+  if (mServer) return execOnServer(sql);
   if (!mDb) return TStatus::failed(QStringLiteral("The database is not open"));
   const int rc = sqlite3_exec(mDb, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
   return statusFrom(rc, mDb);
 }
 
 TSqlStatement TSqlDatabase::prepare(const QString& sql, TStatus* status) {
+  if (mServer) {
+    // The server checks a statement when it first runs.
+    if (status) *status = TStatus::ok();
+    return prepareOnServer(sql, false);
+  }
   if (!mDb) {
     if (status) *status = TStatus::failed(QStringLiteral("The database is not open"));
     return {};
@@ -193,7 +202,7 @@ TSqlStatement* TSqlDatabase::cached(const QString& sql, TStatus* status) {
   auto it = mCache.find(sql);
   if (it == mCache.end()) {
     TStatus prepared;
-    TSqlStatement stmt = prepare(sql, &prepared);
+    TSqlStatement stmt = mServer ? prepareOnServer(sql, true) : prepare(sql, &prepared);
     if (status) *status = prepared;
     if (!prepared) return nullptr;
     it = mCache.emplace(sql, std::make_unique<TSqlStatement>(std::move(stmt))).first;
@@ -204,16 +213,29 @@ TSqlStatement* TSqlDatabase::cached(const QString& sql, TStatus* status) {
   return it->second.get();
 }
 
-qint64 TSqlDatabase::lastInsertRowId() const { return mDb ? sqlite3_last_insert_rowid(mDb) : 0; }
+qint64 TSqlDatabase::lastInsertRowId() const {
+  if (mServer) return mServer->lastInsertId;
+  return mDb ? sqlite3_last_insert_rowid(mDb) : 0;
+}
 
-int TSqlDatabase::changes() const { return mDb ? sqlite3_changes(mDb) : 0; }
+int TSqlDatabase::changes() const {
+  if (mServer) return mServer->changes;
+  return mDb ? sqlite3_changes(mDb) : 0;
+}
 
 int TSqlDatabase::lastExtendedCode() const { return mDb ? sqlite3_extended_errcode(mDb) : 0; }
 
-bool TSqlDatabase::inTransaction() const { return mDb && sqlite3_get_autocommit(mDb) == 0; }
+bool TSqlDatabase::inTransaction() const {
+  if (mServer) return serverInTransaction();
+  return mDb && sqlite3_get_autocommit(mDb) == 0;
+}
+
+quint64 TSqlDatabase::commitCount() const { return mServer ? mServer->commits : mCommits; }
 
 void TSqlDatabase::setCancelCheck(std::function<bool()> cancelled, int everySteps) {
   mCancelled = std::move(cancelled);
+  // A server statement is checked before it starts.
+  if (mServer) mServer->cancelled = mCancelled;
   if (!mDb) return;
   if (mCancelled)
     sqlite3_progress_handler(mDb, everySteps, progressHandler, &mCancelled);

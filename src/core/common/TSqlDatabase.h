@@ -13,8 +13,13 @@
 #include <vector>
 
 struct sqlite3;
+struct TSqlServerLink;
 
-// One SQLite connection, opened with the program's extensions registered:
+// One connection to a catalog: an SQLite file, or a PostgreSQL server
+// (openServer). Statements are written in SQLite's dialect; a server
+// connection translates them (TSqlServerDialect.h).
+//
+// An SQLite connection is opened with the program's extensions registered:
 //  - collation UNOCASE: compares names that users type without regard to case,
 //    with full Unicode case folding ("É" = "é"); SQLite's NOCASE folds ASCII only;
 //  - function ufold(text): the folded form, for lookups and unique keys.
@@ -30,6 +35,8 @@ public:
   // journal or log files are made or read).
   enum class OpenMode { ReadWriteCreate, ReadWrite, ReadOnly, Immutable };
 
+  enum class Engine { SQLite, PostgreSQL };
+
   TSqlDatabase();
   ~TSqlDatabase();
   TSqlDatabase(const TSqlDatabase&) = delete;
@@ -38,8 +45,20 @@ public:
   // vfs: the name of a registered SQLite VFS, or null for the system's.
   TStatus open(const QString& path, OpenMode mode = OpenMode::ReadWriteCreate, const char* vfs = nullptr);
   TStatus openInMemory();
+  // Connects to a PostgreSQL server. address is a connection URI
+  // ("postgresql://host/dbname"); the password comes from ~/.pgpass, so an
+  // address that holds one is refused. TLS is used when the
+  // server offers it.
+  TStatus openServer(const QString& address);
+  // Refuses an address that is not one, or that holds a password; the
+  // message never repeats the address.
+  static TStatus checkServerAddress(const QString& address);
+  // Whether a catalog location is a server address rather than a folder.
+  static bool isServerAddress(const QString& location);
   void close();
-  bool isOpen() const { return mDb != nullptr; }
+  bool isOpen() const { return mDb != nullptr || mServer != nullptr; }
+  Engine engine() const { return mServer ? Engine::PostgreSQL : Engine::SQLite; }
+  // The file, or the server address.
   QString path() const { return mPath; }
 
   // Runs one or more statements that take no values (schema, pragmas).
@@ -74,7 +93,7 @@ public:
 
   // Replaces this connection's main database, page by page inside one
   // transaction of its own, with the content of another (SQLite's backup):
-  // the file keeps its name, inode and permissions.
+  // the file keeps its name, inode and permissions. SQLite files only.
   TStatus copyFrom(TSqlDatabase& source);
 
   qint64 lastInsertRowId() const;
@@ -85,13 +104,14 @@ public:
 
   // How many transactions were committed on this connection (a statement
   // outside a transaction commits one of its own).
-  quint64 commitCount() const { return mCommits; }
+  quint64 commitCount() const;
 
   // Long statements call this every so many steps; when it returns true, the
   // statement stops and fails with TStatus::Code::Cancelled. Pass an empty
   // function to remove it.
   void setCancelCheck(std::function<bool()> cancelled, int everySteps = 1000);
 
+  // The SQLite connection; null on a server.
   sqlite3* handle() const { return mDb; }
 
   // Keeps something the connection depends on (its VFS, its key) alive until
@@ -103,8 +123,14 @@ public:
 
 private:
   TStatus finishOpen(int rc);
+  // The server engine (TSqlServer.cpp).
+  TStatus execOnServer(const QString& sql);
+  TSqlStatement prepareOnServer(const QString& sql, bool keep);
+  void closeServer();
+  bool serverInTransaction() const;
 
   sqlite3* mDb = nullptr;
+  std::shared_ptr<TSqlServerLink> mServer;
   QString mPath;
   quint64 mCommits = 0;
   std::function<bool()> mCancelled;

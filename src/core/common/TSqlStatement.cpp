@@ -1,16 +1,24 @@
 #include "TSqlStatement.h"
 
 #include "TSqlDatabase.h"
+#include "TSqlServerStatement.h"
 
 #include <sqlite3.h>
 
 #include <utility>
+
+TSqlStatement::TSqlStatement() = default;
+
+TSqlStatement::TSqlStatement(sqlite3* db, sqlite3_stmt* stmt) : mDb(db), mStmt(stmt) {}
+
+TSqlStatement::TSqlStatement(std::unique_ptr<TSqlServerStatement> server) : mServer(std::move(server)) {}
 
 TSqlStatement::~TSqlStatement() { sqlite3_finalize(mStmt); }
 
 TSqlStatement::TSqlStatement(TSqlStatement&& other) noexcept
     : mDb(std::exchange(other.mDb, nullptr)),
       mStmt(std::exchange(other.mStmt, nullptr)),
+      mServer(std::move(other.mServer)),
       mStatus(std::move(other.mStatus)) {}
 
 TSqlStatement& TSqlStatement::operator=(TSqlStatement&& other) noexcept {
@@ -18,8 +26,14 @@ TSqlStatement& TSqlStatement::operator=(TSqlStatement&& other) noexcept {
     sqlite3_finalize(mStmt);
     mDb = std::exchange(other.mDb, nullptr);
     mStmt = std::exchange(other.mStmt, nullptr);
+    mServer = std::move(other.mServer);
     mStatus = std::move(other.mStatus);
   }
+  return *this;
+}
+
+TSqlStatement& TSqlStatement::server(const TStatus& status) {
+  if (!status && mStatus) mStatus = status;
   return *this;
 }
 
@@ -28,18 +42,20 @@ void TSqlStatement::check(int rc) {
 }
 
 int TSqlStatement::parameterIndex(const char* name) {
-  const int index = mStmt ? sqlite3_bind_parameter_index(mStmt, name) : 0;
+  const int index = mServer ? mServer->parameterIndex(name) : mStmt ? sqlite3_bind_parameter_index(mStmt, name) : 0;
   if (index == 0 && mStatus)
     mStatus = TStatus::invalid(QStringLiteral("No SQL parameter %1").arg(QString::fromUtf8(name)));
   return index;
 }
 
 TSqlStatement& TSqlStatement::bind(int index, qint64 value) {
+  if (mServer) return server(mServer->bind(index, QByteArray::number(value), false));
   check(sqlite3_bind_int64(mStmt, index, value));
   return *this;
 }
 
 TSqlStatement& TSqlStatement::bind(int index, double value) {
+  if (mServer) return server(mServer->bind(index, QByteArray::number(value, 'g', 17), false));
   check(sqlite3_bind_double(mStmt, index, value));
   return *this;
 }
@@ -47,12 +63,15 @@ TSqlStatement& TSqlStatement::bind(int index, double value) {
 TSqlStatement& TSqlStatement::bind(int index, const QString& value) {
   if (value.isNull()) return bindNull(index);
   const QByteArray utf8 = value.toUtf8();
+  if (mServer) return server(mServer->bind(index, utf8, false));
   check(sqlite3_bind_text64(mStmt, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
                             SQLITE_TRANSIENT, SQLITE_UTF8));
   return *this;
 }
 
 TSqlStatement& TSqlStatement::bind(int index, const QByteArray& value) {
+  // An empty blob is a value, not NULL.
+  if (mServer) return server(mServer->bind(index, value.isNull() ? QByteArray("") : value, true));
   if (value.isNull()) {
     // An empty blob is a value, not NULL.
     check(sqlite3_bind_zeroblob(mStmt, index, 0));
@@ -83,11 +102,13 @@ TSqlStatement& TSqlStatement::bind(int index, const QVariant& value) {
 }
 
 TSqlStatement& TSqlStatement::bindNull(int index) {
+  if (mServer) return server(mServer->bindNull(index));
   check(sqlite3_bind_null(mStmt, index));
   return *this;
 }
 
 bool TSqlStatement::next() {
+  if (mServer) return mStatus && mServer->next(mStatus);
   if (!mStmt) {
     if (mStatus) mStatus = TStatus::invalid(QStringLiteral("Statement was not prepared"));
     return false;
@@ -107,33 +128,51 @@ TStatus TSqlStatement::exec() {
   return result;
 }
 
-int TSqlStatement::columnCount() const { return mStmt ? sqlite3_column_count(mStmt) : 0; }
+int TSqlStatement::columnCount() const {
+  if (mServer) return mServer->columnCount();
+  return mStmt ? sqlite3_column_count(mStmt) : 0;
+}
 
 QString TSqlStatement::columnName(int column) const {
+  if (mServer) return mServer->columnName(column);
   return QString::fromUtf8(sqlite3_column_name(mStmt, column));
 }
 
 bool TSqlStatement::isNull(int column) const {
+  if (mServer) return mServer->isNull(column);
   return sqlite3_column_type(mStmt, column) == SQLITE_NULL;
 }
 
-qint64 TSqlStatement::int64(int column) const { return sqlite3_column_int64(mStmt, column); }
+qint64 TSqlStatement::int64(int column) const {
+  if (mServer) return mServer->int64(column);
+  return sqlite3_column_int64(mStmt, column);
+}
 
-double TSqlStatement::toDouble(int column) const { return sqlite3_column_double(mStmt, column); }
+double TSqlStatement::toDouble(int column) const {
+  if (mServer) return mServer->toDouble(column);
+  return sqlite3_column_double(mStmt, column);
+}
 
 QString TSqlStatement::text(int column) const {
+  if (mServer) {
+    if (mServer->isNull(column)) return {};
+    const QByteArrayView bytes = mServer->textBytes(column);
+    return QString::fromUtf8(bytes);
+  }
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
   if (!data) return {};
   return QString::fromUtf8(data, sqlite3_column_bytes(mStmt, column));
 }
 
 QByteArrayView TSqlStatement::textBytes(int column) const {
+  if (mServer) return mServer->textBytes(column);
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
   if (!data) return {};
   return {data, sqlite3_column_bytes(mStmt, column)};
 }
 
 QByteArray TSqlStatement::blob(int column) const {
+  if (mServer) return mServer->blob(column);
   const void* data = sqlite3_column_blob(mStmt, column);
   const int size = sqlite3_column_bytes(mStmt, column);
   if (!data || size == 0) return QByteArray("");
@@ -141,6 +180,7 @@ QByteArray TSqlStatement::blob(int column) const {
 }
 
 QVariant TSqlStatement::value(int column) const {
+  if (mServer) return mServer->value(column);
   switch (sqlite3_column_type(mStmt, column)) {
     case SQLITE_INTEGER:
       return int64(column);
@@ -156,6 +196,11 @@ QVariant TSqlStatement::value(int column) const {
 }
 
 void TSqlStatement::reset() {
+  if (mServer) {
+    mServer->reset();
+    mStatus = TStatus::ok();
+    return;
+  }
   if (!mStmt) return;
   sqlite3_reset(mStmt);
   sqlite3_clear_bindings(mStmt);

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
+class TSqlServerStatement;
 
 // One prepared SQL statement. Values reach SQL only through bind(); nothing
 // outside is ever spliced into the text. Parameters are numbered from 1,
@@ -17,15 +20,16 @@ struct sqlite3_stmt;
 // Belongs to the connection that prepared it and to that connection's thread.
 class TSqlStatement {
 public:
-  TSqlStatement() = default;
-  TSqlStatement(sqlite3* db, sqlite3_stmt* stmt) : mDb(db), mStmt(stmt) {}
+  TSqlStatement();
+  TSqlStatement(sqlite3* db, sqlite3_stmt* stmt);
+  explicit TSqlStatement(std::unique_ptr<TSqlServerStatement> server);
   ~TSqlStatement();
   TSqlStatement(TSqlStatement&& other) noexcept;
   TSqlStatement& operator=(TSqlStatement&& other) noexcept;
   TSqlStatement(const TSqlStatement&) = delete;
   TSqlStatement& operator=(const TSqlStatement&) = delete;
 
-  bool isValid() const { return mStmt != nullptr; }
+  bool isValid() const { return mStmt != nullptr || mServer != nullptr; }
 
   TSqlStatement& bind(int index, qint64 value);
   TSqlStatement& bind(int index, int value) { return bind(index, static_cast<qint64>(value)); }
@@ -76,8 +80,11 @@ public:
 private:
   int parameterIndex(const char* name);
   void check(int rc);
+  // Keeps the first failure of a bind on a server statement.
+  TSqlStatement& server(const TStatus& status);
 
   sqlite3* mDb = nullptr;
   sqlite3_stmt* mStmt = nullptr;
+  std::unique_ptr<TSqlServerStatement> mServer;
   TStatus mStatus;
 };
