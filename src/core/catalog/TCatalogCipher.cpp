@@ -120,11 +120,6 @@ TStatus openThrough(TSqlDatabase& db, const QString& file, TSqlDatabase::OpenMod
 
 QString resealCopy(const QString& file) { return file + QStringLiteral(".reseal"); }
 
-void removeLeftovers(const QString& file) {
-  for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-    QFile::remove(file + suffix);
-}
-
 }  // namespace
 
 bool isSealed(const QString& file) {
@@ -196,7 +191,7 @@ TStatus reseal(const QString& file, const KeyPtr& newKey, const std::function<vo
     return read;
   }
   const QString fresh = resealCopy(file);
-  removeLeftovers(fresh);
+  TCatalogFile::removeWithJournals(fresh);
 
   tell(QStringLiteral("Writing the catalog afresh"));
   std::vector<std::pair<QString, qint64>> before;
@@ -239,7 +234,7 @@ TStatus reseal(const QString& file, const KeyPtr& newKey, const std::function<vo
       status = syncPath(QFileInfo(file).absolutePath(), O_RDONLY | O_DIRECTORY);
   }
   source.close();
-  removeLeftovers(fresh);
+  TCatalogFile::removeWithJournals(fresh);
   if (!status) return status;
   remember(newKey);
   if (oldKey && oldKey != newKey) forget(oldKey);

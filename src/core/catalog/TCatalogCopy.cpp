@@ -261,11 +261,7 @@ TStatus copyToFolder(TSqlDatabase& source, const QString& sourceName, const QStr
   if (!QDir().mkpath(dir)) return TStatus::ioError(QStringLiteral("Cannot make the folder %1").arg(dir));
   const QString file = TCatalogFile::dataFilePath(dir);
   const QString making = file + QStringLiteral(".copy");
-  const auto removeMaking = [&making] {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-      QFile::remove(making + suffix);
-  };
-  removeMaking();
+  TCatalogFile::removeWithJournals(making);
   TStatus status;
   {
     TSqlDatabase target;
@@ -285,7 +281,7 @@ TStatus copyToFolder(TSqlDatabase& source, const QString& sourceName, const QStr
   if (status && !fields.isEmpty())
     status = TTextFile::writeLines(dir + QString::fromLatin1(TCatalogSchema::kCustomFieldFile), fields);
   if (status) status = TCatalogFile::moveIntoPlace(making, file, false);
-  removeMaking();
+  TCatalogFile::removeWithJournals(making);
   return status;
 }
 

@@ -312,6 +312,11 @@ TStatus moveIntoPlace(const QString& from, const QString& to, bool replace) {
   return TStatus::ok();
 }
 
+void removeWithJournals(const QString& file) {
+  QFile::remove(file);
+  for (const QString& suffix : kJournalSuffixes) QFile::remove(file + suffix);
+}
+
 QStringList catalogFiles(const QString& directory) {
   if (isServer(directory)) return {};
   const QString dir = normalizeDirectory(directory);

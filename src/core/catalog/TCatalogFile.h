@@ -92,6 +92,10 @@ TStatus integrityCheck(TSqlDatabase& db);
 // The folder is synced, so the new name survives a crash.
 TStatus moveIntoPlace(const QString& from, const QString& to, bool replace);
 
+// Removes a catalog file and its journal files (-wal, -shm, -journal): a
+// copy left unfinished.
+void removeWithJournals(const QString& file);
+
 // The files that make up the catalog of a folder and exist now: the SQLite
 // file, its journal files and "vkl_cust.txt". Names only.
 QStringList catalogFiles(const QString& directory);

@@ -288,11 +288,7 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   // disk) leaves no half-made catalog that would refuse the next try.
   const QString file = TCatalogFile::dataFilePath(dir);
   const QString making = file + QStringLiteral(".create");
-  const auto removeMaking = [&making] {
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-      QFile::remove(making + suffix);
-  };
-  removeMaking();
+  TCatalogFile::removeWithJournals(making);
   TCatalogFile::Options options;
   options.create = true;
   options.shared = mTableSharing;
@@ -301,7 +297,7 @@ bool TdmCatalogData::createDatabase(const QString& directory, const QString& nam
   if (status && !mTableSharing) status = mDb.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
   mDb.close();
   if (status) status = TCatalogFile::moveIntoPlace(making, file, false);
-  removeMaking();
+  TCatalogFile::removeWithJournals(making);
   return openCreated(status, dir, name, addExamples, failure);
 }
 
